@@ -1,0 +1,71 @@
+#pragma once
+// Texts, numbers and paths at the platform's edges.
+//
+// Model and file texts are Windows-1252 bytes held in std::string. They are converted to
+// UTF-8 only where they leave the program's own data: file-system paths, the terminal, Qt.
+// Numbers in files always use the classic "C" form, whatever the user's locale.
+#include <cstdarg>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace plat {
+
+// ---- Character sets -------------------------------------------------------------------
+std::string Cp1252ToUtf8(std::string_view text);
+// Characters that Windows-1252 cannot hold become `replacement`; malformed UTF-8 bytes are
+// taken as Windows-1252 bytes unchanged (so a Windows-1252 text passes through).
+std::string Utf8ToCp1252(std::string_view text, char replacement = '?');
+
+// ASCII-only case folding, independent of the locale.
+char AsciiUpper(char c);
+char AsciiLower(char c);
+int CompareNoCase(std::string_view a, std::string_view b);  // <0, 0, >0 like strcmp
+bool EqualNoCase(std::string_view a, std::string_view b);
+
+// ---- Numbers --------------------------------------------------------------------------
+// Sets the classic "C" locale for the calling thread while alive (the "English" locale
+// around file reads and writes); the previous thread locale comes back on destruction.
+class ClassicLocale {
+ public:
+  ClassicLocale();
+  ~ClassicLocale();
+  ClassicLocale(const ClassicLocale&) = delete;
+  ClassicLocale& operator=(const ClassicLocale&) = delete;
+
+ private:
+  void* previous_;
+};
+
+// printf in the classic locale: "%lg" of 0.05 is "0.05" whatever the process locale.
+std::string Format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+std::string FormatV(const char* fmt, va_list args);
+// The same with a decimal comma in every floating-point conversion (the "Danish" form);
+// literal text of the format is kept as it stands.
+std::string FormatComma(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+// Appends to `out` instead of returning (hot paths reuse their buffer).
+void AppendFormat(std::string& out, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+
+// strtod / strtol in the classic locale. `end` (optional) receives the number of characters
+// used; 0 when no number was read.
+double ParseDouble(const char* text, size_t* used = nullptr);
+long ParseLong(const char* text, size_t* used = nullptr, int base = 10);
+
+// ---- Paths ----------------------------------------------------------------------------
+// Paths read from models and settings may use '\' or '/'; they are Windows-1252 texts.
+std::filesystem::path PathFromText(std::string_view text);
+// A file-system path as a Windows-1252 text with '/' separators (for storing in models).
+std::string TextFromPath(const std::filesystem::path& path);
+
+struct PathParts {
+  std::string folder;     // with a trailing separator when not empty
+  std::string name;       // without extension
+  std::string extension;  // with the leading dot, or empty
+};
+// Splits a path text at either separator; the text's own bytes are kept.
+PathParts SplitPath(std::string_view text);
+
+// The folder of the running program (where its modules and data sit beside it).
+std::filesystem::path ProgramDir();
+
+}  // namespace plat
