@@ -1,0 +1,346 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "weather_writer.h"
+#include "zanmdl/calendar.h"
+#include "zanmdl/entities.h"
+#include "zanmdl/weather.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using zanfix::WeatherDay;
+using zanfix::WeatherHeader;
+using zanfix::WeatherHour;
+
+class WeatherFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("weather-" + std::to_string(::getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(dir_);
+    site_ = new Site(&model_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+  std::string Write(const std::string& name, const WeatherHeader& h,
+                    const std::vector<WeatherDay>& days) {
+    std::string p = Path(name);
+    EXPECT_TRUE(zanfix::WriteWeatherFile(p, h, days));
+    return p;
+  }
+  static WeatherHeader Header(int kind) {
+    WeatherHeader h;
+    h.kind = kind;
+    return h;
+  }
+  // Days whose radiation and temperature tell day and hour apart: rad1 = 100 * i + hour.
+  static std::vector<WeatherDay> Ramp(int month, int day, int count) {
+    auto days = zanfix::PatternDays(month, day, count, false);
+    for (int i = 0; i < count; ++i)
+      for (int h = 0; h < 24; ++h) {
+        days[i].hours[h].rad1 = static_cast<int16_t>(100 * i + h);
+        days[i].hours[h].rad2 = static_cast<int16_t>(1000 + 100 * i + h);
+        days[i].hours[h].temperature = static_cast<int16_t>(100 * i + h);
+      }
+    return days;
+  }
+
+  fs::path dir_;
+  STEPmodel model_;
+  Site* site_ = nullptr;
+};
+
+TEST_F(WeatherFile, OpenErrorsLeaveNothingOpen) {
+  auto one = [](int kind) { return zanfix::WeatherBytes(Header(kind), zanfix::PatternDays(1, 1, 1, false)); };
+  std::string plain = one(0), dxy = one(2), plain2 = zanfix::WeatherBytes(Header(0), zanfix::PatternDays(1, 1, 2, false));
+  struct Case {
+    const char* name;
+    std::string bytes;
+    int code;
+  };
+  const Case cases[] = {
+      {"short.try", std::string(20, 'a'), -7},
+      {"shortdxy.try", dxy.substr(0, 40), -7},
+      {"headeronly.try", plain.substr(0, 32), -3},
+      {"partialfirst.try", dxy.substr(0, 72 + 300), -3},
+      // A trailing fragment counts as a record once header + fragment reach a record length.
+      {"fragment.try", plain2.substr(0, 32 + 242 + 220), -6},
+      {"smallfragment.try", plain2.substr(0, 32 + 242 + 100), 0},
+      {"one0.try", plain, 0},
+      {"one1.try", one(1), 0},
+      {"one2.try", dxy, 0},
+  };
+  Weather w(site_);
+  for (const Case& c : cases) {
+    ASSERT_TRUE(zanfix::WriteFile(Path(c.name), c.bytes));
+    EXPECT_EQ(w.Open(nullptr, Path(c.name).c_str()), c.code) << c.name;
+    EXPECT_EQ(w.IsOpen(), c.code >= 0) << c.name;
+  }
+  EXPECT_EQ(w.Open(nullptr, Path("missing.try").c_str()), -2);
+  EXPECT_FALSE(w.IsOpen());
+  EXPECT_STREQ(w.Type(), "Unknown");
+  // Neither a folder nor a pipe is a weather file; a pipe must not block the reader.
+  EXPECT_EQ(w.Open(nullptr, dir_.string().c_str()), -2);
+  ASSERT_EQ(::mkfifo(Path("pipe").c_str(), 0600), 0);
+  EXPECT_EQ(w.Open(nullptr, Path("pipe").c_str()), -2);
+  EXPECT_EQ(w.Search(1, nullptr), -2);
+
+  Weather unbound(nullptr);
+  EXPECT_EQ(unbound.Open(nullptr, Path("one0.try").c_str()), -8);
+  // Without a path the site's file is taken.
+  site_->WeatherFile(Path("one2.try").c_str());
+  EXPECT_EQ(w.Open(), 0);
+  EXPECT_EQ(w.Ex(), 2);
+}
+
+TEST_F(WeatherFile, EveryTruncationGivesItsCode) {
+  for (int kind = 0; kind < 3; ++kind) {
+    std::string full = zanfix::WeatherBytes(Header(kind), zanfix::PatternDays(3, 1, 3, false));
+    int head = zanfix::HeaderLength(kind), day = zanfix::DayLength(kind);
+    Weather w(site_);
+    Calendar cal(2001);
+    for (size_t len = 0; len <= full.size(); ++len) {
+      ASSERT_TRUE(zanfix::WriteFile(Path("cut.try"), full.substr(0, len)));
+      int n = static_cast<int>(len);
+      int count = n / day;
+      int want = n < 32 || (kind > 0 && n < head) ? -7
+                 : n < head + day                  ? -3
+                 : head + count * day > n          ? -6
+                                                   : count - 1;
+      ASSERT_EQ(w.Open(nullptr, Path("cut.try").c_str()), want) << kind << " " << len;
+      for (int d = 58; d <= 64; ++d) {
+        int r = w.Search(d, &cal, d % 2 == 0);
+        EXPECT_TRUE(r >= -4 && r <= 2) << r;
+        for (int h = 0; h < 24; ++h) w.Get(h, &cal);
+      }
+    }
+  }
+}
+
+TEST_F(WeatherFile, HeaderFillsTheLocation) {
+  WeatherHeader plain = Header(0);
+  plain.station = "Copenhagen";
+  plain.latitude = 55.77;
+  plain.longitude = -10.72;
+  WeatherHeader dxy = Header(2);
+  dxy.station = std::string(40, 'N');  // longer than its field: no terminator in the file
+  dxy.latitude = -33.9;
+  dxy.longitude = 151.2;
+  dxy.timeZone = 10;
+  dxy.elevation = 58;
+  auto* loc = new Location(&model_);
+  Weather w(site_);
+  ASSERT_EQ(w.Open(loc, Write("a.try", plain, zanfix::PatternDays(2, 27, 3, false)).c_str()), 2);
+  EXPECT_STREQ(loc->Id(), "Copenhagen");
+  EXPECT_DOUBLE_EQ(loc->Latitude(), 55.77);
+  EXPECT_NEAR(loc->Longitude(), 12.32, 1e-12);
+  EXPECT_EQ(loc->TimeZone(), 1.0);
+  EXPECT_EQ(loc->Elevation(), 0.0);
+  EXPECT_EQ(w.Altitude(), 0.0);
+  EXPECT_STREQ(w.Type(), "No wind speed and no atm. pressure");
+  int fm, fd, lm, ld;
+  w.Period(fm, fd, lm, ld);
+  EXPECT_EQ((std::vector<int>{fm, fd, lm, ld}), (std::vector<int>{2, 27, 3, 1}));
+
+  ASSERT_EQ(w.Open(loc, Write("b.try", dxy, zanfix::PatternDays(1, 1, 1, false)).c_str()), 0);
+  EXPECT_EQ(std::string(loc->Id()), std::string(35, 'N'));
+  EXPECT_EQ(loc->Latitude(), -33.9);
+  EXPECT_EQ(loc->Longitude(), 151.2);
+  EXPECT_EQ(loc->TimeZone(), 10.0);
+  EXPECT_EQ(loc->Elevation(), 58.0);
+  EXPECT_EQ(w.Altitude(), 58.0);
+  EXPECT_STREQ(w.Type(), "Wind speed (m/s) and atm. pressure");
+  ASSERT_EQ(w.Open(nullptr, Write("c.try", Header(1), zanfix::PatternDays(1, 1, 1, false)).c_str()), 0);
+  EXPECT_STREQ(w.Type(), "Wind speed (knot), no atm. pressure");
+}
+
+TEST_F(WeatherFile, FullYearReadsBackHourByHour) {
+  for (int kind = 0; kind < 3; ++kind) {
+    for (bool leap : {false, true}) {
+      auto days = zanfix::PatternYear(leap);
+      std::string p = Write("year.dry", Header(kind), days);
+      Weather w(site_);
+      Calendar cal(leap ? 2004 : 2001);
+      ASSERT_EQ(w.Open(nullptr, p.c_str()), cal.Days() - 1);
+      for (int d = 1; d <= cal.Days(); ++d) {
+        ASSERT_EQ(w.Search(d, &cal), d - 1) << kind << " " << d;
+        for (int h = 0; h < 24; ++h) {
+          const WeatherHour& s = days[d - 1].hours[h];
+          ASSERT_TRUE(w.Get(h, &cal));
+          ASSERT_TRUE(w.GetSun(h, 0, &cal, nullptr));  // ".dry": never averaged
+          EXPECT_DOUBLE_EQ(w.T(), s.temperature * 0.1);
+          EXPECT_DOUBLE_EQ(w.X(), s.humidity >= 10 ? s.humidity / 100000.0 : 0.0001);
+          EXPECT_EQ(w.Si(), s.rad1);
+          EXPECT_EQ(w.Sd(), s.rad2);
+          EXPECT_EQ(w.Sky(), s.sky);
+          EXPECT_DOUBLE_EQ(w.Wv(), kind == 2 ? s.speed * 0.1 : s.knots * 0.514);
+          EXPECT_EQ(w.Wd(), kind == 0 ? 0 : s.direction);
+          EXPECT_EQ(w.Pb(), kind == 2 ? s.pressure * 100.0 : 0.0);
+        }
+      }
+    }
+  }
+}
+
+TEST_F(WeatherFile, HoursComeFromTheBufferedDay) {
+  std::string p = Write("buf.try", Header(2), Ramp(1, 1, 3));
+  Weather w(site_);
+  Calendar cal(2001);
+  ASSERT_EQ(w.Open(nullptr, p.c_str()), 2);
+  ASSERT_EQ(w.Search(2, &cal), 1);
+  // The file may vanish or shrink: the hours of the current day are already read.
+  fs::resize_file(p, 0);
+  for (int h = 0; h < 24; ++h) {
+    ASSERT_TRUE(w.Get(h, &cal));
+    EXPECT_DOUBLE_EQ(w.T(), (100 + h) * 0.1);
+  }
+  EXPECT_FALSE(w.Get(24, &cal));
+  EXPECT_FALSE(w.GetSun(-1, 1, &cal));
+  EXPECT_DOUBLE_EQ(w.T(), 12.3);  // unchanged by the refused hour
+}
+
+TEST_F(WeatherFile, SearchStepsJumpsAndFallsBack) {
+  // 27 February to 2 March of a common year, and a file missing 1 March.
+  std::string p = Write("feb.try", Header(0), Ramp(2, 27, 4));
+  auto gap = Ramp(2, 27, 5);
+  gap.erase(gap.begin() + 2);
+  std::string q = Write("gap.try", Header(0), gap);
+  Weather w(site_);
+  Calendar leap(2004), common(2001);
+  ASSERT_EQ(w.Open(nullptr, p.c_str()), 3);
+  EXPECT_EQ(w.Search(60, &leap), 1);  // 29 February falls back to 28 February
+  EXPECT_EQ(w.Search(61, &leap), 2);
+  EXPECT_EQ(w.Search(58, &common), 0);
+  EXPECT_EQ(w.Search(57, &common), -1);  // 26 February: before the period
+  EXPECT_EQ(w.Search(62, &common), -1);  // 3 March: after the file's period
+  EXPECT_EQ(w.Search(1, &common), -1);
+  ASSERT_EQ(w.Open(nullptr, q.c_str()), 3);
+  EXPECT_EQ(w.Search(60, &common), -4);  // 1 March: inside the period, not in the file
+  EXPECT_EQ(w.Search(61, &common), 2);
+  EXPECT_EQ(w.Search(60, &leap), 1);  // 29 February of a leap year: 28 February
+}
+
+TEST_F(WeatherFile, SavedHoursAcrossMidnight) {
+  std::string p = Write("ramp.try", Header(1), Ramp(1, 1, 10));
+  Weather w(site_);
+  Calendar cal(2001);
+  cal.SummerTime(1);
+  ASSERT_EQ(w.Open(nullptr, p.c_str()), 9);
+  auto tempAt0 = [&] {
+    EXPECT_TRUE(w.Get(0, &cal));
+    return std::lround(w.T() * 10);
+  };
+  ASSERT_EQ(w.Search(3, &cal), 2);  // a jump keeps the day's own hour 23
+  EXPECT_EQ(tempAt0(), 223);
+  ASSERT_EQ(w.Search(4, &cal), 3);  // stepping keeps the day before
+  EXPECT_EQ(tempAt0(), 223);
+  EXPECT_TRUE(w.Get(1, &cal));
+  EXPECT_EQ(std::lround(w.T() * 10), 300);
+  ASSERT_EQ(w.Search(8, &cal, true), 7);  // a jump with the day before read first
+  EXPECT_EQ(tempAt0(), 623);
+  ASSERT_EQ(w.Search(1, &cal, true), 0);  // 31 December is not in the file: day's own hours
+  EXPECT_EQ(tempAt0(), 23);
+  // 2 January missing: stepping from 1 to 3 January must not keep 1 January's hours.
+  auto gap = Ramp(1, 1, 3);
+  gap.erase(gap.begin() + 1);
+  ASSERT_EQ(w.Open(nullptr, Write("gap.try", Header(1), gap).c_str()), 1);
+  ASSERT_EQ(w.Search(1, &cal), 0);
+  ASSERT_EQ(w.Search(3, &cal, true), 1);
+  EXPECT_EQ(tempAt0(), 223);
+}
+
+TEST_F(WeatherFile, RadiationAveraging) {
+  auto days = Ramp(1, 1, 3);
+  Calendar cal(2001);
+  struct Case {
+    const char* name;
+    int noAverage;
+    bool averaged;
+  };
+  for (Case c : {Case{"a.try", 0, true}, Case{"a.try", 1, false}, Case{"a.dry", 0, false},
+                 Case{"a.DRY", 0, false}}) {
+    Weather w(site_);
+    ASSERT_EQ(w.Open(nullptr, Write(c.name, Header(0), days).c_str()), 2);
+    ASSERT_EQ(w.Search(1, &cal), 0);
+    ASSERT_EQ(w.Search(2, &cal), 1);
+    ASSERT_TRUE(w.GetSun(5, c.noAverage, &cal));
+    EXPECT_EQ(w.Si(), c.averaged ? 104.5 : 105) << c.name;
+    EXPECT_EQ(w.Sd(), c.averaged ? 1104.5 : 1105) << c.name;
+    ASSERT_TRUE(w.GetSun(0, c.noAverage, &cal));  // the hour before is 23 of 1 January
+    EXPECT_EQ(w.Si(), c.averaged ? 61.5 : 100) << c.name;
+  }
+  // With summer time, hour 0 is the saved hour 23 averaged with the saved hour 22.
+  Weather w(site_);
+  ASSERT_EQ(w.Open(nullptr, Write("s.try", Header(0), days).c_str()), 2);
+  ASSERT_EQ(w.Search(2, &cal), 1);
+  cal.SummerTime(1);
+  ASSERT_TRUE(w.GetSun(0, 0, &cal));
+  EXPECT_EQ(w.Si(), 122.5);
+}
+
+TEST_F(WeatherFile, ScalingWindAndTerrain) {
+  auto days = zanfix::PatternDays(1, 1, 1, false);
+  days[0].hours[0].humidity = 9;
+  days[0].hours[1].humidity = 1234;
+  days[0].hours[0].speed = 50;
+  days[0].hours[0].knots = 10;
+  Weather w(site_);
+  Calendar cal(2001);
+  ASSERT_EQ(w.Open(nullptr, Write("w.try", Header(2), days).c_str()), 0);
+  ASSERT_EQ(w.Search(1, &cal), 0);
+  ASSERT_TRUE(w.Get(1, &cal));
+  EXPECT_DOUBLE_EQ(w.X(), 0.01234);
+  ASSERT_TRUE(w.Get(0, &cal));
+  EXPECT_DOUBLE_EQ(w.X(), 0.0001);
+  EXPECT_DOUBLE_EQ(w.Wv(), 5.0);
+  site_->Terrain(2);
+  EXPECT_DOUBLE_EQ(w.Wv(10), 0.35 * 5 * std::pow(10.0, 0.25));
+  EXPECT_DOUBLE_EQ(w.Wv(0), 5.0);
+  EXPECT_EQ(w.RoughnessFac(), 0.35);
+  EXPECT_EQ(w.HeightExp(), 0.25);
+  site_->Terrain(7);
+  EXPECT_DOUBLE_EQ(w.Wv(10), 5.0);
+  EXPECT_EQ(w.RoughnessFac(), 0.68);
+  EXPECT_EQ(w.HeightExp(), 0.17);
+
+  // A kind-1 file gives knots; at 90 degrees the wind comes along +y.
+  days[0].hours[0].direction = 90;
+  ASSERT_EQ(w.Open(nullptr, Write("k.try", Header(1), days).c_str()), 0);
+  ASSERT_EQ(w.Search(1, &cal), 0);
+  ASSERT_TRUE(w.Get(0, &cal));
+  EXPECT_DOUBLE_EQ(w.Wv(), 5.14);
+  EXPECT_EQ(w.Wd(), 90);
+  auto* plusY = new Vector3d(&model_);
+  plusY->Y(1);
+  auto* minusY = new Vector3d(&model_);
+  minusY->Y(-1);
+  EXPECT_TRUE(w.WindSide(plusY));
+  EXPECT_FALSE(w.WindSide(minusY));
+  w.Rotation(180);
+  EXPECT_TRUE(w.WindSide(minusY));
+  EXPECT_FALSE(w.WindSide(nullptr));
+}
+
+TEST_F(WeatherFile, UnsortedKeysEndTheSearch) {
+  auto days = zanfix::PatternDays(1, 1, 40, false);
+  std::swap(days[5].month, days[30].month);
+  std::swap(days[5].day, days[30].day);
+  Weather w(site_);
+  Calendar cal(2001);
+  ASSERT_EQ(w.Open(nullptr, Write("u.try", Header(0), days).c_str()), 39);
+  for (int d = 1; d <= 45; ++d) {
+    int r = w.Search(d, &cal);
+    EXPECT_TRUE(r >= -4 && r < 40);
+  }
+}
+
+}  // namespace
