@@ -25,6 +25,7 @@ class SettingsTest : public ::testing::Test {
   }
   void TearDown() override {
     store_.reset();
+    fresh_.clear();
     if (oldEnv_) setenv("KELVARA_CONFIG_DIR", oldEnv_->c_str(), 1);
     else unsetenv("KELVARA_CONFIG_DIR");
     std::error_code ec;
@@ -35,8 +36,8 @@ class SettingsTest : public ::testing::Test {
   }
   // The file as another process sees it: a store with nothing cached.
   SettingsKey FreshKey(std::string_view path, Hive hive = Hive::CurrentUser) {
-    fresh_ = std::make_unique<SettingsStore>(dir_);
-    return SettingsKey(hive, path, fresh_.get());
+    fresh_.push_back(std::make_unique<SettingsStore>(dir_));
+    return SettingsKey(hive, path, fresh_.back().get());
   }
   static std::string ReadFile(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -52,7 +53,7 @@ class SettingsTest : public ::testing::Test {
   fs::path dir_;
   std::optional<std::string> oldEnv_;
   std::unique_ptr<SettingsStore> store_;
-  std::unique_ptr<SettingsStore> fresh_;
+  std::vector<std::unique_ptr<SettingsStore>> fresh_;
 };
 
 std::string AllBytes() {
