@@ -32,7 +32,7 @@ CPP_KEYWORDS = {
     "typename", "union", "unsigned", "using", "virtual", "void", "volatile", "while", "xor",
 }
 
-ATTR_KINDS = {"text", "int", "real", "bool", "enum", "ref", "list", "reals", "texts"}
+ATTR_KINDS = {"text", "int", "real", "bool", "enum", "ref", "list", "reals", "texts", "select"}
 
 
 class SchemaError(Exception):
@@ -49,7 +49,10 @@ class Attr:
         self.target = None
         self.target_type = None
         self.nullok = False
-        self.readdef = False
+        self.readdef = None   # read default of a real (rSTEPrealDef)
+        self.dropped = False  # read and dropped, written as null; no member
+        self.setter = False   # the setter is written by hand; the reader calls it
+        self.alias = False    # repeats an attribute of the base chain: same member
         self.accessor = camel(name)
 
     @property
@@ -80,6 +83,8 @@ class Schema:
         self.path = path
         self.entities = []
         self.enums = []  # (EnumType, [(enumerator, literal)])
+        self.model_decls = []
+        self.includes = []
 
 
 def camel(name):
@@ -110,6 +115,17 @@ def parse(path):
             pending_comment.append(stripped[1:].strip())
             continue
         head = stripped.split(None, 1)[0]
+        if entity is None and enum is None and head == "include":
+            if schema is None:
+                raise SchemaError("%s: include before schema line" % where(n))
+            schema.includes.append(stripped[len(head):].strip())
+            continue
+        if entity is None and enum is None and head == "modeldecl":
+            if schema is None:
+                raise SchemaError("%s: modeldecl before schema line" % where(n))
+            text = stripped[len(head):].strip()
+            schema.model_decls.append(text if text.endswith(";") else text + ";")
+            continue
         # field/decl lines keep their C++ text verbatim (it may hold quotes and '#').
         if entity is not None and head in ("field", "decl"):
             text = stripped[len(head):].strip()
@@ -164,7 +180,11 @@ def parse(path):
                 elif w == "nullok":
                     a.nullok = True
                 elif w == "readdef":
-                    a.readdef = True
+                    a.readdef = rest.pop(0)
+                elif w == "dropped":
+                    a.dropped = True
+                elif w == "setter":
+                    a.setter = True
                 else:
                     raise SchemaError("%s: unknown word '%s'" % (where(n), w))
             entity.attrs.append(a)
@@ -220,6 +240,17 @@ def check(schemas):
     for e in by_cls.values():
         if e.base and e.base not in by_cls:
             raise SchemaError("%s: base class %s is not in the tables" % (e.cls, e.base))
+    for e in by_cls.values():
+        inherited = {}
+        for b in bases_of(e, by_cls):
+            for a in b.attrs:
+                inherited.setdefault(a.name, a)
+        for a in e.attrs:
+            if a.name in inherited:
+                base_attr = inherited[a.name]
+                if base_attr.kind != a.kind:
+                    raise SchemaError("%s.%s repeats a base attribute with another kind" % (e.cls, a.name))
+                a.alias = True
         for a in e.attrs:
             if a.kind == "enum" and a.enum not in enums:
                 raise SchemaError("%s.%s: unknown enum %s" % (e.cls, a.name, a.enum))
@@ -279,11 +310,12 @@ def member_type(a):
         "list": "STEPaggr*",
         "reals": "STEPaggr*",
         "texts": "STEPtextAggr*",
+        "select": "STEPselect",
     }[a.kind]
 
 
 def member_init(a, enums):
-    if a.kind == "text":
+    if a.kind in ("text", "select"):
         return ""
     if a.kind in ("ref", "list", "reals", "texts"):
         return " = nullptr"
@@ -313,6 +345,9 @@ def gen_header(schemas, by_cls, enums, order):
     w("#pragma once")
     w("")
     w('#include "zanmdl/entity_base.h"')
+    for s in schemas:
+        for inc in s.includes:
+            w("#include %s" % inc)
     w("")
     w("// ---- Enumerations ----")
     for s in schemas:
@@ -347,6 +382,16 @@ def gen_header(schemas, by_cls, enums, order):
             mt = member_type(a)
             acc = a.accessor
             m = a.member
+            if a.alias or a.dropped:
+                continue
+            if a.setter:
+                w("  %s %s() const { return %s; }" % ("const STEPstring&" if a.kind == "text" else mt, acc, m))
+                w("  void %s(%s v);  // written by hand" % (acc, "const char*" if a.kind == "text" else mt))
+                continue
+            if a.kind == "select":
+                w("  STEPselect& %s() { return %s; }" % (acc, m))
+                w("  STEPselect* p%s() { return &%s; }" % (acc, m))
+                continue
             if a.kind == "text":
                 w("  STEPstring& %s() { return %s; }" % (acc, m))
                 w("  const STEPstring& %s() const { return %s; }" % (acc, m))
@@ -366,11 +411,35 @@ def gen_header(schemas, by_cls, enums, order):
         w("")
         w("  // Attributes, in file order after those of the base class.")
         for a in e.attrs:
-            w("  %s %s%s;" % (member_type(a), a.member, member_init(a, enums)))
+            if not (a.alias or a.dropped):
+                w("  %s %s%s;" % (member_type(a), a.member, member_init(a, enums)))
         if e.fields:
             w("  // Not written to files.")
             for f in e.fields:
                 w("  %s" % f)
+        w("};")
+        w("")
+    w("// ---- Models ----")
+    for s in schemas:
+        w("// A model carrying the %s schema alone." % s.name)
+        w("class ZANMDL_API %s : public STEPmodel {" % s.model)
+        w(" public:")
+        w("  explicit %s(StepMessageFn message = nullptr);" % s.model)
+        w("  ~%s() override;" % s.model)
+        if s.name == "ZAN2":
+            w("  void %sClassInit() {}" % s.model)
+            w("  void %sClassDestruct() {}" % s.model)
+        for d in s.model_decls:
+            w("  %s" % d)
+        w("};")
+        w("")
+    head = next((s for s in schemas if s.name == CHAIN[0]), None)
+    if head is not None:
+        w("// The whole project model: every schema chained behind the project schema.")
+        w("class ZANMDL_API ZanTotalModel : public %s {" % head.model)
+        w(" public:")
+        w("  explicit ZanTotalModel(StepMessageFn message = nullptr);")
+        w("  ~ZanTotalModel() override;")
         w("};")
         w("")
     w("// ---- Readers and writers (entity table callbacks) ----")
@@ -408,6 +477,8 @@ def gen_cpp(schemas, by_cls, enums, order):
         w("%s::%s(STEPmodel* model) : %s {" % (e.cls, e.cls, init_base))
         w("  Type(kType);")
         for a in e.attrs:
+            if a.alias or a.dropped:
+                continue
             if a.kind in ("list", "reals"):
                 w("  %s = new STEPaggr;" % a.member)
             elif a.kind == "texts":
@@ -420,6 +491,8 @@ def gen_cpp(schemas, by_cls, enums, order):
         w("%s::~%s() {" % (e.cls, e.cls))
         w("  %sDestruct();" % e.cls)
         for a in e.attrs:
+            if a.alias or a.dropped:
+                continue
             if a.kind in ("list", "reals"):
                 w("  FreeList(%s);" % a.member)
             elif a.kind == "texts":
@@ -436,33 +509,8 @@ def gen_cpp(schemas, by_cls, enums, order):
         w("  auto* e = new %s();" % e.cls)
         w('  e->Id(rSTEPtext(ctx, "id"));')
         for a in attrs:
-            n = c_string(a.name)
-            m = "e->" + a.member
-            if a.kind == "text":
-                w("  %s = rSTEPtext(ctx, %s);" % (m, n))
-            elif a.kind == "int":
-                w("  %s = rSTEPint(ctx, %s);" % (m, n))
-            elif a.kind == "real":
-                if a.readdef:
-                    w("  %s = rSTEPrealDef(ctx, %s, %s);" % (m, n, member_init(a, enums)[3:]))
-                else:
-                    w("  %s = rSTEPreal(ctx, %s);" % (m, n))
-            elif a.kind == "bool":
-                w("  %s = rSTEPbool(ctx, %s);" % (m, n))
-            elif a.kind == "enum":
-                w("  %s = static_cast<%s>(rSTEPenum(ctx, %s, %s_literals, %s_count));" % (
-                    m, a.enum, n, a.enum, a.enum))
-            elif a.kind == "ref":
-                w("  xrSTEPref(ctx, %s, RefSlot(&%s), %d, 0);" % (n, m, a.target_type))
-            elif a.kind == "list":
-                w("  xrSTEPaggr(ctx, %s, &%s, %d, %s);" % (n, m, a.target_type,
-                                                          "true" if a.nullok else "false"))
-            elif a.kind == "reals":
-                w("  xrSTEPaggrPrim(ctx, %s, &%s);" % (n, m))
-            elif a.kind == "texts":
-                w("  xrSTEPtextAggr(ctx, %s, TextSlot(&%s));" % (n, m))
-        if any("AfterRead()" in d for d in e.decls) or any(
-                "AfterRead()" in d for b in bases_of(e, by_cls) for d in b.decls):
+            w("  " + read_stmt(a, enums))
+        if any("AfterRead()" in d for b in [e] + bases_of(e, by_cls) for d in b.decls):
             w("  e->AfterRead();")
         w("  return e;")
         w("}")
@@ -471,26 +519,7 @@ def gen_cpp(schemas, by_cls, enums, order):
         w("  auto* e = static_cast<%s*>(inst);" % e.cls)
         w('  wSTEPtext(ctx, "id", e->Id());')
         for a in attrs:
-            n = c_string(a.name)
-            m = "e->" + a.member
-            if a.kind == "text":
-                w("  wSTEPtext(ctx, %s, %s);" % (n, m))
-            elif a.kind == "int":
-                w("  wSTEPint(ctx, %s, %s);" % (n, m))
-            elif a.kind == "real":
-                w("  wSTEPreal(ctx, %s, %s);" % (n, m))
-            elif a.kind == "bool":
-                w("  wSTEPbool(ctx, %s, %s);" % (n, m))
-            elif a.kind == "enum":
-                w("  wSTEPenum(ctx, %s, EnumIndex(%s, %s_count), %s_literals);" % (n, m, a.enum, a.enum))
-            elif a.kind == "ref":
-                w("  xwSTEPref(ctx, %s, %s);" % (n, m))
-            elif a.kind == "list":
-                w("  xwSTEPaggr(ctx, %s, %s);" % (n, m))
-            elif a.kind == "reals":
-                w("  xwSTEPaggrPrim(ctx, %s, %s);" % (n, m))
-            elif a.kind == "texts":
-                w("  xwSTEPtextAggr(ctx, %s, %s);" % (n, m))
+            w("  " + write_stmt(a))
         w("}")
         w("")
     w("// ---- Schema descriptors ----")
@@ -501,11 +530,101 @@ def gen_cpp(schemas, by_cls, enums, order):
             w("    {%s, Read%s, Write%s, %d, %s}," % (c_string(e.name), e.cls, e.cls, e.type, sup))
         w("    {nullptr, nullptr, nullptr, 0, nullptr},")
         w("};")
-        w("static APPobject0 k%sSchema = MakeSchema(%s, k%sEntities);" % (
+        w("static APPobject0 k%sSchema = {nullptr, %s, nullptr, nullptr, nullptr, k%sEntities};" % (
             s.name.capitalize(), c_string(s.name), s.name.capitalize()))
         w("APPobject0* %sSchema() { return &k%sSchema; }" % (s.name.capitalize(), s.name.capitalize()))
         w("")
+    w("// ---- Models ----")
+    for s in schemas:
+        cap = s.name.capitalize()
+        w("%s::%s(StepMessageFn message) : STEPmodel(10) {" % (s.model, s.model))
+        w("  k%sSchema.message = message;" % cap)
+        w("  AppObj(&k%sSchema);" % cap)
+        if s.name == "ZAN2":
+            w("  %sClassInit();" % s.model)
+        w("}")
+        w("")
+        w("%s::~%s() {" % (s.model, s.model))
+        if s.name == "ZAN2":
+            w("  %sClassDestruct();" % s.model)
+        w("}")
+        w("")
+    head = next((s for s in schemas if s.name == CHAIN[0]), None)
+    if head is not None:
+        w("ZanTotalModel::ZanTotalModel(StepMessageFn message) : %s(message) {" % head.model)
+        w("  // Each sub-model lends its schema to the chain and goes; this model stays current.")
+        for s in schemas:
+            if s is head:
+                continue
+            w("  {")
+            w("    %s sub(nullptr);" % s.model)
+            w("    AddModel(&sub);")
+            w("    CurrentModel(this);")
+            w("  }")
+        w("  PrepareHash();")
+        w("}")
+        w("")
+        w("ZanTotalModel::~ZanTotalModel() = default;")
+        w("")
     return "\n".join(o)
+
+
+def read_expr(a, enums):
+    n = c_string(a.name)
+    if a.kind == "text":
+        return "rSTEPtext(ctx, %s)" % n
+    if a.kind == "int":
+        return "rSTEPint(ctx, %s)" % n
+    if a.kind == "real":
+        if a.readdef is not None:
+            return "rSTEPrealDef(ctx, %s, %s)" % (n, a.readdef)
+        return "rSTEPreal(ctx, %s)" % n
+    if a.kind == "bool":
+        return "rSTEPbool(ctx, %s)" % n
+    if a.kind == "enum":
+        return "static_cast<%s>(rSTEPenum(ctx, %s, %s_literals, %s_count))" % (a.enum, n, a.enum, a.enum)
+    raise SchemaError("%s: no value reader for kind %s" % (a.name, a.kind))
+
+
+def read_stmt(a, enums):
+    n = c_string(a.name)
+    m = "e->" + a.member
+    if a.dropped:
+        if a.kind in ("ref", "list", "reals", "texts", "select"):
+            raise SchemaError("%s: only single values can be dropped" % a.name)
+        return "(void)%s;  // obsolete, not kept" % read_expr(a, enums)
+    if a.kind == "ref":
+        return "xrSTEPref(ctx, %s, &%s, %d);" % (n, m, a.target_type)
+    if a.kind == "list":
+        return "xrSTEPaggr(ctx, %s, &%s, %d, %s);" % (n, m, a.target_type, "true" if a.nullok else "false")
+    if a.kind == "reals":
+        return "xrSTEPaggrPrim(ctx, %s, &%s);" % (n, m)
+    if a.kind == "texts":
+        return "xrSTEPtextAggr(ctx, %s, &%s);" % (n, m)
+    if a.kind == "select":
+        return "rSTEPsel(ctx, %s, &%s);" % (n, m)
+    if a.setter:
+        return "e->%s(%s);" % (a.accessor, read_expr(a, enums))
+    return "%s = %s;" % (m, read_expr(a, enums))
+
+
+def write_stmt(a):
+    n = c_string(a.name)
+    m = "e->" + a.member
+    if a.dropped:
+        return "wSTEPnull(ctx, %s);" % n
+    return {
+        "text": "wSTEPtext(ctx, %s, %s);",
+        "int": "wSTEPint(ctx, %s, %s);",
+        "real": "wSTEPreal(ctx, %s, %s);",
+        "bool": "wSTEPbool(ctx, %s, %s);",
+        "ref": "xwSTEPref(ctx, %s, %s);",
+        "list": "xwSTEPaggr(ctx, %s, %s);",
+        "reals": "xwSTEPaggrPrim(ctx, %s, %s);",
+        "texts": "xwSTEPtextAggr(ctx, %s, %s);",
+        "select": "wSTEPsel(ctx, %s, &%s);",
+    }[a.kind] % (n, m) if a.kind != "enum" else "wSTEPenum(ctx, %s, %s, %s_literals, %s_count);" % (
+        n, m, a.enum, a.enum)
 
 
 def bases_of(e, by_cls):
