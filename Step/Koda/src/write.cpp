@@ -421,7 +421,12 @@ void xwSTEPtextAggr(STEPcontext* c, const char* name, const STEPaggr* list) {
 
 void xwSTEPaggrEnum(STEPcontext* c, const STEPaggr* list, const char* const names[], int n) {
   if (c->xml) return;  // the text form only
-  PutList(c, nullptr, list, ',', [c, names, n](STEPlist* l) {
+  xwSTEPaggrEnum(c, nullptr, list, names, n);
+}
+
+void xwSTEPaggrEnum(STEPcontext* c, const char* name, const STEPaggr* list, const char* const names[], int n) {
+  if (c->xml && !name) return;
+  PutList(c, name, list, ' ', [c, names, n](STEPlist* l) {
     int i = l->value.index;
     bool valid = names && i >= 0 && (n < 0 || i < n) && names[i];
     Put(c, valid ? names[i] : "$");

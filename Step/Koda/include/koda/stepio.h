@@ -25,6 +25,8 @@ void xwSTEPaggr(STEPcontext* c, const char* name, const STEPaggr* list);
 void xwSTEPaggrPrim(STEPcontext* c, const char* name, const STEPaggr* list);
 void xwSTEPtextAggr(STEPcontext* c, const char* name, const STEPaggr* list);
 void xwSTEPaggrEnum(STEPcontext* c, const STEPaggr* list, const char* const names[], int n = -1);
+// The same with an XML form: "<name>.A. .B.</name>" (the nameless form writes nothing there).
+void xwSTEPaggrEnum(STEPcontext* c, const char* name, const STEPaggr* list, const char* const names[], int n = -1);
 
 // ---- Attribute readers ----------------------------------------------------------------
 int rSTEPint(STEPcontext* c, const char* name);
@@ -52,6 +54,7 @@ void xrSTEPaggr(STEPcontext* c, const char* name, STEPaggr** slot, int expected,
 void xrSTEPaggrPrim(STEPcontext* c, const char* name, STEPaggr** slot);  // slot may be null
 void xrSTEPtextAggr(STEPcontext* c, const char* name, STEPtextAggr** slot);  // slot may be null
 void xrSTEPaggrEnum(STEPcontext* c, STEPaggr** slot, const char* const names[], int n);
+void xrSTEPaggrEnum(STEPcontext* c, const char* name, STEPaggr** slot, const char* const names[], int n);
 
 // ---- Whole files ----------------------------------------------------------------------
 // Text form. STEPwrite: the list from `first` to `path` (".stp" appended when the last path
