@@ -232,17 +232,19 @@ int ReadHeaderSection(STEPcontext* c) {
       continue;
     }
     SetEntity(c, row->name);
-    bool ok = NextToken(c) == T_OPEN && row->read;
+    int u = NextToken(c);
+    bool ok = u == T_OPEN && row->read;
     if (ok) {
       c->state = -1;
       row->read(c);
       if (c->state != T_SEMI) {
-        int u = NextToken(c);
+        u = NextToken(c);
         ok = u == T_CLOSE || u == T_SEMI;
         if (u == T_SEMI) continue;
       }
     }
     if (!ok) {
+      c->pushback = u;  // a ';' read here still ends the entity
       ReportStepErrorF(c, "Syntax error in: %s", row->name);
       SkipToSemicolon(c);
     }

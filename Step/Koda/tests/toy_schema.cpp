@@ -132,6 +132,7 @@ const APPentity kToyRows[] = {
     {"BOX", ReadBox, WriteBox, TOY_BOX, "SHAPE"},
     {"NOTE", ReadNote, WriteNote, TOY_NOTE, nullptr},
     {"GROUP", ReadGroup, WriteGroup, TOY_GROUP, nullptr},
+    {"LABEL", nullptr, nullptr, TOY_LABEL, nullptr},  // neither read nor written
     {nullptr, nullptr, nullptr, -1, nullptr},
 };
 

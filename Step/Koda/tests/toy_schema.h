@@ -5,7 +5,7 @@
 
 #include "koda/koda.h"
 
-enum ToyType { TOY_POINT = 1, TOY_SHAPE = 2, TOY_BOX = 3, TOY_NOTE = 4, TOY_GROUP = 5 };
+enum ToyType { TOY_POINT = 1, TOY_SHAPE = 2, TOY_BOX = 3, TOY_NOTE = 4, TOY_GROUP = 5, TOY_LABEL = 6 };
 
 extern const char* const kToyKinds[3];  // ".ROUND.", ".SQUARE.", ".STAR."
 
