@@ -1,7 +1,11 @@
 #pragma once
 // What the generated entity classes stand on: the persistence library, the geometry types
 // used in operations, and the helper types that entities hold but that are not entities.
-#include "geom5/vector.h"
+#include <array>
+#include <vector>
+
+#include "geom5/geom5.h"
+#include "platform/messages.h"
 #include "koda/koda.h"
 #include "zanmdl/api.h"
 
@@ -10,9 +14,6 @@ class MoistCurve;
 class PcmCurve;
 class Weather;
 class Polygon3D;
-class XPolygon2D;
-class Matrix4d;
-class Vector4d;
 class SimZone;
 class SimFace;
 class SimFaceSide;

@@ -1,0 +1,4 @@
+#pragma once
+#include "koda/step.h"
+#include "koda/stepio.h"
+#include "koda/probe.h"

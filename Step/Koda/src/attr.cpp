@@ -1,0 +1,484 @@
+// Attribute readers of both forms.
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "context.h"
+#include "platform/text.h"
+
+namespace {
+
+// ---- XML attribute texts --------------------------------------------------------------
+const char* XmlText(STEPcontext* c, const char* name) {
+  const XmlAttribute* a = FindAttribute(c, name);
+  return a && a->hasText ? a->text.c_str() : "";
+}
+
+int NameIndex(const char* text, const char* const names[], int n) {
+  for (int i = 0; names && i < n; ++i)
+    if (names[i] && plat::EqualNoCase(names[i], text)) return i;
+  return -1;
+}
+
+bool IsSpace(char ch) { return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r'; }
+bool IsDigit(char ch) { return ch >= '0' && ch <= '9'; }
+bool IsLetter(char ch) { return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z'); }
+
+STEPaggr* Head(STEPaggr** slot) {
+  if (!slot) return nullptr;
+  if (!*slot) *slot = new STEPaggr;
+  return *slot;
+}
+
+STEPtextAggr* TextHead(STEPtextAggr** slot) {
+  if (!slot) return nullptr;
+  if (!*slot) *slot = new STEPtextAggr;
+  return *slot;
+}
+
+// A reference "#n" to the instance table: the instance now, or a pending reference.
+void RefTo(STEPcontext* c, int n, int expected, STEPheader** slot) {
+  STEPheader** entry = FindEntry(c, n);
+  if (!entry) {
+    QueueRef(c, n, expected, slot);
+    return;
+  }
+  *slot = *entry;
+  if (!*entry)
+    ReportStepErrorF(c, "Reference to unknown object #%d", n);
+  else if (!IsKindOf(c->schema, expected, (*entry)->Type()))
+    ReportStepErrorF(c, "Reference to wrong object type '%s'", (*entry)->Id());
+}
+
+// List member "#n": appended unless the entry exists without an instance.
+void AppendRef(STEPcontext* c, STEPaggr* list, int n, int expected) {
+  STEPheader** entry = FindEntry(c, n);
+  if (entry && !*entry) {
+    ReportStepErrorF(c, "Reference to unknown object #%d", n);
+    return;
+  }
+  STEPlist* node = list->AppendNode();
+  node->value.inst = nullptr;
+  if (!entry) {
+    QueueRef(c, n, expected, &node->value.inst);
+    return;
+  }
+  node->value.inst = *entry;
+  if (!IsKindOf(c->schema, expected, (*entry)->Type()))
+    ReportStepErrorF(c, "Reference to wrong object type '%s'", (*entry)->Id());
+}
+
+int IntOf(long long v) { return static_cast<int>(v); }
+
+// Reads list items up to ")" after a failed item, leaving a ";" for the instance's end.
+void SkipRestOfList(STEPcontext* c, int t) {
+  if (t == T_SEMI || t == T_EOF) {
+    c->pushback = t;
+    return;
+  }
+  if (t == T_CLOSE) return;
+  SkipValue(c, T_OPEN);
+}
+
+}  // namespace
+
+// ---- Single values --------------------------------------------------------------------
+int rSTEPint(STEPcontext* c, const char* name) {
+  if (c->xml) return static_cast<int>(std::strtol(XmlText(c, name), nullptr, 10));
+  int t = NextAttributeToken(c);
+  if (t == T_INT) return IntOf(c->token.i);
+  if (t == T_SEMI) return 0;
+  ReportStepError(c, "Missing integer");
+  c->pushback = t;
+  return 0;
+}
+
+double rSTEPreal(STEPcontext* c, const char* name) {
+  if (c->xml) return plat::ParseDouble(XmlText(c, name));
+  int t = NextAttributeToken(c);
+  if (t == T_INT) return static_cast<double>(c->token.i);
+  if (t == T_REAL) return c->token.r;
+  if (t == T_SEMI) return 0.0;
+  ReportStepError(c, "Missing real");
+  c->pushback = t;
+  return 0.0;
+}
+
+double rSTEPrealDef(STEPcontext* c, const char* name, double def) {
+  if (c->xml) {
+    const XmlAttribute* a = FindAttribute(c, name);
+    if (!a) return def;
+    return a->hasText ? plat::ParseDouble(a->text.c_str()) : 0.0;
+  }
+  int t = NextAttributeToken(c);
+  if (t == T_INT) return static_cast<double>(c->token.i);
+  if (t == T_REAL) return c->token.r;
+  if (t == T_NULL || t == T_SEMI) return def;
+  ReportStepError(c, "Missing real");
+  c->pushback = t;
+  return def;
+}
+
+const char* rSTEPtext(STEPcontext* c, const char* name) {
+  if (c->xml) return XmlText(c, name);
+  int t = NextAttributeToken(c);
+  if (t == T_TEXT) return c->token.s;
+  if (t == T_NULL || t == T_SEMI) return "";
+  ReportStepError(c, "Missing text");
+  SkipValue(c, t);
+  return "";
+}
+
+bool rSTEPbool(STEPcontext* c, const char* name) {
+  const char* text;
+  if (c->xml) {
+    text = XmlText(c, name);
+  } else {
+    int t = NextAttributeToken(c);
+    if (t == T_NULL || t == T_SEMI) return false;
+    if (t != T_ENUM) {
+      ReportStepError(c, "Missing bool");
+      SkipValue(c, t);
+      return false;
+    }
+    text = c->token.s;
+  }
+  if (plat::EqualNoCase(text, ".F.")) return false;
+  if (plat::EqualNoCase(text, ".T.")) return true;
+  ReportStepErrorF(c, "Unknown bool '%s'", text);
+  return false;
+}
+
+int rSTEPenum(STEPcontext* c, const char* name, const char* const names[], int n) {
+  const char* text;
+  if (c->xml) {
+    text = XmlText(c, name);
+  } else {
+    int t = NextAttributeToken(c);
+    if (t == T_NULL || t == T_SEMI) return 0;
+    if (t != T_ENUM) {
+      ReportStepError(c, "Missing enumeration");
+      SkipValue(c, t);
+      return 0;
+    }
+    text = c->token.s;
+  }
+  int i = NameIndex(text, names, n);
+  if (i >= 0) return i;
+  ReportStepErrorF(c, "Unknown enumeration '%s'", text);
+  return 0;
+}
+
+int rSTEPlog(STEPcontext* c, const char* name) {
+  static const char* const kLogical[] = {".U.", ".F.", ".T."};
+  const char* text;
+  if (c->xml) {
+    text = XmlText(c, name);
+    if (!*text) return -1;
+  } else {
+    int t = NextAttributeToken(c);
+    if (t == T_NULL || t == T_SEMI) return -1;
+    if (t != T_ENUM) {
+      ReportStepError(c, "Missing logical");
+      SkipValue(c, t);
+      return -1;
+    }
+    text = c->token.s;
+  }
+  int i = NameIndex(text, kLogical, 3);
+  if (i >= 0) return i - 1;
+  ReportStepErrorF(c, "Unknown logical '%s'", text);
+  return -1;
+}
+
+namespace {
+// "#n" into a select: the instance of the entry (no kind test), or a pending reference.
+void SelectRef(STEPcontext* c, STEPselect* sel, int n) {
+  STEPheader** entry = FindEntry(c, n);
+  sel->SetSTEPobj(entry ? *entry : nullptr);
+  if (!entry) QueueRef(c, n, -1, sel->GetSTEPObjAddr());
+}
+
+// Integer or real syntax of the XML select text.
+int NumberKind(const char* s) {
+  const char* p = s;
+  if (*p == '+' || *p == '-') ++p;
+  if (!IsDigit(*p)) return 0;
+  while (IsDigit(*p)) ++p;
+  if (!*p) return SEL_INT;
+  if (*p == '.') {
+    ++p;
+    while (IsDigit(*p)) ++p;
+  }
+  if (*p == 'e' || *p == 'E') {
+    ++p;
+    if (*p == '+' || *p == '-') ++p;
+    while (IsDigit(*p)) ++p;
+  }
+  return *p ? 0 : SEL_REAL;
+}
+}  // namespace
+
+void rSTEPsel(STEPcontext* c, const char* name, STEPselect* sel) {
+  if (!sel) return;
+  if (c->xml) {
+    const char* s = XmlText(c, name);
+    while (IsSpace(*s)) ++s;
+    if (*s == '#') {
+      SelectRef(c, sel, static_cast<int>(std::strtol(s + 1, nullptr, 10)));
+      return;
+    }
+    if (*s == '$') {
+      sel->SetSTEPobj(nullptr);
+      return;
+    }
+    if (!*s || IsLetter(*s) || (*s == '.' && IsLetter(s[1]))) return;
+    switch (NumberKind(s)) {
+      case SEL_INT: sel->SetInt(static_cast<int>(std::strtol(s, nullptr, 10))); return;
+      case SEL_REAL: sel->SetReal(plat::ParseDouble(s)); return;
+      default: sel->SetCharPtr(STEPdupText(s)); return;
+    }
+  }
+  int t = NextAttributeToken(c);
+  switch (t) {
+    case T_INST: SelectRef(c, sel, IntOf(c->token.i)); return;
+    case T_INT: sel->SetInt(IntOf(c->token.i)); return;
+    case T_REAL: sel->SetReal(c->token.r); return;
+    case T_TEXT: sel->SetCharPtr(STEPdupText(c->token.s)); return;
+    case T_NULL: sel->SetSTEPobj(nullptr); return;
+    case T_SEMI: return;
+    default:
+      SkipValue(c, t);
+      ReportStepError(c, "Missing reference");
+  }
+}
+
+void xrSTEPref(STEPcontext* c, const char* name, STEPheader** slot, int expected, int) {
+  if (!slot) return;
+  if (c->xml) {
+    const char* s = XmlText(c, name);
+    long n = *s == '#' ? std::strtol(s + 1, nullptr, 10) : 0;
+    if (n <= 0 || n > INT_MAX) {
+      *slot = nullptr;
+      return;
+    }
+    RefTo(c, static_cast<int>(n), expected, slot);
+    return;
+  }
+  int t = NextAttributeToken(c);
+  if (t == T_INST) {
+    RefTo(c, IntOf(c->token.i), expected, slot);
+  } else if (t == T_NULL) {
+    *slot = nullptr;
+  } else if (t != T_SEMI) {
+    SkipValue(c, t);
+    ReportStepError(c, "Missing reference");
+  }
+}
+
+// ---- Lists ----------------------------------------------------------------------------
+void xrSTEPaggr(STEPcontext* c, const char* name, STEPaggr** slot, int expected, bool nullsAllowed) {
+  if (!slot) return;
+  if (c->xml) {
+    STEPaggr* list = Head(slot);
+    const char* s = XmlText(c, name);
+    while (*s) {
+      if (*s == '#' || *s == '$') {
+        long n = 0;
+        if (*s == '#' && IsDigit(s[1])) {
+          char* end = nullptr;
+          n = std::strtol(s + 1, &end, 10);
+          s = end;
+        } else {
+          ++s;
+        }
+        if (n > 0 && n <= INT_MAX)
+          AppendRef(c, list, static_cast<int>(n), expected);
+        else if (nullsAllowed)
+          list->AppendNode()->value.inst = nullptr;
+        else
+          ReportStepError(c, "Missing reference");
+        continue;
+      }
+      ++s;
+    }
+    return;
+  }
+  int t = NextAttributeToken(c);
+  if (t == T_SEMI) return;
+  STEPaggr* list = Head(slot);
+  if (t == T_NULL) return;
+  if (t != T_OPEN) {
+    SkipValue(c, t);
+    ReportStepError(c, "Missing reference");
+    return;
+  }
+  for (;;) {
+    t = NextToken(c);
+    if (t == T_CLOSE) return;
+    if (t == T_COMMA) continue;
+    if (t == T_INST) {
+      AppendRef(c, list, IntOf(c->token.i), expected);
+      continue;
+    }
+    if (t == T_NULL && nullsAllowed) {
+      list->AppendNode()->value.inst = nullptr;
+      continue;
+    }
+    SkipRestOfList(c, t);
+    ReportStepError(c, "Missing reference");
+    return;
+  }
+}
+
+void xrSTEPaggrPrim(STEPcontext* c, const char* name, STEPaggr** slot) {
+  STEPaggr* list = nullptr;
+  if (c->xml) {
+    const char* s = XmlText(c, name);
+    while (*s) {
+      if (*s == ' ' || *s == ';' || *s == '\t' || *s == '\n' || *s == '\r') {
+        ++s;
+        continue;
+      }
+      size_t used = 0;
+      double v = plat::ParseDouble(s, &used);
+      if (!list) list = Head(slot);
+      if (list) list->AppendNode()->value.real = v;
+      if (used == 0) {  // not a number: skip the item
+        while (*s && *s != ' ' && *s != ';' && *s != '\t' && *s != '\n' && *s != '\r') ++s;
+      } else {
+        s += used;
+      }
+    }
+    if (!list) Head(slot);
+    return;
+  }
+  int t = NextAttributeToken(c);
+  if (t == T_SEMI) return;
+  list = Head(slot);
+  if (t != T_OPEN) {
+    SkipValue(c, t);
+    ReportStepError(c, "Missing primitive in list");
+    return;
+  }
+  for (;;) {
+    t = NextToken(c);
+    if (t == T_CLOSE) return;
+    if (t == T_COMMA) continue;
+    if (t == T_INT || t == T_REAL || t == T_NULL) {
+      double v = t == T_INT ? static_cast<double>(c->token.i) : t == T_REAL ? c->token.r : 0.0;
+      if (list) list->AppendNode()->value.real = v;
+      continue;
+    }
+    SkipRestOfList(c, t);
+    ReportStepError(c, "Missing primitive in list");
+    return;
+  }
+}
+
+void xrSTEPtextAggr(STEPcontext* c, const char* name, STEPtextAggr** slot) {
+  if (c->xml) {
+    STEPtextAggr* list = TextHead(slot);
+    const char* s = XmlText(c, name);
+    std::string segment;
+    while (*s) {
+      if (*s != '\'') {
+        ++s;
+        continue;
+      }
+      ++s;
+      segment.clear();
+      // A doubled apostrophe inside a segment stands for one.
+      while (*s) {
+        if (*s == '\'') {
+          if (s[1] == '\'') {
+            segment.push_back('\'');
+            s += 2;
+            continue;
+          }
+          ++s;
+          break;
+        }
+        segment.push_back(*s++);
+      }
+      if (list) list->Append(segment.c_str());
+    }
+    return;
+  }
+  int t = NextAttributeToken(c);
+  if (t == T_SEMI) return;
+  STEPtextAggr* list = TextHead(slot);
+  if (t != T_OPEN) {
+    SkipValue(c, t);
+    ReportStepError(c, "Missing text in list");
+    return;
+  }
+  for (;;) {
+    t = NextToken(c);
+    if (t == T_CLOSE) return;
+    if (t == T_COMMA) continue;
+    if (t == T_TEXT) {
+      if (list) list->Append(c->token.s);
+      continue;
+    }
+    SkipRestOfList(c, t);
+    ReportStepError(c, "Missing text in list");
+    return;
+  }
+}
+
+void xrSTEPaggrEnum(STEPcontext* c, STEPaggr** slot, const char* const names[], int n) {
+  if (c->xml) return;  // the text form only
+  xrSTEPaggrEnum(c, nullptr, slot, names, n);
+}
+
+void xrSTEPaggrEnum(STEPcontext* c, const char* name, STEPaggr** slot, const char* const names[], int n) {
+  if (c->xml) {
+    if (!name) return;
+    STEPaggr* list = Head(slot);
+    const char* s = XmlText(c, name);
+    std::string item;
+    while (*s) {
+      while (IsSpace(*s)) ++s;
+      item.clear();
+      while (*s && !IsSpace(*s)) item.push_back(*s++);
+      if (item.empty()) break;
+      int i = NameIndex(item.c_str(), names, n);
+      if (i < 0) {
+        ReportStepErrorF(c, "Unknown enumeration '%s'", item.c_str());
+        i = 0;
+      }
+      if (list) list->AppendNode()->value.index = i;
+    }
+    return;
+  }
+  int t = NextAttributeToken(c);
+  if (t == T_SEMI) return;
+  STEPaggr* list = Head(slot);
+  if (t != T_OPEN) {
+    SkipValue(c, t);
+    ReportStepError(c, "Missing primitive in list");
+    return;
+  }
+  for (;;) {
+    t = NextToken(c);
+    if (t == T_CLOSE) return;
+    if (t == T_COMMA) continue;
+    if (t == T_ENUM || t == T_NULL) {
+      int i = 0;
+      if (t == T_ENUM) {
+        i = NameIndex(c->token.s, names, n);
+        if (i < 0) {
+          ReportStepErrorF(c, "Unknown enumeration '%s'", c->token.s);
+          i = 0;
+        }
+      }
+      if (list) list->AppendNode()->value.index = i;
+      continue;
+    }
+    SkipRestOfList(c, t);
+    ReportStepError(c, "Missing primitive in list");
+    return;
+  }
+}

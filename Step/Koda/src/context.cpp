@@ -1,0 +1,110 @@
+// Read and write context, instance table, pending references and error reporting.
+#include "context.h"
+
+#include <cstdarg>
+#include <cstring>
+#include <new>
+
+#include "platform/text.h"
+
+STEPcontext::~STEPcontext() {
+  if (schemas) {
+    schemas->Clear();
+    delete schemas;
+  }
+}
+
+std::string WithDefaultExtension(const char* path) {
+  std::string p = path ? path : "";
+  size_t slash = p.find_last_of("\\/");
+  size_t start = slash == std::string::npos ? 0 : slash + 1;
+  if (p.find('.', start) == std::string::npos) p += ".stp";
+  return p;
+}
+
+StepMessageFn MessageOf(const APPobject0* schema) {
+  for (const APPobject0* d = schema; d; d = d->next)
+    if (d->message) return d->message;
+  return ShowStepError;
+}
+
+STEPcontext* CreateContext(const char* path, StepMessageFn message, APPobject0* schema, bool xml) {
+  STEPcontext* c = new (std::nothrow) STEPcontext;
+  if (!c) return nullptr;
+  c->path = WithDefaultExtension(path);
+  c->message = message;
+  c->schema = schema;
+  c->xml = xml;
+  c->ids.reserve(1024);
+  return c;
+}
+
+void FreeContext(STEPcontext* c) { delete c; }
+
+void SetEntity(STEPcontext* c, const char* name) { Copy(c->entity, name, 63); }
+
+STEPheader** NewEntry(STEPcontext* c, int number) {
+  auto [it, added] = c->ids.try_emplace(number, nullptr);
+  if (!added) ReportStepErrorF(c, "Entity #%d already used", number);
+  return &it->second;
+}
+
+STEPheader** FindEntry(STEPcontext* c, int number) {
+  auto it = c->ids.find(number);
+  return it == c->ids.end() ? nullptr : &it->second;
+}
+
+void QueueRef(STEPcontext* c, int number, int expected, STEPheader** slot) {
+  c->pending.push_back({number, expected, slot});
+}
+
+void ResolveRefs(STEPcontext* c) {
+  // Most recently queued first.
+  for (auto it = c->pending.rbegin(); it != c->pending.rend(); ++it) {
+    STEPheader** entry = FindEntry(c, it->number);
+    if (!entry) {
+      ReportStepErrorF(c, "Unknown reference #%d", it->number);
+      continue;
+    }
+    *it->slot = *entry;
+    if (!*entry)
+      ReportStepErrorF(c, "Reference to unknown object #%d", it->number);
+    else if (!IsKindOf(c->schema, it->expected, (*entry)->Type()))
+      ReportStepErrorF(c, "Reference to wrong object type '%s'", (*entry)->Id());
+  }
+  c->pending.clear();
+}
+
+void ReportStepError(STEPcontext* c, const char* message) {
+  if (!c) return;
+  ++c->errors;
+  if (!c->message) return;
+  // A long path shortens the message; the composed text keeps to 255 characters.
+  char buf[256];
+  int n = std::snprintf(buf, sizeof buf, "STEP error: %s (%d) [%s]", c->path.c_str(), c->line, c->entity);
+  if (n >= 0 && n < static_cast<int>(sizeof buf)) std::snprintf(buf + n, sizeof buf - n, "%s", message ? message : "");
+  c->message(buf);
+}
+
+void ReportStepErrorF(STEPcontext* c, const char* fmt, ...) {
+  char msg[kMaxToken + 64];
+  va_list ap;
+  va_start(ap, fmt);
+  std::vsnprintf(msg, sizeof msg, fmt, ap);
+  va_end(ap);
+  ReportStepError(c, msg);
+}
+
+bool STEPisXml(const STEPcontext* c) { return c && c->xml; }
+
+int NumberOf(STEPcontext* c, STEPheader* inst) {
+  if (inst->Number() == 0) inst->Number(++c->count);
+  return inst->Number();
+}
+
+const XmlAttribute* FindAttribute(STEPcontext* c, const char* name) {
+  if (!name) return nullptr;
+  for (size_t i = 0; i < c->attributeCount; ++i)
+    if (plat::EqualNoCase(c->attributes[i].name, name)) return &c->attributes[i];
+  return nullptr;
+}

@@ -1,0 +1,91 @@
+#pragma once
+// The per-call context of one read or write, with its instance table and the references
+// that wait for instances read later.
+#include <cstdio>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "koda/stepio.h"
+
+enum Token {
+  T_EOF_IN_TOKEN = 0, T_INST = 1, T_INT = 2, T_REAL = 3, T_TEXT = 4, T_NAME = 5, T_ENUM = 6,
+  T_NULL = 8, T_EQ = 9, T_OPEN = 10, T_CLOSE = 11, T_COMMA = 12, T_SEMI = 13, T_EOF = 14,
+};
+
+enum Section { S_START = 0, S_HEADER = 1, S_DATA = 2, S_ENDSEC = 3, S_END = 4, S_OTHER = 5 };
+
+constexpr int kGroupStart = 10;  // writer state: nothing written yet in the current group
+constexpr int kMaxToken = 256;
+
+struct XmlAttribute {
+  std::string name;
+  std::string text;
+  bool hasText = false;
+};
+
+struct PendingRef {
+  int number;
+  int expected;
+  STEPheader** slot;
+};
+
+struct STEPcontext {
+  // Output (both writers).
+  std::FILE* file = nullptr;
+  std::string out;  // the current line, flushed per instance
+
+  int line = 1;
+  int errors = 0;
+  bool parseFailed = false;  // the XML document could not be parsed
+  std::string path;
+
+  // Text-form input.
+  const char* in = nullptr;
+  const char* inEnd = nullptr;
+  union {
+    long long i;
+    double r;
+    const char* s;
+  } token{};
+  int pushback = -1;
+  STEPtextAggr* schemas = nullptr;
+
+  std::vector<PendingRef> pending;
+  std::vector<XmlAttribute> attributes;  // XML: attribute elements of the entity being read
+  size_t attributeCount = 0;            // entries of `attributes` in use (storage is reused)
+  std::unordered_map<int, STEPheader*> ids;
+
+  int count = 0;
+  int state = -1;
+  char text[kMaxToken + 1] = {};
+  char entity[64] = {};
+  StepMessageFn message = nullptr;
+  APPobject0* schema = nullptr;
+  bool xml = false;
+
+  ~STEPcontext();
+};
+
+// Applies the default extension rule to `path`.
+std::string WithDefaultExtension(const char* path);
+STEPcontext* CreateContext(const char* path, StepMessageFn message, APPobject0* schema, bool xml);
+void FreeContext(STEPcontext* c);
+StepMessageFn MessageOf(const APPobject0* schema);
+void SetEntity(STEPcontext* c, const char* name);
+
+// Instance table.
+STEPheader** NewEntry(STEPcontext* c, int number);  // the entry's instance slot
+STEPheader** FindEntry(STEPcontext* c, int number);  // null when there is none
+void QueueRef(STEPcontext* c, int number, int expected, STEPheader** slot);
+void ResolveRefs(STEPcontext* c);
+void ReportStepErrorF(STEPcontext* c, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+
+// Text form, shared by the reader and the attribute readers.
+int NextToken(STEPcontext* c);
+int NextAttributeToken(STEPcontext* c);
+void SkipValue(STEPcontext* c, int t);
+// XML attribute lookup of the current entity; null when absent.
+const XmlAttribute* FindAttribute(STEPcontext* c, const char* name);
+// Numbering on first write or reference.
+int NumberOf(STEPcontext* c, STEPheader* inst);

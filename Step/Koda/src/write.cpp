@@ -1,0 +1,434 @@
+// Writers of both file forms and the attribute writers.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+
+#include "context.h"
+#include "platform/text.h"
+#include "platform/version.h"
+
+namespace {
+
+StepClockFn g_clock = nullptr;
+std::string g_productVersion = plat::kVersionText;
+
+void Now(std::tm* t) {
+  if (g_clock) {
+    g_clock(t);
+    return;
+  }
+  std::time_t now = std::time(nullptr);
+  localtime_r(&now, t);
+}
+
+// ---- Small appenders (the whole write runs in the classic locale) ----------------------
+void Put(STEPcontext* c, const char* s) { c->out.append(s); }
+void Put(STEPcontext* c, char ch) { c->out.push_back(ch); }
+
+void PutInt(STEPcontext* c, long long v) {
+  char buf[32];
+  int n = std::snprintf(buf, sizeof buf, "%lld", v);
+  c->out.append(buf, static_cast<size_t>(n));
+}
+
+void PutReal(STEPcontext* c, double v) {
+  char buf[64];
+  int n = std::snprintf(buf, sizeof buf, "%lg", v);
+  c->out.append(buf, static_cast<size_t>(n));
+}
+
+void Separator(STEPcontext* c) {
+  if (c->state != kGroupStart) Put(c, ',');
+  c->state = 0;
+}
+
+void OpenTag(STEPcontext* c, const char* name) {
+  Put(c, '<');
+  Put(c, name);
+  Put(c, '>');
+}
+
+void CloseTag(STEPcontext* c, const char* name) {
+  Put(c, "</");
+  Put(c, name);
+  Put(c, '>');
+}
+
+void PutEscaped(STEPcontext* c, const char* s, bool doubleApostrophes) {
+  for (; *s; ++s) {
+    switch (*s) {
+      case '&': Put(c, "&amp;"); break;
+      case '<': Put(c, "&lt;"); break;
+      case '>': Put(c, "&gt;"); break;
+      case '\'':
+        Put(c, '\'');
+        if (doubleApostrophes) Put(c, '\'');
+        break;
+      default: Put(c, *s);
+    }
+  }
+}
+
+// A text the text form cannot carry back unchanged is written as it is and reported.
+void PutQuoted(STEPcontext* c, const char* s) {
+  size_t len = 0;
+  bool lineEnd = false;
+  Put(c, '\'');
+  for (const char* p = s; *p; ++p, ++len) {
+    if (*p == '\n' || *p == '\r') lineEnd = true;
+    Put(c, *p);
+    if (*p == '\'') Put(c, '\'');
+  }
+  Put(c, '\'');
+  if (len >= static_cast<size_t>(kMaxToken))
+    ReportStepError(c, "Text too long for this file form");
+  else if (lineEnd)
+    ReportStepError(c, "Text with a line end cannot be kept in this file form");
+}
+
+void PutRef(STEPcontext* c, STEPheader* inst) {
+  if (!inst) {
+    Put(c, '$');
+    return;
+  }
+  Put(c, '#');
+  PutInt(c, NumberOf(c, inst));
+}
+
+const char* LogicalName(int v) { return v == 0 ? ".F." : v == 1 ? ".T." : ".U."; }
+
+bool XmlNamed(const STEPcontext* c, const char* name) { return c->xml && name; }
+
+// The file name part of a path: after the last '/', ':' or '\'.
+std::string FileNamePart(const char* path) {
+  const char* p = path ? path : "";
+  const char* start = p;
+  for (const char* q = p; *q; ++q)
+    if (*q == '/' || *q == '\\' || *q == ':') start = q + 1;
+  return start;
+}
+
+// Opens for writing, refusing while another writer holds the file.
+std::FILE* OpenForWrite(const std::string& path) {
+  std::filesystem::path fsPath = plat::PathFromText(path);
+  int fd = ::open(fsPath.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) return nullptr;
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::ftruncate(fd, 0) != 0) {
+    ::close(fd);
+    return nullptr;
+  }
+  std::FILE* f = ::fdopen(fd, "w");
+  if (!f) ::close(fd);
+  return f;
+}
+
+bool Flush(STEPcontext* c) {
+  if (!c->out.empty() && std::fwrite(c->out.data(), 1, c->out.size(), c->file) != c->out.size()) return false;
+  c->out.clear();
+  return !std::ferror(c->file);
+}
+
+std::string NoDoubleDash(std::string s) {
+  for (size_t i = 0; i + 1 < s.size(); ++i)
+    if (s[i] == '-' && s[i + 1] == '-') s[i] = '_';
+  return s;
+}
+
+std::string FilteredVersion() {
+  std::string v;
+  for (char ch : g_productVersion) {
+    bool ok = (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == ' ' ||
+              ch == '-' || ch == '.' || ch == '_';
+    if (ok && v.size() < 31) v.push_back(ch);
+  }
+  while (!v.empty() && v.back() == ' ') v.pop_back();
+  return v;
+}
+
+enum class Form { Text, Xml };
+
+int WriteModel(Form form, const char* path, const char* text, STEPheader* first, APPobject0* schema) {
+  plat::ClassicLocale english;
+  STEPcontext* c = CreateContext(path, MessageOf(schema), schema, form == Form::Xml);
+  if (!c) return -1;
+  SetEntity(c, "Write");
+  c->file = OpenForWrite(c->path);
+  if (!c->file) {
+    ReportStepError(c, "Can't create file");
+    FreeContext(c);
+    return -1;
+  }
+  std::setvbuf(c->file, nullptr, _IOFBF, 1 << 16);
+  c->out.reserve(4096);
+
+  std::tm t{};
+  Now(&t);
+  char date[64];
+  std::snprintf(date, sizeof date, "%u.%02u.%u %02u.%02u", static_cast<unsigned>(t.tm_mday),
+                static_cast<unsigned>(t.tm_mon + 1), static_cast<unsigned>(t.tm_year + 1900),
+                static_cast<unsigned>(t.tm_hour), static_cast<unsigned>(t.tm_min));
+  const char* schemaName = schema && schema->schema ? schema->schema : "";
+  std::string fileName = FileNamePart(path);
+  std::string& o = c->out;
+  if (form == Form::Text) {
+    std::string quoted;
+    for (char ch : fileName) {
+      quoted.push_back(ch);
+      if (ch == '\'') quoted.push_back('\'');
+    }
+    o += "ISO-10303-21;\n\nHEADER;\n";
+    o += plat::Format("FILE_DESCRIPTION(('%s model', 'Koda version %s','%s','%s'));\n", schemaName, STEPversion(),
+                      "KVA", text ? text : "");
+    o += plat::Format("FILE_NAME('%s','%s');\n", quoted.c_str(), date);
+    o += plat::Format("FILE_SCHEMA(('%s'));\nENDSEC;\n\nDATA;\n", schemaName);
+    c->line = 10;
+  } else {
+    char root[96];
+    FormatRootAttributes(root, sizeof root, 1, FilteredVersion().c_str());
+    o += "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\n";
+    o += plat::Format("<!-- FILE_DESCRIPTION(('%s model', 'Koda version %s','%s','%s')); -->\n", schemaName,
+                      STEPversion(), "KVA", NoDoubleDash(text ? text : "").c_str());
+    o += plat::Format("<!-- FILE_NAME('%s','%s'); -->\n", NoDoubleDash(fileName).c_str(), date);
+    o += plat::Format("<%s%s>\n", schemaName, root);
+    c->line = 5;
+  }
+  bool failed = !Flush(c);
+
+  for (STEPheader* h = first; h; h = h->NextHead()) h->Number(0);
+  int written = 0;
+  for (STEPheader* h = first; h && !failed; h = h->NextHead()) {
+    const APPentity* row = FindEntity(schema, h->Type());
+    if (!row) {
+      ReportStepError(c, "Unknown STEP object");
+      continue;
+    }
+    if (!row->write) continue;
+    SetEntity(c, row->name);
+    int n = NumberOf(c, h);
+    if (form == Form::Text) {
+      o += '#';
+      PutInt(c, n);
+      o += " = ";
+      o += row->name;
+      o += '(';
+    } else {
+      o += "\t<";
+      o += row->name;
+      o += " rid=\"#";
+      PutInt(c, n);
+      o += "\">";
+    }
+    c->state = kGroupStart;
+    row->write(c, h);
+    if (form == Form::Text) {
+      o += ");\n";
+    } else {
+      o += "</";
+      o += row->name;
+      o += ">\n";
+    }
+    if (!Flush(c)) {
+      ReportStepError(c, "error writing file");
+      failed = true;
+      break;
+    }
+    ++written;
+    ++c->line;
+  }
+  o.clear();
+  if (form == Form::Text)
+    o += "ENDSEC;\n\nEND-ISO-10303-21;\n";
+  else
+    o += plat::Format("</%s>\n", schemaName);
+  bool ok = Flush(c);
+  if (std::fclose(c->file) != 0) ok = false;
+  c->file = nullptr;
+  if (!ok && !failed) {
+    SetEntity(c, "Write");
+    ReportStepError(c, "error writing file");
+    failed = true;
+  }
+  FreeContext(c);
+  return failed ? -1 : written;
+}
+
+}  // namespace
+
+int STEPwrite(const char* path, const char* text, STEPheader* first, APPobject0* schema) {
+  return WriteModel(Form::Text, path, text, first, schema);
+}
+
+int STEPwriteXml(const char* path, const char* text, STEPheader* first, APPobject0* schema) {
+  return WriteModel(Form::Xml, path, text, first, schema);
+}
+
+int FormatRootAttributes(char* out, int size, int format, const char* version) {
+  if (!out || size <= 0) return 0;
+  out[0] = 0;
+  if (format <= 0) return 0;
+  int n = (version && *version) ? std::snprintf(out, static_cast<size_t>(size), " format=\"%d\" version=\"%s\"", format, version)
+                                : std::snprintf(out, static_cast<size_t>(size), " format=\"%d\"", format);
+  if (n < 0) return 0;
+  return n < size ? n : size - 1;
+}
+
+void SetStepProductVersion(const char* version) { g_productVersion = version ? version : ""; }
+void SetStepClock(StepClockFn clock) { g_clock = clock; }
+
+// ---- Attribute writers ----------------------------------------------------------------
+void wSTEPint(STEPcontext* c, const char* name, int v) {
+  if (XmlNamed(c, name)) {
+    OpenTag(c, name);
+    PutInt(c, v);
+    CloseTag(c, name);
+    return;
+  }
+  Separator(c);
+  PutInt(c, v);
+}
+
+void wSTEPreal(STEPcontext* c, const char* name, double v) {
+  if (XmlNamed(c, name)) {
+    OpenTag(c, name);
+    PutReal(c, v);
+    CloseTag(c, name);
+    return;
+  }
+  Separator(c);
+  PutReal(c, v);
+}
+
+void wSTEPtext(STEPcontext* c, const char* name, const char* s) {
+  if (c->xml) {
+    OpenTag(c, name);
+    PutEscaped(c, s ? s : "", false);
+    CloseTag(c, name);
+    return;
+  }
+  Separator(c);
+  if (s)
+    PutQuoted(c, s);
+  else
+    Put(c, '$');
+}
+
+namespace {
+void PutSymbol(STEPcontext* c, const char* name, const char* sym) {
+  if (c->xml) {
+    OpenTag(c, name);
+    Put(c, sym);
+    CloseTag(c, name);
+    return;
+  }
+  Separator(c);
+  Put(c, sym);
+}
+}  // namespace
+
+void wSTEPbool(STEPcontext* c, const char* name, bool b) { PutSymbol(c, name, b ? ".T." : ".F."); }
+
+void wSTEPenum(STEPcontext* c, const char* name, int index, const char* const names[], int n) {
+  bool valid = names && index >= 0 && (n < 0 || index < n) && names[index];
+  if (!valid) {  // an index outside the table has no name: written as null
+    if (!c->xml) {
+      Separator(c);
+      Put(c, '$');
+    }
+    return;
+  }
+  PutSymbol(c, name, names[index]);
+}
+
+void wSTEPlog(STEPcontext* c, const char* name, int v) { PutSymbol(c, name, LogicalName(v)); }
+
+void wSTEPnull(STEPcontext* c, const char*) {
+  if (c->xml) return;
+  Separator(c);
+  Put(c, '$');
+}
+
+void wSTEPsel(STEPcontext* c, const char* name, const STEPselect* sel) {
+  SelType k = sel ? sel->Type() : SEL_NONE;
+  switch (k) {
+    case SEL_INT: wSTEPint(c, name, sel->GetInt()); return;
+    case SEL_REAL: wSTEPreal(c, name, sel->GetReal()); return;
+    case SEL_TEXT: wSTEPtext(c, name, sel->GetCharPtr()); return;
+    default: xwSTEPref(c, name, k == SEL_OBJ ? sel->GetSTEPobj() : nullptr); return;
+  }
+}
+
+void xwSTEPref(STEPcontext* c, const char* name, STEPheader* inst) {
+  if (c->xml) {
+    OpenTag(c, name);
+    PutRef(c, inst);
+    CloseTag(c, name);
+    return;
+  }
+  Separator(c);
+  PutRef(c, inst);
+}
+
+namespace {
+template <class Item>
+void PutList(STEPcontext* c, const char* name, const STEPaggr* list, char xmlSeparator, Item item) {
+  if (c->xml) {
+    OpenTag(c, name);
+    bool firstItem = true;
+    for (STEPlist* l = list ? list->first : nullptr; l; l = l->next) {
+      if (!firstItem) Put(c, xmlSeparator);
+      firstItem = false;
+      item(l);
+    }
+    CloseTag(c, name);
+    return;
+  }
+  Separator(c);
+  Put(c, '(');
+  c->state = kGroupStart;
+  for (STEPlist* l = list ? list->first : nullptr; l; l = l->next) {
+    Separator(c);
+    item(l);
+  }
+  Put(c, ')');
+  c->state = 0;
+}
+}  // namespace
+
+void xwSTEPaggr(STEPcontext* c, const char* name, const STEPaggr* list) {
+  PutList(c, name, list, ' ', [c](STEPlist* l) { PutRef(c, l->value.inst); });
+}
+
+void xwSTEPaggrPrim(STEPcontext* c, const char* name, const STEPaggr* list) {
+  PutList(c, name, list, ';', [c](STEPlist* l) { PutReal(c, l->value.real); });
+}
+
+void xwSTEPtextAggr(STEPcontext* c, const char* name, const STEPaggr* list) {
+  PutList(c, name, list, ';', [c](STEPlist* l) {
+    const char* s = l->value.text ? l->value.text : "";
+    if (c->xml) {
+      // Apostrophes are doubled so that the segments read back whole.
+      Put(c, '\'');
+      PutEscaped(c, s, true);
+      Put(c, '\'');
+    } else {
+      PutQuoted(c, s);
+    }
+  });
+}
+
+void xwSTEPaggrEnum(STEPcontext* c, const STEPaggr* list, const char* const names[], int n) {
+  if (c->xml) return;  // the text form only
+  xwSTEPaggrEnum(c, nullptr, list, names, n);
+}
+
+void xwSTEPaggrEnum(STEPcontext* c, const char* name, const STEPaggr* list, const char* const names[], int n) {
+  if (c->xml && !name) return;
+  PutList(c, name, list, ' ', [c, names, n](STEPlist* l) {
+    int i = l->value.index;
+    bool valid = names && i >= 0 && (n < 0 || i < n) && names[i];
+    Put(c, valid ? names[i] : "$");
+  });
+}

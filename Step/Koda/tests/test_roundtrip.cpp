@@ -1,0 +1,123 @@
+// Both file forms: byte-for-byte round trips and equal models across the forms.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "toy_schema.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class RoundTrip : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::path(::testing::TempDir()) / ("koda_rt_" + std::to_string(::getpid()));
+    fs::create_directories(dir_);
+    SetStepClock(ToyClock);
+    SetStepProductVersion("7.10.2.13");
+    ToyMessages().clear();
+  }
+  void TearDown() override {
+    SetStepClock(nullptr);
+    fs::remove_all(dir_);
+  }
+  std::string P(const char* name) { return (dir_ / name).string(); }
+  fs::path dir_;
+};
+
+TEST_F(RoundTrip, TextFormIsReproducedByteForByte) {
+  ToyModel a(ToyCollect);
+  BuildToyModel(&a);
+  ASSERT_EQ(a.Write(P("a.stp").c_str(), "Vexo version 7.10.2.13"), 9);
+  ToyModel b(ToyCollect);
+  EXPECT_EQ(b.Read(true, P("a.stp").c_str()), 0);
+  EXPECT_EQ(DumpModel(&a), DumpModel(&b));
+  EXPECT_FALSE(b.Changed());
+  ASSERT_EQ(b.Write(P("b.stp").c_str(), "Vexo version 7.10.2.13"), 9);
+  std::string first = Slurp(P("a.stp"));
+  std::string text = first;
+  // FILE_NAME differs only by the file name.
+  text.replace(text.find("FILE_NAME('a.stp'"), 17, "FILE_NAME('b.stp'");
+  EXPECT_EQ(text, Slurp(P("b.stp")));
+  EXPECT_TRUE(ToyMessages().empty());
+
+  // The frame and the value forms as they stand in the file.
+  EXPECT_EQ(first.substr(0, first.find("#1")),
+            "ISO-10303-21;\n\nHEADER;\n"
+            "FILE_DESCRIPTION(('TOY model', 'Koda version 7, 7, 10, 29','KVA','Vexo version 7.10.2.13'));\n"
+            "FILE_NAME('a.stp','13.05.2024 09.07');\nFILE_SCHEMA(('TOY'));\nENDSEC;\n\nDATA;\n");
+  EXPECT_NE(first.find("#1 = SHAPE('Shape1','O''Brien''s <plan> & co',-42,.T.,.STAR.,(#2,$,#3),"
+                       "(0.123457,1e-07,100000,1e+06),('first','it''s','a<b & c>d'),#3);"),
+            std::string::npos)
+      << first;
+  EXPECT_NE(first.find("#5 = NOTE('Note',.T.,#4,(.SQUARE.,.ROUND.),0.5,$);"), std::string::npos) << first;
+  EXPECT_EQ(first.substr(first.size() - 29), ";\nENDSEC;\n\nEND-ISO-10303-21;\n");
+}
+
+TEST_F(RoundTrip, XmlFormIsReproducedByteForByte) {
+  ToyModel a(ToyCollect);
+  BuildToyModel(&a);
+  ASSERT_EQ(a.WriteXml(P("a.xml").c_str(), "Vexo"), 9);
+  ToyModel b(ToyCollect);
+  b.Name(P("a.xml").c_str());
+  EXPECT_EQ(b.ReadXml(nullptr), 0);
+  EXPECT_EQ(DumpModel(&a), DumpModel(&b));
+  ASSERT_EQ(b.WriteXml(P("a.xml").c_str(), "Vexo"), 9);  // same name: same bytes
+  std::string first = Slurp(P("a.xml"));
+  ToyModel c(ToyCollect);
+  EXPECT_EQ(c.ReadXml(first.c_str()), 0);  // from memory
+  EXPECT_EQ(DumpModel(&a), DumpModel(&c));
+  ASSERT_EQ(c.WriteXml(P("c.xml").c_str(), "Vexo"), 9);
+  std::string again = Slurp(P("c.xml"));
+  again.replace(again.find("FILE_NAME('c.xml'"), 17, "FILE_NAME('a.xml'");
+  EXPECT_EQ(first, again);
+  EXPECT_TRUE(ToyMessages().empty());
+
+  EXPECT_EQ(first.substr(0, first.find("\t<")),
+            "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\n"
+            "<!-- FILE_DESCRIPTION(('TOY model', 'Koda version 7, 7, 10, 29','KVA','Vexo')); -->\n"
+            "<!-- FILE_NAME('a.xml','13.05.2024 09.07'); -->\n"
+            "<TOY format=\"1\" version=\"7.10.2.13\">\n");
+  EXPECT_NE(first.find("\t<SHAPE rid=\"#1\"><id>Shape1</id><name>O'Brien's &lt;plan&gt; &amp; co</name>"
+                       "<count>-42</count><visible>.T.</visible><kind>.STAR.</kind><points>#2 $ #3</points>"
+                       "<weights>0.123457;1e-07;100000;1e+06</weights>"
+                       "<tags>'first';'it''s';'a&lt;b &amp; c&gt;d'</tags><anchor>#3</anchor></SHAPE>\n"),
+            std::string::npos)
+      << first;
+  EXPECT_EQ(first.substr(first.size() - 7), "</TOY>\n");
+}
+
+TEST_F(RoundTrip, TextAndXmlGiveEqualModels) {
+  ToyModel a(ToyCollect);
+  BuildToyModel(&a);
+  ASSERT_EQ(a.Write(P("m.stp").c_str()), 9);
+  ToyModel fromText(ToyCollect);
+  ASSERT_EQ(fromText.Read(true, P("m.stp").c_str()), 0);
+  ASSERT_EQ(fromText.WriteXml(P("m.xml").c_str()), 9);
+  ToyModel fromXml(ToyCollect);
+  fromXml.Name(P("m.xml").c_str());
+  ASSERT_EQ(fromXml.ReadXml(), 0);
+  EXPECT_EQ(DumpModel(&a), DumpModel(&fromXml));
+  ASSERT_EQ(fromXml.Write(P("n.stp").c_str()), 9);
+  ToyModel back(ToyCollect);
+  ASSERT_EQ(back.Read(true, P("n.stp").c_str()), 0);
+  EXPECT_EQ(DumpModel(&a), DumpModel(&back));
+  // Read falls back to the XML form after telling that the text form did not fit.
+  ToyModel viaRead(ToyCollect);
+  EXPECT_EQ(viaRead.Read(false, P("m.xml").c_str()), 0);
+  EXPECT_EQ(DumpModel(&a), DumpModel(&viaRead));
+  ASSERT_EQ(ToyMessages().size(), 1u);
+  EXPECT_EQ(ToyMessages()[0], "STEP error: " + P("m.xml") + " (15) [Read]Not a STEP file");
+}
+
+}  // namespace
