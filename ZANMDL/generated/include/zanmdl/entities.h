@@ -683,6 +683,7 @@ class ZANMDL_API Face : public STEPheader {
   EnclosingElement* represented_element = nullptr;
   STEPaggr* segment_faces = nullptr;
   Vertex* last_vertex = nullptr;
+  bool closed = false;
 };
 
 // A straight edge between two vertices.
