@@ -93,6 +93,17 @@ TEST_F(Write, DefaultExtensionLooksAtTheLastComponentOnly) {
   }
 }
 
+TEST_F(Write, LongPathsGiveWayToTheMessage) {
+  ToyModel m(ToyCollect);
+  std::string path = "/" + std::string(300, 'd') + "/house.stp";
+  STEPread(path.c_str(), &toySchema, false);
+  ASSERT_EQ(ToyMessages().size(), 1u);
+  const std::string& text = ToyMessages()[0];
+  EXPECT_EQ(text.size(), 255u);
+  EXPECT_EQ(text.substr(0, 15), "STEP error: ...");
+  EXPECT_EQ(text.substr(text.size() - 37), "dd/house.stp (1) [Read]File not found");
+}
+
 TEST_F(Write, ProductVersionIsFiltered) {
   ToyModel m(ToyCollect);
   SetStepProductVersion("7.10 <beta> \"x\" & 1234567890123456789012345678901234567890");
