@@ -104,6 +104,22 @@ TEST_F(Write, LongPathsGiveWayToTheMessage) {
   EXPECT_EQ(text.substr(text.size() - 37), "dd/house.stp (1) [Read]File not found");
 }
 
+TEST_F(Write, XmlKeepsLineEndsAndToldOfControlCharacters) {
+  ToyModel m(ToyCollect);
+  auto* p = new ToyShape;
+  p->name = "one\r\ntwo\tthree";
+  p->tags->Append("bell\x07");
+  ASSERT_EQ(m.WriteXml(P("c.xml").c_str()), 1);
+  EXPECT_EQ(ToyMessages(), (std::vector<std::string>{"STEP error: " + P("c.xml") + " (5) [SHAPE]Control character in a text replaced by '?'"}));
+  ToyModel back(ToyCollect);
+  back.Name(P("c.xml").c_str());
+  EXPECT_EQ(back.ReadXml(), 0);
+  auto* q = static_cast<ToyShape*>(back.Inst());
+  ASSERT_NE(q, nullptr);
+  EXPECT_STREQ(q->name, "one\r\ntwo\tthree");
+  EXPECT_STREQ(q->tags->first->value.text, "bell?");
+}
+
 TEST_F(Write, ProductVersionIsFiltered) {
   ToyModel m(ToyCollect);
   SetStepProductVersion("7.10 <beta> \"x\" & 1234567890123456789012345678901234567890");
