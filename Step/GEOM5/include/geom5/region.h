@@ -1,0 +1,77 @@
+// Regions: owning lists of plane polygons, and polygon clipping.
+#pragma once
+
+#include "geom5/polygon.h"
+
+class XRegion2D {
+public:
+    XPolygon2D* last = nullptr;
+    XPolygon2D* first = nullptr;
+
+    XRegion2D() = default;
+    ~XRegion2D() { Close(); }
+    // A region owns its polygons: no copies; moving hands them over.
+    XRegion2D(const XRegion2D&) = delete;
+    XRegion2D& operator=(const XRegion2D&) = delete;
+    XRegion2D(XRegion2D&& other) noexcept;
+    XRegion2D& operator=(XRegion2D&& other) noexcept;
+
+    bool IsEmpty() const { return first == nullptr; }
+    XPolygon2D* First() const { return first; }
+    int Polygons() const;
+    // Unlinks the first polygon and hands it to the caller.
+    XPolygon2D* GetFirst();
+    // Sum of area magnitudes / of perimeters of all polygons.
+    double Area();
+    double Round();
+
+    // Appends p (moving it to the end if it is here already); a polygon of
+    // another region must be unlinked there first.
+    void Link(XPolygon2D* p);
+    // Removes p from this region's list and clears its region.
+    void Unlink(XPolygon2D* p);
+
+    // New empty polygon appended to the region (null when memory is short).
+    XPolygon2D* OpenPolygon(void* data, double factor);
+    void ClosePolygon(XPolygon2D* p);
+    // Frees every polygon.
+    void Close();
+    // Appends a copy of p's vertices with the given data and factor; null
+    // (nothing added) when memory is short.
+    XPolygon2D* Copy(XPolygon2D* p, void* data, double factor);
+    // Moves every polygon of other to the end of this region.
+    void Concat(XRegion2D* other);
+    void Concat(XRegion2D& other) { Concat(&other); }
+    // Moves p from its region (if any) to the end of this one.
+    void Concat(XPolygon2D* p);
+
+    // Adds the pieces of s outside / inside c; returns their number, or -1
+    // when the crossings never balanced (see Clip).
+    int ClipExterior(XPolygon2D* s, XPolygon2D* c) { return Clip(Exterior, s, c); }
+    int ClipInterior(XPolygon2D* s, XPolygon2D* c) { return Clip(Interior, s, c); }
+    // New regions, owned by the caller (delete them):
+    // the pieces of p inside each polygon of this region;
+    XRegion2D* ClipInside(XPolygon2D* p);
+    // the pieces of each polygon of this region outside p;
+    XRegion2D* ClipOutside(XPolygon2D* p);
+    // p cut by every polygon of this region, pieces carrying the product of the
+    // factors of the polygons above them (clippers of factor <= 0.001 block).
+    XRegion2D* Clip(XPolygon2D* p);
+
+    // Clips into this region whose crossings never balanced. Such a clip keeps
+    // the subject whole where it would otherwise lose area.
+    int Failures() const { return failures; }
+    // The same, counted over the whole process.
+    static long TotalFailures();
+
+protected:
+    // Pieces of s outside (d = +1) or inside (d = -1) c. s and c are oriented
+    // in place. On failure (-1) the exterior keeps a copy of s.
+    int Clip(Direction d, XPolygon2D* s, XPolygon2D* c);
+    // Adds s with c cut out as a hole joined by a bridge.
+    void OutsideShad(XPolygon2D* s, XPolygon2D* c);
+
+private:
+    void Fail();
+    int failures = 0;
+};

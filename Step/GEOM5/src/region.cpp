@@ -1,0 +1,473 @@
+#include "geom5/region.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdint>
+#include <new>
+#include <vector>
+
+// ---------------------------------------------------------------------------
+// Crossing lists. Nodes live in a per-thread buffer that is reused from clip
+// to clip, so a clip allocates nothing but its pieces.
+
+struct CpNode {
+    std::int32_t prev;
+    std::int32_t next;
+    CpHandle* owner;
+    XVector2D* edge;      // the edge the node lies on
+    double position;      // start vertex index + fraction, modulo the vertex count
+    double t;             // fraction along the edge
+    std::int16_t mark;    // 0 vertex, +1/-1 crossing, 2 used by the walk
+    std::int32_t partner; // the same crossing in the other list
+    double x, y;          // the crossing point, shared by both partners
+};
+
+struct ClipScratch {
+    std::vector<CpNode> nodes;
+    std::vector<std::int32_t> order;
+};
+
+struct CpHandle {
+    std::int32_t last = -1;
+    std::int32_t first = -1;
+    ClipScratch* scratch = nullptr;
+
+    void Clear() { first = last = -1; }
+    CpNode& operator[](std::int32_t i) { return scratch->nodes[static_cast<std::size_t>(i)]; }
+    std::int32_t Append(XVector2D* edge, double position, double t, int mark)
+    {
+        auto& nodes = scratch->nodes;
+        const auto i = static_cast<std::int32_t>(nodes.size());
+        nodes.push_back(CpNode{last, -1, this, edge, position, t, static_cast<std::int16_t>(mark), -1,
+                               edge->x0, edge->y0});
+        if (last >= 0) {
+            nodes[static_cast<std::size_t>(last)].next = i;
+        } else {
+            first = i;
+        }
+        last = i;
+        return i;
+    }
+    std::int32_t NextCircular(std::int32_t i)
+    {
+        const std::int32_t n = (*this)[i].next;
+        return n >= 0 ? n : first;
+    }
+    // Exchange sort by position: each node, in list order, swaps places with
+    // every later node of smaller position.
+    void Sort()
+    {
+        auto& order = scratch->order;
+        order.clear();
+        for (std::int32_t i = first; i >= 0; i = (*this)[i].next) order.push_back(i);
+        const std::size_t n = order.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            for (std::size_t j = i + 1; j < n; ++j) {
+                if ((*this)[order[j]].position < (*this)[order[i]].position) std::swap(order[i], order[j]);
+            }
+        }
+        first = last = -1;
+        for (std::size_t k = 0; k < n; ++k) {
+            CpNode& node = (*this)[order[k]];
+            node.prev = k > 0 ? order[k - 1] : -1;
+            node.next = k + 1 < n ? order[k + 1] : -1;
+        }
+        if (n > 0) {
+            first = order.front();
+            last = order.back();
+        }
+    }
+};
+
+namespace {
+
+ClipScratch& Scratch()
+{
+    thread_local ClipScratch scratch;
+    return scratch;
+}
+
+std::atomic<long> g_failures{0};
+
+inline double Wrap(double position, int n)
+{
+    if (position >= n) position -= n;
+    if (position < 0.0) position += n;
+    return position;
+}
+
+}  // namespace
+
+int XPolygon2D::Intersections(XPolygon2D* c, CpHandle* mine, CpHandle* its, int& cnt, int& balance, Direction d,
+                              double s)
+{
+    cnt = 0;
+    balance = 0;
+    mine->scratch->nodes.clear();
+    mine->Clear();
+    its->Clear();
+    const int ns = count, nk = c->count;
+    int k = 0;
+    for (XVector2D* q = c->first; q; q = q->next, ++k) its->Append(q, k, 0.0, 0);
+    int b = 0;
+    for (XVector2D* e = first; e; e = e->next, ++b) {
+        mine->Append(e, b, 0.0, 0);
+        k = 0;
+        for (XVector2D* q = c->first; q; q = q->next, ++k) {
+            double t1 = 0.0, t2 = 0.0;
+            const CrossType r = e->Cross(q, t1, t2, s);
+            if (r == Crossing) {
+                const double v =
+                    t2 > 0.5 ? e->Dist(q->x0, q->y0, s) : -e->Dist(q->x0 + q->dx, q->y0 + q->dy, s);
+                const int mark = v < 0.0 ? d : -d;
+                // The shift only decides which edges cross and in what order; the
+                // point itself is where the unshifted edges meet, so that the pieces
+                // outside and inside share their cut exactly.
+                const double den = q->dx * e->dy - q->dy * e->dx;
+                double tt = (q->dx * (q->y0 - e->y0) - q->dy * (q->x0 - e->x0)) / den;
+                tt = std::clamp(tt, 0.0, 1.0);
+                const double px = e->x0 + tt * e->dx, py = e->y0 + tt * e->dy;
+                const std::int32_t a = mine->Append(e, Wrap(t1 + b, ns), t1, mark);
+                const std::int32_t z = its->Append(q, Wrap(t2 + k, nk), t2, -mark);
+                CpNode& na = (*mine)[a];
+                na.partner = z;
+                na.x = px;
+                na.y = py;
+                CpNode& nz = (*its)[z];
+                nz.partner = a;
+                nz.x = px;
+                nz.y = py;
+                balance += mark;
+                ++cnt;
+            } else if (r == Parallel && Outside(c, e)) {
+                return 0;  // the polygons only touch along this edge
+            }
+        }
+    }
+    return 1;
+}
+
+// ---------------------------------------------------------------------------
+
+XRegion2D::XRegion2D(XRegion2D&& other) noexcept { *this = std::move(other); }
+
+XRegion2D& XRegion2D::operator=(XRegion2D&& other) noexcept
+{
+    if (this == &other) return *this;
+    Close();
+    first = other.first;
+    last = other.last;
+    failures = other.failures;
+    other.first = other.last = nullptr;
+    other.failures = 0;
+    for (XPolygon2D* p = first; p; p = p->next) p->region = this;
+    return *this;
+}
+
+int XRegion2D::Polygons() const
+{
+    int n = 0;
+    for (const XPolygon2D* p = first; p; p = p->next) ++n;
+    return n;
+}
+
+XPolygon2D* XRegion2D::GetFirst()
+{
+    XPolygon2D* p = first;
+    Unlink(p);
+    return p;
+}
+
+double XRegion2D::Area()
+{
+    double a = 0.0;
+    for (XPolygon2D* p = first; p; p = p->next) a += std::fabs(p->Area());
+    return a;
+}
+
+double XRegion2D::Round()
+{
+    double r = 0.0;
+    for (XPolygon2D* p = first; p; p = p->next) r += p->Round();
+    return r;
+}
+
+void XRegion2D::Link(XPolygon2D* p)
+{
+    if (!p) return;
+    if (p->region) p->region->Unlink(p);
+    p->prev = last;
+    p->next = nullptr;
+    if (last) {
+        last->next = p;
+    } else {
+        first = p;
+    }
+    last = p;
+    p->region = this;
+}
+
+void XRegion2D::Unlink(XPolygon2D* p)
+{
+    if (!p || p->region != this) return;
+    if (p->prev) p->prev->next = p->next; else first = p->next;
+    if (p->next) p->next->prev = p->prev; else last = p->prev;
+    p->prev = p->next = nullptr;
+    p->region = nullptr;
+}
+
+XPolygon2D* XRegion2D::OpenPolygon(void* data, double factor)
+{
+    XPolygon2D* p = new (std::nothrow) XPolygon2D(data, factor);
+    if (p) Link(p);
+    return p;
+}
+
+void XRegion2D::ClosePolygon(XPolygon2D* p)
+{
+    delete p;  // unlinks itself from its region
+}
+
+void XRegion2D::Close()
+{
+    while (first) ClosePolygon(first);
+}
+
+XPolygon2D* XRegion2D::Copy(XPolygon2D* p, void* data, double factor)
+{
+    if (!p) return nullptr;
+    XPolygon2D* c = new (std::nothrow) XPolygon2D(data, factor);
+    if (!c) return nullptr;
+    for (const XVector2D* v = p->first; v; v = v->next) {
+        if (!c->AddVertex(v->x0, v->y0)) {
+            delete c;
+            return nullptr;
+        }
+    }
+    c->tol = p->tol;
+    c->ix = p->ix;
+    c->iy = p->iy;
+    c->hasInterior = p->hasInterior;
+    Link(c);
+    return c;
+}
+
+void XRegion2D::Concat(XRegion2D* other)
+{
+    if (!other || other == this) return;
+    while (other->first) Link(other->first);
+    failures += other->failures;
+    other->failures = 0;
+}
+
+void XRegion2D::Concat(XPolygon2D* p)
+{
+    Link(p);
+}
+
+long XRegion2D::TotalFailures() { return g_failures.load(std::memory_order_relaxed); }
+
+void XRegion2D::Fail()
+{
+    ++failures;
+    g_failures.fetch_add(1, std::memory_order_relaxed);
+}
+
+void XRegion2D::OutsideShad(XPolygon2D* s, XPolygon2D* c)
+{
+    XVector2D* sv = nullptr;
+    XVector2D* cv = nullptr;
+    if (s->FindEntry(c, &sv, &cv) < s->tol || !sv || !cv) {
+        Copy(s, s->data, s->factor);
+        return;
+    }
+    XPolygon2D* p = OpenPolygon(s->data, s->factor);
+    if (!p) return;
+    bool ok = p->AddVertex(sv->x0, sv->y0);
+    const XVector2D* q = cv;
+    do {
+        ok = ok && p->AddVertex(q->x0, q->y0);
+        q = q->next ? q->next : c->first;
+    } while (q != cv);
+    ok = ok && p->AddVertex(cv->x0, cv->y0);
+    q = sv;
+    do {
+        ok = ok && p->AddVertex(q->x0, q->y0);
+        q = q->next ? q->next : s->first;
+    } while (q != sv);
+    if (!ok) {
+        // Short of memory: the subject whole is the lesser error.
+        ClosePolygon(p);
+        Copy(s, s->data, s->factor);
+        return;
+    }
+    p->Orient(Exterior);
+}
+
+namespace {
+
+// Pieces below these sizes are rounding debris of the walk.
+constexpr double kMinPieceArea = 1e-6;
+
+}  // namespace
+
+int XRegion2D::Clip(Direction d, XPolygon2D* s, XPolygon2D* c)
+{
+    if (!s || !c) return 0;
+    const bool exterior = d == Exterior;
+    if (s == c) {
+        if (exterior) return 0;
+        return Copy(s, c->data, s->factor * c->factor) ? 1 : 0;
+    }
+    s->Orient(d);
+    c->Orient(Interior);
+    if (s->count < 3) return 0;
+    auto keepSubject = [&]() { return exterior ? (Copy(s, s->data, s->factor) ? 1 : 0) : 0; };
+    if (s->bounds.Apart(c->bounds, s->tol) || c->count < 3) return keepSubject();
+
+    ClipScratch& scratch = Scratch();
+    CpHandle mine, its;
+    mine.scratch = its.scratch = &scratch;
+    const double s0 = c->tol;
+    const double shifts[6] = {s0, -s0, 10.0 * s0, -10.0 * s0, 100.0 * s0, -100.0 * s0};
+    void* pieceData = exterior ? s->data : c->data;
+    const double pieceFactor = exterior ? s->factor : s->factor * c->factor;
+
+    for (double shift : shifts) {
+        int crossings = 0, balance = 0;
+        try {
+            if (s->Intersections(c, &mine, &its, crossings, balance, d, shift) == 0) return keepSubject();
+        } catch (const std::bad_alloc&) {
+            break;
+        }
+        if (balance != 0) continue;
+        if (crossings > 0) {
+            mine.Sort();
+            its.Sort();
+            XPolygon2D* before = last;
+            int pieces = 0;
+            bool broken = false;
+            const std::size_t limit = 2 * scratch.nodes.size() + 8;
+            for (;;) {
+                std::int32_t start = -1;
+                for (std::int32_t i = mine.first; i >= 0; i = mine[i].next) {
+                    if (mine[i].mark < 0) {
+                        start = i;
+                        break;
+                    }
+                }
+                if (start < 0) break;
+                XPolygon2D* piece = OpenPolygon(pieceData, pieceFactor);
+                if (!piece) {
+                    broken = true;
+                    break;
+                }
+                CpHandle* list = &mine;
+                std::int32_t node = start;
+                std::size_t steps = 0;
+                bool closed = false;
+                while (!closed && !broken) {
+                    CpNode& n = (*list)[node];
+                    piece->AddVertex(n.x, n.y);
+                    n.mark = 2;
+                    std::int32_t cur = n.partner;
+                    list = list == &mine ? &its : &mine;
+                    for (;;) {
+                        cur = list->NextCircular(cur);
+                        if (++steps > limit) {
+                            broken = true;
+                            break;
+                        }
+                        const CpNode& m = (*list)[cur];
+                        if (m.mark == 2) {
+                            closed = true;
+                            break;
+                        }
+                        if (m.mark < 0) {
+                            node = cur;
+                            break;
+                        }
+                        if (!piece->AddVertex(m.edge->x0, m.edge->y0)) {
+                            broken = true;
+                            break;
+                        }
+                    }
+                }
+                if (broken) break;
+                if (piece->Check(4.0 * s->tol) < 3 || std::fabs(piece->Area()) < kMinPieceArea) {
+                    ClosePolygon(piece);
+                } else {
+                    ++pieces;
+                }
+            }
+            if (broken) {
+                // Undo this clip's pieces; handled as an unbalanced clip below.
+                while (last != before) ClosePolygon(last);
+                break;
+            }
+            if (pieces > 0) return pieces;
+        }
+        // No usable crossings: one polygon holds the other, or they are apart.
+        const double as = std::fabs(s->Area());
+        const double ak = std::fabs(c->Area());
+        if (as <= ak && s->Inside(c, s->tol)) {
+            if (exterior) return 0;
+            return Copy(s, c->data, s->factor * c->factor) ? 1 : 0;
+        }
+        if (ak < as && c->Inside(s, c->tol)) {
+            if (exterior) {
+                OutsideShad(s, c);
+                return 1;
+            }
+            return Copy(c, c->data, s->factor * c->factor) ? 1 : 0;
+        }
+        return keepSubject();
+    }
+    // The crossings never paired up. Dropping the subject would lose its area
+    // without a trace: count the failure and keep it whole outside.
+    Fail();
+    keepSubject();
+    return -1;
+}
+
+XRegion2D* XRegion2D::ClipInside(XPolygon2D* p)
+{
+    XRegion2D* r = new (std::nothrow) XRegion2D;
+    if (!r || !p) return r;
+    for (XPolygon2D* q = first; q; q = q->next) r->Clip(Interior, p, q);
+    return r;
+}
+
+XRegion2D* XRegion2D::ClipOutside(XPolygon2D* p)
+{
+    XRegion2D* r = new (std::nothrow) XRegion2D;
+    if (!r || !p) return r;
+    for (XPolygon2D* q = first; q; q = q->next) r->Clip(Exterior, q, p);
+    return r;
+}
+
+XRegion2D* XRegion2D::Clip(XPolygon2D* p)
+{
+    XRegion2D* r = new (std::nothrow) XRegion2D;
+    if (!r || !p) return r;
+    r->Copy(p, p->data, p->factor);
+    for (XPolygon2D* q = first; q; q = q->next) {
+        XRegion2D next;
+        while (XPolygon2D* piece = r->first) {
+            XPolygon2D* before = next.last;
+            const int out = next.Clip(Exterior, piece, q);
+            const int in = q->factor > 0.001 ? next.Clip(Interior, piece, q) : 0;
+            if (out < 0 || in < 0) {
+                // Keep the piece whole rather than half of it.
+                while (next.last != before) next.ClosePolygon(next.last);
+                next.Link(piece);
+            } else {
+                r->ClosePolygon(piece);
+            }
+        }
+        next.failures += r->failures;
+        *r = std::move(next);
+    }
+    return r;
+}
