@@ -47,6 +47,13 @@ TEST(XRegion2D, WorkedClipCases)
         {"same inside", unit, unit, Interior, 1, 1.0, kK, 0.4},
         {"triangles", {{0, 0}, {2, 0}, {0, 2}}, {{1, -0.5}, {3, 1}, {1, 1.5}}, Interior, 1, 10.0 / 21.0, kK, 0.4},
         {"cross shape", Rect(0, 1, 3, 2), Rect(1, 0, 2, 3), Exterior, 2, 2.0, kS, 0.8},
+        // Vertices on each other's 45 degree edges: the diagonal shift cannot
+        // separate them, the second direction does.
+        {"45 degree contacts outside", {{0, 0}, {2, 0}, {0, 2}}, {{1, -1}, {3, 1}, {1, 1}}, Exterior, 1, 1.5, kS, 0.8},
+        {"45 degree contacts inside", {{0, 0}, {2, 0}, {0, 2}}, {{1, -1}, {3, 1}, {1, 1}}, Interior, 1, 0.5, kK, 0.4},
+        {"shared 45 degree edge", {{3, 0}, {0, 1}, {3, 4}}, {{3, 4}, {0, 1}, {2.5, 0}}, Interior, 1, 5.04, kK, 0.4},
+        // A hole touching the outline in one vertex still is cut out.
+        {"hole touching a vertex", Rect(0, 0, 4, 4), {{0, 0}, {2, 1}, {1, 2}}, Exterior, 1, 14.5, kS, 0.8},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -66,18 +73,17 @@ TEST(XRegion2D, WorkedClipCases)
     }
 }
 
-// A vertex of each lying on a 45 degree edge of the other: the diagonal shift
-// slides along those edges, so no attempt balances.
+// Contacts along several directions at once: no shift separates them.
 TEST(XRegion2D, UnbalancedClipKeepsTheSubjectAndCounts)
 {
-    const Pts s = {{0, 0}, {2, 0}, {0, 2}}, k = {{1, -1}, {3, 1}, {1, 1}};
+    const Pts s = {{2, 2}, {4, 2}, {1, 4}, {0, 1}, {3, 0}}, k = {{4, 1}, {3, 2}, {3, 3}, {1, 1}, {2, 0}};
     const long before = XRegion2D::TotalFailures();
     XRegion2D out, in;
     auto sp = MakePoly(s, kS, 0.8);
     auto kp = MakePoly(k, kK, 0.5);
     EXPECT_EQ(out.ClipExterior(sp.get(), kp.get()), -1);
     ASSERT_EQ(out.Polygons(), 1);
-    EXPECT_NEAR(out.Area(), 2.0, 1e-12);
+    EXPECT_NEAR(out.Area(), 7.0, 1e-12);
     EXPECT_EQ(out.First()->DataPtr(), kS);
     EXPECT_EQ(out.Failures(), 1);
     EXPECT_EQ(in.ClipInterior(sp.get(), kp.get()), -1);
@@ -89,9 +95,37 @@ TEST(XRegion2D, UnbalancedClipKeepsTheSubjectAndCounts)
     clippers.Copy(kp.get(), kK, 0.5);
     std::unique_ptr<XRegion2D> r(clippers.Clip(sp.get()));
     ASSERT_EQ(r->Polygons(), 1);
-    EXPECT_NEAR(r->Area(), 2.0, 1e-12);
+    EXPECT_NEAR(r->Area(), 7.0, 1e-12);
     EXPECT_EQ(r->First()->factor, 0.8);
     EXPECT_GE(r->Failures(), 1);
+}
+
+// The outline left by a hole is cut again by the next clipper (as in a
+// region clip); its bridge edges coincide and must not confuse the walk.
+TEST(XRegion2D, KeyholeCutAcrossItsBridge)
+{
+    struct Case {
+        Pts hole, cut;
+    };
+    const Case cases[] = {
+        {Rect(1, 1, 2, 2), Rect(-1, 0.5, 0.5, 3)},
+        {Rect(1.2, 1.8, 2, 2.6), {{-0.8, 2.2}, {0.3, 2.3}, {0.3, 3.8}, {-0.5, 3.8}}},
+        {Rect(2.3, 2.2, 3.3, 3.2), {{3, 2}, {3.8, 2.6}, {3.8, 4}, {3, 4}}},
+    };
+    for (const auto& c : cases) {
+        auto outline = MakePoly(Rect(0, 0, 4, 4), kS, 1.0);
+        auto hole = MakePoly(c.hole);
+        XRegion2D keyhole;
+        ASSERT_EQ(keyhole.ClipExterior(outline.get(), hole.get()), 1);
+        XPolygon2D* s = keyhole.First();
+        const double total = std::fabs(s->Area());
+        auto k = MakePoly(c.cut);
+        XRegion2D out, in;
+        EXPECT_GE(out.ClipExterior(s, k.get()), 1);
+        EXPECT_GE(in.ClipInterior(s, k.get()), 1);
+        EXPECT_NEAR(out.Area() + in.Area(), total, 1e-9 * total);
+        EXPECT_NEAR(in.Area(), ConvexOverlap(Rect(0, 0, 4, 4), c.cut) - ConvexOverlap(c.hole, c.cut), 1e-9);
+    }
 }
 
 TEST(XRegion2D, KeyholeRingRunsAroundTheHole)
@@ -273,42 +307,6 @@ bool SelfCrossing(const Pts& p)
 {
     auto poly = MakePoly(p);
     return poly->Degenerated();
-}
-
-// Reference overlap with a convex clip: cut the subject by each clip edge in turn.
-double ConvexOverlap(Pts s, Pts k)
-{
-    double a2 = 0;
-    for (size_t i = 0; i < k.size(); ++i) {
-        const auto& p = k[i];
-        const auto& q = k[(i + 1) % k.size()];
-        a2 += p.first * q.second - q.first * p.second;
-    }
-    if (a2 < 0) std::reverse(k.begin(), k.end());  // counter-clockwise
-    for (size_t i = 0; i < k.size() && !s.empty(); ++i) {
-        const auto a = k[i], b = k[(i + 1) % k.size()];
-        auto side = [&](const std::pair<double, double>& v) {
-            return (b.first - a.first) * (v.second - a.second) - (b.second - a.second) * (v.first - a.first);
-        };
-        Pts out;
-        for (size_t j = 0; j < s.size(); ++j) {
-            const auto u = s[j], v = s[(j + 1) % s.size()];
-            const double su = side(u), sv = side(v);
-            if (su >= 0) out.push_back(u);
-            if ((su >= 0) != (sv >= 0)) {
-                const double t = su / (su - sv);
-                out.emplace_back(u.first + t * (v.first - u.first), u.second + t * (v.second - u.second));
-            }
-        }
-        s = out;
-    }
-    double a = 0;
-    for (size_t i = 0; i < s.size(); ++i) {
-        const auto& p = s[i];
-        const auto& q = s[(i + 1) % s.size()];
-        a += p.first * q.second - q.first * p.second;
-    }
-    return std::fabs(a) / 2;
 }
 
 struct Outcome {
