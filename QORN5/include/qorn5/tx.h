@@ -3,10 +3,7 @@
 // quantity derived on demand from these three and one process-wide barometric pressure.
 // A plain value of three doubles, copied freely; the plug-ins call K, Rho and DP.
 #include "qorn5/api.h"
-#include "zanmdl/api.h"
-
-// Model-wide outdoor CO2 level in ppm, kept by the site of the building model.
-ZANMDL_API extern double global_co2;
+#include "zanmdl/site.h"  // global_co2, the model-wide outdoor CO2 level
 
 class QORN5_API TX {
  public:
