@@ -28,6 +28,7 @@ class Vector3d;
 class SimWindoor;
 class SimZone;
 class XFaceSide;
+class SimFace;
 
 // Solar record of an outer surface.
 struct QORN5_API OutsideFace {

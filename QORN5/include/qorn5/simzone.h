@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/messages.h"
 #include "qorn5/exchange.h"
 #include "qorn5/simface.h"
 #include "qorn5/simsystem.h"
