@@ -375,7 +375,7 @@ FaceSide* FaceSide::OppositSide() {
 }
 
 bool FaceSide::BelongToCell() {
-  return faces_cell && faces_cell->bounded_by && faces_cell->bounded_by->IsMember(this);
+  return faces_cell && faces_cell->bounded_by && faces_cell->bounded_by->IsMember(this) >= 0;
 }
 
 Finish* FaceSide::HasFinish() {

@@ -83,7 +83,7 @@ bool Edge::SameAs(Edge* o) {
   if (o == this) return true;
   if (!o || !o->has_vertex) return true;
   for (STEPlist* n = o->has_vertex->first; n; n = n->next)
-    if (!has_vertex || !has_vertex->IsMember(n->value.inst)) return false;
+    if (!has_vertex || has_vertex->IsMember(n->value.inst) < 0) return false;
   return true;
 }
 
@@ -95,7 +95,7 @@ Vertex* Edge::Opposit(Vertex* v) {
   return found;
 }
 
-int Edge::VxBelongsTo(Vertex* v) { return has_vertex && has_vertex->IsMember(v) ? 1 : 0; }
+int Edge::VxBelongsTo(Vertex* v) { return has_vertex && has_vertex->IsMember(v) >= 0 ? 1 : 0; }
 
 void Edge::Move(double dx, double dy, double dz) {
   if (Vertex* a = FirstVertex()) a->Move(dx, dy, dz);

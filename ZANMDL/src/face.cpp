@@ -282,7 +282,7 @@ Vertex* Face::CommonVx(Face* other) {
   return nullptr;
 }
 
-int Face::EdgeBelongsTo(Edge* e) { return has_edge && has_edge->IsMember(e) ? 1 : 0; }
+int Face::EdgeBelongsTo(Edge* e) { return has_edge && has_edge->IsMember(e) >= 0 ? 1 : 0; }
 
 int Face::VxBelongsTo(Vertex* v) {
   if (!has_edge) return 0;
