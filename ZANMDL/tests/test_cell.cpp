@@ -4,6 +4,9 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -203,6 +206,52 @@ TEST_F(FileTest, IncompleteTopologyIsReportedNotFollowed) {
       Vertex* v = s->has_face ? s->has_face->vertex(0) : nullptr;
       s->Point2D(v, out);
       s->AreaCor();
+    }
+  }
+}
+
+// The reader reports a reference to an entity of the wrong type and keeps it in its slot:
+// the topology must not take it for what it should be.
+TEST_F(FileTest, WrongTypedReferencesAreNotFollowed) {
+  ZanTotalModel m(Collect);
+  MakeBoxRoom(&m);
+  std::string path = P("wrong.zan");
+  ASSERT_GT(m.Write(path.c_str(), "test"), 0);
+  std::stringstream in;
+  in << std::ifstream(path).rdbuf();
+  std::string text = in.str();
+  std::smatch cell, face;
+  ASSERT_TRUE(std::regex_search(text, cell, std::regex("#(\\d+) = CELL\\(")));
+  ASSERT_TRUE(std::regex_search(text, face, std::regex("#(\\d+) = FACE\\(")));
+  const std::string c = "#" + cell[1].str(), f = "#" + face[1].str();
+  // A face among the cell's sides, a cell as a vertex's point and as an edge's vertex.
+  text = std::regex_replace(text, std::regex("(= CELL\\('[^']*',[^,]*,\\()#\\d+"), "$1" + f);
+  text = std::regex_replace(text, std::regex("(= VERTEX\\('[^']*',)#\\d+"), "$1" + c,
+                            std::regex_constants::format_first_only);
+  text = std::regex_replace(text, std::regex("(= EDGE\\('[^']*',[^,]*,\\()#\\d+"), "$1" + c,
+                            std::regex_constants::format_first_only);
+  std::ofstream(path) << text;
+
+  ZanTotalModel back(Collect);
+  CurrentModel(&back);
+  EXPECT_GT(back.Read(true, path.c_str()), 0);  // the reader tells
+  Messages().clear();
+  auto* read = static_cast<Cell*>(back.FindFirst(Cell::kType));
+  ASSERT_NE(read, nullptr);
+  read->Initialize();
+  EXPECT_FALSE(read->Complete());
+  bool notSide = false;
+  for (const std::string& s : Messages()) notSide |= s.find("is not a face side") != std::string::npos;
+  EXPECT_TRUE(notSide);
+  read->Convex();
+  read->FloorArea();
+  EXPECT_EQ(read->Faces(), 6);
+  for (STEPheader* h = back.Inst(); h; h = h->NextHead()) {
+    if (h->Type() == Vertex::kType) {
+      auto* v = static_cast<Vertex*>(h);
+      v->X();
+      v->AddGeometry();  // a wrong point is replaced, not written into
+      EXPECT_EQ(v->HasGeometry()->Type() == Vector3d::kType, true);
     }
   }
 }
