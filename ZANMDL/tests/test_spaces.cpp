@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "encl_topology.h"
+
+namespace {
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class SpaceFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() /
+           ("zan_spaces_" + std::to_string(::getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(dir_);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+  std::string Path(const char* name) const { return (dir_ / name).string(); }
+  std::filesystem::path dir_;
+};
+
+template <class T>
+T* First(STEPmodel& m) {
+  return static_cast<T*>(m.FindFirst(T::kType));
+}
+
+TEST(SpaceValues, IdentifiersAndZoneDefaults) {
+  ZanTotalModel model;
+  ThermalZone zone;
+  EXPECT_EQ(std::string(static_cast<STEPheader&>(zone).Id()).rfind("ThermalZone", 0), 0u);
+  EXPECT_EQ(zone.solar_to_air_fact, 0);
+  EXPECT_EQ(zone.solar_to_ceil_ratio, 0.15);
+  EXPECT_EQ(zone.solar_to_wall_ratio, 0.3);
+  EXPECT_EQ(zone.solar_to_floor_ratio, 0.55);
+  EXPECT_EQ(zone.kappa, 1.0);
+  EXPECT_EQ(zone.top_height, 1.1);
+  EXPECT_EQ(zone.top_frac, 0.5);
+  EXPECT_EQ(zone.sim, nullptr);
+  EXPECT_EQ(std::string(Building().Id()).rfind("Building", 0), 0u);
+  EXPECT_EQ(std::string(Room().Id()).rfind("Room", 0), 0u);
+  EXPECT_EQ(std::string(Ground().Id()).rfind("Ground", 0), 0u);
+  EXPECT_EQ(std::string(RoomTemp().Id()).rfind("RoomTemp", 0), 0u);
+  EXPECT_EQ(Building().mark, 0);
+}
+
+TEST(SpaceValues, NaturalVentilationNames) {
+  const char* names[] = {"NoNatVent", "Single Sided One Level", "Single Sided Dif Level", "Single Sided Horizontal",
+                         "Cross", "Combined Two Levels", "Combined"};
+  for (int i = 0; i < 7; ++i) EXPECT_STREQ(ThermalZone::NatVentId(i), names[i]);
+  EXPECT_STREQ(ThermalZone::NatVentId(-1), "");
+  EXPECT_STREQ(ThermalZone::NatVentId(7), "");
+}
+
+TEST_F(SpaceFiles, ZoneKeepsItsValuesAndDropsTheObsoleteFactor) {
+  const std::string path = Path("zone.stp");
+  {
+    ZanTotalModel model;
+    auto* zone = new ThermalZone();
+    zone->solar_to_air_fact = 0.35;
+    zone->kappa = 0.8;
+    zone->top_frac = 0.4;
+    auto* room = new Room();
+    zone->composed_of->Append(room);
+    zone->has_service->Append(static_cast<STEPheader*>(nullptr));
+    ASSERT_GT(model.Write(path.c_str()), 0);
+  }
+  std::string text = Slurp(path);
+  // id, air factor, ceiling, wall, floor, obsolete factor (always null), kappa ...
+  EXPECT_TRUE(std::regex_search(text, std::regex(R"(THERMAL_ZONE\('[^']*',0\.35,0\.15,0\.3,0\.55,\$,0\.8,)")))
+      << text;
+  {
+    ZanTotalModel model;
+    model.Read(true, path.c_str());
+    auto* zone = First<ThermalZone>(model);
+    ASSERT_NE(zone, nullptr);
+    EXPECT_EQ(zone->solar_to_air_fact, 0.35);
+    EXPECT_EQ(zone->kappa, 0.8);
+    EXPECT_EQ(zone->top_frac, 0.4);
+    EXPECT_EQ(zone->composed_of->GetMemberCount(), 1);
+    EXPECT_EQ(zone->has_service->GetMemberCount(), 1);  // the empty member survives
+  }
+  // A null air factor reads as 0.2.
+  text = std::regex_replace(text, std::regex(R"((THERMAL_ZONE\('[^']*',)0\.35,)"), "$1$$,");
+  std::ofstream(path, std::ios::binary) << text;
+  ZanTotalModel model;
+  model.Read(true, path.c_str());
+  ASSERT_NE(First<ThermalZone>(model), nullptr);
+  EXPECT_EQ(First<ThermalZone>(model)->solar_to_air_fact, 0.2);
+}
+
+TEST_F(SpaceFiles, ConstructionUValueOfTheLaterAttributeWins) {
+  const std::string path = Path("wall.stp");
+  {
+    ZanTotalModel model;
+    auto* wall = new Wall();
+    wall->u_value = 0.25;
+    ASSERT_GT(model.Write(path.c_str()), 0);
+  }
+  std::string text = Slurp(path);
+  const std::regex both(R"(WALL\('([^']*)',0,0,'',0\.25,0,\$,\(\),\(\),0,0\.25,)");
+  ASSERT_TRUE(std::regex_search(text, both)) << text;
+  text = std::regex_replace(text, both, "WALL('$1',0,0,'',0.25,0,$$,(),(),0,0.4,");
+  std::ofstream(path, std::ios::binary) << text;
+  ZanTotalModel model;
+  model.Read(true, path.c_str());
+  ASSERT_NE(First<Wall>(model), nullptr);
+  EXPECT_EQ(First<Wall>(model)->u_value, 0.4);
+}
+
+TEST(ThermalZoneSelectSystem, NoSheetWithoutEditorOrForWindowSystems) {
+  ZanTotalModel model;
+  ThermalZone zone;
+  Building building;
+  System s;
+  for (SysType type : {EquipSys, HeatSys, HeatPumpSys, ShutterSys}) {
+    s.system_type = type;
+    EXPECT_FALSE(zone.SelectSystem(&s, &building, 0));
+  }
+  EXPECT_FALSE(zone.SelectSystem(nullptr, &building, 0));
+}
+
+}  // namespace
