@@ -540,6 +540,9 @@ def gen_cpp(schemas, by_cls, enums, order):
         w("%s::%s(StepMessageFn message) : STEPmodel(10) {" % (s.model, s.model))
         w("  k%sSchema.message = message;" % cap)
         w("  AppObj(&k%sSchema);" % cap)
+        w("  // The model keeps its own callback: another model of the same schemas rewrites the")
+        w("  // shared descriptor but never redirects this model's messages.")
+        w("  Message(message ? message : ShowStepError);")
         if s.name == "ZAN2":
             w("  %sClassInit();" % s.model)
         w("}")

@@ -22,7 +22,15 @@ std::string WithDefaultExtension(const char* path) {
   return p;
 }
 
+namespace {
+StepMessageFn g_modelMessage = nullptr;  // own callback of the model in a read or write
+}  // namespace
+
+ModelMessageScope::ModelMessageScope(StepMessageFn own) : saved_(g_modelMessage) { g_modelMessage = own; }
+ModelMessageScope::~ModelMessageScope() { g_modelMessage = saved_; }
+
 StepMessageFn MessageOf(const APPobject0* schema) {
+  if (g_modelMessage) return g_modelMessage;
   for (const APPobject0* d = schema; d; d = d->next)
     if (d->message) return d->message;
   return ShowStepError;

@@ -71,7 +71,20 @@ struct STEPcontext {
 std::string WithDefaultExtension(const char* path);
 STEPcontext* CreateContext(const char* path, StepMessageFn message, APPobject0* schema, bool xml);
 void FreeContext(STEPcontext* c);
+// The callback of the model being read or written when it has its own, else the first one
+// along the schema chain, else the default display.
 StepMessageFn MessageOf(const APPobject0* schema);
+// Makes a model's own callback the one of the reads and writes within its lifetime.
+class ModelMessageScope {
+ public:
+  explicit ModelMessageScope(StepMessageFn own);
+  ~ModelMessageScope();
+  ModelMessageScope(const ModelMessageScope&) = delete;
+  ModelMessageScope& operator=(const ModelMessageScope&) = delete;
+
+ private:
+  StepMessageFn saved_;
+};
 void SetEntity(STEPcontext* c, const char* name);
 
 // Instance table.

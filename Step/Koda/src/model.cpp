@@ -1,6 +1,7 @@
 // Instances, models, schema chains and their lookup hash.
 #include <cstring>
 
+#include "context.h"
 #include "koda/stepio.h"
 #include "platform/messages.h"
 #include "platform/text.h"
@@ -192,7 +193,8 @@ bool STEPheader::IsKindOf(int t) const {
 // ---- STEPmodel ------------------------------------------------------------------------
 STEPmodel::STEPmodel(int l) : limit(l) { g_current = this; }
 STEPmodel::STEPmodel() : STEPmodel(10) {}
-STEPmodel::STEPmodel(STEPmodel* other) : schema(other ? other->schema : nullptr), secondary(true) {}
+STEPmodel::STEPmodel(STEPmodel* other)
+    : schema(other ? other->schema : nullptr), secondary(true), message(other ? other->message : nullptr) {}
 
 STEPmodel::~STEPmodel() {
   Delete();
@@ -357,6 +359,7 @@ STEPlib* STEPmodel::GetLib(const char* n) const {
 }
 
 int STEPmodel::Read(bool checkSchema, const char* path) {
+  ModelMessageScope own(message);
   if (path) name = path;
   budget = limit;
   locked = true;
@@ -370,6 +373,7 @@ int STEPmodel::Read(bool checkSchema, const char* path) {
 }
 
 int STEPmodel::ReadXml(const char* text) {
+  ModelMessageScope own(message);
   budget = limit;
   locked = true;
   STEPmodel* saved = g_current;
@@ -381,6 +385,7 @@ int STEPmodel::ReadXml(const char* text) {
 }
 
 int STEPmodel::Write(const char* path, const char* text) {
+  ModelMessageScope own(message);
   budget = limit;
   locked = true;
   int r = STEPwrite(path ? path : name.c_str(), text ? text : "", first, schema);
@@ -389,6 +394,7 @@ int STEPmodel::Write(const char* path, const char* text) {
 }
 
 int STEPmodel::WriteXml(const char* path, const char* text) {
+  ModelMessageScope own(message);
   budget = limit;
   locked = true;
   int r = STEPwriteXml(path ? path : name.c_str(), text ? text : "", first, schema);

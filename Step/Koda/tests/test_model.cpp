@@ -303,3 +303,36 @@ TEST(Functions, CopyAndVersion) {
 }
 
 }  // namespace
+
+namespace {
+std::vector<std::string> g_ownMessages;
+void OwnCollect(const char* text) { g_ownMessages.push_back(text); }
+}  // namespace
+
+TEST(Model, OwnMessageCallbackWinsOverTheSharedDescriptor) {
+  // Two models of one schema: the later construction rewrites the descriptor's callback,
+  // but each model's reads report to its own.
+  ToyModel a(ToyCollect);
+  a.Message(ToyCollect);
+  ToyModel b(OwnCollect);
+  b.Message(OwnCollect);
+  STEPmodel secondary(&b);
+  ToyMessages().clear();
+  g_ownMessages.clear();
+  a.Read(false, "/nonexistent/a");
+  EXPECT_EQ(ToyMessages().size(), 2u);
+  EXPECT_TRUE(g_ownMessages.empty());
+  ToyMessages().clear();
+  b.Read(false, "/nonexistent/b");
+  secondary.Write("/nonexistent/dir/c.stp");
+  EXPECT_TRUE(ToyMessages().empty());
+  ASSERT_EQ(g_ownMessages.size(), 3u);
+  EXPECT_NE(g_ownMessages[2].find("Can't create file"), std::string::npos);
+  // Without an own callback the descriptor's (the last constructed) is used.
+  ToyModel c(nullptr);
+  toySchema.message = OwnCollect;
+  g_ownMessages.clear();
+  c.Read(false, "/nonexistent/c");
+  EXPECT_EQ(g_ownMessages.size(), 2u);
+  toySchema.message = nullptr;
+}

@@ -1540,6 +1540,7 @@ STEPheader* ReadSite(STEPcontext* ctx) {
   e->terrain = rSTEPint(ctx, "terrain");
   xrSTEPref(ctx, "has_location", &e->has_location, 40);
   xrSTEPref(ctx, "has_ground", &e->has_ground, 11);
+  e->AfterRead();
   return e;
 }
 
@@ -4282,6 +4283,9 @@ APPobject0* Cmpctl2Schema() { return &kCmpctl2Schema; }
 Zan2Model::Zan2Model(StepMessageFn message) : STEPmodel(10) {
   kZan2Schema.message = message;
   AppObj(&kZan2Schema);
+  // The model keeps its own callback: another model of the same schemas rewrites the
+  // shared descriptor but never redirects this model's messages.
+  Message(message ? message : ShowStepError);
   Zan2ModelClassInit();
 }
 
@@ -4292,6 +4296,9 @@ Zan2Model::~Zan2Model() {
 Top3dModel::Top3dModel(StepMessageFn message) : STEPmodel(10) {
   kTop3dSchema.message = message;
   AppObj(&kTop3dSchema);
+  // The model keeps its own callback: another model of the same schemas rewrites the
+  // shared descriptor but never redirects this model's messages.
+  Message(message ? message : ShowStepError);
 }
 
 Top3dModel::~Top3dModel() {
@@ -4300,6 +4307,9 @@ Top3dModel::~Top3dModel() {
 Spac2Model::Spac2Model(StepMessageFn message) : STEPmodel(10) {
   kSpac2Schema.message = message;
   AppObj(&kSpac2Schema);
+  // The model keeps its own callback: another model of the same schemas rewrites the
+  // shared descriptor but never redirects this model's messages.
+  Message(message ? message : ShowStepError);
 }
 
 Spac2Model::~Spac2Model() {
@@ -4308,6 +4318,9 @@ Spac2Model::~Spac2Model() {
 EnclModel::EnclModel(StepMessageFn message) : STEPmodel(10) {
   kEnclSchema.message = message;
   AppObj(&kEnclSchema);
+  // The model keeps its own callback: another model of the same schemas rewrites the
+  // shared descriptor but never redirects this model's messages.
+  Message(message ? message : ShowStepError);
 }
 
 EnclModel::~EnclModel() {
@@ -4316,6 +4329,9 @@ EnclModel::~EnclModel() {
 Sit2Model::Sit2Model(StepMessageFn message) : STEPmodel(10) {
   kSit2Schema.message = message;
   AppObj(&kSit2Schema);
+  // The model keeps its own callback: another model of the same schemas rewrites the
+  // shared descriptor but never redirects this model's messages.
+  Message(message ? message : ShowStepError);
 }
 
 Sit2Model::~Sit2Model() {
@@ -4324,6 +4340,9 @@ Sit2Model::~Sit2Model() {
 Comp2Model::Comp2Model(StepMessageFn message) : STEPmodel(10) {
   kComp2Schema.message = message;
   AppObj(&kComp2Schema);
+  // The model keeps its own callback: another model of the same schemas rewrites the
+  // shared descriptor but never redirects this model's messages.
+  Message(message ? message : ShowStepError);
 }
 
 Comp2Model::~Comp2Model() {
@@ -4332,6 +4351,9 @@ Comp2Model::~Comp2Model() {
 SystModel::SystModel(StepMessageFn message) : STEPmodel(10) {
   kSystSchema.message = message;
   AppObj(&kSystSchema);
+  // The model keeps its own callback: another model of the same schemas rewrites the
+  // shared descriptor but never redirects this model's messages.
+  Message(message ? message : ShowStepError);
 }
 
 SystModel::~SystModel() {
@@ -4340,6 +4362,9 @@ SystModel::~SystModel() {
 Cmpctl2Model::Cmpctl2Model(StepMessageFn message) : STEPmodel(10) {
   kCmpctl2Schema.message = message;
   AppObj(&kCmpctl2Schema);
+  // The model keeps its own callback: another model of the same schemas rewrites the
+  // shared descriptor but never redirects this model's messages.
+  Message(message ? message : ShowStepError);
 }
 
 Cmpctl2Model::~Cmpctl2Model() {

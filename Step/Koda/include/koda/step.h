@@ -131,6 +131,11 @@ class STEPmodel {
   int ErrShow();  // nonzero while messages may still be shown in this read/write
   void ErrShow(int n) { limit = n; }
   int GetEntId();  // 1 .. 99999, then 0, 1, ...
+  // The model's own message callback. When set it wins over the callbacks of the schema
+  // chain, so two models sharing descriptors keep their messages apart; null (the default)
+  // leaves the chain's.
+  void Message(StepMessageFn fn) { message = fn; }
+  StepMessageFn Message() const { return message; }
   int Counter() const { return counter; }
 
   // File entry points. Read: text form, then the XML form when no instance was read; the
@@ -165,6 +170,7 @@ class STEPmodel {
   int budget = 0;
   int limit = 10;
   int counter = 0;
+  StepMessageFn message = nullptr;
 };
 
 // ---- Plain functions ------------------------------------------------------------------

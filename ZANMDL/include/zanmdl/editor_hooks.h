@@ -1,0 +1,70 @@
+#pragma once
+// The modal sheets of the system, control and schedule editors, as the model opens them. The
+// window half registers the hooks at start-up; without a registered hook (runners, tests) a
+// sheet counts as cancelled and nothing opens.
+#include <functional>
+
+#include "platform/messages.h"
+#include "zanmdl/api.h"
+
+class STEPaggr;
+class DayProfile;
+class TimeDefinition;
+class System;
+class Windoor;
+class ThermalZone;
+class Building;
+
+namespace zanmdl {
+
+inline constexpr int kSheetOk = 1;         // the user accepted the edits
+inline constexpr int kSheetCancelled = 2;  // closed otherwise, or no sheet could open
+
+// Day-profile sheet: one page on `profile`; `profiles` lists every day profile of the model and
+// is freed by the model once the sheet has closed.
+struct ProfSheetCall {
+  const char* caption = "DayProfile";
+  plat::WindowHandle parent = 0;
+  int firstPage = 0;
+  DayProfile* profile = nullptr;
+  STEPaggr* profiles = nullptr;
+};
+
+// Time-definition sheet, the same with the model's time definitions.
+struct TimeSheetCall {
+  const char* caption = "TimeDefinition";
+  plat::WindowHandle parent = 0;
+  int firstPage = 0;
+  TimeDefinition* definition = nullptr;
+  STEPaggr* definitions = nullptr;
+};
+
+// A system sheet chosen by the system kind (a SysType value): a window's shutter, shading or
+// regulation (windoor set), or a zone's system (zone set; building set where the sheet needs it).
+struct SystemSheetCall {
+  int kind = -1;
+  const char* title = "";
+  plat::WindowHandle parent = 0;
+  int firstPage = 0;
+  Windoor* windoor = nullptr;
+  ThermalZone* zone = nullptr;
+  System* system = nullptr;
+  Building* building = nullptr;
+};
+
+struct EditorHooks {
+  std::function<int(const ProfSheetCall&)> profSheet;
+  std::function<int(const TimeSheetCall&)> timeSheet;
+  std::function<int(const SystemSheetCall&)> systemSheet;
+};
+
+// Replaces the registered hooks (an empty EditorHooks unregisters them all).
+ZANMDL_API void SetEditorHooks(EditorHooks hooks);
+ZANMDL_API const EditorHooks& GetEditorHooks();
+
+// Run one sheet modally; kSheetCancelled when no hook is registered for it.
+ZANMDL_API int RunProfSheet(const ProfSheetCall& call);
+ZANMDL_API int RunTimeSheet(const TimeSheetCall& call);
+ZANMDL_API int RunSystemSheet(const SystemSheetCall& call);
+
+}  // namespace zanmdl

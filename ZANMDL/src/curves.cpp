@@ -1,0 +1,153 @@
+// Material curves: insertion-sorted point arrays with bisection look-ups.
+#include "zanmdl/curves.h"
+
+#include <new>
+
+#include "zanmdl/entities.h"
+
+namespace {
+
+constexpr double kFlatSlope = 0.0001;
+
+// Builds the sorted arrays from a list of CURVE_POINT instances. Returns the stored count.
+int Build(STEPaggr* points, bool origin, double*& xs, double*& ys) {
+  int m = points ? points->GetMemberCount() : 0;
+  int places = origin ? m + 1 : m;
+  if (places <= 0) return 0;
+  double* block = new (std::nothrow) double[2 * places];
+  if (!block) return 0;
+  xs = block;
+  ys = block + places;
+  int count = 0;
+  bool first = true;
+  for (STEPlist* node = points->First(); node && count < places; node = node->next) {
+    auto* p = dynamic_cast<CurvePoint*>(node->value.inst);
+    if (!p) continue;
+    if (first && origin && p->x > 0) {
+      xs[0] = 0;
+      ys[0] = 0;
+      count = 1;
+    }
+    first = false;
+    if (count >= places) break;
+    int at = 0;
+    while (at < count && !(xs[at] > p->x)) ++at;
+    for (int k = count; k > at; --k) {
+      xs[k] = xs[k - 1];
+      ys[k] = ys[k - 1];
+    }
+    xs[at] = p->x;
+    ys[at] = p->y;
+    ++count;
+  }
+  if (count == 0) {
+    delete[] block;
+    xs = ys = nullptr;
+  }
+  return count;
+}
+
+// Segment [lo, lo + 1] holding v within [a[0], a[n]]; a point on a stored value uses the
+// segment to its right (the last point uses the last segment).
+int Bisect(const double* a, int n, double v) {
+  int lo = 0, hi = n;
+  while (hi - lo > 1) {
+    int mid = (lo + hi) / 2;
+    if (v < a[mid])
+      hi = mid;
+    else
+      lo = mid;
+  }
+  return lo;
+}
+
+double Lerp(const double* from, const double* to, int lo, double v) {
+  double d = from[lo + 1] - from[lo];
+  if (d == 0) return to[lo];
+  return to[lo] + (to[lo + 1] - to[lo]) * (v - from[lo]) / d;
+}
+
+double SegSlope(const double* x, const double* y, int lo) {
+  double d = x[lo + 1] - x[lo];
+  return d == 0 ? 0 : (y[lo + 1] - y[lo]) / d;
+}
+
+double Clamp01(double v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }
+
+}  // namespace
+
+// ---- MoistCurve ----
+
+void MoistCurve::Delete() {
+  delete[] x;  // y lies in the same block
+  x = y = nullptr;
+  n = -1;
+}
+
+void MoistCurve::Add(STEPaggr* points, bool origin) {
+  Delete();
+  n = Build(points, origin, x, y) - 1;
+  extrapolate = origin;
+}
+
+double MoistCurve::Fx(double v) const {
+  if (n < 0) return 0;
+  if (n < 2 || v < x[0]) return y[0];
+  if (v > x[n]) return extrapolate ? Lerp(x, y, n - 1, v) : y[n];
+  return Lerp(x, y, Bisect(x, n, v), v);
+}
+
+double MoistCurve::Fy(double v) const {
+  if (n < 0) return 0;
+  if (n < 2 || v < y[0]) return x[0];
+  if (v > y[n]) return extrapolate ? Clamp01(Lerp(y, x, n - 1, v)) : x[n];
+  return Lerp(y, x, Bisect(y, n, v), v);
+}
+
+double MoistCurve::Slope(double v) const {
+  if (n < 2) return kFlatSlope;
+  if (v < x[0]) return SegSlope(x, y, 0);
+  if (v > x[n]) return SegSlope(x, y, n - 1);
+  return SegSlope(x, y, Bisect(x, n, v));
+}
+
+// ---- PcmCurve ----
+
+void PcmCurve::Delete() {
+  delete[] x;
+  x = y = nullptr;
+  n = -1;
+}
+
+void PcmCurve::Add(STEPaggr* points) {
+  Delete();
+  n = Build(points, false, x, y) - 1;
+}
+
+double PcmCurve::Fx(double v) const {
+  if (n < 0) return 0;
+  if (n < 1 || v < x[0]) return y[0];
+  if (v > x[n]) return Lerp(x, y, n - 1, v);
+  return Lerp(x, y, Bisect(x, n, v), v);
+}
+
+double PcmCurve::Fy(double v) const {
+  if (n < 0) return 0;
+  if (n < 1 || v < y[0]) return x[0];
+  // Clamped to [0, 1] as callers have always seen it, although these curves run over
+  // temperature; the engine only asks for values inside the curve.
+  if (v > y[n]) return Clamp01(Lerp(y, x, n - 1, v));
+  return Lerp(y, x, Bisect(y, n, v), v);
+}
+
+double PcmCurve::Slope(double v) const {
+  if (n < 1) return kFlatSlope;
+  if (v < x[0]) return SegSlope(x, y, 0);
+  if (v > x[n]) return SegSlope(x, y, n - 1);
+  int lo = Bisect(x, n, v);
+  double s = SegSlope(x, y, lo);
+  if (lo == 0) return s;
+  double p = SegSlope(x, y, lo - 1);
+  double d = x[lo + 1] - x[lo];
+  return d == 0 ? s : p + (v - x[lo]) * (s - p) / d;
+}
