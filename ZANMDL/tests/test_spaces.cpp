@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "encl_topology.h"
+#include "zanmdl/editor_hooks.h"
 
 namespace {
 
@@ -117,16 +118,48 @@ TEST_F(SpaceFiles, ConstructionUValueOfTheLaterAttributeWins) {
   EXPECT_EQ(First<Wall>(model)->u_value, 0.4);
 }
 
-TEST(ThermalZoneSelectSystem, NoSheetWithoutEditorOrForWindowSystems) {
+TEST(ThermalZoneSelectSystem, SheetByStoredSystemTypeWithBuildingWhereNeeded) {
   ZanTotalModel model;
   ThermalZone zone;
   Building building;
   System s;
-  for (SysType type : {EquipSys, HeatSys, HeatPumpSys, ShutterSys}) {
+  s.system_type = HeatSys;
+  EXPECT_FALSE(zone.SelectSystem(&s, &building, 0));  // no editor: cancelled
+  std::vector<zanmdl::SystemSheetCall> calls;
+  zanmdl::EditorHooks hooks;
+  hooks.systemSheet = [&calls](const zanmdl::SystemSheetCall& c) {
+    calls.push_back(c);
+    return zanmdl::kSheetOk;
+  };
+  zanmdl::SetEditorHooks(std::move(hooks));
+  const struct {
+    SysType type;
+    const char* title;
+    bool building;
+  } cases[] = {{EquipSys, "Equipment", false},       {PeopSys, "PeopleLoad", false},
+               {LightSys, "Lighting", false},        {MixSys, "Mixing", false},
+               {HeatSys, "Heating", true},           {CoolSys, "Cooling", true},
+               {VentingSys, "Venting", true},        {InfiltSys, "Infiltration", false},
+               {VentilationSys, "Ventilation", true}, {MoistureSys, "MoistureLoad", false},
+               {FloorhtSys, "Floor Heating", true},  {HeatPumpSys, "Heat Pump", true}};
+  for (const auto& c : cases) {
+    s.system_type = c.type;
+    calls.clear();
+    EXPECT_TRUE(zone.SelectSystem(&s, &building, 0)) << c.title;
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].kind, c.type);
+    EXPECT_STREQ(calls[0].title, c.title);
+    EXPECT_EQ(calls[0].zone, &zone);
+    EXPECT_EQ(calls[0].system, &s);
+    EXPECT_EQ(calls[0].building, c.building ? &building : nullptr) << c.title;
+  }
+  calls.clear();
+  for (SysType type : {ShutterSys, ShadingSys, WinregSys}) {
     s.system_type = type;
     EXPECT_FALSE(zone.SelectSystem(&s, &building, 0));
   }
-  EXPECT_FALSE(zone.SelectSystem(nullptr, &building, 0));
+  EXPECT_TRUE(calls.empty());
+  zanmdl::SetEditorHooks({});
 }
 
 }  // namespace
