@@ -2,7 +2,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 
 #include "encl_topology.h"
@@ -29,6 +28,15 @@ class SpaceFiles : public ::testing::Test {
   std::string Path(const char* name) const { return (dir_ / name).string(); }
   std::filesystem::path dir_;
 };
+
+// Position just after the identifier of the first instance of `entity` in a written file,
+// or npos.
+size_t AfterId(const std::string& text, const std::string& entity) {
+  size_t at = text.find(entity + "('");
+  if (at == std::string::npos) return at;
+  at = text.find("',", at + entity.size() + 2);
+  return at == std::string::npos ? at : at + 2;
+}
 
 template <class T>
 T* First(STEPmodel& m) {
@@ -76,9 +84,11 @@ TEST_F(SpaceFiles, ZoneKeepsItsValuesAndDropsTheObsoleteFactor) {
     ASSERT_GT(model.Write(path.c_str()), 0);
   }
   std::string text = Slurp(path);
-  // id, air factor, ceiling, wall, floor, obsolete factor (always null), kappa ...
-  EXPECT_TRUE(std::regex_search(text, std::regex(R"(THERMAL_ZONE\('[^']*',0\.35,0\.15,0\.3,0\.55,\$,0\.8,)")))
-      << text;
+  // Air factor, ceiling, wall, floor, obsolete factor (always null), kappa ...
+  const std::string values = "0.35,0.15,0.3,0.55,$,0.8,";
+  const size_t at = AfterId(text, "THERMAL_ZONE");
+  ASSERT_NE(at, std::string::npos) << text;
+  EXPECT_EQ(text.compare(at, values.size(), values), 0) << text;
   {
     ZanTotalModel model;
     model.Read(true, path.c_str());
@@ -91,7 +101,7 @@ TEST_F(SpaceFiles, ZoneKeepsItsValuesAndDropsTheObsoleteFactor) {
     EXPECT_EQ(zone->has_service->GetMemberCount(), 1);  // the empty member survives
   }
   // A null air factor reads as 0.2.
-  text = std::regex_replace(text, std::regex(R"((THERMAL_ZONE\('[^']*',)0\.35,)"), "$1$$,");
+  text.replace(at, 4, "$");
   std::ofstream(path, std::ios::binary) << text;
   ZanTotalModel model;
   model.Read(true, path.c_str());
@@ -108,9 +118,12 @@ TEST_F(SpaceFiles, ConstructionUValueOfTheLaterAttributeWins) {
     ASSERT_GT(model.Write(path.c_str()), 0);
   }
   std::string text = Slurp(path);
-  const std::regex both(R"(WALL\('([^']*)',0,0,'',0\.25,0,\$,\(\),\(\),0,0\.25,)");
-  ASSERT_TRUE(std::regex_search(text, both)) << text;
-  text = std::regex_replace(text, both, "WALL('$1',0,0,'',0.25,0,$$,(),(),0,0.4,");
+  // Attribute 4 and attribute 10 hold the same value; make the later one differ.
+  const std::string written = "0,0,'',0.25,0,$,(),(),0,0.25,";
+  const size_t at = AfterId(text, "WALL");
+  ASSERT_NE(at, std::string::npos) << text;
+  ASSERT_EQ(text.compare(at, written.size(), written), 0) << text;
+  text.replace(at, written.size(), "0,0,'',0.25,0,$,(),(),0,0.4,");
   std::ofstream(path, std::ios::binary) << text;
   ZanTotalModel model;
   model.Read(true, path.c_str());
