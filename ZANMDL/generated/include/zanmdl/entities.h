@@ -669,6 +669,10 @@ class ZANMDL_API Face : public STEPheader {
   Ceiling* NewCeiling();
   Construction* NewConstruction();
   void Move(double dx, double dy, double dz);
+  static bool RoomFacesAreConvex(std::vector<Face*>& faces);
+  double ViewObstructed(Face* other, std::vector<Face*>& faces, bool convex, Vector3d* normal, Vector3d* otherNormal);
+  double ViewObstructedCrossRoom(Face* other, std::vector<Face*>& faces, std::vector<Polygon3D>& extra, Vector3d* normal, Vector3d* otherNormal, Face* opening, Vector3d* openingNormal, int* rejected);
+  std::vector<Polygon3D> WallMinusHoleObstructor(Face* hole);
 
   // Attributes, in file order after those of the base class.
   double area = 0.0;
