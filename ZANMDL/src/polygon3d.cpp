@@ -94,6 +94,11 @@ bool ViewVolume(const Vector& p, const Polygon3D& B, const PlaneFrame& fr, Plane
   return true;
 }
 
+struct Scratch {
+  Polygon3D work, front, back;
+  Ring2D target, shadow;
+};
+
 // The vertices of a region polygon lie within 1e-9 of each other somewhere: the mark of a
 // bridge that later clips can trip over.
 bool HasNearVertices(const XPolygon2D* p) {
@@ -186,8 +191,6 @@ void Polygon3D::Box(Vector& lo, Vector& hi) const {
 void Polygon3D::Orient(const Vector& n) {
   if (pts.size() >= 3 && Normal().Dot(n) < 0) std::reverse(pts.begin(), pts.end());
 }
-
-double Polygon3D::Distance(const Vector& q, const Vector& P, const Vector& N) { return Sub(q, P).Dot(N); }
 
 PlaneFrame::PlaneFrame(const Polygon3D& p) {
   if (p.Size() < 2) return;
@@ -525,7 +528,11 @@ XRegion2D VisibleRegion(const Vector& p, const Polygon3D& B, const std::vector<c
   PlaneFrame fr(B);
   if (!fr.ok) return region;
   if (Polygon3D::Distance(p, fr.o, fr.n) <= 1e-9) return region;
-  Ring2D b;
+  // Called for every quadrature point: the working polygons keep their storage.
+  thread_local Scratch s;
+  Ring2D& b = s.target;
+  b.x.clear();
+  b.y.clear();
   for (const Vector& q : B.pts) {
     double x, y;
     fr.To2D(q, x, y);
@@ -537,8 +544,10 @@ XRegion2D VisibleRegion(const Vector& p, const Polygon3D& B, const std::vector<c
   Plane planes[6];
   if (!ViewVolume(p, B, fr, planes)) return region;
 
-  Polygon3D work, front, back;
-  Ring2D shadow;
+  Polygon3D& work = s.work;
+  Polygon3D& front = s.front;
+  Polygon3D& back = s.back;
+  Ring2D& shadow = s.shadow;
   for (std::size_t i = 0; i < obstructors.size() && !region.IsEmpty(); ++i) {
     work.pts = obstructors[i]->pts;
     bool kept = work.Size() >= 3;

@@ -33,7 +33,9 @@ class ZANMDL_API Polygon3D {
   // Reverses the ring when its normal points away from n.
   void Orient(const Vector& n);
   // Signed distance of q from the plane through P with unit normal N.
-  static double Distance(const Vector& q, const Vector& P, const Vector& N);
+  static double Distance(const Vector& q, const Vector& P, const Vector& N) {
+    return (q.x - P.x) * N.x + (q.y - P.y) * N.y + (q.z - P.z) * N.z;
+  }
 };
 
 // The frame of a polygon's plane: origin at its first point, first axis towards its second.
