@@ -1540,6 +1540,7 @@ STEPheader* ReadSite(STEPcontext* ctx) {
   e->terrain = rSTEPint(ctx, "terrain");
   xrSTEPref(ctx, "has_location", &e->has_location, 40);
   xrSTEPref(ctx, "has_ground", &e->has_ground, 11);
+  e->AfterRead();
   return e;
 }
 

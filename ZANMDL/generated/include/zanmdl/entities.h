@@ -683,6 +683,7 @@ class ZANMDL_API Face : public STEPheader {
   EnclosingElement* represented_element = nullptr;
   STEPaggr* segment_faces = nullptr;
   Vertex* last_vertex = nullptr;
+  bool closed = false;
 };
 
 // A straight edge between two vertices.
@@ -1716,6 +1717,7 @@ class ZANMDL_API Site : public STEPheader {
   void SiteDestruct();
   double Co2Cons();
   const char* TerrainType();
+  void AfterRead();
 
   // Attributes, in file order after those of the base class.
   STEPstring weather_file;
@@ -1729,6 +1731,7 @@ class ZANMDL_API Site : public STEPheader {
   Ground* has_ground = nullptr;
   // Not written to files.
   static constexpr double std_co2 = 400.0;
+  Location* default_location = nullptr;
 };
 
 // Geographic location: latitude, longitude, time zone and elevation.

@@ -1,0 +1,77 @@
+// Buildings, spaces, rooms and thermal zones: identifiers, defaults and the building set-up.
+#include "enclosure_util.h"
+#include "zanmdl/entities.h"
+
+void Building::BuildingInit() {
+  Id(AutoId(kType, "Building"));
+  mark = 0;
+}
+
+void Space::SpaceInit() {
+  Id(AutoId(kType, "Space"));
+  mark = 0;
+}
+
+void Ground::GroundInit() { Id(AutoId(kType, "Ground")); }
+
+void Room::RoomInit() { Id(AutoId(kType, "Room")); }
+
+void RoomTemp::RoomTempInit() { Id(AutoId(kType, "RoomTemp")); }
+
+void ThermalZone::ThermalZoneInit() {
+  // `id` here is the table of ventilation kinds, so the identifier goes through the base.
+  STEPheader::Id(AutoId(kType, "ThermalZone"));
+  solar_to_air_fact = 0;
+  solar_to_ceil_ratio = 0.15;
+  solar_to_wall_ratio = 0.3;
+  solar_to_floor_ratio = 0.55;
+  kappa = 1.0;
+  top_height = 1.1;
+  top_frac = 0.5;
+  sim = nullptr;
+}
+
+const char* ThermalZone::NatVentId(int i) { return i >= 0 && i < 7 ? id[i] : ""; }
+
+// Prepares the topology of every space and builds the inner shell of every room.
+void Building::Initialize() {
+  if (!composed_of) return;
+  for (STEPlist* n = composed_of->First(); n; n = n->next) {
+    auto* space = static_cast<Space*>(n->value.inst);
+    if (!space || !space->represented_by_cell) continue;
+    space->represented_by_cell->Initialize();
+    if (space->Type() == Room::kType) static_cast<Room*>(space)->CalcInnerShell();
+  }
+}
+
+namespace {
+struct ZoneSheet {
+  SysType type;
+  const char* sheet;
+  const char* title;
+  bool withBuilding;
+};
+constexpr ZoneSheet kZoneSheets[] = {
+    {EquipSys, "CEquipmentSheet", "Equipment", false},
+    {PeopSys, "CPeopleSheet", "PeopleLoad", false},
+    {LightSys, "CLightingSheet", "Lighting", false},
+    {MixSys, "CMixingSheet", "Mixing", false},
+    {HeatSys, "CHeatingSheet", "Heating", true},
+    {CoolSys, "CCoolingSheet", "Cooling", true},
+    {VentingSys, "CVentingSheet", "Venting", true},
+    {InfiltSys, "CInfiltSheet", "Infiltration", false},
+    {VentilationSys, "CVentilationSheet", "Ventilation", true},
+    {MoistureSys, "CMoistureSheet", "MoistureLoad", false},
+    {FloorhtSys, "CFloorHtSheet", "Floor Heating", true},
+    {HeatPumpSys, "CHeatPumpSheet", "Heat Pump", true},
+};
+}  // namespace
+
+// Chooses the sheet by the stored system type, not by the kind of its component.
+bool ThermalZone::SelectSystem(System* system, Building* building, plat::WindowHandle parent) {
+  if (!system) return false;
+  for (const ZoneSheet& z : kZoneSheets)
+    if (z.type == system->SystemType())
+      return encl::OpenSystemSheet({z.sheet, z.title, this, system, z.withBuilding ? building : nullptr, parent});
+  return false;
+}

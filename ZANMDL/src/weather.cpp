@@ -1,0 +1,304 @@
+#include "zanmdl/weather.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "platform/text.h"
+#include "zanmdl/calendar.h"
+#include "zanmdl/entities.h"
+
+namespace {
+
+constexpr double kPi = 3.141592654;
+
+struct KindLayout {
+  int header, day, hour;
+};
+constexpr KindLayout kLayout[3] = {{32, 242, 10}, {72, 290, 12}, {72, 386, 16}};
+
+int Int16At(const unsigned char* p) {
+  return static_cast<int16_t>(static_cast<uint16_t>(p[0] | (p[1] << 8)));
+}
+
+double DoubleAt(const unsigned char* p) {
+  uint64_t bits = 0;
+  for (int i = 7; i >= 0; --i) bits = (bits << 8) | p[i];
+  double v;
+  std::memcpy(&v, &bits, sizeof v);
+  return v;
+}
+
+// Reads up to n bytes at an offset; the number of bytes read (fewer at the end of the file),
+// or -1 on an error.
+long ReadAt(int fd, void* to, size_t n, off_t offset) {
+  size_t got = 0;
+  auto* p = static_cast<unsigned char*>(to);
+  while (got < n) {
+    ssize_t r = ::pread(fd, p + got, n - got, offset + static_cast<off_t>(got));
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      return -1;
+    }
+    if (r == 0) break;
+    got += static_cast<size_t>(r);
+  }
+  return static_cast<long>(got);
+}
+
+// A station name of at most `n` bytes, which the file need not terminate.
+std::string Name(const unsigned char* p, size_t n) {
+  size_t len = 0;
+  while (len < n && p[len]) ++len;
+  return std::string(reinterpret_cast<const char*>(p), len);
+}
+
+}  // namespace
+
+const double Weather::terrain[4][2] = {{0.68, 0.17}, {0.52, 0.20}, {0.35, 0.25}, {0.21, 0.33}};
+
+Weather::Weather(Site* site) : site_(site) {}
+
+Weather::~Weather() { Close(); }
+
+void Weather::Close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+int Weather::Open(Location* location, const char* path) {
+  if (!site_) return -8;
+  std::string text = path ? path : static_cast<const char*>(site_->WeatherFile());
+  Close();
+  current_ = -1;
+  lastIndex_ = -1;
+  firstKey_ = lastKey_ = 0;
+
+  // Only regular files: a pipe or device named by a project must not hang or feed the reader.
+  int fd = ::open(plat::PathFromText(text).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return -2;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return -2;
+  }
+  fd_ = fd;
+  auto fail = [this](int code) {
+    Close();
+    ex_ = 0;
+    altitude_ = 0;
+    lastIndex_ = -1;
+    current_ = -1;
+    return code;
+  };
+
+  unsigned char head[72];
+  if (ReadAt(fd_, head, 32, 0) != 32) return fail(-7);
+  if (std::memcmp(head, "@DRY", 4) == 0)
+    ex_ = 1;
+  else if (std::memcmp(head, "@DXY", 4) == 0)
+    ex_ = 2;
+  else
+    ex_ = 0;
+  headerLen_ = kLayout[ex_].header;
+  dayLen_ = kLayout[ex_].day;
+  hourLen_ = kLayout[ex_].hour;
+  altitude_ = 0;
+  if (ex_ > 0) {
+    if (ReadAt(fd_, head, 72, 0) != 72) return fail(-7);
+    altitude_ = DoubleAt(head + 64);
+  }
+
+  if (GetBuf(0) != 0) return fail(-3);
+  firstKey_ = Int16At(buf_);
+
+  off_t end = ::lseek(fd_, 0, SEEK_END);
+  if (end < 0) return fail(-4);
+  off_t count = end / dayLen_;
+  if (count < 1 || count > INT_MAX) return fail(-5);
+  lastIndex_ = static_cast<int>(count - 1);
+  if (GetBuf(lastIndex_) != 0) return fail(-6);
+  lastKey_ = Int16At(buf_);
+  current_ = -1;
+
+  noAverage_ = text.find(".dry") != std::string::npos || text.find(".DRY") != std::string::npos;
+
+  if (location) {
+    if (ex_ > 0) {
+      location->Id(Name(head + 5, 35).c_str());
+      location->Latitude(DoubleAt(head + 40));
+      location->Longitude(DoubleAt(head + 48));
+      location->TimeZone(DoubleAt(head + 56));
+      location->Elevation(DoubleAt(head + 64));
+    } else {
+      location->Id(Name(head, 16).c_str());
+      location->Latitude(DoubleAt(head + 16));
+      location->Longitude(0.25 * DoubleAt(head + 24) + 15.0);
+      location->TimeZone(1.0);
+      location->Elevation(0.0);
+    }
+  }
+  return lastIndex_;
+}
+
+int Weather::GetBuf(int index) {
+  if (fd_ < 0 || index < 0) return 2;
+  off_t at = static_cast<off_t>(headerLen_) + static_cast<off_t>(index) * dayLen_;
+  long got = ReadAt(fd_, buf_, static_cast<size_t>(dayLen_), at);
+  if (got < 0) return 2;
+  return got == dayLen_ ? 0 : 3;
+}
+
+int Weather::Read(int month, int day) {
+  int key = month * 32 + day;
+  if (key < firstKey_ || key > lastKey_) return 1;
+  if (current_ >= 0) {
+    int next = current_ < lastIndex_ ? current_ + 1 : 0;
+    int r = GetBuf(next);
+    current_ = r == 0 ? next : -1;
+    if (r) return r;
+    if (Int16At(buf_) == key) return -1;
+  }
+  if (key == firstKey_ || key == lastKey_) {
+    int index = key == firstKey_ ? 0 : lastIndex_;
+    int r = GetBuf(index);
+    current_ = r == 0 ? index : -1;
+    return r;
+  }
+  int high = lastIndex_, low = 0, probe = high / 2;
+  for (;;) {
+    int r = GetBuf(probe);
+    current_ = r == 0 ? probe : -1;
+    if (r) return r;
+    int k = Int16At(buf_);
+    if (k == key) return 0;
+    if (k >= key)
+      high = probe;
+    else
+      low = probe;
+    int next = (high + low) / 2;
+    if (next == probe) return 4;
+    probe = next;
+  }
+}
+
+void Weather::SaveLast() {
+  std::memcpy(last_[0], buf_ + 2 + 22 * hourLen_, static_cast<size_t>(hourLen_));
+  std::memcpy(last_[1], buf_ + 2 + 23 * hourLen_, static_cast<size_t>(hourLen_));
+}
+
+int Weather::Search(int dayOfYear, Calendar* calendar, bool previousDay) {
+  if (fd_ < 0) return -2;
+  Calendar fallback;
+  const Calendar& cal = calendar ? *calendar : fallback;
+  int month = 0, day = 0;
+  bool previousFailed = false;
+  if (previousDay) {
+    int before = dayOfYear > 1 ? dayOfYear - 1 : cal.Days();
+    cal.mDay(before, month, day);
+    previousFailed = Read(month, day) > 0;
+  }
+  SaveLast();
+  cal.mDay(dayOfYear, month, day);
+  int r = Read(month, day);
+  if (r > 0) {
+    if (month != 2 || day != 29) return -r;
+    r = Read(2, 28);
+    if (r > 0) return -r;
+  }
+  if (previousFailed || r == 0) SaveLast();
+  return current_;
+}
+
+int Weather::Shift(const Calendar* calendar) const { return calendar ? calendar->SummerTime() : 0; }
+
+wday_ex Weather::pw(int hour) const {
+  static const unsigned char kZero[kMaxHourRecord] = {};
+  return wday_ex(hour >= 0 && hour <= 23 ? buf_ + 2 + hour * hourLen_ : kZero);
+}
+
+const unsigned char* Weather::Hour(int k) const {
+  if (k >= 0 && k <= 23) return buf_ + 2 + k * hourLen_;
+  if (k == -1) return last_[1];
+  if (k == -2) return last_[0];
+  return nullptr;
+}
+
+bool Weather::Get(int hour, Calendar* calendar) {
+  if (hour < 0 || hour > 23) return false;
+  int k = hour - Shift(calendar);
+  const unsigned char* p = Hour(k < 0 ? -1 : k);
+  if (!p) return false;
+  wday_ex w(p);
+  T_ = w.Temperature() * 0.1;
+  int x = w.Humidity();
+  X_ = x >= 10 ? x / 100000.0 : 0.0001;
+  Sky_ = w.SkyValue();
+  if (ex_ == 2)
+    Wv_ = w.Speed() * 0.1;
+  else
+    Wv_ = w.Knots() * 0.514;
+  Wd_ = ex_ > 0 ? w.Direction() : 0.0;
+  Pb_ = ex_ == 2 ? w.Pressure() * 100.0 : 0.0;
+  return true;
+}
+
+bool Weather::GetSun(int hour, int noAverage, Calendar* calendar, Sun*) {
+  if (hour < 0 || hour > 23) return false;
+  int k = hour - Shift(calendar);
+  const unsigned char* p = Hour(k < 0 ? -1 : k);
+  if (!p) return false;
+  wday_ex w(p);
+  Si_ = w.Rad1();
+  Sd_ = w.Rad2();
+  if (!noAverage && !noAverage_) {
+    wday_ex before(Hour(k - 1 < -2 ? -2 : k - 1));
+    Si_ = (before.Rad1() + Si_) * 0.5;
+    Sd_ = (before.Rad2() + Sd_) * 0.5;
+  }
+  return true;
+}
+
+void Weather::Period(int& firstMonth, int& firstDay, int& lastMonth, int& lastDay) const {
+  firstMonth = firstKey_ / 32;
+  firstDay = firstKey_ % 32;
+  lastMonth = lastKey_ / 32;
+  lastDay = lastKey_ % 32;
+}
+
+double Weather::Wv(double height) const {
+  if (!site_ || height <= 0) return Wv_;
+  int t = site_->Terrain();
+  if (t < 0 || t > 3) return Wv_;
+  return terrain[t][0] * Wv_ * std::pow(height, terrain[t][1]);
+}
+
+double Weather::RoughnessFac() const {
+  int t = site_ ? site_->Terrain() : 0;
+  return terrain[t >= 0 && t <= 3 ? t : 0][0];
+}
+
+double Weather::HeightExp() const {
+  int t = site_ ? site_->Terrain() : 0;
+  return terrain[t >= 0 && t <= 3 ? t : 0][1];
+}
+
+bool Weather::WindSide(Vector3d* normal) const {
+  if (!normal) return false;
+  double a = Wd_ <= 360.0 ? (Wd_ - rotation_) * kPi / 180.0 : 0.0;
+  return std::cos(a) * normal->X() + std::sin(a) * normal->Y() + normal->Z() > 0.0;
+}
+
+const char* Weather::Type() const {
+  static const char* const kTypes[3] = {"No wind speed and no atm. pressure",
+                                        "Wind speed (knot), no atm. pressure",
+                                        "Wind speed (m/s) and atm. pressure"};
+  if (fd_ < 0 || ex_ < 0 || ex_ > 2) return "Unknown";
+  return kTypes[ex_];
+}
