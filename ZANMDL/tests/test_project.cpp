@@ -174,6 +174,23 @@ TEST(Project, SheetsOpenThroughTheRegisteredHooks) {
   EXPECT_EQ(definitions, 1);
   EXPECT_EQ(shownDef, def);
   EXPECT_EQ(zanmdl::RunSystemSheet({}), zanmdl::kSheetCancelled);
+
+  // A system sheet reaches the registered hook with what the caller gave it.
+  auto* system = new System(&m);
+  std::string sheet;
+  zanmdl::EditorHooks systemHooks;
+  systemHooks.systemSheet = [&](const zanmdl::SystemSheetCall& c) {
+    sheet = c.sheet;
+    return c.system == system ? zanmdl::kSheetOk : zanmdl::kSheetCancelled;
+  };
+  zanmdl::SetEditorHooks(systemHooks);
+  zanmdl::SystemSheetCall call;
+  call.sheet = "CShutterSheet";
+  call.system = system;
+  EXPECT_EQ(zanmdl::RunSystemSheet(call), zanmdl::kSheetOk);
+  EXPECT_EQ(sheet, "CShutterSheet");
+  EXPECT_EQ(zanmdl::RunProfSheet({}), zanmdl::kSheetCancelled);  // only the system hook is set
+  zanmdl::SetEditorHooks({});
 }
 
 // ---- Pack-calculation binding ----
