@@ -106,13 +106,15 @@ TEST_F(HeatPumpTest, CoefficientAndOutputFollowTheUnitKinds) {
       EXPECT_NEAR(hp.VpEffHt(), expected * 8 / 4, 1e-9) << cold << warm;
     }
   }
-  const F dhwCarnot[3] = {&HeatPump::COPcTubDhw, &HeatPump::COPcRetDhw, &HeatPump::COPcOutDhw};
-  for (int cold = 0; cold < 3; ++cold) {
-    dhw.has_type_cold = HpTypeCold(cold);
+  struct DhwCase { HpTypeCold cold; F carnot; };
+  for (const DhwCase& c : {DhwCase{HpGround, &HeatPump::COPcTubDhw},
+                           DhwCase{HpOutlet, &HeatPump::COPcRetDhw},
+                           DhwCase{HpOutdoor, &HeatPump::COPcOutDhw}}) {
+    dhw.has_type_cold = c.cold;
     dhw.has_type_warm = HpHeat;  // not used for hot water
-    const double expected = (hp.*dhwCarnot[cold])() * dhw.NyEx(true);
-    EXPECT_NEAR(hp.CopDhw(), expected, 1e-12) << cold;
-    EXPECT_NEAR(hp.VpEffDhw(), expected * 3 / 2.5, 1e-9) << cold;
+    const double expected = (hp.*c.carnot)() * dhw.NyEx(true);
+    EXPECT_NEAR(hp.CopDhw(), expected, 1e-12) << c.cold;
+    EXPECT_NEAR(hp.VpEffDhw(), expected * 3 / 2.5, 1e-9) << c.cold;
   }
   // Equal to the rated coefficient scaled by the Carnot ratio.
   heat.has_type_cold = HpGround, heat.has_type_warm = HpRoom;

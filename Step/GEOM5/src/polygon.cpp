@@ -15,10 +15,10 @@ void XRect2D::Empty()
 
 // ---------------------------------------------------------------------------
 
-CrossType XVector2D::Cross(const XVector2D* other, double& t1, double& t2, double s) const
+CrossType XVector2D::Cross(const XVector2D* other, double& t1, double& t2, double s, double ax, double ay) const
 {
     const double px = x0, py = y0;
-    const double qx = other->x0 + 5.0 * s, qy = other->y0 + 5.0 * s;
+    const double qx = other->x0 + 5.0 * s * ax, qy = other->y0 + 5.0 * s * ay;
     const double d1x = dx, d1y = dy, d2x = other->dx, d2y = other->dy;
     const double l = (px - qx) * d1y + (qy - py) * d1x;
     const double m = (px - qx - d2x) * d1y + (qy + d2y - py) * d1x;

@@ -21,6 +21,7 @@ struct CpNode {
     std::int16_t mark;    // 0 vertex, +1/-1 crossing, 2 used by the walk
     std::int32_t partner; // the same crossing in the other list
     double x, y;          // the crossing point, shared by both partners
+    std::int8_t leaves;   // 0 where this outline leaves the other one, 1 where it enters
 };
 
 struct ClipScratch {
@@ -40,7 +41,7 @@ struct CpHandle {
         auto& nodes = scratch->nodes;
         const auto i = static_cast<std::int32_t>(nodes.size());
         nodes.push_back(CpNode{last, -1, this, edge, position, t, static_cast<std::int16_t>(mark), -1,
-                               edge->x0, edge->y0});
+                               edge->x0, edge->y0, 1});
         if (last >= 0) {
             nodes[static_cast<std::size_t>(last)].next = i;
         } else {
@@ -55,7 +56,15 @@ struct CpHandle {
         return n >= 0 ? n : first;
     }
     // Exchange sort by position: each node, in list order, swaps places with
-    // every later node of smaller position.
+    // every later node of smaller position. Crossings at one point of an edge
+    // (another outline's two bridge edges, which coincide) go leaving first:
+    // a zero-width gap is left before it is entered again.
+    static bool Before(const CpNode& a, const CpNode& b)
+    {
+        constexpr double kSamePoint = 1e-9;
+        if (std::fabs(a.position - b.position) > kSamePoint) return a.position < b.position;
+        return a.leaves < b.leaves && a.mark != 0 && b.mark != 0;
+    }
     void Sort()
     {
         auto& order = scratch->order;
@@ -64,7 +73,7 @@ struct CpHandle {
         const std::size_t n = order.size();
         for (std::size_t i = 0; i < n; ++i) {
             for (std::size_t j = i + 1; j < n; ++j) {
-                if ((*this)[order[j]].position < (*this)[order[i]].position) std::swap(order[i], order[j]);
+                if (Before((*this)[order[j]], (*this)[order[i]])) std::swap(order[i], order[j]);
             }
         }
         first = last = -1;
@@ -102,12 +111,35 @@ inline double Wrap(double position, int n)
 int XPolygon2D::Intersections(XPolygon2D* c, CpHandle* mine, CpHandle* its, int& cnt, int& balance, Direction d,
                               double s)
 {
+    bool ambiguous = false;
+    return Intersections(c, mine, its, cnt, balance, d, s, 1.0, 1.0, ambiguous);
+}
+
+namespace {
+
+// (x, y) lies within |s| of the edge from (px, py) along (dx, dy).
+inline bool OnEdge(double x, double y, double px, double py, double dx, double dy, double len, double s)
+{
+    const double band = std::fabs(s);
+    const double rx = x - px, ry = y - py;
+    if (std::fabs(rx * dy - ry * dx) >= band * len) return false;
+    const double along = rx * dx + ry * dy;
+    return along > -band * len && along < (len + band) * len;
+}
+
+}  // namespace
+
+int XPolygon2D::Intersections(XPolygon2D* c, CpHandle* mine, CpHandle* its, int& cnt, int& balance, Direction d,
+                              double s, double ax, double ay, bool& ambiguous)
+{
     cnt = 0;
     balance = 0;
+    ambiguous = false;
     mine->scratch->nodes.clear();
     mine->Clear();
     its->Clear();
     const int ns = count, nk = c->count;
+    const double sx = 5.0 * s * ax, sy = 5.0 * s * ay;
     int k = 0;
     for (XVector2D* q = c->first; q; q = q->next, ++k) its->Append(q, k, 0.0, 0);
     int b = 0;
@@ -115,11 +147,16 @@ int XPolygon2D::Intersections(XPolygon2D* c, CpHandle* mine, CpHandle* its, int&
         mine->Append(e, b, 0.0, 0);
         k = 0;
         for (XVector2D* q = c->first; q; q = q->next, ++k) {
+            // The shift exists to move vertices off the other outline; one that
+            // slides along an edge parallel to it leaves the decisions below to chance.
+            if (!ambiguous && (OnEdge(q->x0 + sx, q->y0 + sy, e->x0, e->y0, e->dx, e->dy, e->length, s) ||
+                               OnEdge(e->x0, e->y0, q->x0 + sx, q->y0 + sy, q->dx, q->dy, q->length, s)))
+                ambiguous = true;
             double t1 = 0.0, t2 = 0.0;
-            const CrossType r = e->Cross(q, t1, t2, s);
+            const CrossType r = e->Cross(q, t1, t2, s, ax, ay);
             if (r == Crossing) {
-                const double v =
-                    t2 > 0.5 ? e->Dist(q->x0, q->y0, s) : -e->Dist(q->x0 + q->dx, q->y0 + q->dy, s);
+                const double v = t2 > 0.5 ? e->Vdist(q->x0 + sx, q->y0 + sy)
+                                          : -e->Vdist(q->x0 + q->dx + sx, q->y0 + q->dy + sy);
                 const int mark = v < 0.0 ? d : -d;
                 // The shift only decides which edges cross and in what order; the
                 // point itself is where the unshifted edges meet, so that the pieces
@@ -130,14 +167,17 @@ int XPolygon2D::Intersections(XPolygon2D* c, CpHandle* mine, CpHandle* its, int&
                 const double px = e->x0 + tt * e->dx, py = e->y0 + tt * e->dy;
                 const std::int32_t a = mine->Append(e, Wrap(t1 + b, ns), t1, mark);
                 const std::int32_t z = its->Append(q, Wrap(t2 + k, nk), t2, -mark);
+                const double turn = e->dx * q->dy - e->dy * q->dx;
                 CpNode& na = (*mine)[a];
                 na.partner = z;
                 na.x = px;
                 na.y = py;
+                na.leaves = turn > 0.0 ? 0 : 1;  // the clip runs counter-clockwise
                 CpNode& nz = (*its)[z];
                 nz.partner = a;
                 nz.x = px;
                 nz.y = py;
+                nz.leaves = static_cast<int>(d) * turn > 0.0 ? 0 : 1;
                 balance += mark;
                 ++cnt;
             } else if (r == Parallel && Outside(c, e)) {
@@ -278,10 +318,13 @@ void XRegion2D::OutsideShad(XPolygon2D* s, XPolygon2D* c)
 {
     XVector2D* sv = nullptr;
     XVector2D* cv = nullptr;
-    if (s->FindEntry(c, &sv, &cv) < s->tol || !sv || !cv) {
+    s->FindEntry(c, &sv, &cv);
+    if (!sv || !cv) {
         Copy(s, s->data, s->factor);
         return;
     }
+    // A hole that touches the outline in a vertex still is a hole: the bridge
+    // then has no length, and the ring is pinched at that vertex.
     XPolygon2D* p = OpenPolygon(s->data, s->factor);
     if (!p) return;
     bool ok = p->AddVertex(sv->x0, sv->y0);
@@ -307,6 +350,33 @@ void XRegion2D::OutsideShad(XPolygon2D* s, XPolygon2D* c)
 
 namespace {
 
+// A unit shift direction as far as possible from the directions of all edges
+// of both polygons, scaled so that its larger component is 1.
+void ClearShift(const XPolygon2D* s, const XPolygon2D* c, double& ax, double& ay)
+{
+    constexpr int kCandidates = 24;
+    double best = -1.0;
+    ax = 1.0;
+    ay = -0.45;
+    for (int j = 0; j < kCandidates; ++j) {
+        const double a = (j + 0.37) * 3.141592653589793 / kCandidates;
+        const double ux = std::cos(a), uy = std::sin(a);
+        double worst = 1.0;
+        for (const XPolygon2D* p : {s, c}) {
+            for (const XVector2D* v = p->first; v; v = v->next) {
+                if (v->length <= 0.0) continue;
+                worst = std::min(worst, std::fabs(ux * v->dy - uy * v->dx) / v->length);
+            }
+        }
+        if (worst > best) {
+            best = worst;
+            const double m = std::max(std::fabs(ux), std::fabs(uy));
+            ax = ux / m;
+            ay = uy / m;
+        }
+    }
+}
+
 // Pieces below these sizes are rounding debris of the walk.
 constexpr double kMinPieceArea = 1e-6;
 
@@ -330,24 +400,43 @@ int XRegion2D::Clip(Direction d, XPolygon2D* s, XPolygon2D* c)
     CpHandle mine, its;
     mine.scratch = its.scratch = &scratch;
     const double s0 = c->tol;
-    const double shifts[6] = {s0, -s0, 10.0 * s0, -10.0 * s0, 100.0 * s0, -100.0 * s0};
+    struct Attempt {
+        double s, ax, ay;
+    };
+    // Six shifts along the diagonal, as the edge test is laid out for. A vertex
+    // on an edge at 45 degrees slides along that edge under them, so when they
+    // fail six more follow along a direction away from every edge of both.
+    Attempt attempts[12] = {{s0, 1, 1}, {-s0, 1, 1}, {10 * s0, 1, 1}, {-10 * s0, 1, 1}, {100 * s0, 1, 1},
+                            {-100 * s0, 1, 1}};
+    bool second = false;
     void* pieceData = exterior ? s->data : c->data;
     const double pieceFactor = exterior ? s->factor : s->factor * c->factor;
-
-    for (double shift : shifts) {
+    for (int attempt = 0; attempt < 12; ++attempt) {
+        if (attempt == 6 && !second) {
+            double ax, ay;
+            ClearShift(s, c, ax, ay);
+            const double mags[6] = {s0, -s0, 10 * s0, -10 * s0, 100 * s0, -100 * s0};
+            for (int i = 0; i < 6; ++i) attempts[6 + i] = {mags[i], ax, ay};
+            second = true;
+        }
+        const Attempt& at = attempts[attempt];
         int crossings = 0, balance = 0;
+        bool ambiguous = false;
         try {
-            if (s->Intersections(c, &mine, &its, crossings, balance, d, shift) == 0) return keepSubject();
+            if (s->Intersections(c, &mine, &its, crossings, balance, d, at.s, at.ax, at.ay, ambiguous) == 0)
+                return keepSubject();
         } catch (const std::bad_alloc&) {
             break;
         }
-        if (balance != 0) continue;
+        if (balance != 0 || ambiguous) continue;
         if (crossings > 0) {
             mine.Sort();
             its.Sort();
             XPolygon2D* before = last;
             int pieces = 0;
             bool broken = false;
+            bool wrongWay = false;
+            double total = 0.0;
             const std::size_t limit = 2 * scratch.nodes.size() + 8;
             for (;;) {
                 std::int32_t start = -1;
@@ -395,9 +484,14 @@ int XRegion2D::Clip(Direction d, XPolygon2D* s, XPolygon2D* c)
                     }
                 }
                 if (broken) break;
-                if (piece->Check(4.0 * s->tol) < 3 || std::fabs(piece->Area()) < kMinPieceArea) {
+                const double a = piece->Check(4.0 * s->tol) < 3 ? 0.0 : piece->Area();
+                if (std::fabs(a) < kMinPieceArea) {
                     ClosePolygon(piece);
                 } else {
+                    // A piece runs the subject's way round; the pieces lie within
+                    // the subject (and, inside, within the clip).
+                    wrongWay = wrongWay || a * static_cast<int>(d) < 0.0;
+                    total += std::fabs(a);
                     ++pieces;
                 }
             }
@@ -406,7 +500,15 @@ int XRegion2D::Clip(Direction d, XPolygon2D* s, XPolygon2D* c)
                 while (last != before) ClosePolygon(last);
                 break;
             }
-            if (pieces > 0) return pieces;
+            if (pieces > 0) {
+                const double as = std::fabs(s->Area());
+                const double limit = exterior ? as : std::min(as, std::fabs(c->Area()));
+                if (!wrongWay && total <= limit * (1.0 + 1e-9) + kMinPieceArea) return pieces;
+                // Crossings that paired up but walk into a wrong outline (edges that
+                // stay on one line under the shift): try the next shift.
+                while (last != before) ClosePolygon(last);
+                continue;
+            }
         }
         // No usable crossings: one polygon holds the other, or they are apart.
         const double as = std::fabs(s->Area());

@@ -87,10 +87,16 @@ void ReportStepError(STEPcontext* c, const char* message) {
   if (!c) return;
   ++c->errors;
   if (!c->message) return;
-  // A long path shortens the message; the composed text keeps to 255 characters.
+  // The composed text keeps to 255 characters; a long path gives way (its start is cut) so
+  // that the message itself is kept.
+  const char* msg = message ? message : "";
+  char tail[256];
+  std::snprintf(tail, sizeof tail, " (%d) [%s]%s", c->line, c->entity, msg);
+  size_t room = 255 - std::strlen("STEP error: ") - std::strlen(tail);
+  std::string path = c->path;
+  if (path.size() > room) path = room > 3 ? "..." + path.substr(path.size() - (room - 3)) : "";
   char buf[256];
-  int n = std::snprintf(buf, sizeof buf, "STEP error: %s (%d) [%s]", c->path.c_str(), c->line, c->entity);
-  if (n >= 0 && n < static_cast<int>(sizeof buf)) std::snprintf(buf + n, sizeof buf - n, "%s", message ? message : "");
+  std::snprintf(buf, sizeof buf, "STEP error: %s%s", path.c_str(), tail);
   c->message(buf);
 }
 

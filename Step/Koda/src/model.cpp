@@ -151,8 +151,8 @@ int ExtractTypes(APPobject0* schema, int type, int* out, int max, int depth) {
 }
 
 // ---- STEPheader -----------------------------------------------------------------------
-STEPheader::STEPheader(void* m) {
-  model = m ? static_cast<STEPmodel*>(m) : CurrentModel();
+STEPheader::STEPheader(STEPmodel* m) {
+  model = m ? m : CurrentModel();
   if (model) model->AddInst(this);
 }
 

@@ -77,9 +77,7 @@ class XmlParser : public plat::xml::Handler {
     c_->line = Line();
     const plat::xml::Attribute* rid = nullptr;
     for (int i = 0; i < count; ++i) {
-      std::string attrName;
-      plat::xml::AppendNarrow(attrs[i].name, attrName);
-      if (!plat::EqualNoCase(attrName, "rid")) {
+      if (!plat::EqualNoCase(attrs[i].name, "rid")) {
         rid = nullptr;
         break;
       }
@@ -92,10 +90,16 @@ class XmlParser : public plat::xml::Handler {
       Abort();
       return;
     }
-    std::string value;
-    plat::xml::AppendNarrow(rid->value, value);
-    long n = value.size() > 1 ? std::strtol(value.c_str() + 1, nullptr, 10) : 0;
-    rid_ = n > INT_MAX ? INT_MAX : n < INT_MIN ? INT_MIN : static_cast<int>(n);
+    // The number after the first character ("#").
+    long long n = 0;
+    bool negative = false;
+    std::string_view v = rid->value.size() > 1 ? rid->value.substr(1) : std::string_view();
+    size_t i = 0;
+    while (i < v.size() && (v[i] == ' ' || v[i] == '\t')) ++i;
+    if (i < v.size() && (v[i] == '-' || v[i] == '+')) negative = v[i++] == '-';
+    for (; i < v.size() && v[i] >= '0' && v[i] <= '9' && n <= INT_MAX; ++i) n = n * 10 + (v[i] - '0');
+    if (n > INT_MAX) n = INT_MAX;
+    rid_ = static_cast<int>(negative ? -n : n);
     entry_ = NewEntry(c_, rid_);
     row_ = FindEntity(c_->schema, name_.c_str());
     c_->attributeCount = 0;

@@ -58,18 +58,28 @@ void CloseTag(STEPcontext* c, const char* name) {
 }
 
 void PutEscaped(STEPcontext* c, const char* s, bool doubleApostrophes) {
+  bool replaced = false;
   for (; *s; ++s) {
     switch (*s) {
       case '&': Put(c, "&amp;"); break;
       case '<': Put(c, "&lt;"); break;
       case '>': Put(c, "&gt;"); break;
+      case '\r': Put(c, "&#13;"); break;  // a parser would turn a bare one into a line feed
       case '\'':
         Put(c, '\'');
         if (doubleApostrophes) Put(c, '\'');
         break;
-      default: Put(c, *s);
+      default:
+        if (static_cast<unsigned char>(*s) < 0x20 && *s != '\t' && *s != '\n') {
+          // No XML document can hold these characters: the file stays readable without them.
+          Put(c, '?');
+          replaced = true;
+        } else {
+          Put(c, *s);
+        }
     }
   }
+  if (replaced) ReportStepError(c, "Control character in a text replaced by '?'");
 }
 
 // A text the text form cannot carry back unchanged is written as it is and reported.
@@ -302,7 +312,7 @@ void wSTEPreal(STEPcontext* c, const char* name, double v) {
 }
 
 void wSTEPtext(STEPcontext* c, const char* name, const char* s) {
-  if (c->xml) {
+  if (XmlNamed(c, name)) {
     OpenTag(c, name);
     PutEscaped(c, s ? s : "", false);
     CloseTag(c, name);
@@ -317,7 +327,7 @@ void wSTEPtext(STEPcontext* c, const char* name, const char* s) {
 
 namespace {
 void PutSymbol(STEPcontext* c, const char* name, const char* sym) {
-  if (c->xml) {
+  if (XmlNamed(c, name)) {
     OpenTag(c, name);
     Put(c, sym);
     CloseTag(c, name);
@@ -361,7 +371,7 @@ void wSTEPsel(STEPcontext* c, const char* name, const STEPselect* sel) {
 }
 
 void xwSTEPref(STEPcontext* c, const char* name, STEPheader* inst) {
-  if (c->xml) {
+  if (XmlNamed(c, name)) {
     OpenTag(c, name);
     PutRef(c, inst);
     CloseTag(c, name);
@@ -374,7 +384,7 @@ void xwSTEPref(STEPcontext* c, const char* name, STEPheader* inst) {
 namespace {
 template <class Item>
 void PutList(STEPcontext* c, const char* name, const STEPaggr* list, char xmlSeparator, Item item) {
-  if (c->xml) {
+  if (XmlNamed(c, name)) {
     OpenTag(c, name);
     bool firstItem = true;
     for (STEPlist* l = list ? list->first : nullptr; l; l = l->next) {

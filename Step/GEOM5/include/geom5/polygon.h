@@ -42,7 +42,12 @@ public:
     double Dist(double x, double y, double s) const { return Vdist(x + 5.0 * s, y + 5.0 * s); }
     // Edge test against another edge shifted by (5s, 5s); s is also the
     // tolerance, so its sign decides ties. t1, t2: fractions along both edges.
-    CrossType Cross(const XVector2D* other, double& t1, double& t2, double s) const;
+    CrossType Cross(const XVector2D* other, double& t1, double& t2, double s) const
+    {
+        return Cross(other, t1, t2, s, 1.0, 1.0);
+    }
+    // The same with the other edge shifted by 5s * (ax, ay).
+    CrossType Cross(const XVector2D* other, double& t1, double& t2, double s, double ax, double ay) const;
 };
 
 struct XRect2D {
@@ -146,6 +151,10 @@ protected:
     // Builds the crossing lists of this polygon and the clip polygon c with shift s.
     int Intersections(XPolygon2D* c, CpHandle* mine, CpHandle* its, int& count, int& balance, Direction d,
                       double s);
+    // The same with the shift along (ax, ay); ambiguous is set when a vertex,
+    // after the shift, still lies on an edge of the other polygon.
+    int Intersections(XPolygon2D* c, CpHandle* mine, CpHandle* its, int& count, int& balance, Direction d,
+                      double s, double ax, double ay, bool& ambiguous);
 
 private:
     void Append(XVector2D* v);

@@ -57,7 +57,7 @@ class STEPheader {
  public:
   // Links the instance at the tail of `model`, or of CurrentModel() when null (not linked
   // when there is no model at all). Type -1 until the entity class sets it.
-  explicit STEPheader(void* model = nullptr);
+  explicit STEPheader(STEPmodel* model = nullptr);
   // A copy carries type, number, id and model but is linked into no list.
   STEPheader(const STEPheader& other);
   STEPheader& operator=(const STEPheader& other);

@@ -1,0 +1,373 @@
+#pragma once
+// One opaque construction between two air nodes: a chain of temperature nodes (node 0 and
+// node N-1 are the surface nodes without capacity), its conductances and capacities, the
+// surface data of both sides, solar data, sources, moisture and phase-change states.
+// Also the room-side surface record SimFaceSide with its long-wave exchange row.
+//
+// Layout: the per-node arrays of a face live in one block (std::vector sized at set-up);
+// the four elimination arrays are shared by all faces and handed over by SetTmpHelpers, so a
+// step allocates nothing.
+#include <string>
+#include <vector>
+
+#include "qorn5/cpfactor.h"
+#include "qorn5/simobject.h"
+
+class Construction;
+class ConstructionMaterial;
+class MoistureMaterial;
+class PcmMaterial;
+class MoistInit;
+class Face;
+class Windoor;
+class ThermalZone;
+class FloorHtCtrl;
+class PressureCoeff;
+class Sun;
+class Vector3d;
+class SimWindoor;
+class SimZone;
+class XFaceSide;
+class SimFace;
+
+// Solar record of an outer surface.
+struct QORN5_API OutsideFace {
+  double orientation = 0;  // gamma, rad
+  double slope = 0;        // beta, rad
+  double sinv = 0, cosv = 1;
+  double groundView = 0;   // (1 - cos beta) / 2
+  double direct = 0, diffuse = 0, ground = 0, reflected = 0;  // W/m2
+
+  // Orientation and slope from a normal vector (x, y, z).
+  void Setup(double x, double y, double z);
+  // Irradiances for a cosine of incidence; true when any is positive.
+  bool Solar(double cosIncidence, double groundReflectance);
+};
+
+// One layer with a material.
+struct LayerRec {
+  int lastNode = 0;  // index of the layer's last node
+  double dx = 0;     // sub-layer thickness, m
+  double resistance = 0;  // the layer's own resistance, m2K/W
+  ConstructionMaterial* material = nullptr;
+};
+
+// Phase-change state of one node.
+struct PcmNodeState {
+  double T0 = 0;  // previous temperature
+  int state = 1;  // 1 melting curve, 2 solidification curve, 0 transition
+  double T1 = 0, T2 = 0;  // transition bounds (solidification side, melting side)
+  double c1 = 0, c2 = 0;  // slopes at T1 and T2
+};
+
+// Heat sources and floor heating in a construction.
+struct SourceRecord {
+  double power[2] = {0, 0};  // W to inject at each side's destination node
+  double area[2] = {0, 0};   // m2 of each side's heated part
+  int node[2] = {-1, -1};    // destination node per side, -1 none
+  double* sourceTemp = nullptr;  // pipe node of the sub-grid, else the destination node
+  ThermalZone* zone = nullptr;   // of the destination side
+  FloorHtCtrl* plugInCtrl = nullptr;  // the floor-heating plug-in's control of the hour
+  int setupValue = 0;
+  bool subGrid = false;
+  bool floorHeating = false;
+  double carried = 0;  // W carried into the next step
+  double stepHeat = 0;  // W of the current step
+  // Sub-grid of the heated layer.
+  int n = 0;
+  std::vector<double> block;  // lower, diag, upper, K (n+1), C, T, four work arrays
+  double *lower = nullptr, *diag = nullptr, *upper = nullptr, *K = nullptr, *C = nullptr, *T = nullptr;
+  double *w[4] = {nullptr, nullptr, nullptr, nullptr};
+  double accumulated = 0;  // source heat of the face
+};
+
+// Group of equal moisture nodes.
+struct MoistGroup {
+  double dx = 0;  // node thickness, m
+  double Z = 0;   // moisture resistance of the material-less layer before it (first group of a layer)
+  double R = 0;   // the layer's own resistance (first group of a layer)
+  double capFactor = 0;  // rho * dx / dt
+  double cavityFlow = 0;  // m3/(s m2)
+  double cavityZeta = 0;
+  int count = 0;
+  int ventilated = 0;
+  MoistureMaterial* material = nullptr;
+  MoistGroup* next = nullptr;
+};
+
+struct MoistNodeState {
+  double Tm = 0;  // reference temperature
+  double us = 0;  // u on the sorption curve
+  double ud = 0;  // u on the desorption curve
+  double xi = 0;  // moisture capacity
+  bool wetting = false;
+};
+
+// Moisture nodes of a construction.
+class QORN5_API MoistLayerList {
+ public:
+  MoistLayerList() = default;
+  ~MoistLayerList();
+  MoistLayerList(const MoistLayerList&) = delete;
+  MoistLayerList& operator=(const MoistLayerList&) = delete;
+
+  // moisture layers
+  MoistGroup* AddGroup(int count, double dx, MoistureMaterial* material);
+  void Clear();
+  // "Surf1", the material of the node's group, "Surf2" beyond the groups; null below 0.
+  const char* NodeName(int i) const;
+  // Moisture-node set-up at the end of the face set-up; false below 2 nodes.
+  bool Setup(Construction* construction, MoistInit* init, TX* nodes);
+  void SetTmpHelpers(double* w0, double* w1, double* w2, double* w3);
+
+  MoistGroup* first = nullptr;
+  MoistGroup* last = nullptr;
+  std::vector<double> block;
+  double *lower = nullptr, *diag = nullptr, *upper = nullptr;
+  double* Kv = nullptr;   // n + 1 vapour conductances
+  double* cap = nullptr;  // moisture capacity per step
+  double* u = nullptr;    // moisture content per node
+  double* g = nullptr;    // n + 1 vapour flows
+  std::vector<MoistNodeState> state;
+  double* work[4] = {nullptr, nullptr, nullptr, nullptr};
+  int n = 2;
+  double Z2 = 0;  // resistance of material-less layers after the last material
+  Construction* construction = nullptr;
+  // ventilated cavity
+  bool hasCavity = false;
+  PressureCoeff* cpBottom = nullptr;
+  PressureCoeff* cpTop = nullptr;
+  double dpWind = 0;   // Pa
+  double cStack = 0;   // Pa/K
+  double cavitySize = 0;  // m
+};
+
+// Window in a construction.
+struct WinNode {
+  WinNode* next = nullptr;
+  SimWindoor* obj = nullptr;
+  Windoor* windoor = nullptr;
+};
+
+// Link record used by the export to the older text format only.
+struct FaceLink {
+  SimFace* face = nullptr;
+  SimObject* side[2] = {nullptr, nullptr};
+  int count[2] = {0, 0};
+  FaceLink* next = nullptr;
+};
+
+// Opening record of the natural-ventilation plug-in, owned by the plug-in.
+struct NvOpeningRecord {
+  double openArea = 0;
+  double fraction = 0;
+  double inflow[2] = {0, 0};
+  bool permanent = false;
+  NvOpeningRecord* next = nullptr;
+};
+
+class QORN5_API SimFace : public SimObject {
+ public:
+  static constexpr double Rmax = 1.25;  // largest step / node time constant
+
+  explicit SimFace(STEPheader* item = nullptr);
+  ~SimFace() override;
+
+  // construction set-up
+  bool TimeStep(double& dt, int& maxNodes, int& maxLayers, std::string& name);
+  bool TimeStep(double& dt, int& maxNodes, int& maxLayers, MoistInit* init, std::string& name);
+  bool Setup(double* halfResist, double* subThick, int* subCount, double dt, const TX& initial,
+             MoistInit* init, Kappa* outdoor);
+  void SetTmpHelpers(double* rhs, double* w1, double* w2, double* w3);
+  void AddWin(SimWindoor* obj, Windoor* windoor);
+  int Facing(const SimZone* zone) const;
+  int Group() const { return 0; }
+  int No() { return runNo++; }
+  void LD(double l, double d) { L = l; D = d; }
+  void DumpDist() {}
+
+  // accessors
+  double Area() const { return area; }
+  double AHole() const { return aHole; }
+  double HoleArea() const { return holeArea; }
+  double Absorptance(int side) const { return absorptance[side]; }
+  double Cosins(int halfHour) const { return cosins[halfHour]; }
+  double Cosv() const { return of.cosv; }
+  double Sinv() const { return of.sinv; }
+  double Slope() const { return of.slope; }
+  double Orientation() const { return of.orientation; }
+  double Orient0() const { return orient0; }
+  double Hz0() const { return hz0; }
+  void Hz0(double degrees);  // stored as radians
+  double ReflRad() const { return reflRad; }
+  double ReflLight() const { return reflLight; }
+  double Rsf(int side) const { return rsf[side]; }
+  double Solbes() const { return of.direct; }
+  double SunStat(int i) const { return sunStat[i]; }
+  int Netp() const { return nodeCount; }
+  TX* TNode(int i) { return &tx[i]; }
+  TX* Ts(int side) { return ts[side]; }
+  TX* Ts0(int side) { return side == 0 ? &tx[1] : &tx[nodeCount - 2]; }
+
+  // construction time step
+  void TmpDist(double dt);
+  void TmpDistNoSky(double dt);
+  void TmpDistSky(double dt);
+  void FaceBalance(double storedBefore);
+  double StoredHeat() const;
+  void LwSky();
+  double dqtot(int side);
+  bool ChangeRsurf(int side, double h, bool flag);
+  double Filtration();
+  double CondRisc(int side);
+  void WeekSun(Sun* sun);
+  void SunRad(int halfHour, double altitudeLimit);
+  double SunRad(OutsideFace& outside, double coveredArea);
+  // Environment temperature of a side (stratified air at the face's height).
+  double Tenv(int side) const;
+
+  // moisture
+  void MoistDist(double dt);
+
+  // phase change and sources
+  double PcmCp(PcmMaterial* material, int node);
+  void TmpDistPcm(double dt);
+  double SourceStep(double* rhs, int n);
+  void AddSource();
+  bool PlaceSource(int side, SimZone* zone, const LayerRec& layer, double l, double ls, double dt,
+                   double Rs, int value);
+  bool FindLayer(int side, int layerNo, LayerRec& out) const;
+  void FloorTempDist(double dt);
+  void FloorHeatStat();
+
+  // latent heat and ventilated cavities
+  void LatentHeat(double dt);
+  void VentAir();
+  static double CavityCoefficient(double a, double height, const TX& node, double dp);
+
+  // --- data -------------------------------------------------------------------------
+  bool outdoor = false;
+  bool pcm = false;
+  int nodeCount = 0;   // N
+  int layerCount = 0;
+  std::vector<LayerRec> layerTab;
+  int runNo = 0;
+  double Rtot = 0;
+  double L = 0, D = 0;  // characteristic length and hydraulic diameter, m
+  double rsf[2] = {0, 0};
+  double zs[2] = {0, 0};
+  double rc[2] = {0, 0};  // fixed convective resistance of the finish
+  bool finishZ[2] = {false, false};
+  double area = 0;
+  double areaFactor = 1;
+  double holeArea = 0, aHole = 0;
+  double absorptance[2] = {0.9, 0.9};
+  double rsfCur[2] = {0, 0};
+  double qImp[2] = {0, 0};     // W/m2 absorbed at the surface node
+  double balanceArea = 0;
+  double pOverride[2] = {0, 0};
+  bool pOverrideOn[2] = {false, false};
+  double residual = 0;  // running balance residual, W
+  double qSurf[2] = {0, 0};  // W/m2 from the air into the surface in the last step
+  // period sums (output)
+  double sumQSurf[2] = {0, 0};
+  double sumQImp[2] = {0, 0};
+  double sumTs[2] = {0, 0};
+  int sumCount = 0;
+  SourceRecord src;
+  double sourceHeat = 0;
+  double relHeight[2] = {0, 0};
+  double orient0 = 0, hz0 = 0;
+  double reflRad = 0.2, reflLight = 0.2;
+  double normal[3] = {0, 0, 1};
+  double cosins[48] = {};
+  TX* ts[2] = {nullptr, nullptr};
+  Kappa* air[2] = {nullptr, nullptr};
+  double taPrev[2] = {20, 20};
+  double sunStat[3] = {0, 0, 0};  // direct, diffuse, reflected
+  OutsideFace of;
+  double sunlit = 1;  // of the outside surface
+  double eps1 = 0.9;
+  double hsky = 0, hgnd = 0;
+  CpFactor cp;
+  double filtCoef = 0;
+  double filtFlow = 0;  // m3/(s m2), positive from side 0 to side 1
+  double tbCond = 0;    // W/K
+  // Node block: lower, diag, upper (N each), K (N+1), C (N); the node states.
+  std::vector<double> block;
+  double *lower = nullptr, *diag = nullptr, *upper = nullptr, *K = nullptr, *C = nullptr;
+  std::vector<TX> tx;
+  double *rhs = nullptr, *w1 = nullptr, *w2 = nullptr, *w3 = nullptr;  // shared work arrays
+  Face* face = nullptr;
+  Construction* construction = nullptr;
+  WinNode* winList = nullptr;
+  SimObject* side[2] = {nullptr, nullptr};
+  MoistLayerList moist;
+  std::vector<PcmNodeState> pcmState;
+  bool doubleSided = false;
+  bool trace = false;
+  // zone radiation (per side)
+  double swAbsorbed[2] = {0, 0};  // short-wave sum
+  double evapFlux[2] = {0, 0};    // latent evaporation of a water surface, W/m2
+  double radFlux[2] = {0, 0};     // uniform radiant flux of the step
+  double lightFlux[2] = {0, 0};   // lighting flux of the step
+  // daylight of the half hour
+  double beamEfficacy = 0, skyEfficacy = 0, groundIllum = 0;
+  double cavitySpeed = 0;  // mean cavity air speed of the last step, m/s
+  bool logFlag = true;     // takes part in the hourly log
+  FaceLink* link = nullptr;
+  NvOpeningRecord* nvOpenings = nullptr;  // owned by the plug-in
+  int netAreaFlag = 0;
+};
+
+// Exchange with one target surface.
+struct RowEntry {
+  double eps = 0;
+  double* T = nullptr;  // the target's temperature
+  double AF = 0;        // exchange area, m2
+  class SimFaceSide* target = nullptr;
+};
+
+// Result of a zone's view-factor computation.
+struct QORN5_API ViewFactorCheck {
+  double sumExchange = 0;  // m2
+  double sumArea = 0;      // m2
+  double percent = 0;
+  bool negative = false;
+  int missing = 0;
+  std::string Text() const;
+};
+
+// Multiplies values by target / sum; false (values untouched, factor 1) when it cannot.
+QORN5_API bool ScaleRow(double* values, int count, double target, double& factor);
+
+// One side of a construction (or an opening in it) in a room of a zone.
+class QORN5_API SimFaceSide : public SimObject {
+ public:
+  SimFaceSide() : SimObject(kSimFaceSide) {}
+  ~SimFaceSide() override;
+
+  // Convection coefficient from the air temperature and the wind speed.
+  void Convection(double airTemp, double windSpeed);
+  // Net long-wave power received from the row, W.
+  double LongWave() const;
+
+  int sideIndex = 0;
+  unsigned char flag = 0;
+  double area = 0;
+  double opaqueArea = 0;
+  double eps = 0;
+  double rhoL = 0;
+  std::vector<SimFaceSide*> children;  // openings, owned
+  std::vector<RowEntry> row;           // capacity reserved at set-up
+  Face* face = nullptr;
+  Face* shellFace = nullptr;  // inner-shell face of an opening
+  const Vector3d* normal = nullptr;
+  SimFace* construction = nullptr;
+  XFaceSide* sunLink = nullptr;
+  SimWindoor* windoor = nullptr;
+  double directSolar = 0;  // W from the sun-patch route
+  double* ownT = nullptr;
+  SimFaceSide* parent = nullptr;
+  SimObject* partner = nullptr;  // object on the other side (for the face flux)
+};

@@ -1,0 +1,151 @@
+#pragma once
+// Window, door or hole in a construction: geometry in its own plane, glazing optics,
+// overhang and fins, frame and surface data, window systems (shutters, shading, blinds),
+// solar light factors, and the opening state of the natural-ventilation calculation.
+#include <vector>
+
+#include "qorn5/simobject.h"
+
+class Face;
+class Windoor;
+class GlazingMaterial;
+class SolarLightFactor;
+class RefPoint;
+class Sun;
+class Vector3d;
+class SimFace;
+class SimSystem;
+class SimZone;
+class SimBuilding;
+
+// Opening state of the natural-ventilation calculation.
+struct NvOpening {
+  double hc = 0;             // centre height above the zone's lowest point
+  double contourHeight = 0;  // absolute height of the centre
+  double Ho = 0;             // effective opening height
+  double Lo = 0;             // depth (host construction thickness)
+  double A = 0;              // m2
+  // per-step results
+  double windCoef = 0;
+  double stackCoef = 0;
+  double flow = 0;  // m3/s
+  double* ventFrac = nullptr;  // the zone's venting fraction
+  double sumDp = 0;
+  double cpNow = 0;
+  double state = 1.0;  // fraction open
+  bool canOpen = true;
+  double upper = 0.5, lower = 0.5;
+};
+
+// Solar light factor of the element, one per reference point.
+struct LightFactorNode {
+  LightFactorNode* next = nullptr;
+  SolarLightFactor* factor = nullptr;
+};
+
+// Window system of the element (not owned).
+struct WinSystemNode {
+  WinSystemNode* next = nullptr;
+  SimSystem* system = nullptr;
+};
+
+// Built-in blind table: rows of a key and seven values (slat 0..90 deg), key -1 ends it.
+struct BlindTableRow {
+  double key;
+  double v[7];
+};
+
+class QORN5_API SimWindoor : public SimObject {
+ public:
+  explicit SimWindoor(STEPheader* element = nullptr);
+  ~SimWindoor() override;
+
+  // windows and doors
+  void SetupGeometry(Face* face);
+  bool Setup(double rotationDegrees);
+  bool SetupControl(SimZone* zone, SimSystem* system);
+  SolarLightFactor* FindLightFactor(RefPoint* point) const;
+  void WeekSun(Sun* sun);
+  void SunRad(int hour, int half);
+  void PaneTemperatures(int side, SimFace* host);
+
+  // shutters, shading and blinds
+  double ShadingControl(SimZone* zone, SimSystem* system);
+  double ShutterControl(SimZone* zone, SimSystem* system);
+  double ShadingCtrlModel(SimZone* zone, SimSystem* system);
+  double SensorCtrlModel(SimZone* zone, SimSystem* system);
+  double BlindCtrlModel(SimZone* zone, SimSystem* system);
+  double GlareCtrlModel(SimZone* zone, SimSystem* system);
+  void BlindTransmittances(double transm, double slat, double cutOff, bool placementZero,
+                           double& beam, double& diffuse) const;
+  double BlindLightFactor(double transm, double distance, double slat) const;
+  double RefPointDistance(RefPoint* point);
+  bool LoadBlindTable(SimSystem* system);
+
+  // --- data -------------------------------------------------------------------------
+  bool internal = false;
+  bool paneBalance = false;
+  bool opening = false;  // a hole
+  double area = 0;
+  double glazedArea = 0, frameArea = 0, panelArea = 0;
+  double pane[6] = {};  // tau n, direct tau, rho1, rho2, alpha1, alpha2
+  double frameU[2] = {0, 0};
+  double width = 0, height = 0;
+  double refDistance = -1;
+  double tbLoss = 0;  // W/K
+  std::vector<double> blindTable;  // user table
+  int blindCols = 0, blindRows1 = 0, blindBeamRows = 0;
+  double Cd = 0;
+  NvOpening nv;
+  double overhang[2] = {0, 0};  // depth, distance
+  double finLeft[2] = {0, 0}, finRight[2] = {0, 0};
+  double rs[2] = {0, 0};
+  double U = 0, Uopen = 0;
+  double skyView = 0;
+  double tauN = 0.76, tauD = 0.684, lightTrans = 0.7;
+  double roomTau = 0, roomRho = 0, roomAlpha = 0;
+  double sunlitOwn[48] = {};
+  double sunInFront[48] = {};
+  double Tpane[2] = {20, 20};
+  double daylight[2] = {0, 0};
+  double transmitted = 0, transDiffuse = 0, transBeam = 0;
+  double patchDiffuse = 0;
+  double patchBeam[2] = {0, 0}, patchAbsorbed[2] = {0, 0}, patchBack[2] = {0, 0};
+  double skyLw = 0;
+  double absorbed[2] = {0, 0};
+  double sinIncidence = 0;
+  double incidentSum = 0;
+  double relBeam = 0;
+  double outsideIllum = 0;
+  double ctrlState = 0;
+  double condIndex[2] = {0, 0};
+  double shutterStop = 0;
+  bool shutterOpen = true;
+  double shadeSums[3] = {0, 0, 0};
+  double buildingSunlit = 0;
+  double aCurve[4] = {0, 0, 0, 0};
+  bool aCurveOn = false;
+  WinSystemNode* systems = nullptr;
+  LightFactorNode* lightFactors = nullptr;
+  Face* face = nullptr;
+  STEPheader* element = nullptr;  // Windoor or Hole
+  SimFace* host = nullptr;
+  const Vector3d* normal = nullptr;
+  GlazingMaterial* glazing = nullptr;
+  double ctrlValue = 100, ctrlSum = 0;
+  int ctrlCount = 0;
+  double azimuth = 0, elevation = 0;
+  // run sums (zone balance, output)
+  double qTransmis = 0;
+  double hourSums[4] = {};
+  double relHeight[2] = {0, 0};
+};
+
+QORN5_API double GlassAngleFactor(double cosIncidence);
+QORN5_API double ACurveValue(const double* a, double cosIncidence);
+QORN5_API bool NormalizeACurve(double* a, int count);
+QORN5_API bool AnyNonZero(const double* values, int count);
+QORN5_API void GlazingTransmittances(bool opening, bool aCurve, double a0, double& tauDiffuse);
+QORN5_API void GlazingDiffuseProperties(const double* pane, double& tau, double& rho, double& alpha);
+QORN5_API double SafeRatio(double a, double b);
+QORN5_API double TableLookup(double column, double rowKey, const BlindTableRow* table);

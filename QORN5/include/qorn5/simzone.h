@@ -1,0 +1,312 @@
+#pragma once
+// Thermal zone of the run: its air node, the balance of one sub-step with systems and
+// controls, its surfaces for long-wave and short-wave exchange, loads, ventilation unit,
+// natural ventilation, floor heating and heat pump.
+//
+// Layout: the exchange data are std::vector members sized by the zone set-up; the control
+// process lists are fixed arrays (5 heating, 25 cooling entries) - registering beyond them is
+// refused with a log line by the hourly set-up.
+#include <string>
+#include <vector>
+
+#include "platform/messages.h"
+#include "qorn5/exchange.h"
+#include "qorn5/simface.h"
+#include "qorn5/simsystem.h"
+
+class ThermalZone;
+class Weather;
+class Windoor;
+class Ventilation;
+class FloorHt;
+class FloorHtCtrl;
+class SimBuilding;
+class SimWindoor;
+class SimVirtualZone;
+
+// Total with its split over the eight tariff classes.
+struct TariffRecord {
+  double total = 0;
+  double tariff[8] = {};
+  int cls = 0;
+  void Clear() { *this = TariffRecord{}; }
+};
+
+// The zone's sums, W before scaling (output parameters of the same names).
+struct ZoneSums {
+  double qHeating = 0, qCooling = 0, qInfilt = 0, qVenting = 0, qSunRad = 0, qPeople = 0,
+         qEquipment = 0, qLighting = 0, qTransmis = 0, qMixing = 0, qVentilat = 0;
+};
+
+// Period sums fed by committed steps; the run control turns them into outputs.
+struct ZonePeriodSums {
+  double Top = 0, Ttop = 0, supply = 0, extract = 0, ventFrac = 0, innerPressure = 0;
+  double infilt = 0, exfilt = 0, mixIn = 0, mixOut = 0, ventingIn = 0, ventingOut = 0;
+  double ventIn = 0, ventOut = 0, airChange = 0;
+  double xMixing = 0, xVentilat = 0, xVenting = 0, xInfilt = 0;
+  double qConvGap = 0;
+  double unit[12] = {};  // FanPow ... HumRec
+  double nvWaterTemp = 0;
+  int steps = 0;
+  void Clear() { *this = ZonePeriodSums{}; }
+};
+
+// Daily sums of the statistics record.
+struct ZoneDaySums {
+  double balance[11] = {};  // Wh
+  double Top = 0, airChange = 0, relHumid = 0, co2 = 0, paq = 0;
+  double floorHeat = 0, floorCool = 0, hpHeat = 0, hpElec = 0, centralHpHeat = 0,
+         centralHpPower = 0, centralCool = 0, centralCoolPower = 0;
+  double unit[12] = {};
+  int hours[4] = {};  // above Tlim0, Tlim1, Tlim2, at or below Tlim3
+  void Clear() { *this = ZoneDaySums{}; }
+};
+
+// Mixing flow into the zone.
+struct MixEntry {
+  MixEntry* next = nullptr;
+  double gIn = 0;   // W/K
+  double gOut = 0;  // W/K leaving towards the partner
+  SimObject* partner = nullptr;  // a zone, or null for a room node
+  STEPheader* partnerItem = nullptr;
+  Kappa* air = nullptr;
+};
+
+class SimZone;
+using ZoneProcess = void (SimZone::*)(SimSystem* system, bool commit);
+
+struct ProcEntry {
+  double setPoint = 0;
+  SimSystem* system = nullptr;
+  ZoneProcess op = nullptr;
+};
+
+// Ventilation unit of a zone with a mechanical ventilation system.
+struct VentUnit {
+  Control* control = nullptr;
+  Ventilation* component = nullptr;
+  short tariff = 0;
+  TX curve;     // target of the inlet curve
+  TX source;    // outdoor air or the source zone's air
+  TX supply;    // InletTmp, InletHum
+  TX extract;   // ExtractTmp, ExtractHum
+  TX ret;       // kept by the return-air control
+  TX* zoneAir = nullptr;
+  TX* sourceAir = nullptr;  // null: the outdoor air
+  double returnFraction = 0;
+  double nominalFlowFactor = 1.0;
+  double flowFactor = 0;
+  double nomSupply = 0, nomExtract = 0;  // m3/s of the hour
+  double supplyFlow = 0, extractFlow = 0;  // InVol, ExVol
+  double massFlow = 0;  // kg/s
+  double extractRise = 0;  // K
+  // FanPow, HtRec, ClRec, HtCoil, ClCoil, Humidif, HumRec and the remaining terms.
+  double power[12] = {};
+  bool secondPass = false;  // humidity control
+  bool lastPass = false;    // return-air control
+};
+
+enum VentUnitPower { kFanPow, kHtRec, kClRec, kHtCoil, kClCoil, kHumidif, kHumRec };
+enum VentStepMask { kStepRecovery = 1, kStepHeating = 2, kStepCooling = 4, kStepHumidifier = 8, kStepFans = 16, kStepAll = 31 };
+
+// Zone state copied around a trial pass.
+struct ZoneSavedState {
+  Kappa air;
+  int flags = 0;
+  double lightExhaust = 0;
+  VentUnit unit;
+};
+
+class QORN5_API SimZone : public SimObject {
+ public:
+  static constexpr int kHeatListSize = 5;
+  static constexpr int kCoolListSize = 25;
+  enum ModeFlags { kDecide = 1, kFloat = 2, kHeat = 4, kCool = 8, kBoth = 16 };
+
+  SimZone(ThermalZone* zone, SimBuilding* building);
+  ~SimZone() override;
+  Kappa* Air() override { return &air; }
+
+  // zone air set-up and balance
+  bool PlaceOpenings(double stepsPerHour, double dt, const TX& initial);
+  void SolveAir(double stepsPerHour, bool update, bool commit);
+  void SolveAirMoist(double stepsPerHour, bool update, bool commit);
+  bool NeedsIteration() const;
+  void SaveSystemState();
+  void RestoreSystemState();
+  void AddToAirBalance(double conductance, double heat);
+  void UpdateOperative();
+  void MeanRadiant(bool update);
+  void RunControlProcesses(bool commit);
+  double AirWeight(double relHeight) const { return (1.0 - air.kappa) * relHeight + air.kappa; }
+  // Air temperature under the ceiling that gives the operative temperature S.
+  double TaForTop(double S) const;
+
+  // long-wave exchange
+  bool ViewFactors(int mode, ViewFactorCheck& check);
+
+  // short-wave and radiant distribution
+  bool SetupShortWave();
+  std::vector<double>& CollectShortWave(bool sunPatches);
+  void StoreShortWave(const ExchangeResult& result, double received);
+  void AddStepTotals();
+  void DistributeRadiation(int halfHour, bool longwave, bool sunPatches);
+  double SurfaceLongWave(const SimFaceSide* side) const;
+  void MeterAdd(const TariffRecord& record);
+  void MeterSub(const TariffRecord& record);
+
+  // systems set-up
+  bool SetupSystems(SimBuilding* building);
+  MixEntry* AddMixPartner(SimObject* partner, STEPheader* item, Kappa* partnerAir);
+  void AddMixIn(STEPheader* item, double g);
+  void AddMixOut(SimZone* zone, double g);
+  void RemoveMixing();
+  int CheckSystem(plat::WindowHandle window, System* system);
+
+  // hourly loads and room-side controls
+  void SetupSystemsHour(Weather* weather, int hour);
+  bool RegisterHeating(double setPoint, SimSystem* system, ZoneProcess op);
+  bool RegisterCooling(double setPoint, SimSystem* system, ZoneProcess op);
+  void HeatingProcess(SimSystem* system, bool commit);
+  void CoolingHeatCtrlProcess(SimSystem* system, bool commit);
+  void CoolingFanCoilProcess(SimSystem* system, bool commit);
+  void LightingProcess(SimSystem* system, bool commit);
+  void VentingProcess(SimSystem* system, bool commit);
+  void Co2Venting(bool commit);
+
+  // natural ventilation
+  bool PlaceNatVentOpenings();
+  bool TwoLevelCheck() const;
+  double OpeningConductance(double dT);
+  void NatVentProcess(SimSystem* system, bool commit);
+  void NatVentPlugInProcess(SimSystem* system, bool commit);
+  void RegulateOpenings(int pass);
+
+  // air-handling unit
+  void SourceChain(double Tt, double xt, TX& out, int mask);
+  void IntakeChain(double Tt, double xt, TX& out, int mask);
+  void IntakeChainBand(double Tt, double xt, TX& out, double xmin, double xmax, int mask);
+  void RecoveryChain(double Tt, TX& out);
+  void IntakeState(TX& out);
+  double NeededSupplyTemperature(double target, double lower, double upper);
+
+  // ventilation control modes
+  void SetupVentilationHour(SimSystem* system, Weather* weather, int hour);
+  void VentFirstStage(bool commit);
+  void VentSecondPass(bool commit);
+  void VentLastPass(bool commit);
+  void ZoneTempHeatProcess(SimSystem* system, bool commit);
+  void ZoneTempCoolProcess(SimSystem* system, bool commit);
+  void VavProcess(SimSystem* system, bool commit);
+  void NightCoolProcess(SimSystem* system, bool commit);
+  static double InletCurve(double Te, double te1, double tinl1, double te2, double tinl2,
+                           double slopeBefore1, double slopeAfter2);
+
+  // floor heating and heat pump
+  void SetupFloorHeatHour(SimSystem* system);
+  void FloorHeatProcess(SimSystem* system, bool commit);
+  void FloorHeatCtrlProcess(SimSystem* system, bool commit);
+  void FloorHtStep(bool commit);
+  void CalcHeatPump(int hour, int month = 0);
+
+  // look-ups and end of run
+  double PeoplePresent(int hour) const;
+  SimWindoor* FindWindoor(Windoor* windoor) const;
+  void ReleaseZonePlugIns();
+
+  // --- data -------------------------------------------------------------------------
+  Kappa air;
+  ThermalZone* zone = nullptr;
+  SimBuilding* building = nullptr;
+  double volume = 0, floorArea = 0;
+  double topFrac = 0.5, radWeight = 0.5;
+  int errors = 0;
+
+  SimList sides;                 // SimFaceSide of the zone's constructions
+  std::vector<SimList*> rooms;   // each a list of sides (owned)
+  SimList roomOpenings;          // openings between the zone's rooms
+  std::vector<SimWindoor*> swOpenings;       // transmitting openings of the exchange
+  std::vector<SimFaceSide*> swOpeningSides;  // parallel: their side records
+  std::vector<SimZone*> swPartners;          // parallel: zone behind an internal opening
+  SimList outerWindoors;
+  int windowSystems = 0;
+  SimList systems;
+
+  // air balance
+  double dtV = 0;      // dt / V
+  double rhoCp = 1200;
+  double G = 0, H = 0, Gvent = 0, Ginf = 0, GinfUsed = 0;
+  double flowSum = 0, moistSum = 0, co2Sum = 0, co2FlowSum = 0;
+  double excess = 0;   // net excess supply volume of the last committed step
+  double netFlow = 0;  // E of the bookkeeping
+  double inflowA = 0, leavingR = 0;
+  bool stratified = false;
+  double TinStrat = 0;
+  double convGains = 0, radGains = 0;
+  double xPeople = 0, xLoad = 0, co2People = 0, lightExhaust = 0;
+  VentUnit* unit = nullptr;  // owned; only with a ventilation system
+  MixEntry* mixing = nullptr;
+  Kappa* mixSourceAir = nullptr;
+  ProcEntry heatList[kHeatListSize];
+  int heatCount = 0;
+  ProcEntry coolList[kCoolListSize];
+  int coolCount = 0;
+  int flags = 0;
+  bool rerunHeating = false;
+  double work[4][9] = {};
+  ZoneSums* sums = nullptr;  // owned
+  float qPow[8] = {};
+  ZonePeriodSums period;
+  ZoneDaySums day;
+  ZoneSavedState saved;
+  double solarToAir = 0;
+  double tempRisePerW = 0;
+  double zmin = 0, zmax = 0;
+  double invSideArea = 0, glazedArea = 0;
+  double relHumid = 0;
+  double refTemp = 21;  // reference of the pre-run settle test
+  double Tout = 0;      // outdoor temperature of the step
+
+  // short-wave exchange
+  ExchangeSystem exchange;
+  std::vector<double> directDist, diffuseDist;
+  std::vector<std::vector<double>> openingRows;
+  std::vector<double> swSource, diffuseSource, swAbsorbed;
+  double solarDirect = 0, solarDiffuse = 0;
+  double lostSum = 0, transmitted = 0, solarLost = 0, absorbedOpenings = 0, convSolar = 0;
+  double solarAirOpenings = 0, solarAirNeighbours = 0;
+  double daylight[2] = {0, 0};
+  TariffRecord radHeating, radCooling, radFloor, lightOff, generalLighting;
+  double radiantStep = 0;
+  double* floorFlux = nullptr;  // floor side's flux location
+  double* floorPower = nullptr;
+  double* floorSrcTemp = nullptr;
+  double floorSideArea = 0;
+
+  // hourly loads
+  TariffRecord fixedHeating, equipment, taskLighting, generalLight;
+  double peopleHeat = 0;
+  double lightFraction = 0, elecIllum = 0;
+  double hourXVentilat = 0, hourXVenting = 0, hourXInfilt = 0;
+  double ventFrac = 0, innerPressure = 0;
+  SimSystem* co2Venting = nullptr;
+  SimSystem* floorHeating = nullptr;
+  SimSystem* heatPump = nullptr;
+  FloorHt* floorHt = nullptr;
+  FloorHtCtrl* floorHtCtrl = nullptr;
+
+  // ventilation control
+  double vavRatio = 1;
+  bool nightCoolOn = false;
+  double* watchedTemp = nullptr;
+
+  // natural ventilation
+  int natVentType = 0;
+  double neutralPlane = 0;
+  double windRefHeight = 0;
+  bool inNetwork = false;  // set by the plug-in
+  std::vector<SimWindoor*> nvOpenings;
+
+  // heat pump of the hour
+  double hpDemand = 0, hpHeat = 0, hpElec = 0;
+};

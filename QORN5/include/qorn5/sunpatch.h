@@ -1,0 +1,137 @@
+#pragma once
+// Plane-polygon model of the rooms for the sunlit fractions of outer surfaces and the sun
+// patches through windows, and the projection of a polygon onto a set of faces.
+#include <vector>
+
+#include "geom5/polygon.h"
+#include "geom5/region.h"
+#include "geom5/vector.h"
+#include "qorn5/simface.h"
+
+class FaceSide;
+class Room;
+class Building;
+class SimZone;
+class SimWindoor;
+class XFaceSide;
+class XHole;
+
+class QORN5_API XRoom : public SimObject {
+ public:
+  XRoom(Room* room, SimZone* zone);
+  ~XRoom() override;
+  bool Setup();
+
+  Room* room = nullptr;
+  std::vector<XFaceSide*> sides;  // owned
+  SimZone* zone = nullptr;
+  std::vector<XHole*> holes;      // not owned (held by their sides)
+  int holeCount = 0;
+  bool busy = false;
+};
+
+class QORN5_API XFaceSide : public SimObject {
+ public:
+  explicit XFaceSide(FaceSide* side = nullptr);
+  ~XFaceSide() override;
+  bool Setup(bool ownSide);
+  // Empties the patch region, drops patches and shadow, resets the holes.
+  void Reset();
+
+  std::vector<XHole*> holes;  // owned
+  Vector normal;              // into the room
+  FaceSide* faceSide = nullptr;
+  SimFaceSide* simSide = nullptr;
+  XRoom* neighbour = nullptr;  // none: an outer surface
+  XFaceSide* shadowCollector = nullptr;  // owned; outer surfaces only
+  bool facingZone = false;
+  OutsideFace outside;
+  double patchPlane[4] = {0, 0, 0, 0};
+  double patchOffset = 0;  // -n.P0, the third frame coordinate of the plane
+  double facePlane[4] = {0, 0, 0, 0};
+  Matrix4d frame;
+  Matrix4d inverse;
+  XPolygon2D outline;
+  XRegion2D patchRegion;
+  XRegion2D* patches = nullptr;  // owned, rebuilt
+  XRegion2D* shadow = nullptr;   // owned, rebuilt
+  double incidence = 0;
+  Vector centre;
+};
+
+// A patch that reaches a hole from inside the room.
+struct HolePatch {
+  XHole* source = nullptr;
+  double area = 0;
+};
+
+class QORN5_API XHole : public SimObject {
+ public:
+  XHole(STEPheader* element, int typeCode);
+  ~XHole() override;
+  bool Setup();
+  // Beam that comes back to this window's glazing from the neighbouring room.
+  void PassThrough(double beam);
+  void Reset();
+
+  XPolygon2D outline;
+  double patchArea = 1e-5;
+  double sunlitArea = 0;
+  double holeArea = 0;
+  XRegion2D patchRegion;
+  double solar = 0, beam = 0, diffuse = 0, beamPassed = 0;  // W
+  double glazedArea = 0;
+  double skyView = 0;
+  double tauN = 0, tauD = 0;
+  double recess = 1;
+  std::vector<HolePatch> incoming;
+  double glazingAbsorbed = 0, glazingTransmitted = 0;
+  XFaceSide* side = nullptr;
+  XHole* partner = nullptr;
+  STEPheader* element = nullptr;
+  SimWindoor* windoor = nullptr;
+};
+
+// Another building of the site, used only as shading.
+class QORN5_API XBuilding : public SimObject {
+ public:
+  explicit XBuilding(Building* building);
+  ~XBuilding() override;
+  Building* building = nullptr;
+  std::vector<XRoom*> rooms;  // owned
+};
+
+// --- projection of a polygon onto a set of faces -----------------------------------------
+struct TargetFace {
+  double patchPlane[4] = {0, 0, 0, 0};  // unit normal into the room, offset
+  double facePlane[4] = {0, 0, 0, 0};
+  std::vector<Vector> outline;
+};
+
+struct PolygonFrameData {
+  Vector O, u, v, n;
+};
+
+struct Point2 {
+  double x = 0, y = 0;
+};
+
+struct DepthCoeffs {
+  double A = 0, Bu = 0, Bv = 0;
+};
+
+QORN5_API bool ProjectPolygonOntoFaces(const std::vector<Vector>& polygon,
+                                       const std::vector<TargetFace>& targets, const Vector& s,
+                                       std::vector<std::vector<std::vector<Vector>>>& out,
+                                       double eps = 1e-5, double minArea = 0.01);
+QORN5_API bool PolygonFrame(const std::vector<Vector>& points, PolygonFrameData& frame);
+QORN5_API DepthCoeffs DepthCoefficients(const double plane[4], const PolygonFrameData& frame,
+                                        const Vector& s);
+QORN5_API int ClipByPlane(const std::vector<Vector>& points, const double plane[4], const Vector& s,
+                          std::vector<Vector>& out, double eps = 1e-5);
+QORN5_API std::vector<Point2> ClipHalfPlane(const std::vector<Point2>& points, double a, double b,
+                                            double c);
+inline double AbsorbedArea(double area, double factor) {
+  return (area < 0 ? -area : area) * (factor < 0 ? -factor : factor);
+}
+inline double Clamp01(double x) { return x < 0 ? 0 : (x > 1 ? 1 : x); }

@@ -1,0 +1,81 @@
+#pragma once
+// Moist air: temperature, water-vapour partial pressure and CO2, with every psychrometric
+// quantity derived on demand from these three and one process-wide barometric pressure.
+// A plain value of three doubles, copied freely; the plug-ins call K, Rho and DP.
+#include "qorn5/api.h"
+#include "zanmdl/site.h"  // global_co2, the model-wide outdoor CO2 level
+
+class QORN5_API TX {
+ public:
+  // Ratio of the molar masses of water and dry air.
+  static constexpr double kMolarRatio = 0.62198;
+  static constexpr double kKelvin = 273.15;
+  // Iteration caps of the wet-bulb and saturation searches.
+  static constexpr int kWetBulbIterations = 50;
+  static constexpr int kSaturationIterations = 60;
+
+  explicit TX(double T = 20.0, double X = 0.0, double Ppm = global_co2) : t_(T), ppm_(Ppm) {
+    pv_ = X * pb / (X + kMolarRatio);
+  }
+  TX(const TX&) = default;
+  TX& operator=(const TX&) = default;
+
+  // Adds (removes) a temperature and a humidity-ratio increment; CO2 stays.
+  TX& operator+=(TX o);
+  TX& operator-=(TX o);
+
+  double T() const { return t_; }
+  void T(double t) { t_ = t; }
+  double* pT() { return &t_; }
+  double TAbs() const { return t_ + kKelvin; }
+  double Pv() const { return pv_; }
+  void Pv(double pv) { pv_ = pv; }
+  double Ppm() const { return ppm_; }
+  void Ppm(double ppm) { ppm_ = ppm; }
+
+  // Humidity ratio, kg water per kg dry air.
+  double X() const;
+  void X(double x);
+  // Enthalpy, kJ per kg dry air; the setter keeps T.
+  double H() const;
+  void H(double h);
+  // Relative humidity as a fraction: over ice below 0 degC (RH), over water always (RHw).
+  double RH() const;
+  void RH(double r);
+  double RHw() const;
+  double Pvs() const { return Pvs(t_); }
+  double Xs() const { return Xs(t_); }
+  static double Xs(double t);
+  double Psi() const;  // degree of saturation
+  // Density times absolute temperature, and the density itself (kg/m3).
+  double K() const { return pb * 0.0034837 - pv_ * 0.0013169; }
+  double Rho() const { return K() / (t_ + kKelvin); }
+  double Dens() const { return Rho(); }
+  double Cp() const { return 1005.0; }
+  double RhoCp() const { return Rho() * 1005.0; }
+  double Cv() const;   // vapour concentration, kg/m3
+  double Cvs() const;  // saturation vapour concentration, kg/m3
+  double RhoCo2() const { return 532.6 / (t_ + kKelvin); }
+  double PAQ() const;  // perceived acceptability from the enthalpy
+  double Ny() const;   // kinematic viscosity, m2/s
+  double DP() const;   // dew point, degC
+  double WB() const;   // wet bulb, degC
+  // Moves the state onto the saturation line at enthalpy h; false leaves it unchanged.
+  bool Sat(double h);
+
+  double Pb() const { return pb; }
+  static void Pb(double altitude) { pb = PbAlt(altitude); }
+  static void SetPb(double p) { pb = p; }
+  static double PbAlt(double altitude);
+  static double Pvs(double t);   // over ice below 0 degC
+  static double PvsW(double t);  // over water at every temperature
+  static double Ny(double t);
+
+ protected:
+  static double pb;  // Pa, starts at sea level
+
+ private:
+  double t_ = 20.0;
+  double pv_ = 0.0;
+  double ppm_ = 0.0;
+};

@@ -1,0 +1,84 @@
+// Message outlet, log callback, plug-in registration reader and wait cursor of the engine.
+#include "qorn5/services.h"
+
+#include <cstring>
+
+#include "platform/settings.h"
+#include "qorn5/plugins.h"
+
+namespace {
+
+Qorn5LogCallback g_callback = nullptr;
+plat::WindowHandle g_mainWindow = 0;
+IFloorht* g_floorHeat = nullptr;
+INvent* g_natVent = nullptr;
+
+}  // namespace
+
+void Qorn5SetLogCallback(Qorn5LogCallback callback) { g_callback = callback; }
+bool HasLogCallback() { return g_callback != nullptr; }
+void CallLogCallback(const char* text) {
+  if (g_callback && text) g_callback(text);
+}
+
+void SetEngineMainWindow(plat::WindowHandle window) { g_mainWindow = window; }
+plat::WindowHandle EngineMainWindow() { return g_mainWindow; }
+
+unsigned ShowModelItemMessage() {
+  static const unsigned id = plat::RegisterWindowMessage("VexoQorn5ShowModelItem");
+  return id;
+}
+
+int ShowMessage(plat::WindowHandle window, const char* text, STEPheader* item) {
+  if (g_callback) {
+    if (text && *text) g_callback(text);
+    return 0;
+  }
+  if (!window) return 0;
+  return static_cast<int>(plat::SendMessage(window, ShowModelItemMessage(),
+                                            reinterpret_cast<plat::WParam>(text),
+                                            reinterpret_cast<plat::LParam>(item)));
+}
+
+bool MessageBoxOrLog(plat::WindowHandle window, const char* text, unsigned type) {
+  if (g_callback) {
+    if (text) g_callback(text);
+  } else if (window) {
+    plat::MessageBox(window, text ? text : "", "", type);
+  }
+  return false;
+}
+
+std::string ComposeMessage(std::string_view subject, std::string_view detail) {
+  std::string out;
+  out.reserve(subject.size() + detail.size() + 3);
+  out.append(subject).append(": ").append(detail).append(".");
+  return out;
+}
+
+void ReadRegistryString(std::string& out, std::string_view section, std::string_view name) {
+  out.clear();
+  if (section.empty()) return;
+  plat::SettingsKey key(plat::HKEY_CURRENT_USER,
+                        std::string("Software\\Kelvara\\ZanView\\").append(section));
+  std::string text;
+  if (key.ReadString(name, text) != plat::SettingsResult::Ok) return;
+  // The value ends at its first terminator and is cut at the buffer's size.
+  std::size_t end = text.find('\0');
+  if (end != std::string::npos) text.resize(end);
+  if (text.size() > kRegistryStringMax) text.resize(kRegistryStringMax);
+  out = std::move(text);
+}
+
+std::string ReadRegistryString(std::string_view section, std::string_view name) {
+  std::string out;
+  ReadRegistryString(out, section, name);
+  return out;
+}
+
+void EndAppWaitCursor() {
+  if (plat::WaitCursorDepth() > 0) plat::EndWaitCursor();
+}
+
+IFloorht*& FloorHeatPlugIn() { return g_floorHeat; }
+INvent*& NatVentPlugIn() { return g_natVent; }

@@ -1,0 +1,152 @@
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <string>
+
+#include "engine_bench.h"
+#include "platform/settings.h"
+#include "qorn5/options.h"
+#include "qorn5/plugins.h"
+#include "qorn5/services.h"
+#include "qorn5/simobject.h"
+
+namespace {
+
+STEPheader* FakeItem(std::uintptr_t v) { return reinterpret_cast<STEPheader*>(v); }
+
+TEST(EngineMessages, CallbackTakesTheTextAlone) {
+  qtest::MessageCapture capture;
+  EXPECT_EQ(ShowMessage(0, "@Layers: wall", FakeItem(8)), 0);
+  EXPECT_EQ(ShowMessage(0, "Undefined Material", nullptr), 0);
+  EXPECT_EQ(ShowMessage(0, "", nullptr), 0);
+  EXPECT_EQ(ShowMessage(0, static_cast<const char*>(nullptr), nullptr), 0);
+  ASSERT_EQ(capture.Texts(), (std::vector<std::string>{"@Layers: wall", "Undefined Material"}));
+  EXPECT_EQ(capture.Messages()[0].item, nullptr);
+  EXPECT_EQ(capture.SetupMessages(), 1);
+  EXPECT_FALSE(MessageBoxOrLog(0, "Out of memory", plat::MB_ICONERROR));
+  EXPECT_EQ(capture.Texts().back(), "Out of memory");
+}
+
+TEST(EngineMessages, WindowGetsTextAndItem) {
+  qtest::MessageCapture capture(qtest::MessageCapture::Route::Window);
+  EXPECT_FALSE(HasLogCallback());
+  EXPECT_EQ(ShowMessage(capture.Window(), "No Rooms in the Thermal Zone", FakeItem(64)), 1);
+  // Without a window nothing is sent.
+  EXPECT_EQ(ShowMessage(0, "lost", FakeItem(64)), 0);
+  ASSERT_EQ(capture.Messages().size(), 1u);
+  EXPECT_EQ(capture.Messages()[0].text, "No Rooms in the Thermal Zone");
+  EXPECT_EQ(capture.Messages()[0].item, FakeItem(64));
+  EXPECT_EQ(ShowModelItemMessage(), plat::RegisterWindowMessage("vexoqorn5showmodelitem"));
+}
+
+TEST(EngineMessages, ComposedForm) {
+  EXPECT_EQ(ComposeMessage("Office", "View factor check failed for the system geometry too"),
+            "Office: View factor check failed for the system geometry too.");
+}
+
+class Registry : public ::testing::Test {
+ protected:
+  qtest::ScopedConfigDir dir;
+  plat::SettingsKey Section(const char* name) {
+    return plat::SettingsKey(plat::HKEY_CURRENT_USER, std::string("Software\\Kelvara\\ZanView\\") + name);
+  }
+};
+
+TEST_F(Registry, ReadsStringValuesOnly) {
+  ASSERT_EQ(Section("FloorHeating").WriteString("progID", "Vexo.FloorHeat"), plat::SettingsResult::Ok);
+  ASSERT_EQ(Section("FloorHeating").WriteInt("number", 7), plat::SettingsResult::Ok);
+  ASSERT_EQ(Section("Other").WriteString("progID", "Other.Thing"), plat::SettingsResult::Ok);
+  EXPECT_EQ(ReadRegistryString("FloorHeating", "progID"), "Vexo.FloorHeat");
+  EXPECT_EQ(ReadRegistryString("floorheating", "PROGID"), "Vexo.FloorHeat");
+  EXPECT_EQ(ReadRegistryString("FloorHeating", "number"), "");
+  EXPECT_EQ(ReadRegistryString("FloorHeating", "missing"), "");
+  EXPECT_EQ(ReadRegistryString("Missing", "progID"), "");
+  EXPECT_EQ(ReadRegistryString("", "progID"), "");
+  std::string out = "stale";
+  ReadRegistryString(out, "Missing", "progID");
+  EXPECT_EQ(out, "");
+}
+
+TEST_F(Registry, LongValueIsCutAtTheBuffer) {
+  std::string longText(700, 'a');
+  longText[600] = 'b';
+  ASSERT_EQ(Section("FloorHeating").WriteString("progID", longText), plat::SettingsResult::Ok);
+  std::string read = ReadRegistryString("FloorHeating", "progID");
+  EXPECT_EQ(read.size(), kRegistryStringMax);
+  EXPECT_EQ(read, longText.substr(0, 511));
+}
+
+TEST(EngineWaitCursor, EndsTheRunsWaitCursorOnly) {
+  int depth = plat::WaitCursorDepth();
+  plat::BeginWaitCursor();
+  EndAppWaitCursor();
+  EXPECT_EQ(plat::WaitCursorDepth(), depth);
+  if (depth == 0) {
+    EndAppWaitCursor();
+    EXPECT_EQ(plat::WaitCursorDepth(), 0);
+  }
+}
+
+TEST(EngineOptions, ValuesBeforeAnyRunAndReset) {
+  qtest::EngineState state;
+  RunOptions& o = Options();
+  EXPECT_EQ(o.layerThick, 0.05);
+  EXPECT_EQ(o.openFraction, 8);
+  EXPECT_EQ(o.additionalReg, 2);
+  EXPECT_EQ(o.tempDif, 0.5);
+  EXPECT_FALSE(o.moisture);
+  o.moisture = true;
+  o.layerThick = 0.02;
+  ResetOptions();
+  EXPECT_FALSE(Options().moisture);
+  EXPECT_EQ(Options().layerThick, 0.05);
+}
+
+TEST(EngineClockRecord, LayoutAndStepping) {
+  static_assert(offsetof(EngineClock, day) == 4 && offsetof(EngineClock, month) == 6 &&
+                offsetof(EngineClock, hour) == 8 && offsetof(EngineClock, subStep) == 10 &&
+                offsetof(EngineClock, stepsPerHour) == 12);
+  qtest::EngineState state;
+  ClockStartHour(2001, 3, 14, 23, 6);
+  for (int i = 0; i < 6; ++i) ClockNextStep();
+  const EngineClock& c = Clock();
+  EXPECT_EQ(c.year, 2001);
+  EXPECT_EQ(c.month, 3);
+  EXPECT_EQ(c.day, 14);
+  EXPECT_EQ(c.hour, 24);
+  EXPECT_EQ(c.subStep, 6);
+  EXPECT_EQ(c.stepsPerHour, 6);
+  // The controller record starts with a copy of the clock.
+  HtCtrlContext ctx;
+  ctx.clock = c;
+  EXPECT_EQ(reinterpret_cast<const EngineClock*>(&ctx)->hour, 24);
+}
+
+struct Obj : SimObject {
+  explicit Obj(int code) : SimObject(code) {}
+};
+
+TEST(EngineLists, SortFindRemoveReverse) {
+  Obj a(33), b(14), c(62), d(14);
+  SimList list;
+  list.Add(&a, FakeItem(1));
+  list.Add(&b, FakeItem(2), FakeItem(20));
+  list.Add(&c, FakeItem(3));
+  list.Add(&d, FakeItem(4));  // d c b a
+  list.SortByType();
+  std::vector<SimObject*> order;
+  for (SimNode* n : Nodes(list)) order.push_back(n->obj);
+  EXPECT_EQ(order, (std::vector<SimObject*>{&d, &b, &a, &c}));  // equal codes keep their order
+  EXPECT_EQ(list.FindKey(FakeItem(20))->obj, &b);
+  EXPECT_EQ(list.FindKey(nullptr), nullptr);
+  EXPECT_TRUE(list.Remove(&b));
+  EXPECT_FALSE(list.Remove(&b));
+  EXPECT_EQ(list.Find(&b), nullptr);
+  list.Reverse();
+  order.clear();
+  for (SimNode* n : Nodes(list)) order.push_back(n->obj);
+  EXPECT_EQ(order, (std::vector<SimObject*>{&c, &a, &d}));
+  EXPECT_EQ(list.Count(), 3);
+}
+
+}  // namespace

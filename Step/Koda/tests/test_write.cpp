@@ -1,0 +1,131 @@
+// Writers: frame, numbering, skipped instances, file names and extensions.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "toy_schema.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class Write : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::path(::testing::TempDir()) / ("koda_w_" + std::to_string(::getpid()));
+    fs::create_directories(dir_);
+    SetStepClock(ToyClock);
+    ToyMessages().clear();
+  }
+  void TearDown() override {
+    SetStepClock(nullptr);
+    SetStepProductVersion(nullptr);
+    fs::remove_all(dir_);
+  }
+  std::string P(const std::string& name) { return (dir_ / name).string(); }
+  fs::path dir_;
+};
+
+TEST_F(Write, EmptyModelWritesOnlyTheFrame) {
+  ToyModel m(ToyCollect);
+  EXPECT_EQ(m.Write(P("empty").c_str()), 0);  // no extension: ".stp" added, FILE_NAME as given
+  EXPECT_EQ(Slurp(P("empty.stp")),
+            "ISO-10303-21;\n\nHEADER;\nFILE_DESCRIPTION(('TOY model', 'Koda version 7, 7, 10, 29','KVA',''));\n"
+            "FILE_NAME('empty','13.05.2024 09.07');\nFILE_SCHEMA(('TOY'));\nENDSEC;\n\nDATA;\nENDSEC;\n\nEND-ISO-10303-21;\n");
+  SetStepProductVersion("");
+  EXPECT_EQ(m.WriteXml(P("it's--a---b.xml").c_str()), 0);
+  EXPECT_EQ(Slurp(P("it's--a---b.xml")),
+            "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\n"
+            "<!-- FILE_DESCRIPTION(('TOY model', 'Koda version 7, 7, 10, 29','KVA','')); -->\n"
+            "<!-- FILE_NAME('it's_-a__-b.xml','13.05.2024 09.07'); -->\n<TOY format=\"1\">\n</TOY>\n");
+  EXPECT_EQ(m.Write(P("o'neil.dat").c_str()), 0);
+  EXPECT_NE(Slurp(P("o'neil.dat")).find("FILE_NAME('o''neil.dat',"), std::string::npos);
+  EXPECT_TRUE(ToyMessages().empty());
+}
+
+TEST_F(Write, InstancesAreNumberedWhenFirstMet) {
+  ToyModel m(ToyCollect);
+  auto* p = new ToyShape;
+  auto* q = new ToyPoint;
+  auto* r = new ToyPoint;
+  p->anchor = r;
+  auto* label = new ToyPoint;
+  label->Type(TOY_LABEL);  // a row without writer: skipped silently
+  auto* stray = new ToyPoint;
+  stray->Type(99);  // no row at all
+  p->Id("P");
+  q->Id("Q");
+  r->Id("R");
+  EXPECT_EQ(m.Write(P("n.stp").c_str()), 3);
+  std::string text = Slurp(P("n.stp"));
+  size_t data = text.find("DATA;\n") + 6;
+  std::string lines = text.substr(data, text.find("ENDSEC;\n\nEND") - data);
+  EXPECT_EQ(lines,
+            "#1 = SHAPE('P','',0,.F.,.ROUND.,(),(),(),#2);\n#3 = POINT('Q',0,0,0);\n#2 = POINT('R',0,0,0);\n");
+  EXPECT_EQ(p->Number(), 1);
+  EXPECT_EQ(r->Number(), 2);
+  EXPECT_EQ(ToyMessages(), (std::vector<std::string>{"STEP error: " + P("n.stp") + " (13) [POINT]Unknown STEP object"}));
+}
+
+TEST_F(Write, DefaultExtensionLooksAtTheLastComponentOnly) {
+  ToyModel m(ToyCollect);
+  struct {
+    const char* given;
+    const char* used;
+  } cases[] = {{"C:\\data\\house", "C:\\data\\house.stp"},
+               {"C:\\data.set\\house", "C:\\data.set\\house.stp"},
+               {"/data.set/house", "/data.set/house.stp"},
+               {"/data/house.xml", "/data/house.xml"}};
+  for (const auto& c : cases) {
+    ToyMessages().clear();
+    STEPread(c.given, &toySchema, false);
+    ASSERT_EQ(ToyMessages().size(), 1u);
+    EXPECT_EQ(ToyMessages()[0], std::string("STEP error: ") + c.used + " (1) [Read]File not found");
+  }
+}
+
+TEST_F(Write, LongPathsGiveWayToTheMessage) {
+  ToyModel m(ToyCollect);
+  std::string path = "/" + std::string(300, 'd') + "/house.stp";
+  STEPread(path.c_str(), &toySchema, false);
+  ASSERT_EQ(ToyMessages().size(), 1u);
+  const std::string& text = ToyMessages()[0];
+  EXPECT_EQ(text.size(), 255u);
+  EXPECT_EQ(text.substr(0, 15), "STEP error: ...");
+  EXPECT_EQ(text.substr(text.size() - 37), "dd/house.stp (1) [Read]File not found");
+}
+
+TEST_F(Write, XmlKeepsLineEndsAndToldOfControlCharacters) {
+  ToyModel m(ToyCollect);
+  auto* p = new ToyShape;
+  p->name = "one\r\ntwo\tthree";
+  p->tags->Append("bell\x07");
+  ASSERT_EQ(m.WriteXml(P("c.xml").c_str()), 1);
+  EXPECT_EQ(ToyMessages(), (std::vector<std::string>{"STEP error: " + P("c.xml") + " (5) [SHAPE]Control character in a text replaced by '?'"}));
+  ToyModel back(ToyCollect);
+  back.Name(P("c.xml").c_str());
+  EXPECT_EQ(back.ReadXml(), 0);
+  auto* q = static_cast<ToyShape*>(back.Inst());
+  ASSERT_NE(q, nullptr);
+  EXPECT_STREQ(q->name, "one\r\ntwo\tthree");
+  EXPECT_STREQ(q->tags->first->value.text, "bell?");
+}
+
+TEST_F(Write, ProductVersionIsFiltered) {
+  ToyModel m(ToyCollect);
+  SetStepProductVersion("7.10 <beta> \"x\" & 1234567890123456789012345678901234567890");
+  ASSERT_EQ(m.WriteXml(P("v.xml").c_str()), 0);
+  EXPECT_NE(Slurp(P("v.xml")).find("<TOY format=\"1\" version=\"7.10 beta x  123456789012345678\">"), std::string::npos)
+      << Slurp(P("v.xml"));
+}
+
+}  // namespace
