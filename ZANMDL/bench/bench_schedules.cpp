@@ -65,4 +65,5 @@ BENCHMARK(BM_MoistCurve);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// main() comes from the library's other benchmark source: all of bench/ is one program.
+
