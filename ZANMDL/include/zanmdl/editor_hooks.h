@@ -13,6 +13,8 @@ class DayProfile;
 class TimeDefinition;
 class System;
 class Building;
+class ThermalZone;
+class Windoor;
 
 namespace zanmdl {
 
@@ -44,7 +46,10 @@ struct TimeSheetCall {
 struct SystemSheetCall {
   const char* sheet = "";
   const char* title = "";
-  STEPheader* owner = nullptr;
+  int kind = -1;                // the system's SysType, which picks the sheet
+  STEPheader* owner = nullptr;  // the zone or the window
+  ThermalZone* zone = nullptr;
+  Windoor* windoor = nullptr;
   System* system = nullptr;
   Building* building = nullptr;
   plat::WindowHandle parent = 0;
