@@ -1,4 +1,5 @@
 // Project records and the project-level queries of the model.
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -239,7 +240,7 @@ TEST(PackCalc, FilesBesideTheProject) {
 }
 
 TEST(PackCalc, HourlyProfileFile) {
-  auto dir = std::filesystem::path(::testing::TempDir()) / "zan_pack";
+  auto dir = std::filesystem::path(::testing::TempDir()) / ("zan_pack_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   std::string model = (dir / "House.zan").string();
   {

@@ -1,5 +1,6 @@
 // The schemas of the building model: the chained lookups, the supertype chains, two models
 // side by side, and files of both forms written and read back.
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -191,7 +192,7 @@ class RoundTrip : public ::testing::Test {
  protected:
   void SetUp() override {
     SetStepClock(FixedClock);
-    dir_ = std::filesystem::path(::testing::TempDir()) / "zan_roundtrip";
+    dir_ = std::filesystem::path(::testing::TempDir()) / ("zan_roundtrip_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir_);
   }
   void TearDown() override {
