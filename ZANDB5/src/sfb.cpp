@@ -33,7 +33,7 @@ void SfbNumberSet::Insert(int subgroup, int number) {
     }
     if (number > r.first && r.last == number - 1) {
       r.last = number;
-      if (i + 1 < runs_.size() && runs_[i + 1].subgroup == subgroup && runs_[i + 1].first == number) {
+      if (i + 1 < runs_.size() && runs_[i + 1].subgroup == subgroup && runs_[i + 1].first <= number + 1) {
         r.last = runs_[i + 1].last;
         runs_.erase(runs_.begin() + static_cast<long>(i) + 1);
       }
