@@ -111,12 +111,16 @@ bool CCurveSet::LoadCurve(std::string_view sfb, PointList& points) {
 
 bool CCurveSet::DeleteCurve(std::string_view sfb) {
   if (!Query(kPartOfEquals, kOrderAsc, sfb) || IsEmpty()) return false;
+  Connection()->Begin();
   for (MoveFirst(); !IsEOF(); MoveNext()) Delete();
+  Connection()->Commit();
   return true;
 }
 
 bool CCurveSet::SaveCurve(std::string_view sfb, const PointList& points) {
   if (!IsOpen()) return false;
+  // One write for the whole curve: all points or none.
+  Connection()->Begin();
   int order = 0;
   for (const auto& [x, y] : points.Points()) {
     AddNew();
@@ -124,8 +128,12 @@ bool CCurveSet::SaveCurve(std::string_view sfb, const PointList& points) {
     SetField(1, order++);
     SetField(2, x);
     SetField(3, y);
-    if (!Update()) return false;
+    if (!Update()) {
+      Connection()->Rollback();
+      return false;
+    }
   }
+  Connection()->Commit();
   return true;
 }
 

@@ -84,12 +84,15 @@ TEST_F(Builders, ThermalLayersWithSharedMaterials) {
 }
 
 TEST_F(Builders, MoistureLayersAndCurves) {
+  TempDir dir;
+  ZanDB partial;
+  partial.Setup(dir.CopyWith("m.zandb", "DELETE FROM \"moist_material\" WHERE \"made_of\" = 'g20'"), 0, zandb::kHide);
   auto* wall = Element<ConstructionElement>("21.10.01");
-  ASSERT_EQ(db.Get(wall, ZanDB::MoistureLayers), wall);
+  ASSERT_EQ(partial.Get(wall, ZanDB::MoistureLayers), wall);
   EXPECT_EQ(wall->GetAspect(), BuildingElement::MoistureLayers);
   const std::vector<Layer*> layers = Layers(wall);
   ASSERT_EQ(layers.size(), 4u);
-  EXPECT_EQ(layers[0]->MadeOf(), nullptr);  // g20 has no hygrothermal row
+  EXPECT_EQ(layers[0]->MadeOf(), nullptr);  // g20 has no hygrothermal row here
   auto* aerated = dynamic_cast<MoistureMaterial*>(layers[2]->MadeOf());
   ASSERT_NE(aerated, nullptr);
   EXPECT_DOUBLE_EQ(aerated->Lambda(), 0.16);   // from the construction table
@@ -103,6 +106,11 @@ TEST_F(Builders, MoistureLayersAndCurves) {
   EXPECT_DOUBLE_EQ(first->X(), 0.33);
   EXPECT_DOUBLE_EQ(first->Y(), 0.008);
   EXPECT_EQ(wall->CalcResistAndThick(), 0);  // a layer without material: incomplete
+  // With the row present every layer has its moisture material.
+  auto* other = Element<ConstructionElement>("21.10.01");
+  ASSERT_EQ(db.Get(other, ZanDB::MoistureLayers), other);
+  EXPECT_EQ(other->CalcResistAndThick(), 4);
+  EXPECT_EQ(Layers(other)[2]->MadeOf(), aerated);  // reused from the model
 }
 
 TEST_F(Builders, CompletionElementGlazingAndFrames) {
@@ -188,7 +196,7 @@ TEST_F(Builders, MaterialAspects) {
 
   // Nothing for unknown keys, a table without a row, or an aspect out of range.
   const int before = model.Counter();
-  STEPheader* none[] = {db.Get(key("q99"), ZanDB::ConstructionMat), db.Get(key("g20"), ZanDB::MoistureMat),
+  STEPheader* none[] = {db.Get(key("q99"), ZanDB::ConstructionMat), db.Get(key("a01"), ZanDB::MoistureMat),
                         db.Get(key("f21"), ZanDB::FrameMat), db.Get(key("f21"), ZanDB::aspect(8)),
                         db.Get(key("f21"), ZanDB::PcmMat)};
   for (STEPheader* h : none) EXPECT_EQ(h, nullptr);

@@ -98,7 +98,7 @@ TEST(Database, QueryCases) {
   ASSERT_TRUE(db.m_PcmMeltSet.LoadCurve("F72", melt));
   ASSERT_EQ(melt.Count(), 8);
   for (int i = 1; i < melt.Count(); ++i) EXPECT_LT(melt.Points()[i - 1].first, melt.Points()[i].first);
-  EXPECT_FALSE(db.m_SorptionSet.LoadCurve("g20", melt));
+  EXPECT_FALSE(db.m_SorptionSet.LoadCurve("a01", melt));
   EXPECT_EQ(db.m_GlazingMaterialStSet.CountRows("a02"), 7);
   EXPECT_EQ(db.m_GlazingMaterialStSet.CountRows("a04"), 0);
   double table[7 * 7] = {};
@@ -129,10 +129,10 @@ TEST(Database, CurvesAreReplacedInOrder) {
   CZanDB db;
   ASSERT_EQ(db.Open(dir.CopyWithout("curves.zandb")), 1);
   CSorptionSet& s = db.m_SorptionSet;
-  EXPECT_FALSE(s.DeleteCurve("g20"));  // nothing to delete
+  EXPECT_FALSE(s.DeleteCurve("a01"));  // nothing to delete
   PointList none;
-  EXPECT_TRUE(s.SaveCurve("g20", none));
-  EXPECT_FALSE(s.HasCurve("g20"));
+  EXPECT_TRUE(s.SaveCurve("a01", none));
+  EXPECT_FALSE(s.HasCurve("a01"));
   PointList pts;
   pts.Append(0.8, 0.004);
   pts.Append(0.3, 0.001);

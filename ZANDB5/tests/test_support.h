@@ -28,14 +28,20 @@ class TempDir {
     std::error_code ec;
     fs::remove_all(path, ec);
   }
-  // A copy of the standard database with the named tables dropped.
-  std::string CopyWithout(const std::string& name, const std::vector<std::string>& drop = {}) const {
+  // A copy of the standard database changed by some SQL.
+  std::string CopyWith(const std::string& name, const std::string& sql) const {
     const fs::path p = path / name;
     fs::copy_file(StandardDatabase(), p, fs::copy_options::overwrite_existing);
     plat::db::Database db;
     db.Open(p);
-    for (const std::string& t : drop) db.Exec(("DROP TABLE " + plat::db::QuoteIdentifier(t)).c_str());
+    db.Exec(sql.c_str());
     return p.string();
+  }
+  // A copy of the standard database with the named tables dropped.
+  std::string CopyWithout(const std::string& name, const std::vector<std::string>& drop = {}) const {
+    std::string sql;
+    for (const std::string& t : drop) sql += "DROP TABLE " + plat::db::QuoteIdentifier(t) + ";";
+    return CopyWith(name, sql);
   }
   fs::path path;
 };

@@ -119,6 +119,7 @@ class Recordset {
   bool Open(Database* db, std::string* error = nullptr);
   void Close();
   bool IsOpen() const { return db_ != nullptr; }
+  Database* Connection() const { return db_; }
   bool CanUpdate() const;
 
   // The query: a filter over quoted identifiers with at most one "?" (bound to the
