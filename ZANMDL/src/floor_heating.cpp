@@ -50,11 +50,17 @@ void FloorHt::IN_InitialTemp(double temp) {
 }
 double FloorHt::OUT_InitialTemp() const { return initial_temp; }
 
-// Checked access: an index outside the list raises std::out_of_range.
-double FloorHt::OUT_Node_Thickness(int i) const { return nodes.at(size_t(i))[kThickness]; }
-double FloorHt::OUT_Node_ThCond(int i) const { return nodes.at(size_t(i))[kThCond]; }
-double FloorHt::OUT_Node_Density(int i) const { return nodes.at(size_t(i))[kDensity]; }
-double FloorHt::OUT_Node_SpecHeat(int i) const { return nodes.at(size_t(i))[kSpecHeat]; }
+// Checked access: plug-ins call these across a module boundary, so an index outside the
+// list answers 0 and is logged instead of throwing.
+double FloorHt::NodeValue(int i, int column) const {
+  if (i >= 0 && size_t(i) < nodes.size()) return nodes[size_t(i)][size_t(column)];
+  if (gLog) gLog("ERROR - node index is out of bounds", const_cast<FloorHt*>(this));
+  return 0.0;
+}
+double FloorHt::OUT_Node_Thickness(int i) const { return NodeValue(i, kThickness); }
+double FloorHt::OUT_Node_ThCond(int i) const { return NodeValue(i, kThCond); }
+double FloorHt::OUT_Node_Density(int i) const { return NodeValue(i, kDensity); }
+double FloorHt::OUT_Node_SpecHeat(int i) const { return NodeValue(i, kSpecHeat); }
 
 std::vector<double> FloorHt::OUTV_Node_Thickness() const { return Column(nodes, kThickness); }
 std::vector<double> FloorHt::OUTV_Node_ThCond() const { return Column(nodes, kThCond); }

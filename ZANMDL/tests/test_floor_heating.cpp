@@ -25,8 +25,14 @@ TEST(FloorHeating, NodeListInAddingOrder) {
   circuit.ADD_Node(0.02, 1.2, 2000, 1000);
   EXPECT_EQ(circuit.OUTV_Node_Density(), (std::vector<double>{2000, 2000}));
   EXPECT_EQ(circuit.OUT_Node_ThCond(1), 1.2);
-  EXPECT_THROW(circuit.OUT_Node_ThCond(2), std::out_of_range);
-  EXPECT_THROW(circuit.OUT_Node_Thickness(-1), std::out_of_range);
+  // A bad index answers 0 and is logged; nothing is thrown at a plug-in.
+  gLog.clear();
+  FloorHtLogFn previous = SetFloorHtLog(Log);
+  EXPECT_EQ(circuit.OUT_Node_ThCond(2), 0.0);
+  EXPECT_EQ(circuit.OUT_Node_Thickness(-1), 0.0);
+  SetFloorHtLog(previous);
+  ASSERT_EQ(gLog.size(), 2u);
+  EXPECT_EQ(gLog[0], "ERROR - node index is out of bounds @");  // the circuit has no id
 
   circuit.ADD_Node(0.05, 0.04, 30, 1450);
   EXPECT_EQ(circuit.OUTV_Node_Thickness(), (std::vector<double>{0.02, 0.02, 0.05}));

@@ -4198,6 +4198,7 @@ class ZANMDL_API FloorHt : public Component {
   void ADD_Node(double thickness, double thCond, double density, double specHeat);
   void IN_InitialTemp(double temp);
   double OUT_InitialTemp() const;
+  double NodeValue(int i, int column) const;
   double OUT_Node_Thickness(int i) const;
   double OUT_Node_ThCond(int i) const;
   double OUT_Node_Density(int i) const;
