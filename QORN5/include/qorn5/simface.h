@@ -40,8 +40,9 @@ struct QORN5_API OutsideFace {
 
   // Orientation and slope from a normal vector (x, y, z).
   void Setup(double x, double y, double z);
-  // Irradiances for a cosine of incidence; true when any is positive.
-  bool Solar(double cosIncidence, double groundReflectance);
+  // Irradiances for a cosine of incidence; true when any is positive. The beam counts only
+  // with the sun above the altitude limit (rad) and the site's horizon.
+  bool Solar(double cosIncidence, double groundReflectance, double altitudeLimit = 0.0);
 };
 
 // One layer with a material.
@@ -288,6 +289,7 @@ class QORN5_API SimFace : public SimObject {
   OutsideFace of;
   double sunlit = 1;  // of the outside surface
   double eps1 = 0.9;
+  double epsGround = 0.9;  // ground emissivity of the site
   double hsky = 0, hgnd = 0;
   CpFactor cp;
   double filtCoef = 0;
