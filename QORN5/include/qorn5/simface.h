@@ -313,6 +313,7 @@ class QORN5_API SimFace : public SimObject {
   double evapFlux[2] = {0, 0};    // latent evaporation of a water surface, W/m2
   double radFlux[2] = {0, 0};     // uniform radiant flux of the step
   double lightFlux[2] = {0, 0};   // lighting flux of the step
+  double convFlux[2] = {0, 0};    // (Ts - Tair)/Rsf of the last committed zone solve, W/m2
   // daylight of the half hour
   double beamEfficacy = 0, skyEfficacy = 0, groundIllum = 0;
   double cavitySpeed = 0;  // mean cavity air speed of the last step, m/s
@@ -342,6 +343,24 @@ struct QORN5_API ViewFactorCheck {
 
 // Multiplies values by target / sum; false (values untouched, factor 1) when it cannot.
 QORN5_API bool ScaleRow(double* values, int count, double target, double& factor);
+
+// Exchange areas between the faces of a room, as the building model computes them. The zone's
+// ViewFactors uses the model's faces by default; tests and tools may hand in their own.
+struct QORN5_API ViewFactorGeometry {
+  virtual ~ViewFactorGeometry() = default;
+  virtual bool Convex(std::vector<Face*>& faces) = 0;
+  // A_a F_ab, m2; normals only in the system-geometry mode.
+  virtual double Exchange(Face* a, Face* b, std::vector<Face*>& faces, bool convex,
+                          Vector3d* normalA, Vector3d* normalB) = 0;
+  // Readies the obstruction around an opening of a wall; false when the wall gives none.
+  virtual bool PrepareCrossRoom(Face* wall, Face* opening) = 0;
+  // Exchange area through the prepared opening; a value it refuses raises rejected.
+  virtual double CrossRoom(Face* a, Face* b, std::vector<Face*>& faces, Vector3d* normalA,
+                           Vector3d* normalB, Face* opening, Vector3d* openingNormal,
+                           int* rejected) = 0;
+};
+// The building model's own exchange areas.
+QORN5_API ViewFactorGeometry& ModelViewFactorGeometry();
 
 // One side of a construction (or an opening in it) in a room of a zone.
 class QORN5_API SimFaceSide : public SimObject {

@@ -141,9 +141,12 @@ class QORN5_API SimZone : public SimObject {
   double AirWeight(double relHeight) const { return (1.0 - air.kappa) * relHeight + air.kappa; }
   // Air temperature under the ceiling that gives the operative temperature S.
   double TaForTop(double S) const;
+  // One solve of the balance; moist adds the vapour exchange with the surfaces.
+  void SolveBalance(double stepsPerHour, bool update, bool commit, bool moist);
 
   // long-wave exchange
   bool ViewFactors(int mode, ViewFactorCheck& check);
+  bool ViewFactors(int mode, ViewFactorCheck& check, ViewFactorGeometry& geometry);
 
   // short-wave and radiant distribution
   bool SetupShortWave();
@@ -266,6 +269,10 @@ class QORN5_API SimZone : public SimObject {
   double relHumid = 0;
   double refTemp = 21;  // reference of the pre-run settle test
   double Tout = 0;      // outdoor temperature of the step
+  Kappa* outdoor = nullptr;  // outdoor air node; null: the solar model's
+  double airChangeStep = 0;  // m3/s of the committed step
+  double infiltInflow = 0;   // A of the step: infiltration volume per step / V
+  std::vector<double> solarWeights;  // per construction side, by tilt
 
   // short-wave exchange
   ExchangeSystem exchange;
@@ -278,6 +285,10 @@ class QORN5_API SimZone : public SimObject {
   double daylight[2] = {0, 0};
   TariffRecord radHeating, radCooling, radFloor, lightOff, generalLighting;
   double radiantStep = 0;
+  double loadConvGains = 0, loadRadGains = 0;  // internal gains of the hour (loads), W
+  double absorbedSolar[2] = {0, 0};  // short-wave absorbed by sides; [1] sides with window data
+  double solarPeriod[7] = {};  // lost, openings net, openings, neighbours, transmitted, convective, zone
+  int solarSteps = 0;
   double* floorFlux = nullptr;  // floor side's flux location
   double* floorPower = nullptr;
   double* floorSrcTemp = nullptr;
