@@ -135,7 +135,7 @@ bool WindAllows(const Shading* s, bool anyInside) {
 
 template <class T>
 T* As(STEPheader* h) {
-  return h && h->IsKindOf(T::kType) ? static_cast<T*>(h) : nullptr;
+  return dynamic_cast<T*>(h);
 }
 
 }  // namespace

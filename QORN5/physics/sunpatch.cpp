@@ -298,7 +298,7 @@ void XHole::Reset() {
 }
 
 bool XHole::Setup() {
-  auto* win = element && element->IsKindOf(Windoor::kType) ? static_cast<Windoor*>(element) : nullptr;
+  auto* win = dynamic_cast<Windoor*>(element);
   if (windoor) {
     skyView = windoor->skyView;
     tauN = windoor->tauN;
@@ -315,9 +315,9 @@ bool XHole::Setup() {
       if (be && be->ComposedOf())
         for (STEPlist* n = be->ComposedOf()->First(); n; n = n->next) {
           auto* l = static_cast<STEPheader*>(n->value.inst);
-          if (!l || !l->IsKindOf(Layer::kType)) continue;
+          if (!l || !dynamic_cast<Layer*>(l)) continue;
           LayeredMaterial* m = static_cast<Layer*>(l)->MadeOf();
-          if (!m || !m->IsKindOf(GlazingMaterial::kType)) continue;
+          if (!m || !dynamic_cast<GlazingMaterial*>(m)) continue;
           auto* gm = static_cast<GlazingMaterial*>(m);
           if (gm->A() && gm->A()->First() && gm->A()->First()->value.real != 0) tauN = gm->A()->First()->value.real;
           if (tauN > 10) tauN /= 100;
@@ -409,8 +409,7 @@ bool XRoom::Setup() {
       h->side = side;
       h->outline.~XPolygon2D();
       new (&h->outline) XPolygon2D();
-      auto* e = h->element && h->element->IsKindOf(EnclosingElement::kType)
-                    ? static_cast<EnclosingElement*>(h->element) : nullptr;
+      auto* e = dynamic_cast<EnclosingElement*>(h->element);
       Face* f = e ? e->RepresentedBy() : nullptr;
       PrepareFace(f);
       if (f)
@@ -471,8 +470,7 @@ void XRoom::CastIntoRoom(const std::vector<Vector>& polygon, XFaceSide* from, XH
 }
 
 void XRoom::ProjectHole(XFaceSide* F, XHole* H, double cosI, bool solar, bool patches) {
-  auto* e = H->element && H->element->IsKindOf(EnclosingElement::kType) ? static_cast<EnclosingElement*>(H->element)
-                                                                         : nullptr;
+  auto* e = dynamic_cast<EnclosingElement*>(H->element);
   Face* f = e ? e->RepresentedBy() : nullptr;
   PrepareFace(f);
   H->holeArea = f ? std::fabs(f->Area()) : 0;
@@ -821,7 +819,7 @@ void SimBuilding::SolarOnSurfaces() {
     w->outsideIllum = sky + ground + h->beamEfficacy * h->of.direct;
     // Light factors: sky, ground and beam parts at the reference point.
     auto level = [&](double a, double b, double c) { return (a * sky + b * ground + c * beam) * w->lightTrans; };
-    auto* win = w->element && w->element->IsKindOf(Windoor::kType) ? static_cast<Windoor*>(w->element) : nullptr;
+    auto* win = dynamic_cast<Windoor*>(w->element);
     w->daylight[0] = win ? level(win->Sf1(), win->Sf2(), win->Sf3()) : 0;
     w->daylight[1] = win ? level(win->Sdf1(), win->Sdf2(), win->Sdf3()) : 0;
     for (LightFactorNode* n = w->lightFactors; n; n = n->next)

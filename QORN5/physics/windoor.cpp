@@ -143,10 +143,9 @@ void SimWindoor::SetupGeometry(Face* f) {
 }
 
 bool SimWindoor::Setup(double rotationDegrees) {
-  auto* encl = element && element->IsKindOf(EnclosingElement::kType)
-                   ? static_cast<EnclosingElement*>(element) : nullptr;
-  auto* win = element && element->IsKindOf(Windoor::kType) ? static_cast<Windoor*>(element) : nullptr;
-  auto* hole = element && element->IsKindOf(Hole::kType) ? static_cast<Hole*>(element) : nullptr;
+  auto* encl = dynamic_cast<EnclosingElement*>(element);
+  auto* win = dynamic_cast<Windoor*>(element);
+  auto* hole = dynamic_cast<Hole*>(element);
   if (!encl) {
     Report("Undefined Windoor", element);
     return false;
@@ -193,7 +192,7 @@ bool SimWindoor::Setup(double rotationDegrees) {
       if (host) host->tbCond += tbLoss;
     }
   }
-  if (host && element->IsKindOf(Construction::kType) && host->construction)
+  if (host && dynamic_cast<Construction*>(element) && host->construction)
     nv.Lo = host->construction->Thickness();
   // 7. sky view left by the overhang
   {
@@ -221,13 +220,13 @@ bool SimWindoor::Setup(double rotationDegrees) {
     BuildingElement* be = win->OfType();
     bool anyCoeff = false;
     double glazDiffuse = 0, dirTrans = 0, totRefl = 0, totAbs = 0, refl2 = 0, abs2 = 0;
-    if (be->IsKindOf(CompletionElement::kType) && be->ComposedOf()) {
+    if (dynamic_cast<CompletionElement*>(be) && be->ComposedOf()) {
       for (STEPlist* n = be->ComposedOf()->First(); n; n = n->next) {
         auto* layer = static_cast<STEPheader*>(n->value.inst);
-        if (!layer || !layer->IsKindOf(Layer::kType)) continue;
+        if (!layer || !dynamic_cast<Layer*>(layer)) continue;
         LayeredMaterial* m = static_cast<Layer*>(layer)->MadeOf();
         if (!m) continue;
-        if (m->IsKindOf(GlazingMaterial::kType)) {
+        if (dynamic_cast<GlazingMaterial*>(m)) {
           auto* g = static_cast<GlazingMaterial*>(m);
           glazing = g;
           for (double& c : aCurve) c = 0;
@@ -258,7 +257,7 @@ bool SimWindoor::Setup(double rotationDegrees) {
             pane[4] = totAbs, pane[5] = abs2 > 0 ? abs2 : totAbs;
             paneBalance = dirTrans > 0 && totRefl > 0 && totAbs > 0 && Options().glazing;
           }
-        } else if (m->IsKindOf(FrameMaterial::kType) && frames < 2) {
+        } else if (dynamic_cast<FrameMaterial*>(m) && frames < 2) {
           frameU[frames++] = static_cast<FrameMaterial*>(m)->UValue();
         }
       }
@@ -305,8 +304,7 @@ SolarLightFactor* SimWindoor::FindLightFactor(RefPoint* point) const {
 
 bool SimWindoor::SetupControl(SimZone* /*zone*/, SimSystem* sys) {
   if (!sys || sys->kind != ShadingSys || !sys->system) return true;
-  auto* shading = sys->system->HasComponent() && sys->system->HasComponent()->IsKindOf(Shading::kType)
-                      ? static_cast<Shading*>(sys->system->HasComponent()) : nullptr;
+  auto* shading = dynamic_cast<Shading*>(sys->system->HasComponent());
   int errors = 0;
   if (!LoadBlindTable(sys)) {
     char text[512];
@@ -319,7 +317,7 @@ bool SimWindoor::SetupControl(SimZone* /*zone*/, SimSystem* sys) {
       auto* sched = static_cast<Schedule*>(n->value.inst);
       Control* c = sched ? sched->HasControl() : nullptr;
       if (!c) continue;
-      if (c->IsKindOf(BlindCtrl::kType)) {
+      if (dynamic_cast<BlindCtrl*>(c)) {
         auto* b = static_cast<BlindCtrl*>(c);
         SolarLightFactor* lf = FindLightFactor(b->HasRefPoint());
         b->SetRefp(lf);
@@ -329,7 +327,7 @@ bool SimWindoor::SetupControl(SimZone* /*zone*/, SimSystem* sys) {
           std::snprintf(text, sizeof text, "BlindControl: Slat distance > slat width '%s'", shading->Id());
           Report(text, element);
         }
-      } else if (c->IsKindOf(GlareCtrl::kType)) {
+      } else if (dynamic_cast<GlareCtrl*>(c)) {
         auto* g = static_cast<GlareCtrl*>(c);
         if (!FindLightFactor(g->RpEye())) ++errors;
         if (!FindLightFactor(g->RpWork())) ++errors;
