@@ -4,6 +4,7 @@
 // Header only, so that the benchmarks can use it as well.
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <map>
 #include <tuple>
 #include <vector>
