@@ -595,6 +595,8 @@ def read_stmt(a, enums):
     if a.dropped:
         if a.kind in ("ref", "list", "reals", "texts", "select"):
             raise SchemaError("%s: only single values can be dropped" % a.name)
+        if a.kind == "real":  # always written as null: a null must read without complaint
+            return "(void)rSTEPrealDef(ctx, %s, %s);  // obsolete, not kept" % (n, a.readdef or 0)
         return "(void)%s;  // obsolete, not kept" % read_expr(a, enums)
     if a.kind == "ref":
         return "xrSTEPref(ctx, %s, &%s, %d);" % (n, m, a.target_type)

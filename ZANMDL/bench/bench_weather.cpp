@@ -44,4 +44,3 @@ BENCHMARK(WeatherYear)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();

@@ -10,18 +10,23 @@
 
 using zanmdl::PointOf;
 using zanmdl::ReportTopology;
+using zanmdl::Typed;
+using zanmdl::TypedElement;
 
 namespace {
 
-inline FaceSide* SideAt(STEPlist* n) { return static_cast<FaceSide*>(n->value.inst); }
+inline FaceSide* SideAt(STEPlist* n) { return Typed<FaceSide>(n->value.inst); }
+inline Face* FaceOf(FaceSide* s) { return s ? Typed<Face>(s->has_face) : nullptr; }
+inline Vector3d* NormalPtr(FaceSide* s) { return Typed<Vector3d>(s->has_normal); }
 
 inline Vector Pos(Vertex* v) {
   Vector3d* p = PointOf(v);
   return p ? Vector(p->x, p->y, p->z) : Vector();
 }
 
+// Callers check NormalPtr first.
 inline Vector NormalOf(FaceSide* s) {
-  Vector3d* n = s->has_normal;
+  Vector3d* n = NormalPtr(s);
   return Vector(n->x, n->y, n->z);
 }
 
@@ -43,8 +48,14 @@ void ReportFace(Face* f) {
   char text[256];
   if (f->has_edge) {
     for (STEPlist* n = f->has_edge->first; n; n = n->next) {
-      auto* e = static_cast<Edge*>(n->value.inst);
-      if (!e) continue;
+      if (!n->value.inst) continue;
+      auto* e = Typed<Edge>(n->value.inst);
+      if (!e) {
+        std::snprintf(text, sizeof text, "%s in face %s is not an edge", n->value.inst->Id(),
+                      f->Id());
+        ReportTopology(f, text);
+        continue;
+      }
       Vertex* a = e->FirstVertex();
       Vertex* b = e->SecondVertex();
       if (!a || !b) {
@@ -54,7 +65,7 @@ void ReportFace(Face* f) {
         continue;
       }
       for (Vertex* v : {a, b}) {
-        if (v->has_geometry) continue;
+        if (PointOf(v)) continue;
         std::snprintf(text, sizeof text, "vertex %s of face %s has no point", v->Id(), f->Id());
         ReportTopology(f, text);
       }
@@ -72,28 +83,40 @@ void ReportFace(Face* f) {
 // ---- Cell -------------------------------------------------------------------------------
 
 void Cell::Initialize() {
+  char text[256];
   for (STEPlist* n = bounded_by ? bounded_by->first : nullptr; n; n = n->next) {
     FaceSide* s = SideAt(n);
-    if (!s) continue;
+    if (!s) {
+      if (n->value.inst) {
+        std::snprintf(text, sizeof text, "%s bounding cell %s is not a face side",
+                      n->value.inst->Id(), Id());
+        ReportTopology(this, text);
+      }
+      continue;
+    }
     s->faces_cell = this;
-    Face* f = s->has_face;
-    if (!f) continue;
+    Face* f = FaceOf(s);
+    if (!f) {
+      std::snprintf(text, sizeof text, "face side %s of cell %s has no face", s->Id(), Id());
+      ReportTopology(this, text);
+      continue;
+    }
     Compute(f);
     if (!f->closed) ReportFace(f);
     EnclosingElement* e = f->RepresentsEnclElem();
     if (!e || !e->includes_segments) continue;
     for (STEPlist* g = e->includes_segments->first; g; g = g->next) {
-      auto* seg = static_cast<EnclosingElement*>(g->value.inst);
+      EnclosingElement* seg = TypedElement(g->value.inst);
       if (!seg) continue;
       seg->contained_in = e;
-      Face* h = seg->represented_by;
+      Face* h = Typed<Face>(seg->represented_by);
       if (!h) continue;
       Compute(h);
       if (!h->has_face_side || !f->has_face_side) continue;
       STEPlist* hs = h->has_face_side->first;
       STEPlist* fs = f->has_face_side->first;
       for (; hs && fs; hs = hs->next, fs = fs->next)
-        if (hs->value.inst && fs->value.inst) SideAt(hs)->faces_cell = SideAt(fs)->faces_cell;
+        if (SideAt(hs) && SideAt(fs)) SideAt(hs)->faces_cell = SideAt(fs)->faces_cell;
     }
   }
   OrientCellFaces();
@@ -104,14 +127,12 @@ void Cell::Initialize() {
 void Cell::OrientCellFaces() {
   Face* start = nullptr;
   for (STEPlist* n = bounded_by ? bounded_by->first : nullptr; n; n = n->next) {
-    FaceSide* s = SideAt(n);
-    if (!s || !s->has_face) continue;
-    s->has_face->sign = 0;
+    if (Face* f = FaceOf(SideAt(n))) f->sign = 0;
   }
   // A face that does not close cannot be oriented; the first closed one starts.
   for (STEPlist* n = bounded_by ? bounded_by->first : nullptr; n && !start; n = n->next) {
-    FaceSide* s = SideAt(n);
-    if (s && s->has_face && s->has_face->closed) start = s->has_face;
+    Face* f = FaceOf(SideAt(n));
+    if (f && f->closed) start = f;
   }
   if (start) {
     start->sign = 1;
@@ -119,10 +140,10 @@ void Cell::OrientCellFaces() {
   }
   bool any = false, all = true;
   for (STEPlist* n = bounded_by ? bounded_by->first : nullptr; n; n = n->next) {
-    FaceSide* s = SideAt(n);
-    if (!s || !s->has_face) continue;
+    Face* f = FaceOf(SideAt(n));
+    if (!f) continue;
     any = true;
-    if (s->has_face->sign == 0) all = false;
+    if (f->sign == 0) all = false;
   }
   complete = any && all;
 }
@@ -151,9 +172,8 @@ void Cell::OrientFace(Face* f) {
       fr.side = bounded_by->first;
       continue;
     }
-    FaceSide* s = SideAt(fr.side);
+    Face* g = FaceOf(SideAt(fr.side));
     fr.side = fr.side->next;
-    Face* g = s ? s->has_face : nullptr;
     if (!g || g == fr.face || g->sign != 0 || !g->closed) continue;
     Vertex* a = fr.face->loop[fr.edge];
     Vertex* b = fr.face->loop[(fr.edge + 1) % count];
@@ -177,8 +197,7 @@ void Cell::OrientFace(Face* f) {
 void Cell::CalcVolume() {
   double v = 0;
   for (STEPlist* n = bounded_by ? bounded_by->first : nullptr; n; n = n->next) {
-    FaceSide* s = SideAt(n);
-    Face* f = s ? s->has_face : nullptr;
+    Face* f = FaceOf(SideAt(n));
     if (!f || f->loop.empty()) continue;
     v += Pos(f->loop.front()).Dot(f->normal) * f->sign * f->area;
   }
@@ -195,17 +214,16 @@ bool Cell::Convex() {
   if (Faces() <= 1) return true;
   for (STEPlist* i = bounded_by->first; i; i = i->next) {
     FaceSide* si = SideAt(i);
-    Face* fi = si ? si->has_face : nullptr;
-    if (!fi || !fi->has_edge || !si->has_normal) continue;
+    Face* fi = FaceOf(si);
+    if (!fi || !fi->has_edge || !NormalPtr(si)) continue;
     Vector ni = NormalOf(si);
     for (STEPlist* en = fi->has_edge->first; en; en = en->next) {
-      auto* e = static_cast<Edge*>(en->value.inst);
+      auto* e = Typed<Edge>(en->value.inst);
       Vector3d* p = e ? PointOf(e->FirstVertex()) : nullptr;
       if (!p) continue;
       double np = ni.Dot(Vector(p->x, p->y, p->z));
       for (STEPlist* j = i->next; j; j = j->next) {
-        FaceSide* sj = SideAt(j);
-        Face* fj = sj ? sj->has_face : nullptr;
+        Face* fj = FaceOf(SideAt(j));
         if (!fj || !fj->EdgeBelongsTo(e)) continue;
         for (Vertex* v : fj->loop)
           if (ni.Dot(Pos(v)) - np < -1e-4) return false;
@@ -220,8 +238,8 @@ bool Cell::InsideCell(Vector4d& p) {
   for (STEPlist* n = bounded_by->first; n; n = n->next) {
     FaceSide* s = SideAt(n);
     if (!s) continue;
-    if (!s->has_normal) return false;
-    Face* f = s->has_face;
+    if (!NormalPtr(s)) return false;
+    Face* f = FaceOf(s);
     Vector nv = NormalOf(s);
     Vector p0 = f && !f->loop.empty() ? Pos(f->loop.front()) : Vector();
     double e = nv.x * p.x + nv.y * p.y + nv.z * p.z + (-nv.Dot(p0)) * p.w;
@@ -234,15 +252,16 @@ double Cell::FloorArea() {
   double a = 0;
   for (STEPlist* n = bounded_by ? bounded_by->first : nullptr; n; n = n->next) {
     FaceSide* s = SideAt(n);
-    if (s && s->has_face && s->WallType(30) == FaceSide::FloorLike) a += s->has_face->area;
+    Face* f = FaceOf(s);
+    if (f && s->WallType(30) == FaceSide::FloorLike) a += f->area;
   }
   return a;
 }
 
 int Cell::VxBelongsTo(Vertex* v) {
   for (STEPlist* n = bounded_by ? bounded_by->first : nullptr; n; n = n->next) {
-    FaceSide* s = SideAt(n);
-    if (s && s->has_face && s->has_face->VxBelongsTo(v)) return 1;
+    Face* f = FaceOf(SideAt(n));
+    if (f && f->VxBelongsTo(v)) return 1;
   }
   return 0;
 }
@@ -290,9 +309,9 @@ Room* Cell::NewUnheatedRoom() { return MakeRoom(this, Unheated); }
 // ---- FaceSide ---------------------------------------------------------------------------
 
 void FaceSide::UpdateNormal(double factor) {
-  Face* f = has_face;
+  Face* f = FaceOf(this);
   if (!f) return;
-  if (!has_normal) {
+  if (!NormalPtr(this)) {  // none, or a reference to something else: made anew
     char name[64];
     Copy(name, Id(), 63);
     size_t used = std::strlen(name);
@@ -312,13 +331,14 @@ void FaceSide::UpdateNormal(double factor) {
 }
 
 double FaceSide::Dist(Vector& p) {
-  if (!has_normal) return 0;
+  if (!NormalPtr(this)) return 0;
   return NormalOf(this).Dot(p) + plane_offset;
 }
 
 FaceSide::wallType FaceSide::WallType(double limitDegrees) {
-  if (!has_normal) return NoNormal;
-  double nx = has_normal->x, ny = has_normal->y, nz = has_normal->z;
+  Vector3d* n = NormalPtr(this);
+  if (!n) return NoNormal;
+  double nx = n->x, ny = n->y, nz = n->z;
   double theta = std::atan2(std::sqrt(nx * nx + ny * ny), nz) * 180.0 / 3.141592654;
   if (limitDegrees >= std::fabs(theta)) return FloorLike;
   if (limitDegrees >= std::fabs(theta - 180.0)) return CeilingLike;
@@ -326,9 +346,10 @@ FaceSide::wallType FaceSide::WallType(double limitDegrees) {
 }
 
 double FaceSide::AreaCor() {
-  Cell* c = faces_cell;
-  if (!c || !has_face) return 0;
-  double a = has_face->area;
+  Cell* c = Typed<Cell>(faces_cell);
+  Face* face = FaceOf(this);
+  if (!c || !face) return 0;
+  double a = face->area;
   double factor = c->volume < 0 ? 1.0 : -1.0;
   UpdateNormal(factor);
   if (WallType(30) != WallLike || !c->bounded_by) return a;
@@ -336,12 +357,12 @@ double FaceSide::AreaCor() {
     FaceSide* o = SideAt(n);
     if (!o || o == this) continue;
     o->UpdateNormal(factor);
-    if (o->WallType(30) != FloorLike || !o->has_face || !has_face->has_edge) continue;
-    Face* floor = o->has_face;
+    Face* floor = FaceOf(o);
+    if (o->WallType(30) != FloorLike || !floor || !face->has_edge) continue;
     auto* cons = dynamic_cast<Construction*>(floor->RepresentsEnclElem());
     double t = cons ? cons->thickness : 0.0;
-    for (STEPlist* en = has_face->has_edge->first; en; en = en->next) {
-      auto* e = static_cast<Edge*>(en->value.inst);
+    for (STEPlist* en = face->has_edge->first; en; en = en->next) {
+      auto* e = Typed<Edge>(en->value.inst);
       if (e && floor->EdgeBelongsTo(e)) a -= t * e->edge_length;
     }
   }
@@ -350,11 +371,12 @@ double FaceSide::AreaCor() {
 
 void FaceSide::Point2D(Vertex* v, Vector3d& out) {
   Vector3d* p = PointOf(v);
-  if (!p || !has_normal || !has_face) {
+  Face* face = FaceOf(this);
+  if (!p || !NormalPtr(this) || !face) {
     out.x = out.y = 0;
     return;
   }
-  const Vector& c = has_face->center;
+  const Vector& c = face->center;
   double dx = p->x - c.x, dy = p->y - c.y, dz = p->z - c.z;
   Vector n = NormalOf(this);
   double f = std::sqrt(std::fmax(0.0, 1 - n.z * n.z));
@@ -368,21 +390,24 @@ void FaceSide::Point2D(Vertex* v, Vector3d& out) {
 }
 
 FaceSide* FaceSide::OppositSide() {
-  if (!has_face || !has_face->has_face_side) return nullptr;
-  for (STEPlist* n = has_face->has_face_side->first; n; n = n->next)
-    if (n->value.inst && n->value.inst != this) return SideAt(n);
+  Face* face = FaceOf(this);
+  if (!face || !face->has_face_side) return nullptr;
+  for (STEPlist* n = face->has_face_side->first; n; n = n->next)
+    if (SideAt(n) && n->value.inst != this) return SideAt(n);
   return nullptr;
 }
 
 bool FaceSide::BelongToCell() {
-  return faces_cell && faces_cell->bounded_by && faces_cell->bounded_by->IsMember(this);
+  Cell* c = Typed<Cell>(faces_cell);
+  return c && c->bounded_by && c->bounded_by->IsMember(this) >= 0;
 }
 
 Finish* FaceSide::HasFinish() {
-  EnclosingElement* e = has_face ? has_face->RepresentsEnclElem() : nullptr;
+  Face* face = FaceOf(this);
+  EnclosingElement* e = face ? face->RepresentsEnclElem() : nullptr;
   if (!e || !e->has_finish) return nullptr;
   for (STEPlist* n = e->has_finish->first; n; n = n->next) {
-    auto* f = static_cast<Finish*>(n->value.inst);
+    auto* f = Typed<Finish>(n->value.inst);
     if (f && f->represented_by == this) return f;
   }
   return nullptr;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "enclosure_util.h"
+#include "zanmdl/editor_hooks.h"
 #include "zanmdl/entities.h"
 
 namespace {
@@ -243,17 +244,19 @@ void EnclosingElement::MoveHoles() {
   }
 }
 
-bool encl::OpenSystemSheet(const SheetRequest&) { return false; }
-
 bool Windoor::SelectSystem(System* system, plat::WindowHandle parent) {
   if (!system) return false;
-  const char* sheet = nullptr;
-  const char* title = nullptr;
+  zanmdl::SystemSheetCall call;
   switch (system->SystemType()) {
-    case ShutterSys: sheet = "CShutterSheet"; title = "Shutter"; break;
-    case ShadingSys: sheet = "CShadingSheet"; title = "Shading"; break;
-    case WinregSys: sheet = "CWindowRegSheet"; title = "Regulation"; break;
+    case ShutterSys: call.title = "Shutter"; break;
+    case ShadingSys: call.title = "Shading"; break;
+    case WinregSys: call.title = "Regulation"; break;
     default: return false;
   }
-  return encl::OpenSystemSheet({sheet, title, this, system, nullptr, parent});
+  call.kind = system->SystemType();
+  call.parent = parent;
+  call.windoor = this;
+  call.owner = this;
+  call.system = system;
+  return zanmdl::RunSystemSheet(call) == zanmdl::kSheetOk;
 }

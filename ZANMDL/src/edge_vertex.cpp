@@ -6,6 +6,7 @@
 #include "zanmdl/topology.h"
 
 using zanmdl::PointOf;
+using zanmdl::Typed;
 
 // ---- Edge -------------------------------------------------------------------------------
 
@@ -21,7 +22,7 @@ Vector* Edge::DirVect() { return &direction; }
 
 Vertex* Edge::FirstVertex() {
   STEPlist* n = Member(has_vertex, 0);
-  return n ? static_cast<Vertex*>(n->value.inst) : nullptr;
+  return n ? Typed<Vertex>(n->value.inst) : nullptr;
 }
 
 void Edge::FirstVertex(Vertex* v) {
@@ -30,7 +31,7 @@ void Edge::FirstVertex(Vertex* v) {
 
 Vertex* Edge::SecondVertex() {
   STEPlist* n = Member(has_vertex, 1);
-  return n ? static_cast<Vertex*>(n->value.inst) : nullptr;
+  return n ? Typed<Vertex>(n->value.inst) : nullptr;
 }
 
 void Edge::SecondVertex(Vertex* v) {
@@ -83,7 +84,7 @@ bool Edge::SameAs(Edge* o) {
   if (o == this) return true;
   if (!o || !o->has_vertex) return true;
   for (STEPlist* n = o->has_vertex->first; n; n = n->next)
-    if (!has_vertex || !has_vertex->IsMember(n->value.inst)) return false;
+    if (!has_vertex || has_vertex->IsMember(n->value.inst) < 0) return false;
   return true;
 }
 
@@ -91,11 +92,11 @@ Vertex* Edge::Opposit(Vertex* v) {
   Vertex* found = nullptr;
   if (!has_vertex) return nullptr;
   for (STEPlist* n = has_vertex->first; n; n = n->next)
-    if (n->value.inst != v) found = static_cast<Vertex*>(n->value.inst);
+    if (n->value.inst != v) found = Typed<Vertex>(n->value.inst);
   return found;
 }
 
-int Edge::VxBelongsTo(Vertex* v) { return has_vertex && has_vertex->IsMember(v) ? 1 : 0; }
+int Edge::VxBelongsTo(Vertex* v) { return has_vertex && has_vertex->IsMember(v) >= 0 ? 1 : 0; }
 
 void Edge::Move(double dx, double dy, double dz) {
   if (Vertex* a = FirstVertex()) a->Move(dx, dy, dz);
@@ -104,17 +105,17 @@ void Edge::Move(double dx, double dy, double dz) {
 
 // ---- Vertex -----------------------------------------------------------------------------
 
-double Vertex::X() { return has_geometry ? has_geometry->x : 0.0; }
-double Vertex::Y() { return has_geometry ? has_geometry->y : 0.0; }
-double Vertex::Z() { return has_geometry ? has_geometry->z : 0.0; }
+double Vertex::X() { return PointOf(this) ? has_geometry->x : 0.0; }
+double Vertex::Y() { return PointOf(this) ? has_geometry->y : 0.0; }
+double Vertex::Z() { return PointOf(this) ? has_geometry->z : 0.0; }
 void Vertex::X(double v) {
-  if (has_geometry) has_geometry->x = v;
+  if (PointOf(this)) has_geometry->x = v;
 }
 void Vertex::Y(double v) {
-  if (has_geometry) has_geometry->y = v;
+  if (PointOf(this)) has_geometry->y = v;
 }
 void Vertex::Z(double v) {
-  if (has_geometry) has_geometry->z = v;
+  if (PointOf(this)) has_geometry->z = v;
 }
 
 Vertex* Vertex::Vx() { return shell_twin; }
@@ -122,7 +123,7 @@ void Vertex::SetShell(Vertex* v) { shell_twin = v; }
 bool Vertex::Shell() { return shell_twin != nullptr; }
 
 void Vertex::AddGeometry() {
-  if (has_geometry) return;
+  if (PointOf(this)) return;
   // Ids hold 63 characters: the suffix is cut rather than written past the end.
   char name[64];
   const char suffix[] = "'s Geometry";
@@ -141,16 +142,16 @@ void Vertex::AddGeometry(Vector4d& p) {
 }
 
 bool Vertex::SameAs(Vertex* o, double tolerance) {
-  if (!o || !has_geometry || !o->has_geometry) return false;
-  if (has_geometry == o->has_geometry) return true;
-  double dx = has_geometry->x - o->has_geometry->x;
-  double dy = has_geometry->y - o->has_geometry->y;
-  double dz = has_geometry->z - o->has_geometry->z;
+  Vector3d* p = PointOf(this);
+  Vector3d* q = PointOf(o);
+  if (!p || !q) return false;
+  if (p == q) return true;
+  double dx = p->x - q->x, dy = p->y - q->y, dz = p->z - q->z;
   return std::sqrt(dx * dx + dy * dy + dz * dz) < tolerance;
 }
 
 void Vertex::Move(double dx, double dy, double dz) {
-  if (!has_geometry) return;
+  if (!PointOf(this)) return;
   has_geometry->x += dx;
   has_geometry->y += dy;
   has_geometry->z += dz;

@@ -22,20 +22,3 @@ inline Construction* ConstructionOf(FaceSide* side) {
 
 }  // namespace encl
 
-namespace encl {
-
-// A modal system sheet of the system editors, as the model asks for it.
-struct SheetRequest {
-  const char* sheet;   // sheet class, e.g. "CShutterSheet"
-  const char* title;   // caption
-  STEPheader* owner;   // the window or the zone being edited
-  System* system;
-  Building* building;  // only for the sheets that need it, else null
-  plat::WindowHandle parent;
-};
-
-// Opens the sheet through the editor hook; true when it closes with OK. Without a
-// registered hook (runners, tests) nothing opens and the answer is "cancelled".
-bool OpenSystemSheet(const SheetRequest& request);
-
-}  // namespace encl

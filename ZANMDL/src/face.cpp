@@ -8,6 +8,8 @@
 #include "zanmdl/topology.h"
 
 using zanmdl::PointOf;
+using zanmdl::Typed;
+using zanmdl::TypedElement;
 
 namespace {
 
@@ -52,7 +54,7 @@ void Face::AddVertices() {
   s.chain.clear();
   s.pool.clear();
   for (STEPlist* n = has_edge->first; n; n = n->next) {
-    auto* e = static_cast<Edge*>(n->value.inst);
+    auto* e = Typed<Edge>(n->value.inst);
     if (!e) continue;
     e->CalcLength();
     Vertex *a, *b;
@@ -263,10 +265,10 @@ bool Face::CalcBH(double& breadth, double& height, double& zExtent, double* zMin
 Edge* Face::CommonEdge(Face* other) {
   if (!other || !has_edge || !other->has_edge) return nullptr;
   for (STEPlist* n = has_edge->first; n; n = n->next) {
-    auto* e = static_cast<Edge*>(n->value.inst);
+    auto* e = Typed<Edge>(n->value.inst);
     if (!e) continue;
     for (STEPlist* o = other->has_edge->first; o; o = o->next)
-      if (o->value.inst && e->SameAs(static_cast<Edge*>(o->value.inst))) return e;
+      if (Edge* oe = Typed<Edge>(o->value.inst); oe && e->SameAs(oe)) return e;
   }
   return nullptr;
 }
@@ -282,12 +284,12 @@ Vertex* Face::CommonVx(Face* other) {
   return nullptr;
 }
 
-int Face::EdgeBelongsTo(Edge* e) { return has_edge && has_edge->IsMember(e) ? 1 : 0; }
+int Face::EdgeBelongsTo(Edge* e) { return has_edge && has_edge->IsMember(e) >= 0 ? 1 : 0; }
 
 int Face::VxBelongsTo(Vertex* v) {
   if (!has_edge) return 0;
   for (STEPlist* n = has_edge->first; n; n = n->next) {
-    auto* e = static_cast<Edge*>(n->value.inst);
+    auto* e = Typed<Edge>(n->value.inst);
     if (e && e->VxBelongsTo(v)) return 1;
   }
   return 0;
@@ -297,7 +299,7 @@ FaceSide* Face::OppositSide(FaceSide* s) {
   FaceSide* found = nullptr;
   if (!has_face_side) return nullptr;
   for (STEPlist* n = has_face_side->first; n; n = n->next)
-    if (n->value.inst != s) found = static_cast<FaceSide*>(n->value.inst);
+    if (n->value.inst != s) found = Typed<FaceSide>(n->value.inst);
   return found;
 }
 
@@ -306,7 +308,7 @@ FaceSide* Face::OppositSide(Cell* c, int* index) {
   FaceSide* result = nullptr;
   if (has_face_side) {
     for (STEPlist* n = has_face_side->first; n; n = n->next) {
-      auto* s = static_cast<FaceSide*>(n->value.inst);
+      auto* s = Typed<FaceSide>(n->value.inst);
       if (!s) continue;
       ++count;
       if (s->faces_cell != c) {
@@ -343,8 +345,8 @@ STEPaggr* Face::IncludesSegments() {
   EnclosingElement* e = RepresentsEnclElem();
   if (!e || !e->includes_segments) return segment_faces;
   for (STEPlist* n = e->includes_segments->first; n; n = n->next) {
-    auto* g = static_cast<EnclosingElement*>(n->value.inst);
-    if (g && g->represented_by) segment_faces->Append(g->represented_by);
+    EnclosingElement* g = TypedElement(n->value.inst);
+    if (Face* f = g ? Typed<Face>(g->represented_by) : nullptr) segment_faces->Append(f);
   }
   return segment_faces;
 }

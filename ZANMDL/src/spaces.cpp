@@ -1,5 +1,5 @@
 // Buildings, spaces, rooms and thermal zones: identifiers, defaults and the building set-up.
-#include "enclosure_util.h"
+#include "zanmdl/editor_hooks.h"
 #include "zanmdl/entities.h"
 
 void Building::BuildingInit() {
@@ -45,33 +45,36 @@ void Building::Initialize() {
 }
 
 namespace {
+// The zone's system sheets by system kind; the building goes to those that need it.
 struct ZoneSheet {
   SysType type;
-  const char* sheet;
   const char* title;
   bool withBuilding;
 };
 constexpr ZoneSheet kZoneSheets[] = {
-    {EquipSys, "CEquipmentSheet", "Equipment", false},
-    {PeopSys, "CPeopleSheet", "PeopleLoad", false},
-    {LightSys, "CLightingSheet", "Lighting", false},
-    {MixSys, "CMixingSheet", "Mixing", false},
-    {HeatSys, "CHeatingSheet", "Heating", true},
-    {CoolSys, "CCoolingSheet", "Cooling", true},
-    {VentingSys, "CVentingSheet", "Venting", true},
-    {InfiltSys, "CInfiltSheet", "Infiltration", false},
-    {VentilationSys, "CVentilationSheet", "Ventilation", true},
-    {MoistureSys, "CMoistureSheet", "MoistureLoad", false},
-    {FloorhtSys, "CFloorHtSheet", "Floor Heating", true},
-    {HeatPumpSys, "CHeatPumpSheet", "Heat Pump", true},
+    {EquipSys, "Equipment", false},   {PeopSys, "PeopleLoad", false},
+    {LightSys, "Lighting", false},    {MixSys, "Mixing", false},
+    {HeatSys, "Heating", true},       {CoolSys, "Cooling", true},
+    {VentingSys, "Venting", true},    {InfiltSys, "Infiltration", false},
+    {VentilationSys, "Ventilation", true}, {MoistureSys, "MoistureLoad", false},
+    {FloorhtSys, "Floor Heating", true},   {HeatPumpSys, "Heat Pump", true},
 };
 }  // namespace
 
 // Chooses the sheet by the stored system type, not by the kind of its component.
 bool ThermalZone::SelectSystem(System* system, Building* building, plat::WindowHandle parent) {
   if (!system) return false;
-  for (const ZoneSheet& z : kZoneSheets)
-    if (z.type == system->SystemType())
-      return encl::OpenSystemSheet({z.sheet, z.title, this, system, z.withBuilding ? building : nullptr, parent});
+  for (const ZoneSheet& z : kZoneSheets) {
+    if (z.type != system->SystemType()) continue;
+    zanmdl::SystemSheetCall call;
+    call.kind = z.type;
+    call.title = z.title;
+    call.parent = parent;
+    call.zone = this;
+    call.owner = this;
+    call.system = system;
+    call.building = z.withBuilding ? building : nullptr;
+    return zanmdl::RunSystemSheet(call) == zanmdl::kSheetOk;
+  }
   return false;
 }

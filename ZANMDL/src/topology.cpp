@@ -83,7 +83,7 @@ FaceSide* Face::Side(int i) {
   if (!has_face_side) return nullptr;
   STEPlist* n = has_face_side->first;
   if (n && i != 0) n = n->next;
-  return n ? static_cast<FaceSide*>(n->value.inst) : nullptr;
+  return n ? zanmdl::Typed<FaceSide>(n->value.inst) : nullptr;
 }
 
 void Face::Side(int i, FaceSide* s) {

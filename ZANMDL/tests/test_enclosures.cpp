@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "encl_topology.h"
+#include "zanmdl/editor_hooks.h"
 
 using namespace testtopo;
 
@@ -403,15 +404,50 @@ TEST(EnclosureValues, IdentifiersDefaultsAndFallBacks) {
   EXPECT_EQ(std::string(PvArray().Id()).rfind("PV", 0), 0u);
 }
 
-TEST(WindoorSelectSystem, NoSheetWithoutEditorOrForZoneSystems) {
+// Records the sheets asked for and answers with a fixed result.
+struct SheetRecorder {
+  std::vector<zanmdl::SystemSheetCall> calls;
+  int answer = zanmdl::kSheetOk;
+  SheetRecorder() {
+    zanmdl::EditorHooks hooks;
+    hooks.systemSheet = [this](const zanmdl::SystemSheetCall& c) {
+      calls.push_back(c);
+      return answer;
+    };
+    zanmdl::SetEditorHooks(std::move(hooks));
+  }
+  ~SheetRecorder() { zanmdl::SetEditorHooks({}); }
+};
+
+TEST(WindoorSelectSystem, OpensTheWindowSystemSheets) {
   ZanTotalModel model;
   Windoor w;
   System s;
-  for (SysType type : {ShutterSys, ShadingSys, WinregSys, HeatSys}) {
-    s.system_type = type;
-    EXPECT_FALSE(w.SelectSystem(&s, 0));
+  EXPECT_FALSE(w.SelectSystem(&s, 0));  // no editor: cancelled
+  s.system_type = ShadingSys;
+  EXPECT_FALSE(w.SelectSystem(&s, 0));
+  SheetRecorder rec;
+  const struct {
+    SysType type;
+    const char* title;
+  } cases[] = {{ShutterSys, "Shutter"}, {ShadingSys, "Shading"}, {WinregSys, "Regulation"}};
+  for (const auto& c : cases) {
+    s.system_type = c.type;
+    rec.calls.clear();
+    EXPECT_TRUE(w.SelectSystem(&s, 7));
+    ASSERT_EQ(rec.calls.size(), 1u);
+    EXPECT_EQ(rec.calls[0].kind, c.type);
+    EXPECT_STREQ(rec.calls[0].title, c.title);
+    EXPECT_EQ(rec.calls[0].windoor, &w);
+    EXPECT_EQ(rec.calls[0].system, &s);
+    EXPECT_EQ(rec.calls[0].parent, 7u);
   }
-  EXPECT_FALSE(w.SelectSystem(nullptr, 0));
+  rec.answer = zanmdl::kSheetCancelled;
+  EXPECT_FALSE(w.SelectSystem(&s, 0));
+  rec.calls.clear();
+  s.system_type = HeatSys;
+  EXPECT_FALSE(w.SelectSystem(&s, 0));
+  EXPECT_TRUE(rec.calls.empty());
 }
 
 }  // namespace

@@ -796,7 +796,7 @@ STEPheader* ReadThermalZone(STEPcontext* ctx) {
   e->solar_to_ceil_ratio = rSTEPreal(ctx, "solar_to_ceil_ratio");
   e->solar_to_wall_ratio = rSTEPreal(ctx, "solar_to_wall_ratio");
   e->solar_to_floor_ratio = rSTEPreal(ctx, "solar_to_floor_ratio");
-  (void)rSTEPreal(ctx, "solar_lost_fact");  // obsolete, not kept
+  (void)rSTEPrealDef(ctx, "solar_lost_fact", 0);  // obsolete, not kept
   e->kappa = rSTEPreal(ctx, "kappa");
   e->top_height = rSTEPreal(ctx, "top_height");
   e->top_frac = rSTEPreal(ctx, "top_frac");

@@ -8,7 +8,23 @@ namespace zanmdl {
 // one). Used for outside input that is skipped instead of dereferenced.
 ZANMDL_API void ReportTopology(const STEPheader* about, const char* what);
 
+// A reference read from a file may name an entity of another type (the reader reports it
+// and keeps it): topology code follows a reference only through these checks.
+template <class T>
+inline T* Typed(STEPheader* h) {
+  return h && h->Type() == T::kType ? static_cast<T*>(h) : nullptr;
+}
+template <>
+inline Vector3d* Typed<Vector3d>(STEPheader* h) {
+  return h && (h->Type() == Vector3d::kType || h->Type() == RefPoint::kType)
+             ? static_cast<Vector3d*>(h) : nullptr;
+}
+// Enclosing elements come in many subtypes.
+inline EnclosingElement* TypedElement(STEPheader* h) {
+  return h && h->IsKindOf(EnclosingElement::kType) ? static_cast<EnclosingElement*>(h) : nullptr;
+}
+
 // The point of a vertex, or null when the vertex or its point is missing.
-inline Vector3d* PointOf(Vertex* v) { return v ? v->has_geometry : nullptr; }
+inline Vector3d* PointOf(Vertex* v) { return v ? Typed<Vector3d>(v->has_geometry) : nullptr; }
 
 }  // namespace zanmdl
