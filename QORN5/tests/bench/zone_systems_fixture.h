@@ -27,7 +27,7 @@ inline System* MakeSystem(SysType kind, Component* comp, Control* ctl) {
   auto* s = new System;
   s->system_type = kind;
   s->has_component = comp;
-  s->has_schedule = new STEPaggr;
+  if (!s->has_schedule) s->has_schedule = new STEPaggr;
   if (ctl) {
     auto* sch = new Schedule;
     sch->has_control = ctl;
@@ -87,8 +87,14 @@ struct TestZone {
   // Every registered process of both lists (the mode logic belongs to the air solve).
   void RunProcesses(bool commit) {
     SimZone& z = *zone;
-    for (int i = 0; i < z.heatCount; ++i) (z.*z.heatList[i].op)(z.heatList[i].system, commit);
-    for (int i = 0; i < z.coolCount; ++i) (z.*z.coolList[i].op)(z.coolList[i].system, commit);
+    for (int i = 0; i < z.heatCount; ++i) {
+      const ProcEntry e = z.heatList[i];
+      (z.*e.op)(e.system, commit);
+    }
+    for (int i = 0; i < z.coolCount; ++i) {
+      const ProcEntry e = z.coolList[i];
+      (z.*e.op)(e.system, commit);
+    }
   }
 };
 
