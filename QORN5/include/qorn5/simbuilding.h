@@ -133,6 +133,7 @@ class QORN5_API SimBuilding {
   double centralHeating = 0, centralCooling = 0;  // W
   double coolingSupplyLimit = 1000;  // degC, 1000 no limit
   double plantHeating = 0, plantCooling = 0;  // available power of the hour, W
+  bool plantActive = false;  // the central-plant calculation runs
   double pack[4] = {0, 0, 0, 0};
   double ti = 20, tu = -12;  // design temperatures
   double height = 0;         // wind reference height, m

@@ -47,6 +47,7 @@ struct ZonePeriodSums {
   double qConvGap = 0;
   double unit[12] = {};  // FanPow ... HumRec
   double nvWaterTemp = 0;
+  double rtnFrac = 0;  // return fraction of the return-air control
   int steps = 0;
   void Clear() { *this = ZonePeriodSums{}; }
 };
@@ -186,6 +187,10 @@ class QORN5_API SimZone : public SimObject {
   void RegulateOpenings(int pass);
 
   // air-handling unit
+  // One chain from a start state; `reset` clears the power terms first, `band` (xmin, xmax)
+  // lets the humidifier run only outside it.
+  void AirChain(const TX& start, double Tt, double xt, TX& out, int mask, bool reset = true,
+                const double* band = nullptr);
   void SourceChain(double Tt, double xt, TX& out, int mask);
   void IntakeChain(double Tt, double xt, TX& out, int mask);
   void IntakeChainBand(double Tt, double xt, TX& out, double xmin, double xmax, int mask);
@@ -200,8 +205,13 @@ class QORN5_API SimZone : public SimObject {
   void VentLastPass(bool commit);
   void ZoneTempHeatProcess(SimSystem* system, bool commit);
   void ZoneTempCoolProcess(SimSystem* system, bool commit);
-  void VavProcess(SimSystem* system, bool commit);
-  void NightCoolProcess(SimSystem* system, bool commit);
+  void VavProcess(SimSystem* system, bool commit);      // cooling list
+  void VavHeatProcess(SimSystem* system, bool commit);  // heating list
+  void Vav2Process(SimSystem* system, bool commit);     // both lists
+  // The unit's source state from the source zone's air or the outdoor air.
+  void RefreshSource();
+  // Ttop that a supply at Ts and flow V (m3/s) would give in the balance as it stands.
+  double TempWithSupply(double Ts, double V) const;
   static double InletCurve(double Te, double te1, double tinl1, double te2, double tinl2,
                            double slopeBefore1, double slopeAfter2);
 
@@ -305,6 +315,9 @@ class QORN5_API SimZone : public SimObject {
   SimSystem* heatPump = nullptr;
   FloorHt* floorHt = nullptr;
   FloorHtCtrl* floorHtCtrl = nullptr;
+  Weather* weather = nullptr;  // of the hour
+  int hour = -1;               // 0-23 of the last hourly set-up
+  int dayUserHour = -1;        // hour in which the daylight control chose the user form
 
   // ventilation control
   double vavRatio = 1;
