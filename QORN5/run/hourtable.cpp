@@ -4,6 +4,7 @@
 #include "qorn5/hourtable.h"
 
 #include <algorithm>
+#include <charconv>
 #include <clocale>
 #include <cmath>
 #include <cstring>
@@ -18,7 +19,14 @@ ResultGrid::~ResultGrid() = default;
 
 void AppendNumber(std::string& out, int decimals, double value, bool comma) {
   std::size_t start = out.size();
-  plat::AppendFormat(out, "%0.*lf", std::clamp(decimals, 0, 15), value);
+  // The fixed form of to_chars is the "%0.*lf" text of the classic locale, without a locale
+  // switch per number.
+  char buf[352];
+  auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, std::clamp(decimals, 0, 15));
+  if (r.ec == std::errc())
+    out.append(buf, r.ptr);
+  else
+    plat::AppendFormat(out, "%0.*lf", std::clamp(decimals, 0, 15), value);
   if (comma)
     for (std::size_t i = start; i < out.size(); ++i)
       if (out[i] == '.') out[i] = ',';
