@@ -88,6 +88,11 @@ class QORN5_API SimBuilding {
   void SolveNatVent(double stepsPerHour, bool update, bool commit);
   void ResetNatVentCounters();
 
+  // result files: parameter tables and the face parameter count
+  bool CreateLogEntries(int categories);
+  bool CreateStatEntries();
+  int FaceParmCount() const;
+
   // --- data -------------------------------------------------------------------------
   SimObject* objects = nullptr;  // owner list, newest first
   SimList zones, grounds, virtualZones, faces, holes, windoors, systems, spaceMap;

@@ -246,6 +246,18 @@ class QORN5_API SimFace : public SimObject {
   void VentAir();
   static double CavityCoefficient(double a, double height, const TX& node, double dp);
 
+  // output parameters (hourly log): 25 fixed ones, the inner node temperatures and, with
+  // moisture, relative humidities and moisture contents of every node. ParmId of a generated
+  // parameter is formatted into one buffer shared by all faces, valid until the next call.
+  float GetParam(int i);
+  int Params() const;
+  const char* ParmId(int i) const;
+  const char* ParmUnit(int i) const;
+  int Decimals(int i) const;
+  int Divide(int i) const;
+  // Layer name of node i for the generated names: "Surf1", "Surf2" or the material's.
+  const char* NodeLayerName(int i) const;
+
   // --- data -------------------------------------------------------------------------
   bool outdoor = false;
   bool pcm = false;

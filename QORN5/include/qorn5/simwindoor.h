@@ -83,6 +83,9 @@ class QORN5_API SimWindoor : public SimObject {
   double RefPointDistance(RefPoint* point);
   bool LoadBlindTable(SimSystem* system);
 
+  // output parameters (hourly log)
+  float GetParam(int i);
+
   // --- data -------------------------------------------------------------------------
   bool internal = false;
   bool paneBalance = false;

@@ -227,6 +227,9 @@ class QORN5_API SimZone : public SimObject {
   SimWindoor* FindWindoor(Windoor* windoor) const;
   void ReleaseZonePlugIns();
 
+  // output parameters (hourly log)
+  float GetParam(int i);
+
   // --- data -------------------------------------------------------------------------
   Kappa air;
   ThermalZone* zone = nullptr;
