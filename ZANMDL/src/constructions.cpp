@@ -256,6 +256,7 @@ bool Windoor::SelectSystem(System* system, plat::WindowHandle parent) {
   call.kind = system->SystemType();
   call.parent = parent;
   call.windoor = this;
+  call.owner = this;
   call.system = system;
   return zanmdl::RunSystemSheet(call) == zanmdl::kSheetOk;
 }

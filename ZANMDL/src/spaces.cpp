@@ -71,6 +71,7 @@ bool ThermalZone::SelectSystem(System* system, Building* building, plat::WindowH
     call.title = z.title;
     call.parent = parent;
     call.zone = this;
+    call.owner = this;
     call.system = system;
     call.building = z.withBuilding ? building : nullptr;
     return zanmdl::RunSystemSheet(call) == zanmdl::kSheetOk;

@@ -1,4 +1,5 @@
 // Malformed files of both forms: the messages, the counts and what is kept.
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -264,7 +265,7 @@ TEST(WriteErrors, ReportedAndCounted) {
   s->Id(std::string(63, 'i').c_str());
   s->tags->Append(std::string(300, 't').c_str());
   ToyMessages().clear();
-  std::string path = ::testing::TempDir() + "/koda_write_errors.stp";
+  std::string path = ::testing::TempDir() + "/koda_write_errors_" + std::to_string(::getpid()) + ".stp";
   EXPECT_EQ(m.Write(path.c_str()), 1);
   EXPECT_EQ(ToyMessages(), (std::vector<std::string>{"STEP error: " + path + " (10) [SHAPE]Text with a line end cannot be kept in this file form",
                                                      "STEP error: " + path + " (10) [SHAPE]Text too long for this file form"}));

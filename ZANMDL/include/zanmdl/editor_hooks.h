@@ -8,12 +8,13 @@
 #include "zanmdl/api.h"
 
 class STEPaggr;
+class STEPheader;
 class DayProfile;
 class TimeDefinition;
 class System;
-class Windoor;
-class ThermalZone;
 class Building;
+class ThermalZone;
+class Windoor;
 
 namespace zanmdl {
 
@@ -39,17 +40,20 @@ struct TimeSheetCall {
   STEPaggr* definitions = nullptr;
 };
 
-// A system sheet chosen by the system kind (a SysType value): a window's shutter, shading or
-// regulation (windoor set), or a zone's system (zone set; building set where the sheet needs it).
+// A system sheet: a window's shutter, shading or regulation sheet (owner: the Windoor), or a
+// zone's system sheet (owner: the ThermalZone; building set for the sheets that need it). The
+// sheet is named by its class, e.g. "CShutterSheet"; it writes accepted edits itself.
 struct SystemSheetCall {
-  int kind = -1;
+  const char* sheet = "";
   const char* title = "";
-  plat::WindowHandle parent = 0;
-  int firstPage = 0;
-  Windoor* windoor = nullptr;
+  int kind = -1;                // the system's SysType, which picks the sheet
+  STEPheader* owner = nullptr;  // the zone or the window
   ThermalZone* zone = nullptr;
+  Windoor* windoor = nullptr;
   System* system = nullptr;
   Building* building = nullptr;
+  plat::WindowHandle parent = 0;
+  int firstPage = 0;
 };
 
 struct EditorHooks {

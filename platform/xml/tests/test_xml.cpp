@@ -1,4 +1,5 @@
 // The SAX-style reader: events, texts in pieces, encodings, refusals and errors.
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -66,7 +67,7 @@ TEST(Xml, StopsOnAbortErrorsAndEntityDeclarations) {
 }
 
 TEST(Xml, Files) {
-  auto path = std::filesystem::path(::testing::TempDir()) / "platform_xml_test.xml";
+  auto path = std::filesystem::path(::testing::TempDir()) / ("platform_xml_test_" + std::to_string(::getpid()) + ".xml");
   {
     std::ofstream out(path, std::ios::binary);
     out << "\xFF\xFE" << std::string("<\0a\0>\0x\0<\0/\0a\0>\0", 16);  // UTF-16 with a byte-order mark
