@@ -152,6 +152,8 @@ class QORN5_API SimBuilding {
   double groundRefl = 0.2, groundReflLight = 0.2, groundEmissivity = 0.9;
   double horizon = 0;  // rad
   AirSolve airSolve = &SimBuilding::SolveZones;
+  // Cross-zone links of the short-wave exchange: the k-th entry of a zone's swOpenings is its
+  // k-th exchange surface whose kind is not 0 (a construction side).
   std::vector<ShortWaveLink> swLinks;
   ExchangeSolution swSolution;
   std::vector<std::vector<double>> swSources, swDiffuse;  // sized at set-up
