@@ -1,0 +1,174 @@
+// Whole runs through the façade: stage lines, result files, the loop's day and year handling,
+// stop requests and the failures that end a run early.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+
+#include "engine_bench.h"
+#include "platform/messages.h"
+#include "platform/settings.h"
+#include "qorn5/options.h"
+#include "qorn5/qorn5.h"
+#include "qorn5/simbuilding.h"
+#include "run_fixture.h"
+
+namespace {
+
+int Count(const std::vector<std::string>& texts, const std::string& text) {
+  return static_cast<int>(std::count(texts.begin(), texts.end(), text));
+}
+
+bool Contains(const std::vector<std::string>& texts, const std::string& part) {
+  return std::any_of(texts.begin(), texts.end(), [&](const std::string& t) { return t.find(part) != std::string::npos; });
+}
+
+class RunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Qorn5ResetSession();
+    Qorn5SetProfile("Kelvara", "EngineRunTest");
+  }
+  void TearDown() override {
+    plat::SetPumpHook({});
+    Qorn5SetProfile("Kelvara", "ZanView");
+  }
+  void Make(const std::vector<zanfix::WeatherDay>& days = zanfix::PatternYear(false)) {
+    project = qtest::MakeRunProject(config.Path() / "project", days);
+    facade = std::make_unique<qorn5>();
+    facade->model = project->model.get();
+    facade->firstYear = 2001;
+  }
+  bool Run(int first, int last, int extra = 0) {
+    facade->firstDay = first;
+    facade->lastDay = last;
+    facade->extraYears = extra;
+    return facade->Simulation();
+  }
+  int DaysSaved() const { return facade->building ? facade->building->daysSaved : -1; }
+
+  qtest::EngineState state;
+  qtest::ScopedConfigDir config;
+  qtest::MessageCapture capture;
+  std::unique_ptr<qtest::RunProject> project;
+  std::unique_ptr<qorn5> facade;
+};
+
+TEST_F(RunTest, ShortRunLogsItsStagesInOrderAndWritesResults) {
+  Make();
+  ASSERT_TRUE(Run(10, 12)) << ::testing::PrintToString(capture.Texts());
+  const auto texts = capture.Texts();
+  const char* stages[] = {"Initializing Building", "Initializing Ground", "Calculating time steps",
+                          "Initializing Constructions", "Initializing Windoors", "Initializing Zones"};
+  auto at = texts.begin();
+  for (const char* stage : stages) {
+    at = std::find(at, texts.end(), stage);
+    ASSERT_NE(at, texts.end()) << stage;
+  }
+  EXPECT_TRUE(Contains(texts, "In last simulation Auto arrange FaceSide was disabled"));
+  EXPECT_EQ(DaysSaved(), 3);
+  EXPECT_TRUE(facade->building->complete);
+  EXPECT_FALSE(facade->building->preRun);
+  EXPECT_TRUE(std::filesystem::exists(project->LogPath()));
+  EXPECT_TRUE(std::filesystem::exists(project->StatPath()));
+}
+
+TEST_F(RunTest, CheckOnlyBuildsEverythingAndLeavesNoResults) {
+  Make();
+  // Results of an earlier run must not survive as if they were this one's.
+  std::ofstream(project->LogPath()) << "old";
+  std::ofstream(project->StatPath(2002)) << "old";
+  facade->checkOnly = true;
+  EXPECT_FALSE(Run(10, 12));
+  const auto texts = capture.Texts();
+  EXPECT_EQ(texts.back(), "Done");
+  EXPECT_EQ(Count(texts, "Initializing Zones"), 1);
+  EXPECT_EQ(DaysSaved(), 0);
+  EXPECT_FALSE(std::filesystem::exists(project->LogPath()));
+  EXPECT_FALSE(std::filesystem::exists(project->StatPath(2002)));
+}
+
+TEST_F(RunTest, PeriodAcrossTheYearEndWrapsInOneCalendarYear) {
+  Make();
+  ASSERT_TRUE(Run(363, 2));
+  EXPECT_EQ(DaysSaved(), 5);  // 363, 364, 365, 1, 2
+  EXPECT_FALSE(std::filesystem::exists(project->LogPath(2002)));
+}
+
+TEST_F(RunTest, EveryFurtherYearHasItsOwnFiles) {
+  Make();
+  ASSERT_TRUE(Run(364, 2, 2));
+  // 364..365 of 2001, all of 2002, 1..2 of 2003.
+  EXPECT_EQ(DaysSaved(), 2 + 365 + 2);
+  for (int year : {0, 2002, 2003}) {
+    EXPECT_TRUE(std::filesystem::exists(project->LogPath(year))) << year;
+    EXPECT_TRUE(std::filesystem::exists(project->StatPath(year))) << year;
+  }
+}
+
+TEST_F(RunTest, StopEndsTheRunAtTheEndOfTheDayWithItsRecords) {
+  Make();
+  int pumps = 0;
+  qorn5* f = facade.get();
+  // Half-hour pumps of the run: the 60th falls into the run's second day.
+  plat::SetPumpHook([&] {
+    if (f->building && !f->building->preRun && ++pumps == 60) f->Stop();
+  });
+  std::string remaining;
+  facade->remainingText = &remaining;
+  EXPECT_FALSE(Run(10, 20));
+  EXPECT_EQ(DaysSaved(), 2);
+  EXPECT_TRUE(facade->building->stopFlag);
+  EXPECT_FALSE(facade->building->complete);
+  EXPECT_TRUE(std::filesystem::exists(project->LogPath()));
+}
+
+TEST_F(RunTest, MissingWeatherDayEndsTheRunAsAFailure) {
+  Make(zanfix::PatternDays(1, 1, 20, false));
+  EXPECT_FALSE(Run(5, 25));
+  EXPECT_EQ(Count(capture.Texts(), "Missing weather data for date 21.1"), 1);
+  EXPECT_EQ(DaysSaved(), 16);
+}
+
+TEST_F(RunTest, PreRunWithoutItsDayFailsWithThePeriodOfTheFile) {
+  Make(zanfix::PatternDays(1, 10, 11, false));  // 10 to 20 January
+  EXPECT_FALSE(Run(40, 45));
+  EXPECT_EQ(Count(capture.Texts(),
+                  "Can't find the first day in Weather Data File.\nData exist from 10.January to 20.January."),
+            1);
+  EXPECT_FALSE(std::filesystem::exists(project->LogPath()));
+}
+
+TEST_F(RunTest, PreRunFallsBackToTheFirstDayWhenTheSunDayIsMissing) {
+  // 2001-01-10 is a Wednesday; the sun day of its week is Wednesday itself only when the
+  // file starts there, so a file beginning on day 10 lacks the week's sun day (day 10 - 2 + 2
+  // counted from Monday 8).
+  Make(zanfix::PatternDays(1, 11, 10, false));
+  EXPECT_TRUE(Run(11, 12)) << ::testing::PrintToString(capture.Texts());
+  EXPECT_EQ(DaysSaved(), 2);
+}
+
+TEST_F(RunTest, NaturalVentilationWithoutRegistrationFailsBeforeTheBuilding) {
+  Make();
+  facade->mzm = 1;
+  EXPECT_FALSE(Run(10, 11));
+  EXPECT_EQ(capture.Texts(), std::vector<std::string>{"Loading external natural ventilation model VexoNv failed!"});
+}
+
+TEST_F(RunTest, RecommendedStepsAreTakenUnderALogCallback) {
+  Make();
+  facade->timeSteps = 2;
+  ASSERT_TRUE(Run(10, 10));
+  const auto texts = capture.Texts();
+  if (facade->timeSteps > 2) {
+    EXPECT_EQ(Count(texts, "Recommended time-steps (" + std::to_string(facade->timeSteps) +
+                               ", was 2) accepted automatically"),
+              1);
+    EXPECT_EQ(facade->building->stepsPerHour % 2, 0);
+    EXPECT_GE(facade->building->stepsPerHour, facade->timeSteps);
+  } else {
+    EXPECT_FALSE(Contains(texts, "accepted automatically"));
+  }
+}
+
+}  // namespace
