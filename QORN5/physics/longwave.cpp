@@ -10,6 +10,7 @@
 #include "qorn5/simwindoor.h"
 #include "qorn5/simzone.h"
 #include "zanmdl/entities.h"
+#include "zanmdl/polygon3d.h"
 
 SimFaceSide::~SimFaceSide() {
   for (SimFaceSide* c : children) delete c;
