@@ -64,6 +64,7 @@ void MoistLayerList::SetupCavity(MoistGroup* group) {
     Face* f = c->represented_by;
     double b = 0, h = 0, z = 0;
     if (f && f->CalcBH(b, h, z)) verticalExtent = z;
+    if (!(verticalExtent > 0)) verticalExtent = cavityHeight;
   }
   cavitySize = B + t > 1e-5 ? B * t / (B + t) : 2.0 * t;
 
