@@ -69,7 +69,7 @@ void SimZone::SetupFloorHeatHour(SimSystem* s) {
   auto* heat = As<Heating>(s->component);
   auto* fc = As<FloorHeatCtrl>(s->control);
   if (!heat || !fc) return;
-  const double Tout0 = zsys::OutdoorAir(*this).T();
+  const double Tout0 = weather ? weather->T() : Tout;
   const double P = FloorLine(*fc, heat->max_power, Tout0);
   const double F = zsys::UnitFactor(heat->unit, floorArea) * fc->factor * heat->fixed_part * P;
   const int cls = s->tariff & 7;
