@@ -46,7 +46,7 @@ fs::path TestDir() {
   return dir;
 }
 
-Outcome Run(const std::vector<std::string>& args, const fs::path& dir) {
+Outcome RunCli(const std::vector<std::string>& args, const fs::path& dir) {
   const fs::path outFile = dir / "stdout.txt", errFile = dir / "stderr.txt";
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -90,12 +90,14 @@ struct LineCase {
   const char* error;
 };
 
+void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
+
 class CommandLine : public ::testing::TestWithParam<LineCase> {};
 
 TEST_P(CommandLine, RefusedWithCodeAndText) {
   const LineCase& c = GetParam();
   const fs::path dir = TestDir();
-  const Outcome o = Run(c.args, dir);
+  const Outcome o = RunCli(c.args, dir);
   EXPECT_EQ(o.code, c.code);
   EXPECT_EQ(o.err, std::string("ERROR ") + std::to_string(c.code) + " " + c.error + "\n");
   EXPECT_EQ(o.out, "");
@@ -144,7 +146,7 @@ TEST(ModelProtection, ResultsOrLogNamingTheModelAreRefused) {
       {{"--model", model.string(), "--results", (dir / "r.txt").string(), "--log", model.string()}},
   };
   for (const Case& c : cases) {
-    const Outcome o = Run(c.args, dir);
+    const Outcome o = RunCli(c.args, dir);
     EXPECT_EQ(o.code, 10) << o.err;
     EXPECT_TRUE(Contains(o.err, "ERROR 10 ")) << o.err;
     EXPECT_EQ(ReadText(model), before);
@@ -155,7 +157,7 @@ TEST(ModelProtection, ResultsAreNotEmptiedBeforeTheModelLoads) {
   const fs::path dir = TestDir();
   WriteText(dir / "r.txt", "old results\n");
   WriteText(dir / "broken.xml", "<not a model");
-  const Outcome o = Run({"--model", (dir / "broken.xml").string(), "--results", (dir / "r.txt").string()}, dir);
+  const Outcome o = RunCli({"--model", (dir / "broken.xml").string(), "--results", (dir / "r.txt").string()}, dir);
   EXPECT_EQ(o.code, 30);
   EXPECT_EQ(o.err, "ERROR 30 Failed to parse model file\n");
   EXPECT_EQ(ReadText(dir / "r.txt"), "old results\n");
@@ -167,13 +169,13 @@ TEST(ModelFile, NewerFormatIsRefusedBeforeTheDatabase) {
   const fs::path dir = TestDir();
   const fs::path model = CopyExample(dir);
   const fs::path xml = dir / "office.vexoxml";
-  ASSERT_EQ(Run({"--model", model.string(), "--resave", xml.string()}, dir).code, 0);
+  ASSERT_EQ(RunCli({"--model", model.string(), "--resave", xml.string()}, dir).code, 0);
   std::string text = ReadText(xml);
   const std::size_t at = text.find(" format=\"1\"");
   ASSERT_NE(at, std::string::npos);
   text.replace(at, 11, " format=\"2\"");
   WriteText(xml, text);
-  const Outcome o = Run({"--model", xml.string(), "--results", (dir / "r.txt").string(), "--database",
+  const Outcome o = RunCli({"--model", xml.string(), "--results", (dir / "r.txt").string(), "--database",
                          (dir / "no-such.zandb").string()},
                         dir);
   EXPECT_EQ(o.code, 30);
@@ -186,12 +188,12 @@ TEST(ModelFile, ResaveToXmlAndBackGivesTheSameModel) {
   const fs::path dir = TestDir();
   const fs::path model = CopyExample(dir);
   const fs::path xml = dir / "office.vexoxml", back = dir / "back.zan", again = dir / "again.zan";
-  const Outcome toXml = Run({"--model", model.string(), "--resave", xml.string()}, dir);
+  const Outcome toXml = RunCli({"--model", model.string(), "--resave", xml.string()}, dir);
   ASSERT_EQ(toXml.code, 0) << toXml.err;
   EXPECT_EQ(toXml.out, "Model resaved\n");
   EXPECT_TRUE(Contains(ReadText(xml), "<?xml"));
-  ASSERT_EQ(Run({"--model", xml.string(), "--resave", back.string()}, dir).code, 0);
-  ASSERT_EQ(Run({"--model", model.string(), "--resave", again.string()}, dir).code, 0);
+  ASSERT_EQ(RunCli({"--model", xml.string(), "--resave", back.string()}, dir).code, 0);
+  ASSERT_EQ(RunCli({"--model", model.string(), "--resave", again.string()}, dir).code, 0);
   // Written by the same writer from both starting points: the texts agree past the header.
   auto body = [](const std::string& t) { return t.substr(t.find("DATA;")); };
   EXPECT_EQ(body(ReadText(back)), body(ReadText(again)));
@@ -203,7 +205,7 @@ TEST(ModelNotReady, UnknownParamsAndMissingMoistureData) {
   const fs::path dir = TestDir();
   const fs::path model = CopyExample(dir);
   const std::string results = (dir / "r.txt").string();
-  const Outcome unknown = Run({"--model", model.string(), "--results", results, "--database",
+  const Outcome unknown = RunCli({"--model", model.string(), "--results", results, "--database",
                                VEXOCLI_STANDARD_DATABASE, "--params", "Nothing like it"},
                               dir);
   EXPECT_EQ(unknown.code, 31) << unknown.out;
@@ -217,7 +219,7 @@ TEST(ModelNotReady, UnknownParamsAndMissingMoistureData) {
     ASSERT_TRUE(db.Open(dry));
     ASSERT_TRUE(db.Exec("DROP TABLE \"moist_material\""));
   }
-  const Outcome moist = Run({"--model", model.string(), "--results", results, "--database", dry.string(),
+  const Outcome moist = RunCli({"--model", model.string(), "--results", results, "--database", dry.string(),
                              "--options", "5"},
                             dir);
   EXPECT_EQ(moist.code, 32) << moist.out;
@@ -232,7 +234,7 @@ TEST(Example, RunsAYearAndWritesDecimalCommas) {
   const fs::path dir = TestDir();
   const fs::path model = CopyExample(dir);
   const fs::path results = dir / "r.txt", log = dir / "run.log";
-  const Outcome o = Run({"--model", model.string(), "--results", results.string(), "--database",
+  const Outcome o = RunCli({"--model", model.string(), "--results", results.string(), "--database",
                          VEXOCLI_STANDARD_DATABASE, "--log", log.string(), "--quiet"},
                         dir);
   ASSERT_EQ(o.code, 0) << o.err << ReadText(log);
@@ -253,7 +255,9 @@ TEST(Example, RunsAYearAndWritesDecimalCommas) {
   bool comma = false;
   while (std::getline(in, row)) {
     ++rows;
-    if (rows == 1) EXPECT_TRUE(row.starts_with("2001\t1\t1\t1\t")) << row;
+    if (rows == 1) {
+      EXPECT_TRUE(row.starts_with("2001\t1\t1\t1\t")) << row;
+    }
     comma = comma || Contains(row, ",");
     EXPECT_FALSE(Contains(row, ".")) << row;
   }
