@@ -113,44 +113,8 @@ bool FindDatabase(DatabaseSearch& s) {
 
 void RemoveDatabaseParts(STEPmodel* model) {
   if (!model) return;
-  // Layered materials, phase-change data, curve points, layers and amounts all came from
-  // the database. Phase-change data is taken out of its owner first, so that each object is
-  // deleted exactly once (a phase-change object without owner would otherwise keep lists of
-  // deleted points).
-  std::vector<STEPheader*> doomed;
-  for (STEPheader* h = model->Inst(); h; h = h->NextHead()) {
-    if (auto* cm = dynamic_cast<ConstructionMaterial*>(h)) cm->HasPcm(nullptr);
-    if (dynamic_cast<LayeredMaterial*>(h) || dynamic_cast<Aspect*>(h) || h->Type() == PcmMaterial::kType ||
-        h->Type() == CurvePoint::kType)
-      doomed.push_back(h);
-  }
-  for (STEPheader* h : doomed) delete h;
-
-  const std::vector<BuildingElement*> elements = Instances<BuildingElement>(model);
-  const std::vector<Construction*> constructions = Instances<Construction>(model);
-  std::unordered_set<const BuildingElement*> keep;
-  for (const Construction* c : constructions)
-    if (c->RepresentedBy() && c->OfType()) keep.insert(c->OfType());
-  if (auto* d = static_cast<Defaults*>(model->FindFirst(Defaults::kType))) {
-    const BuildingElement* named[] = {d->ExtConstruction(), d->IntConstruction(), d->ExtCompletion(),
-                                      d->IntCompletion(),   d->Roof(),            d->IntFloor(),
-                                      d->ExtFloor()};
-    for (const BuildingElement* e : named)
-      if (e) keep.insert(e);
-  }
-  std::unordered_set<const BuildingElement*> gone;
-  for (BuildingElement* e : elements) {
-    if (STEPaggr* list = e->ComposedOf()) list->Clear();
-    if (!keep.count(e)) gone.insert(e);
-  }
-  if (gone.empty()) return;
-  // Constructions without a face may still name a deleted element; they lose the reference.
-  for (Construction* c : constructions) {
-    if (gone.count(c->OfType())) c->OfType(nullptr);
-    if (gone.count(c->OfMoistType())) c->OfMoistType(nullptr);
-  }
-  for (BuildingElement* e : elements)
-    if (gone.count(e)) delete e;
+  // The removal is model-wide; any building of the model does it.
+  if (auto* b = static_cast<Building*>(model->FindFirst(Building::kType))) b->RemoveDBElements();
 }
 
 ImportResult ImportDatabase(STEPmodel* model, ZanDB& db, std::string& path, const ImportHost& host) {
