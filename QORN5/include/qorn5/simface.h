@@ -72,6 +72,7 @@ struct SourceRecord {
   int setupValue = 0;
   bool subGrid = false;
   bool floorHeating = false;
+  bool placed = false;  // the placement ran for this face
   double carried = 0;  // W carried into the next step
   double stepHeat = 0;  // W of the current step
   // Sub-grid of the heated layer.
@@ -80,6 +81,8 @@ struct SourceRecord {
   double *lower = nullptr, *diag = nullptr, *upper = nullptr, *K = nullptr, *C = nullptr, *T = nullptr;
   double *w[4] = {nullptr, nullptr, nullptr, nullptr};
   double accumulated = 0;  // source heat of the face
+  // Floor-heating outputs of the plug-in form.
+  double waterTemp = 0, supplyTemp = 0, supplyFlow = 0;
 };
 
 // Group of equal moisture nodes.
@@ -92,6 +95,7 @@ struct MoistGroup {
   double cavityZeta = 0;
   int count = 0;
   int ventilated = 0;
+  double initValue = -1;  // initial value of the group's layer (list entry), -1 the default
   MoistureMaterial* material = nullptr;
   MoistGroup* next = nullptr;
 };
@@ -120,6 +124,10 @@ class QORN5_API MoistLayerList {
   // Moisture-node set-up at the end of the face set-up; false below 2 nodes.
   bool Setup(Construction* construction, MoistInit* init, TX* nodes);
   void SetTmpHelpers(double* w0, double* w1, double* w2, double* w3);
+  // Ventilated-cavity data of a group whose material is a ventilated air gap.
+  void SetupCavity(MoistGroup* group);
+  // Pressure coefficient of the bottom (0) or top (1) set at a wind direction in degrees.
+  double CavityCp(int top, double direction) const;
 
   MoistGroup* first = nullptr;
   MoistGroup* last = nullptr;
@@ -141,6 +149,9 @@ class QORN5_API MoistLayerList {
   double dpWind = 0;   // Pa
   double cStack = 0;   // Pa/K
   double cavitySize = 0;  // m
+  double cavityHeight = 0;   // construction height H, m
+  double verticalExtent = 0;  // of the construction's face, m
+  double cpValues[2][4] = {};  // bottom, top: north, east, south, west
 };
 
 // Window in a construction.
@@ -240,11 +251,14 @@ class QORN5_API SimFace : public SimObject {
   bool FindLayer(int side, int layerNo, LayerRec& out) const;
   void FloorTempDist(double dt);
   void FloorHeatStat();
+  // Conductances and capacities of the next step from the phase-change curves.
+  void PcmProperties(double dt);
 
   // latent heat and ventilated cavities
   void LatentHeat(double dt);
   void VentAir();
   static double CavityCoefficient(double a, double height, const TX& node, double dp);
+  static double CavityCoefficient(double a, double height, const TX& node, double dp, double rhoOut);
 
   // output parameters (hourly log): 25 fixed ones, the inner node temperatures and, with
   // moisture, relative humidities and moisture contents of every node. ParmId of a generated

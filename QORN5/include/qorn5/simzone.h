@@ -332,6 +332,7 @@ class QORN5_API SimZone : public SimObject {
   double neutralPlane = 0;
   double windRefHeight = 0;
   bool inNetwork = false;  // set by the plug-in
+  double nvPrevTemp = 0;   // air temperature before a coupled trial solve
   std::vector<SimWindoor*> nvOpenings;
 
   // heat pump of the hour
