@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/settings.h"
+#include "platform/text.h"
 #include "qorn5/boundary.h"
 #include "qorn5/options.h"
 #include "qorn5/plugins.h"
@@ -38,6 +39,10 @@ constexpr const char* kFloorHtDest =
     "FloorHeat: Missing Destination, source outside the construction or area < 0.001";
 constexpr const char* kFloorHtWrongBuild = "Wrong floor heat model VexoFht.dll (mix debug/release)!";
 constexpr const char* kFloorHtMissing = "Floor heat model VexoFht.dll is missing, or not registered.";
+constexpr const char* kNoWindSpeed = "Natural Ventilation: Weather data has no wind speed";
+constexpr const char* kMissingControl = "Missing Control for System";
+constexpr const char* kMissingTimeDef = "Missing TimeDefinition for System";
+constexpr const char* kMissingSchedule = "Missing Schedule for System";
 constexpr const char* kTooManyHeating = "Too many heating controls in the thermal zone (at most 5)";
 constexpr const char* kTooManyCooling = "Too many cooling controls in the thermal zone (at most 25)";
 
@@ -152,15 +157,56 @@ void SimZone::RemoveMixing() {
 }
 
 int SimZone::CheckSystem(plat::WindowHandle window, System* system) {
-  SimSystem* sim = nullptr;
-  for (SimNode* n : Nodes(systems)) {
-    auto* s = static_cast<SimSystem*>(n->obj);
-    if (s && s->system == system) {
-      sim = s;
-      break;
+  if (!system) return 0;
+  int count = 0;
+  auto report = [&](const std::string& text) {
+    EndAppWaitCursor();
+    ShowMessage(window, text, system);
+    ++count;
+  };
+  // A venting system with natural ventilation gives the zone its ventilation class.
+  if (system->SystemType() == VentingSys) {
+    if (auto* v = As<Venting>(system->has_component); v && v->natvent > 0) {
+      if (zone) natVentType = zone->NatVentCond();
+      SunradModel* weather = SolarModel();
+      if (weather && weather->Ex() == 0) report(kNoWindSpeed);
+      switch (v->natvent) {
+        case 2: natVentType = 2; break;
+        case 3: natVentType = 4; break;
+        case 4: natVentType = 5; break;
+        case 5: natVentType = 6; break;
+        default: break;
+      }
     }
   }
-  if (!sim || !system) return 0;
+  // Every schedule needs a control that can be active and a time definition that selects
+  // something.
+  bool anySchedule = false;
+  if (system->has_schedule)
+    for (STEPlist* l = system->has_schedule->first; l; l = l->next) {
+      auto* s = As<Schedule>(l->value.inst);
+      if (!s) continue;
+      anySchedule = true;
+      if (!s->has_control) {
+        report(kMissingControl);
+      } else if (auto* dp = As<DayProfile>(s->has_control); dp && !dp->Active()) {
+        report(plat::Format("DayProfile '%s' never active", dp->Id()));
+      }
+      if (!s->has_time_definition) {
+        report(kMissingTimeDef);
+      } else {
+        if (s->has_time_definition->stale) s->has_time_definition->InitTc();
+        if (!s->has_time_definition->Active())
+          report(plat::Format("TimeDefinition '%s' never active", s->has_time_definition->Id()));
+      }
+    }
+  if (!anySchedule) report(kMissingSchedule);
+  return count;
+}
+
+int SimZone::BindSystem(plat::WindowHandle window, SimSystem* sim) {
+  System* system = sim ? sim->system : nullptr;
+  if (!system) return 0;
   int count = 0;
   auto report = [&](const char* text, STEPheader* item) {
     EndAppWaitCursor();
@@ -452,7 +498,7 @@ bool SimZone::SetupSystems(SimBuilding* b) {
   for (SimNode* n : Nodes(systems)) {
     auto* s = static_cast<SimSystem*>(n->obj);
     if (!s || !s->system) continue;
-    count += CheckSystem(window, s->system);
+    count += BindSystem(window, s);
     int h = 0, c = 0;
     ForEachControl(s->system, [&](Control* ctl) {
       int hh, cc;

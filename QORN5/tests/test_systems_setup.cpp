@@ -58,7 +58,7 @@ TEST(SystemsSetup, FaultyModelReportsAndCountsEveryGap) {
   auto* room = new Room;
   SimVirtualZone vz(room);
   vz.link = t.zone.get();
-  building.virtualZones.Add(&vz);
+  building.virtualZones.Add(&vz, room);  // found by its room, as the building set-up lists it
   auto* viaRoom = new Mixing;
   viaRoom->air_source.SetSTEPobj(room);
   t.Add(MixSys, viaRoom, nullptr);

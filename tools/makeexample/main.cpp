@@ -210,6 +210,9 @@ int main(int argc, char** argv) {
   auto* office = new DayProfile(m);
   office->Id("Office day");
   office->Hour("50% 8 100% 9-16 50% 17");
+  auto* allDay = new DayProfile(m);
+  allDay->Id("All day");
+  allDay->Hour("100% 1-24");
   auto* person = new People(m);
   person->Id("Office worker");
   person->PersonHeat(0.08);
@@ -277,7 +280,7 @@ int main(int argc, char** argv) {
     auto* leak = new Infiltration(m);
     leak->Id("Leakage");
     leak->BasicAirChange(0.15);
-    AddSystem(m, zone, "Infiltration", InfiltSys, leak, nullptr, always);
+    AddSystem(m, zone, "Infiltration", InfiltSys, leak, allDay, always);
   }
 
   // Output selections: the operative temperatures, and the heating and cooling of each zone.

@@ -166,6 +166,9 @@ class QORN5_API SimZone : public SimObject {
   void AddMixOut(SimZone* zone, double g);
   void RemoveMixing();
   int CheckSystem(plat::WindowHandle window, System* system);
+  // Binds one system of the zone's list (sources, sensors, partners, destinations); the
+  // errors found.
+  int BindSystem(plat::WindowHandle window, SimSystem* sim);
 
   // hourly loads and room-side controls
   void SetupSystemsHour(Weather* weather, int hour);

@@ -52,6 +52,7 @@ struct TestZone {
     zone->dtV = 600.0 / volume;
     zone->rhoCp = zone->air.air.RhoCp();
     zone->sums = new ZoneSums;
+    model->sim = zone.get();  // the building set-up binds the model zone to its engine zone
   }
   ~TestZone() {
     // Processes and entities refer to the systems; drop the zone's list first.
