@@ -448,7 +448,9 @@ void XRoom::CastIntoRoom(const std::vector<Vector>& polygon, XFaceSide* from, XH
   targets.resize(n);
   for (size_t i = 0; i < n; ++i) SurfaceTarget(*sidesOut[i], targets[i]);
   g_work.out.clear();
-  if (!ProjectPolygonOntoFaces(polygon, targets, g_sun.s, g_work.out, kEps, kMinPatch)) return;
+  // The answer only says whether nearer surfaces hid parts of farther ones; the parts are
+  // in the output either way.
+  ProjectPolygonOntoFaces(polygon, targets, g_sun.s, g_work.out, kEps, kMinPatch);
   for (size_t t = 0; t < n && t < g_work.out.size(); ++t) {
     XFaceSide& G = *sidesOut[t];
     bool any = false;

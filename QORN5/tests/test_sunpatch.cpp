@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "construction_fixture.h"
 #include "qorn5/simbuilding.h"
 #include "qorn5/simwindoor.h"
 #include "sunpatch_fixture.h"
@@ -15,6 +16,17 @@ Vector SunDir(const SimBuilding& b) {
   const Vector& d = b.sun.Ds();
   return Vector(d.y, -d.x, d.z);
 }
+
+// A clear half hour of the run's weather on the building's sun: the outer surfaces read their
+// radiation from it.
+struct ClearSky {
+  qtest::SettableSolar<PetersenModel> solar;
+  explicit ClearSky(SimBuilding& b) : solar(nullptr, &b.sun) {
+    SetSolarModel(&solar);
+    solar.SetHour(0.0, 0.003, 600, 100, 0);
+  }
+  ~ClearSky() { SetSolarModel(nullptr); }
+};
 
 }  // namespace
 
@@ -62,6 +74,7 @@ TEST(Sunpatch, BoxWindowBeamLandsOnFloorAndWalls) {
   sunfix::PlaceSun(b, loc, 52, 355, 12.0);
   sunfix::Box box = sunfix::MakeBox(g, {0, 0, 0}, {4, 5, 3}, {{2, 1, 3, 1.0, 2.0}});
   b.sunRooms.Add(box.room);
+  ClearSky sky(b);
   b.SunDistribution();
 
   XHole* h = box.holes[0];
@@ -91,6 +104,7 @@ TEST(Sunpatch, FullyShadedHoleTransmitsOnlyDiffuse) {
   auto* other = new XBuilding(nullptr);
   other->rooms.push_back(sunfix::MakeBox(g, {-10, -4, 0}, {14, -2, 20}, {}, false).room);
   b.otherBuildings.push_back(other);
+  ClearSky sky(b);
   b.SunDistribution();
   XHole* h = box.holes[0];
   EXPECT_EQ(h->sunlitArea, 0);
