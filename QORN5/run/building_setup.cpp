@@ -284,6 +284,14 @@ bool SimBuilding::SetupBuilding(ZanTotalModel* mdl, int yr, Qorn5Progress* progr
   // Zones.
   int errors = 0;
   const bool coldBridge = Options().coldBridge;
+  // What lies behind each side; zones made later are known only after the loop.
+  struct Behind {
+    SimZone* zone;
+    SimFaceSide* side;
+    STEPheader* item;
+    bool finish;
+  };
+  std::vector<Behind> behindSides;
   for (STEPheader* zE : Members(building->HasThermalZones())) {
     if (!zE) continue;
     auto* tz = static_cast<ThermalZone*>(zE);
@@ -376,6 +384,7 @@ bool SimBuilding::SetupBuilding(ZanTotalModel* mdl, int yr, Qorn5Progress* progr
         SimNode* behindNode = behind ? spaceMap.FindKey(behind) : nullptr;
         SimObject* behindObj = behindNode ? behindNode->obj : nullptr;
         side->partner = behindObj;
+        behindSides.push_back({z, side, behind, behindFinish});
 
         SimFace* f = nullptr;
         if (SimNode* fn = faces.FindKey(face)) {
@@ -489,6 +498,43 @@ bool SimBuilding::SetupBuilding(ZanTotalModel* mdl, int yr, Qorn5Progress* progr
     }
   }
   Step(progress);
+
+  // Every face learns the objects on its two sides, every side which of them it is, and
+  // every opening whether it lies between zones.
+  for (SimZone* z : [&] {
+         std::vector<SimZone*> v;
+         for (SimNode* n : Nodes(zones)) v.push_back(static_cast<SimZone*>(n->obj));
+         return v;
+       }())
+    z->outerWindoors.RemoveAll();
+  for (const Behind& b : behindSides) {
+    SimFace* f = b.side->construction;
+    if (!f) continue;
+    SimNode* node = b.item ? spaceMap.FindKey(b.item) : nullptr;
+    SimObject* behindObj = node ? node->obj : nullptr;
+    b.side->partner = behindObj;
+    if (f->side[0] == b.zone) {
+      b.side->sideIndex = 0;
+      if (behindObj && (!f->side[1] || f->side[1] == behindObj)) {
+        f->side[1] = behindObj;
+        f->air[1] = behindObj->Air();
+        f->outdoor = false;
+      }
+      const bool internal = (behindObj && behindObj->Type() == kSimZone) || b.finish;
+      for (WinNode* wn = f->winList; wn; wn = wn->next) {
+        SimWindoor* w = wn->obj;
+        if (!w) continue;
+        w->internal = internal;
+        if (!internal && !b.zone->outerWindoors.Find(w)) b.zone->outerWindoors.Add(w, w->element);
+      }
+    } else {
+      b.side->sideIndex = 1;
+      f->side[1] = b.zone;
+      f->air[1] = b.zone->Air();
+      f->outdoor = false;
+    }
+    for (SimFaceSide* c : b.side->children) c->sideIndex = b.side->sideIndex;
+  }
 
   zones.Reverse();
   zoneVec.clear();

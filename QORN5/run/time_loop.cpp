@@ -94,6 +94,7 @@ void SimBuilding::ResetHour() {
   for (SimZone* z : zoneVec) {
     z->period.Clear();
     if (z->sums) *z->sums = ZoneSums{};
+    for (float& q : z->qPow) q = 0;
   }
 }
 
@@ -281,15 +282,29 @@ void SimBuilding::EndHour() {
   for (SimZone* z : zoneVec) {
     ZonePeriodSums& p = z->period;
     const double Top = p.steps > 0 ? p.Top / p.steps : z->air.Top;
+    // The step sums become the hour's means: the hourly log reads them after this.
     if (z->sums) {
-      const ZoneSums& s = *z->sums;
-      const double terms[11] = {s.qHeating, s.qCooling,  s.qInfilt,   s.qVenting,
-                                s.qSunRad,  s.qPeople,   s.qEquipment, s.qLighting,
-                                s.qTransmis, s.qMixing, s.qVentilat};
-      for (int i = 0; i < 11; ++i) z->day.balance[i] += terms[i] * perStep;
+      ZoneSums& s = *z->sums;
+      double* terms[11] = {&s.qHeating, &s.qCooling,  &s.qInfilt,   &s.qVenting,
+                           &s.qSunRad,  &s.qPeople,   &s.qEquipment, &s.qLighting,
+                           &s.qTransmis, &s.qMixing, &s.qVentilat};
+      for (int i = 0; i < 11; ++i) {
+        *terms[i] *= perStep;
+        z->day.balance[i] += *terms[i];
+      }
     }
+    for (double* v : {&p.Top, &p.Ttop, &p.supply, &p.extract, &p.ventFrac, &p.innerPressure, &p.infilt,
+                      &p.exfilt, &p.mixIn, &p.mixOut, &p.ventingIn, &p.ventingOut, &p.ventIn, &p.ventOut,
+                      &p.airChange, &p.xMixing, &p.xVentilat, &p.xVenting, &p.xInfilt, &p.qConvGap,
+                      &p.nvWaterTemp, &p.rtnFrac})
+      *v *= perStep;
+    for (int i = 0; i < 12; ++i) {
+      p.unit[i] *= perStep;
+      z->day.unit[i] += p.unit[i];
+    }
+    for (float& q : z->qPow) q = static_cast<float>(q * perStep);
     z->day.Top += Top;
-    const double flow = (p.infilt + p.ventingIn + p.ventIn + p.mixIn) * perStep;  // m3/s
+    const double flow = p.infilt + p.ventingIn + p.ventIn + p.mixIn;  // m3/s
     if (z->volume > 0) z->day.airChange += flow * 3600.0 / z->volume;
     const TX& air = z->air.air;
     const double T = air.T(), pv = air.Pv(), P = air.Pb();

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <fstream>
 
 #include "engine_bench.h"
 #include "platform/messages.h"
 #include "platform/settings.h"
+#include "qorn5/logfile.h"
 #include "qorn5/options.h"
 #include "qorn5/qorn5.h"
 #include "qorn5/simbuilding.h"
@@ -169,6 +172,63 @@ TEST_F(RunTest, RecommendedStepsAreTakenUnderALogCallback) {
   } else {
     EXPECT_FALSE(Contains(texts, "accepted automatically"));
   }
+}
+
+// A cold, dark, still week: the heated zone holds its set point through the whole week, and
+// the heating the log reports is what the zone's other heat flows take away.
+TEST_F(RunTest, HeatedZoneHoldsItsSetPointAndTheLogBalanceCloses) {
+  std::vector<zanfix::WeatherDay> days(14);
+  for (int d = 0; d < 14; ++d) {
+    days[static_cast<size_t>(d)].month = 1;
+    days[static_cast<size_t>(d)].day = d + 1;
+    for (zanfix::WeatherHour& h : days[static_cast<size_t>(d)].hours) {
+      h.temperature = -50;  // -5 degC
+      h.humidity = 200;
+      h.pressure = 1013;
+    }
+  }
+  Make(days);
+  // A design line that still gives power at mild outdoor temperatures.
+  auto* schedule = static_cast<Schedule*>(project->heating->HasSchedule()->First()->value.inst);
+  auto* control = static_cast<HeatingCtrl*>(schedule->HasControl());
+  control->TeMin(20);
+  static_cast<Heating*>(project->heating->HasComponent())->MaxPower(20);
+  ASSERT_TRUE(Run(1, 7)) << ::testing::PrintToString(capture.Texts());
+
+  LogFile log;
+  ASSERT_TRUE(log.Open(project->modelPath, 0));
+  auto column = [&](const char* name, const char* zone) {
+    const std::string prefix = std::string(name) + "(" + zone + ")";
+    for (int i = 0; i < log.Zones(); ++i)
+      if (std::strncmp(log.Entry(i).Id(), prefix.c_str(), prefix.size()) == 0) return i;
+    return -1;
+  };
+  const char* terms[] = {"qHeating", "qCooling", "qInfilt",   "qVenting", "qSunRad", "qPeople",
+                         "qEquipment", "qLighting", "qTransmis", "qMixing", "qVentilat"};
+  std::vector<int> cols;
+  for (const char* t : terms) {
+    cols.push_back(column(t, "West"));
+    ASSERT_GE(cols.back(), 0) << t;
+  }
+  const int top = column("Top", "West"), eastTop = column("Top", "East"), eastHeating = column("qHeating", "East");
+  ASSERT_GE(top, 0);
+  ASSERT_GE(eastTop, 0);
+  double heating = 0, rest = 0;
+  for (int day = 3; day <= 7; ++day) {  // the first days warm the walls up
+    ASSERT_TRUE(log.Read(day)) << day;
+    for (int h = 0; h < 24; ++h) {
+      EXPECT_NEAR(log.Parm(top, h), 20.0, 0.05) << "day " << day << " hour " << h;
+      EXPECT_LT(log.Parm(eastTop, h), 19.0);  // the unheated neighbour stays colder
+      EXPECT_EQ(log.Parm(eastHeating, h), 0.0);
+      const double q = log.Parm(cols[0], h);
+      EXPECT_GT(q, 100.0);
+      EXPECT_LT(q, 20000.0);
+      heating += q;
+      for (size_t k = 1; k < cols.size(); ++k) rest += log.Parm(cols[k], h);
+    }
+  }
+  // Hourly means in W: over the five days the air stores next to nothing.
+  EXPECT_NEAR(heating + rest, 0.0, 0.01 * heating);
 }
 
 }  // namespace

@@ -222,6 +222,7 @@ int main(int argc, char** argv) {
   heatCtrl->Id("Heat to 21");
   heatCtrl->SetPoint(21);
   heatCtrl->DesignTemp(-12);
+  heatCtrl->TeMin(20);  // full power at -12 degC, none from 20 degC outdoors
   heatCtrl->Factor(1);
   auto* coolCtrl = new HeatingCtrl(m);
   coolCtrl->Id("Cool above 25");
@@ -254,7 +255,7 @@ int main(int argc, char** argv) {
     AddSystem(m, zone, "Heating", HeatSys, heater, heatCtrl, always);
     auto* cooler = new Cooling(m);
     cooler->Id("Cooling unit");
-    cooler->MaxPower(2.5);
+    cooler->MaxPower(-2.5);  // cooling powers are negative
     cooler->PartToAir(1);
     AddSystem(m, zone, "Cooling", CoolSys, cooler, coolCtrl, workHours);
     auto* supply = new Fan(m);
