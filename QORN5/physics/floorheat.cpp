@@ -77,8 +77,8 @@ void SimZone::SetupFloorHeatHour(SimSystem* s) {
   fixedHeating.total = F;
   fixedHeating.tariff[cls] = F;
   fixedHeating.cls = cls;
-  convGains += F * heat->part_to_air;
-  radGains += F * (1.0 - heat->part_to_air);
+  loadConvGains += F * heat->part_to_air;
+  loadRadGains += F * (1.0 - heat->part_to_air);
   const bool controller = s->htCtrl != nullptr;
   ZoneProcess op = controller ? &SimZone::FloorHeatCtrlProcess : &SimZone::FloorHeatProcess;
   if (heat->max_power > 0)

@@ -50,7 +50,7 @@ bool SimZone::RegisterCooling(double setPoint, SimSystem* system, ZoneProcess op
 
 void SimZone::SetupSystemsHour(Weather* w, int h) {
   // 1. The hour's records.
-  convGains = radGains = 0;
+  loadConvGains = loadRadGains = 0;
   fixedHeating.Clear();
   equipment.Clear();
   taskLighting.Clear();
@@ -91,8 +91,8 @@ void SimZone::SetupSystemsHour(Weather* w, int h) {
         auto* e = As<Equipment>(comp);
         if (!e) break;
         double P = zsys::ProfilePct(ctl, h) * 0.01 * 1000.0 * e->heat_load;
-        convGains += P * e->part_to_air;
-        radGains += P * (1.0 - e->part_to_air);
+        loadConvGains += P * e->part_to_air;
+        loadRadGains += P * (1.0 - e->part_to_air);
         equipment.Clear();
         equipment.total = P;
         equipment.tariff[cls] = P;
@@ -108,8 +108,8 @@ void SimZone::SetupSystemsHour(Weather* w, int h) {
         peopleHeat = S + L;
         xPeople = f * p->PersonMoist();
         co2People = f * p->PersonCO2();
-        convGains += S / 2 + L;
-        radGains += S / 2;
+        loadConvGains += S / 2 + L;
+        loadRadGains += S / 2;
         break;
       }
       case LightSys: {
@@ -120,8 +120,8 @@ void SimZone::SetupSystemsHour(Weather* w, int h) {
         if (!lc && !dc) break;
         double Pt = 1000.0 * l->task;
         AddTariff(taskLighting, cls, Pt);
-        convGains += Pt / 2;
-        radGains += Pt / 2;
+        loadConvGains += Pt / 2;
+        loadRadGains += Pt / 2;
         double e = ExhaustShare(*this, l);
         if (dc) {
           double D = daylight[0], L = dc->daylight_level, hf = 0;
@@ -199,8 +199,8 @@ void SimZone::SetupSystemsHour(Weather* w, int h) {
           fixedHeating.total = P;
           fixedHeating.tariff[cls] = P;
           fixedHeating.cls = cls;
-          convGains += P * heat->part_to_air;
-          radGains += P * (1.0 - heat->part_to_air);
+          loadConvGains += P * heat->part_to_air;
+          loadRadGains += P * (1.0 - heat->part_to_air);
           RegisterHeating(hc->set_point, s, &SimZone::HeatingProcess);
           if (hc->SensorZone() && hc->SensorZone() != this) flags |= kBoth;
         } else if (As<FloorHeatCtrl>(ctl)) {

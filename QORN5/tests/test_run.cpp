@@ -175,7 +175,7 @@ TEST_F(RunTest, RecommendedStepsAreTakenUnderALogCallback) {
 }
 
 // A cold, dark, still week: the heated zone holds its set point through the whole week, and
-// the heating the log reports is what the zone's other heat flows take away.
+// the heating and equipment the log reports are what the zone's other heat flows take away.
 TEST_F(RunTest, HeatedZoneHoldsItsSetPointAndTheLogBalanceCloses) {
   std::vector<zanfix::WeatherDay> days(14);
   for (int d = 0; d < 14; ++d) {
@@ -193,6 +193,15 @@ TEST_F(RunTest, HeatedZoneHoldsItsSetPointAndTheLogBalanceCloses) {
   auto* control = static_cast<HeatingCtrl*>(schedule->HasControl());
   control->TeMin(20);
   static_cast<Heating*>(project->heating->HasComponent())->MaxPower(20);
+  // Equipment half convective, half radiant, all day.
+  STEPmodel* m = project->model.get();
+  auto* equipment = new Equipment(m);
+  equipment->HeatLoad(0.5);
+  equipment->PartToAir(0.5);
+  auto* allDay = new DayProfile(m);
+  allDay->Id("All day");
+  allDay->Hour("100% 1-24");
+  qtest::AddZoneSystem(m, project->rooms.project.zones[0], EquipSys, equipment, allDay);
   ASSERT_TRUE(Run(1, 7)) << ::testing::PrintToString(capture.Texts());
 
   LogFile log;
@@ -220,6 +229,7 @@ TEST_F(RunTest, HeatedZoneHoldsItsSetPointAndTheLogBalanceCloses) {
       EXPECT_NEAR(log.Parm(top, h), 20.0, 0.05) << "day " << day << " hour " << h;
       EXPECT_LT(log.Parm(eastTop, h), 19.0);  // the unheated neighbour stays colder
       EXPECT_EQ(log.Parm(eastHeating, h), 0.0);
+      EXPECT_NEAR(log.Parm(cols[6], h), 500.0, 1e-3);  // qEquipment
       const double q = log.Parm(cols[0], h);
       EXPECT_GT(q, 100.0);
       EXPECT_LT(q, 20000.0);

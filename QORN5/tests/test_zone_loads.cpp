@@ -95,7 +95,7 @@ TEST(ZoneLoads, FixedPartOneLeavesNothingToControl) {
   t.weather.Set(-12);
   t.zone->SetupSystemsHour(&t.weather, 8);
   EXPECT_DOUBLE_EQ(t.zone->fixedHeating.total, 2000.0);
-  EXPECT_DOUBLE_EQ(t.zone->convGains, 2000.0);
+  EXPECT_DOUBLE_EQ(t.zone->loadConvGains, 2000.0);
   t.StartSolve(-12, 10);
   double G = t.zone->G, H = t.zone->H;
   t.RunProcesses(true);
@@ -129,8 +129,8 @@ TEST(ZoneLoads, EquipmentAndPeopleSplitConvectiveAndRadiant) {
   const double S = 160 * f, L = 80 * f;
   EXPECT_DOUBLE_EQ(t.zone->equipment.total, 2000.0);
   EXPECT_DOUBLE_EQ(t.zone->equipment.tariff[2], 2000.0);
-  EXPECT_NEAR(t.zone->convGains, 600 + S / 2 + L, 1e-9);
-  EXPECT_NEAR(t.zone->radGains, 1400 + S / 2, 1e-9);
+  EXPECT_NEAR(t.zone->loadConvGains, 600 + S / 2 + L, 1e-9);
+  EXPECT_NEAR(t.zone->loadRadGains, 1400 + S / 2, 1e-9);
   EXPECT_NEAR(t.zone->xPeople, 0.1 * f, 1e-12);
   EXPECT_NEAR(t.zone->co2People, 36 * f, 1e-12);
   // Latent heat goes to the constructions when they carry moisture and latent heat.

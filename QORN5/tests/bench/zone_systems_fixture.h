@@ -77,6 +77,7 @@ struct TestZone {
     z.Tout = Tout;
     z.air.Tmrt = Tmrt;
     z.G = UA + hA;
+    z.convGains = z.loadConvGains + z.generalLight.total;  // the step totals without sun
     z.H = UA * Tout + hA * Tmrt + gains + z.convGains;
     z.Gvent = 0;
     z.flowSum = z.co2FlowSum = 1;
