@@ -60,7 +60,11 @@ void SimZone::SetupSystemsHour(Weather* w, int h) {
   Ginf = 0;
   hourXVentilat = hourXVenting = hourXInfilt = 0;
   ventFrac = innerPressure = 0;
-  if (unit) unit->nomSupply = unit->nomExtract = unit->supplyFlow = unit->extractFlow = 0;
+  if (unit) {
+    unit->nomSupply = unit->nomExtract = unit->supplyFlow = unit->extractFlow = 0;
+    // A unit without a schedule in this hour draws no power either.
+    for (double& p : unit->power) p = 0;
+  }
   co2Venting = floorHeating = heatPump = nullptr;
   flags = kDecide;
   heatCount = coolCount = 0;

@@ -304,8 +304,8 @@ void SimBuilding::EndHour() {
     }
     for (float& q : z->qPow) q = static_cast<float>(q * perStep);
     z->day.Top += Top;
-    const double flow = p.infilt + p.ventingIn + p.ventIn + p.mixIn;  // m3/s
-    if (z->volume > 0) z->day.airChange += flow * 3600.0 / z->volume;
+    p.airChange = z->volume > 0 ? p.airChange * 3600.0 / z->volume : 0.0;  // mean m3/s to 1/h
+    z->day.airChange += p.airChange;
     const TX& air = z->air.air;
     const double T = air.T(), pv = air.Pv(), P = air.Pb();
     const double x = P > pv ? pv * 0.62198 / (P - pv) : 0.0;

@@ -217,7 +217,7 @@ int main(int argc, char** argv) {
   person->Id("Office worker");
   person->PersonHeat(0.08);
   person->PersonMoist(0.05);
-  person->PersonCO2(0.018);
+  person->PersonCO2(18);  // l/h
   auto* heatCtrl = new HeatingCtrl(m);
   heatCtrl->Id("Heat to 21");
   heatCtrl->SetPoint(21);
