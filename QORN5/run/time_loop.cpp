@@ -266,9 +266,7 @@ void SimBuilding::SubStep(int halfHour) {
 }
 
 void SimBuilding::AddHalfHourSums() {
-  for (SimZone* z : zoneVec) {
-    z->day.balance[4] += z->transmitted * 0.5;  // solar gain of the half hour, Wh
-  }
+  // The zones' solar gains reach the day's balance through their hourly means (EndHour).
   for (SimWindoor* w : windoorVec)
     if (w->internal) {
       w->hourSums[0] += w->absorbed[0] * 0.5;
