@@ -49,7 +49,21 @@ class QORN5_API ExchangeSystem {
   std::vector<double> G;  // n x n, taken shares
   double s = 0;           // solar-to-air factor
   bool complete = false;  // F set up from a full matrix
+
+ private:
+  // u of the distribution, value of each surface's row, link vector: sized by the set-up.
+  mutable std::vector<double> u_, rowTmp_, link_;
+  void SizeWork() const;
+  // Row j (F or area weights) into rowTmp_.
+  const double* RowInto(int j) const;
 };
+
+// Area weights with groups (n x n, row-major) and without groups.
+QORN5_API std::vector<double> AreaWeights(const std::vector<ExchangeSurface>& surfaces);
+QORN5_API std::vector<double> PlainAreaWeights(const std::vector<ExchangeSurface>& surfaces);
+// Solves A X = B for n right-hand sides (both n x n, row-major, B becomes X); false when a
+// pivot is below 1e-12.
+QORN5_API bool SolveDense(std::vector<double>& A, std::vector<double>& B, int n);
 
 QORN5_API std::vector<double> AreaWeightedRow(const std::vector<ExchangeSurface>& surfaces, int j);
 QORN5_API std::vector<double> WeightedAreas(const std::vector<double>& factors,

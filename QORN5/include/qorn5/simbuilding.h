@@ -33,6 +33,9 @@ class SimVirtualZone;
 class XRoom;
 class XFaceSide;
 class XBuilding;
+struct Qorn5Progress;
+struct Qorn5Dialog;
+struct Qorn5LiveView;
 
 class QORN5_API SimBuilding {
  public:
@@ -47,7 +50,7 @@ class QORN5_API SimBuilding {
   void Own(SimObject* obj);
 
   // building set-up
-  bool SetupBuilding(ZanTotalModel* model, int year, void* progress);
+  bool SetupBuilding(ZanTotalModel* model, int year, Qorn5Progress* progress);
   bool SetupGrounds();
   int CalcTimeSteps(MoistInit* init, int requested);
   bool SetupConstructions(const TX& initial, MoistInit* init);
@@ -60,10 +63,19 @@ class QORN5_API SimBuilding {
   int ZoneNumber(ThermalZone* zone) const;
 
   // pre-run and time loop
-  bool Stabilize(int firstDay, int maxDays, void* progress, void* dialog);
-  bool RunPeriod(int firstDay, int lastDay, int extraYears, void* progress, int categories,
-                 void* dialog, std::string* remaining, void* view);
-  void WeekSun(int day);
+  bool Stabilize(int firstDay, int maxDays, Qorn5Progress* progress, Qorn5Dialog* dialog);
+  // False also when a day of the period could not be simulated or its records not written
+  // (see `complete`).
+  bool RunPeriod(int firstDay, int lastDay, int extraYears, Qorn5Progress* progress,
+                 int categories, Qorn5Dialog* dialog, std::string* remaining, Qorn5LiveView* view);
+  // Sun day of the week that holds `day` (the day itself when the weather lacks it).
+  int WeekSun(int day);
+  // One simulated hour of the current day (both loops).
+  void RunHour(int hour0, bool run, Qorn5LiveView* view);
+  void SubStep(int halfHour);
+  bool SelectWeatherFile();
+  // Asks to confirm a stop request; true when the loop ends.
+  bool StopConfirmed(const char* question);
   void ResetHour();
   void ResetDay();
   void SunlitHalfHour(int halfHour);
@@ -87,6 +99,11 @@ class QORN5_API SimBuilding {
   void PrepareNatVent();
   void SolveNatVent(double stepsPerHour, bool update, bool commit);
   void ResetNatVentCounters();
+
+  // result files: parameter tables and the face parameter count
+  bool CreateLogEntries(int categories);
+  bool CreateStatEntries();
+  int FaceParmCount() const;
 
   // --- data -------------------------------------------------------------------------
   SimObject* objects = nullptr;  // owner list, newest first
@@ -133,6 +150,7 @@ class QORN5_API SimBuilding {
   double centralHeating = 0, centralCooling = 0;  // W
   double coolingSupplyLimit = 1000;  // degC, 1000 no limit
   double plantHeating = 0, plantCooling = 0;  // available power of the hour, W
+  bool plantActive = false;  // the central-plant calculation runs
   double pack[4] = {0, 0, 0, 0};
   double ti = 20, tu = -12;  // design temperatures
   double height = 0;         // wind reference height, m
@@ -140,11 +158,16 @@ class QORN5_API SimBuilding {
   double groundRefl = 0.2, groundReflLight = 0.2, groundEmissivity = 0.9;
   double horizon = 0;  // rad
   AirSolve airSolve = &SimBuilding::SolveZones;
+  // Cross-zone links of the short-wave exchange: the k-th entry of a zone's swOpenings is its
+  // k-th exchange surface whose kind is not 0 (a construction side).
   std::vector<ShortWaveLink> swLinks;
   ExchangeSolution swSolution;
   std::vector<std::vector<double>> swSources, swDiffuse;  // sized at set-up
   bool stopFlag = false;
+  bool complete = false;  // the last RunPeriod simulated and saved every asked day
   int dayCount = 0;
+  int daysSaved = 0;      // day records written by the last RunPeriod
+  int categories = 0;     // of the log file of the run
   long long runTicks = 0, lastTicks = 0;
   // natural-ventilation counters
   int nvHours = 0, nvNotConverged = 0, nvIterations = 0;

@@ -40,8 +40,9 @@ struct QORN5_API OutsideFace {
 
   // Orientation and slope from a normal vector (x, y, z).
   void Setup(double x, double y, double z);
-  // Irradiances for a cosine of incidence; true when any is positive.
-  bool Solar(double cosIncidence, double groundReflectance);
+  // Irradiances for a cosine of incidence; true when any is positive. The beam counts only
+  // with the sun above the altitude limit (rad) and the site's horizon.
+  bool Solar(double cosIncidence, double groundReflectance, double altitudeLimit = 0.0);
 };
 
 // One layer with a material.
@@ -71,6 +72,7 @@ struct SourceRecord {
   int setupValue = 0;
   bool subGrid = false;
   bool floorHeating = false;
+  bool placed = false;  // the placement ran for this face
   double carried = 0;  // W carried into the next step
   double stepHeat = 0;  // W of the current step
   // Sub-grid of the heated layer.
@@ -79,6 +81,8 @@ struct SourceRecord {
   double *lower = nullptr, *diag = nullptr, *upper = nullptr, *K = nullptr, *C = nullptr, *T = nullptr;
   double *w[4] = {nullptr, nullptr, nullptr, nullptr};
   double accumulated = 0;  // source heat of the face
+  // Floor-heating outputs of the plug-in form.
+  double waterTemp = 0, supplyTemp = 0, supplyFlow = 0;
 };
 
 // Group of equal moisture nodes.
@@ -91,6 +95,7 @@ struct MoistGroup {
   double cavityZeta = 0;
   int count = 0;
   int ventilated = 0;
+  double initValue = -1;  // initial value of the group's layer (list entry), -1 the default
   MoistureMaterial* material = nullptr;
   MoistGroup* next = nullptr;
 };
@@ -119,6 +124,10 @@ class QORN5_API MoistLayerList {
   // Moisture-node set-up at the end of the face set-up; false below 2 nodes.
   bool Setup(Construction* construction, MoistInit* init, TX* nodes);
   void SetTmpHelpers(double* w0, double* w1, double* w2, double* w3);
+  // Ventilated-cavity data of a group whose material is a ventilated air gap.
+  void SetupCavity(MoistGroup* group);
+  // Pressure coefficient of the bottom (0) or top (1) set at a wind direction in degrees.
+  double CavityCp(int top, double direction) const;
 
   MoistGroup* first = nullptr;
   MoistGroup* last = nullptr;
@@ -140,6 +149,9 @@ class QORN5_API MoistLayerList {
   double dpWind = 0;   // Pa
   double cStack = 0;   // Pa/K
   double cavitySize = 0;  // m
+  double cavityHeight = 0;   // construction height H, m
+  double verticalExtent = 0;  // of the construction's face, m
+  double cpValues[2][4] = {};  // bottom, top: north, east, south, west
 };
 
 // Window in a construction.
@@ -239,11 +251,26 @@ class QORN5_API SimFace : public SimObject {
   bool FindLayer(int side, int layerNo, LayerRec& out) const;
   void FloorTempDist(double dt);
   void FloorHeatStat();
+  // Conductances and capacities of the next step from the phase-change curves.
+  void PcmProperties(double dt);
 
   // latent heat and ventilated cavities
   void LatentHeat(double dt);
   void VentAir();
   static double CavityCoefficient(double a, double height, const TX& node, double dp);
+  static double CavityCoefficient(double a, double height, const TX& node, double dp, double rhoOut);
+
+  // output parameters (hourly log): 25 fixed ones, the inner node temperatures and, with
+  // moisture, relative humidities and moisture contents of every node. ParmId of a generated
+  // parameter is formatted into one buffer shared by all faces, valid until the next call.
+  float GetParam(int i);
+  int Params() const;
+  const char* ParmId(int i) const;
+  const char* ParmUnit(int i) const;
+  int Decimals(int i) const;
+  int Divide(int i) const;
+  // Layer name of node i for the generated names: "Surf1", "Surf2" or the material's.
+  const char* NodeLayerName(int i) const;
 
   // --- data -------------------------------------------------------------------------
   bool outdoor = false;
@@ -288,6 +315,7 @@ class QORN5_API SimFace : public SimObject {
   OutsideFace of;
   double sunlit = 1;  // of the outside surface
   double eps1 = 0.9;
+  double epsGround = 0.9;  // ground emissivity of the site
   double hsky = 0, hgnd = 0;
   CpFactor cp;
   double filtCoef = 0;
@@ -311,6 +339,7 @@ class QORN5_API SimFace : public SimObject {
   double evapFlux[2] = {0, 0};    // latent evaporation of a water surface, W/m2
   double radFlux[2] = {0, 0};     // uniform radiant flux of the step
   double lightFlux[2] = {0, 0};   // lighting flux of the step
+  double convFlux[2] = {0, 0};    // (Ts - Tair)/Rsf of the last committed zone solve, W/m2
   // daylight of the half hour
   double beamEfficacy = 0, skyEfficacy = 0, groundIllum = 0;
   double cavitySpeed = 0;  // mean cavity air speed of the last step, m/s
@@ -340,6 +369,24 @@ struct QORN5_API ViewFactorCheck {
 
 // Multiplies values by target / sum; false (values untouched, factor 1) when it cannot.
 QORN5_API bool ScaleRow(double* values, int count, double target, double& factor);
+
+// Exchange areas between the faces of a room, as the building model computes them. The zone's
+// ViewFactors uses the model's faces by default; tests and tools may hand in their own.
+struct QORN5_API ViewFactorGeometry {
+  virtual ~ViewFactorGeometry() = default;
+  virtual bool Convex(std::vector<Face*>& faces) = 0;
+  // A_a F_ab, m2; normals only in the system-geometry mode.
+  virtual double Exchange(Face* a, Face* b, std::vector<Face*>& faces, bool convex,
+                          Vector3d* normalA, Vector3d* normalB) = 0;
+  // Readies the obstruction around an opening of a wall; false when the wall gives none.
+  virtual bool PrepareCrossRoom(Face* wall, Face* opening) = 0;
+  // Exchange area through the prepared opening; a value it refuses raises rejected.
+  virtual double CrossRoom(Face* a, Face* b, std::vector<Face*>& faces, Vector3d* normalA,
+                           Vector3d* normalB, Face* opening, Vector3d* openingNormal,
+                           int* rejected) = 0;
+};
+// The building model's own exchange areas.
+QORN5_API ViewFactorGeometry& ModelViewFactorGeometry();
 
 // One side of a construction (or an opening in it) in a room of a zone.
 class QORN5_API SimFaceSide : public SimObject {

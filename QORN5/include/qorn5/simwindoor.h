@@ -17,6 +17,7 @@ class SimFace;
 class SimSystem;
 class SimZone;
 class SimBuilding;
+class XHole;
 
 // Opening state of the natural-ventilation calculation.
 struct NvOpening {
@@ -82,6 +83,9 @@ class QORN5_API SimWindoor : public SimObject {
   double RefPointDistance(RefPoint* point);
   bool LoadBlindTable(SimSystem* system);
 
+  // output parameters (hourly log)
+  float GetParam(int i);
+
   // --- data -------------------------------------------------------------------------
   bool internal = false;
   bool paneBalance = false;
@@ -139,6 +143,7 @@ class QORN5_API SimWindoor : public SimObject {
   double qTransmis = 0;
   double hourSums[4] = {};
   double relHeight[2] = {0, 0};
+  XHole* sunHole = nullptr;  // the element's hole in the sun-patch model (outer side)
 };
 
 QORN5_API double GlassAngleFactor(double cosIncidence);

@@ -47,6 +47,7 @@ struct ZonePeriodSums {
   double qConvGap = 0;
   double unit[12] = {};  // FanPow ... HumRec
   double nvWaterTemp = 0;
+  double rtnFrac = 0;  // return fraction of the return-air control
   int steps = 0;
   void Clear() { *this = ZonePeriodSums{}; }
 };
@@ -141,9 +142,12 @@ class QORN5_API SimZone : public SimObject {
   double AirWeight(double relHeight) const { return (1.0 - air.kappa) * relHeight + air.kappa; }
   // Air temperature under the ceiling that gives the operative temperature S.
   double TaForTop(double S) const;
+  // One solve of the balance; moist adds the vapour exchange with the surfaces.
+  void SolveBalance(double stepsPerHour, bool update, bool commit, bool moist);
 
   // long-wave exchange
   bool ViewFactors(int mode, ViewFactorCheck& check);
+  bool ViewFactors(int mode, ViewFactorCheck& check, ViewFactorGeometry& geometry);
 
   // short-wave and radiant distribution
   bool SetupShortWave();
@@ -162,6 +166,9 @@ class QORN5_API SimZone : public SimObject {
   void AddMixOut(SimZone* zone, double g);
   void RemoveMixing();
   int CheckSystem(plat::WindowHandle window, System* system);
+  // Binds one system of the zone's list (sources, sensors, partners, destinations); the
+  // errors found.
+  int BindSystem(plat::WindowHandle window, SimSystem* sim);
 
   // hourly loads and room-side controls
   void SetupSystemsHour(Weather* weather, int hour);
@@ -183,6 +190,10 @@ class QORN5_API SimZone : public SimObject {
   void RegulateOpenings(int pass);
 
   // air-handling unit
+  // One chain from a start state; `reset` clears the power terms first, `band` (xmin, xmax)
+  // lets the humidifier run only outside it.
+  void AirChain(const TX& start, double Tt, double xt, TX& out, int mask, bool reset = true,
+                const double* band = nullptr);
   void SourceChain(double Tt, double xt, TX& out, int mask);
   void IntakeChain(double Tt, double xt, TX& out, int mask);
   void IntakeChainBand(double Tt, double xt, TX& out, double xmin, double xmax, int mask);
@@ -197,8 +208,13 @@ class QORN5_API SimZone : public SimObject {
   void VentLastPass(bool commit);
   void ZoneTempHeatProcess(SimSystem* system, bool commit);
   void ZoneTempCoolProcess(SimSystem* system, bool commit);
-  void VavProcess(SimSystem* system, bool commit);
-  void NightCoolProcess(SimSystem* system, bool commit);
+  void VavProcess(SimSystem* system, bool commit);      // cooling list
+  void VavHeatProcess(SimSystem* system, bool commit);  // heating list
+  void Vav2Process(SimSystem* system, bool commit);     // both lists
+  // The unit's source state from the source zone's air or the outdoor air.
+  void RefreshSource();
+  // Ttop that a supply at Ts and flow V (m3/s) would give in the balance as it stands.
+  double TempWithSupply(double Ts, double V) const;
   static double InletCurve(double Te, double te1, double tinl1, double te2, double tinl2,
                            double slopeBefore1, double slopeAfter2);
 
@@ -213,6 +229,9 @@ class QORN5_API SimZone : public SimObject {
   double PeoplePresent(int hour) const;
   SimWindoor* FindWindoor(Windoor* windoor) const;
   void ReleaseZonePlugIns();
+
+  // output parameters (hourly log)
+  float GetParam(int i);
 
   // --- data -------------------------------------------------------------------------
   Kappa air;
@@ -266,6 +285,10 @@ class QORN5_API SimZone : public SimObject {
   double relHumid = 0;
   double refTemp = 21;  // reference of the pre-run settle test
   double Tout = 0;      // outdoor temperature of the step
+  Kappa* outdoor = nullptr;  // outdoor air node; null: the solar model's
+  double airChangeStep = 0;  // m3/s of the committed step
+  double infiltInflow = 0;   // A of the step: infiltration volume per step / V
+  std::vector<double> solarWeights;  // per construction side, by tilt
 
   // short-wave exchange
   ExchangeSystem exchange;
@@ -278,6 +301,10 @@ class QORN5_API SimZone : public SimObject {
   double daylight[2] = {0, 0};
   TariffRecord radHeating, radCooling, radFloor, lightOff, generalLighting;
   double radiantStep = 0;
+  double loadConvGains = 0, loadRadGains = 0;  // internal gains of the hour (loads), W
+  double absorbedSolar[2] = {0, 0};  // short-wave absorbed by sides; [1] sides with window data
+  double solarPeriod[7] = {};  // lost, openings net, openings, neighbours, transmitted, convective, zone
+  int solarSteps = 0;
   double* floorFlux = nullptr;  // floor side's flux location
   double* floorPower = nullptr;
   double* floorSrcTemp = nullptr;
@@ -294,6 +321,9 @@ class QORN5_API SimZone : public SimObject {
   SimSystem* heatPump = nullptr;
   FloorHt* floorHt = nullptr;
   FloorHtCtrl* floorHtCtrl = nullptr;
+  Weather* weather = nullptr;  // of the hour
+  int hour = -1;               // 0-23 of the last hourly set-up
+  int dayUserHour = -1;        // hour in which the daylight control chose the user form
 
   // ventilation control
   double vavRatio = 1;
@@ -305,6 +335,7 @@ class QORN5_API SimZone : public SimObject {
   double neutralPlane = 0;
   double windRefHeight = 0;
   bool inNetwork = false;  // set by the plug-in
+  double nvPrevTemp = 0;   // air temperature before a coupled trial solve
   std::vector<SimWindoor*> nvOpenings;
 
   // heat pump of the hour

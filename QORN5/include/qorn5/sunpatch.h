@@ -13,6 +13,7 @@ class Room;
 class Building;
 class SimZone;
 class SimWindoor;
+class SimBuilding;
 class XFaceSide;
 class XHole;
 
@@ -21,6 +22,17 @@ class QORN5_API XRoom : public SimObject {
   XRoom(Room* room, SimZone* zone);
   ~XRoom() override;
   bool Setup();
+  // Sunlit part of hole H in outer surface F; with patches its beam is cast into the room,
+  // with solar the hole's transmitted sun is computed.
+  void ProjectHole(XFaceSide* F, XHole* H, double cosIncidence, bool solar, bool patches);
+  // Passes the patches on internal windows on to the neighbouring rooms.
+  void PropagatePatches(SimBuilding* building);
+  // Casts polygon P (in the frame of W's surface) through window W into this room.
+  void ProjectThroughWindow(XHole* W, XPolygon2D* P);
+  // Hands the beam of every hole to the surfaces and windows its patches reached.
+  void Distribute();
+  // Casts a polygon in building coordinates from surface `from` onto the other surfaces.
+  void CastIntoRoom(const std::vector<Vector>& polygon, XFaceSide* from, XHole* tag, double recess);
 
   Room* room = nullptr;
   std::vector<XFaceSide*> sides;  // owned
@@ -70,8 +82,10 @@ class QORN5_API XHole : public SimObject {
   XHole(STEPheader* element, int typeCode);
   ~XHole() override;
   bool Setup();
-  // Beam that comes back to this window's glazing from the neighbouring room.
-  void PassThrough(double beam);
+  // Beam amount passed through this hole at sunlit fraction f and incidence cosine.
+  void PassThrough(double f, double cosIncidence, double amount, SimZone* zone);
+  // Transmitted sun of an outer hole in surface F for this half hour.
+  void SunRad(XFaceSide* F, double cosIncidence);
   void Reset();
 
   XPolygon2D outline;

@@ -1,0 +1,283 @@
+// One implicit time step of a construction (tridiagonal solve), its heat-balance bookkeeping,
+// the long-wave exchange of an outer surface with sky and ground, surface flows, filtration,
+// condensation risk and the solar input of outer surfaces.
+#include <algorithm>
+#include <cmath>
+
+#include "qorn5/options.h"
+#include "qorn5/simface.h"
+#include "qorn5/sunrad.h"
+#include "zanmdl/entities.h"
+#include "zanmdl/sun.h"
+
+namespace {
+
+constexpr double kSigma = 5.6697e-8;
+constexpr double kKelvin = 273.15;
+constexpr double kCpAir = 1005.0;
+constexpr double kPi = 3.14159265358979323846;
+
+double SkyTempC() {
+  SunradModel* w = SolarModel();
+  return (w ? w->SkyTemperature() : kKelvin) - kKelvin;
+}
+
+// Backward-Euler step: right-hand side, filtration folded into the elimination, Thomas
+// algorithm, back substitution. Only the end rows' diagonals are formed here.
+template <bool kSky>
+void ImplicitStep(SimFace& f, double dt) {
+  const int N = f.nodeCount;
+  double* const d = f.rhs;
+  double* const e = f.w1;
+  double* const y = f.w2;
+  const double* const K = f.K;
+  const double* const C = f.C;
+  TX* const T = f.tx.data();
+
+  const double S0 = f.StoredHeat();
+  const double te0 = f.Tenv(0);
+  const double te1 = f.Tenv(1);
+
+  d[0] = te0 * K[0] + f.qImp[0];
+  for (int i = 1; i < N - 1; ++i) d[i] = C[i] * T[i].T();
+  double bLast;
+  double tsky = 0;
+  if constexpr (kSky) {
+    tsky = SkyTempC();
+    d[N - 1] = (K[N] + f.hgnd) * te1 + tsky * f.hsky + f.qImp[1];
+    bLast = C[N - 1] + K[N - 1] + K[N] + f.hsky + f.hgnd;
+  } else {
+    d[N - 1] = te1 * K[N] + f.qImp[1];
+    bLast = K[N - 1] + K[N];
+  }
+
+  // Filtration: air of the upstream side enters at its air temperature.
+  const double F = f.filtFlow;
+  double a = 0, aL = 0, aU = 0;
+  if (F > 0) {
+    a = aL = f.air[0]->air.Rho() * kCpAir * F;
+    d[0] += f.air[0]->air.T() * a;
+  } else if (F < 0) {
+    a = aU = -f.air[1]->air.Rho() * kCpAir * F;
+    d[N - 1] += f.air[1]->air.T() * a;
+  }
+
+  // Sources and floor heating, ventilated cavities.
+  f.sourceHeat += f.SourceStep(d, N);
+  if (f.moist.hasCavity) f.VentAir();
+
+  const double* const lo = f.lower;
+  const double* const di = f.diag;
+  const double* const up = f.upper;
+  double b = K[0] + K[1] + a;
+  e[0] = (up[0] - aU) / b;
+  y[0] = d[0] / b;
+  for (int i = 1; i < N - 1; ++i) {
+    const double l = lo[i] - aL;
+    b = di[i] + a - l * e[i - 1];
+    e[i] = (up[i] - aU) / b;
+    y[i] = (d[i] - l * y[i - 1]) / b;
+  }
+  {
+    const double l = lo[N - 1] - aL;
+    b = bLast + a - l * e[N - 2];
+    y[N - 1] = (d[N - 1] - l * y[N - 2]) / b;
+  }
+  double t = y[N - 1];
+  T[N - 1].T(t);
+  for (int i = N - 2; i >= 0; --i) {
+    t = y[i] - t * e[i];
+    T[i].T(t);
+  }
+
+  f.FaceBalance(S0);
+  if (f.src.floorHeating) f.FloorTempDist(dt);
+}
+
+}  // namespace
+
+double SimFace::Tenv(int k) const { return air[k]->At(relHeight[k]); }
+
+double SimFace::StoredHeat() const {
+  double s = 0;
+  for (int i = 0; i < nodeCount; ++i) s += C[i] * tx[i].T();
+  return s;
+}
+
+void SimFace::TmpDist(double dt) {
+  if (nodeCount < 2 || !rhs || !w1 || !w2 || !air[0] || !air[1]) return;
+  const RunOptions& opt = Options();
+  if (opt.moisture) {
+    if (opt.latentHeat) {
+      LatentHeat(dt);
+      return;
+    }
+    const int n = std::min(nodeCount, static_cast<int>(moist.state.size()));
+    for (int i = 0; i < n; ++i) moist.state[i].Tm = tx[i].T();
+    taPrev[0] = air[0]->air.T();
+    taPrev[1] = air[1]->air.T();
+  }
+  if (pcm) {
+    TmpDistPcm(dt);
+  } else if (opt.longwaveSky && outdoor) {
+    // Sky coefficients from the current temperatures: faces that no zone distributes to
+    // (ground or prescribed room inside) would otherwise keep the values cleared at night.
+    LwSky();
+    TmpDistSky(dt);
+  } else {
+    TmpDistNoSky(dt);
+  }
+}
+
+void SimFace::TmpDistNoSky(double dt) { ImplicitStep<false>(*this, dt); }
+void SimFace::TmpDistSky(double dt) { ImplicitStep<true>(*this, dt); }
+
+void SimFace::FaceBalance(double storedBefore) {
+  if (Options().moisture) return;
+  const int N = nodeCount;
+  const double T0 = tx[0].T();
+  const double T1 = tx[N - 1].T();
+  const double te1 = Tenv(1);
+  qSurf[0] = K[0] * (Tenv(0) - T0);
+  qSurf[1] = K[N] * (te1 - T1);
+  double Q = qSurf[0] + qSurf[1];
+  if (Options().longwaveSky && outdoor) Q += hsky * (SkyTempC() - T1) + hgnd * (te1 - T1);
+  if (filtFlow > 0)
+    Q += air[0]->air.Rho() * kCpAir * filtFlow * (air[0]->air.T() - T1);
+  else if (filtFlow < 0)
+    Q -= air[1]->air.Rho() * kCpAir * filtFlow * (air[1]->air.T() - T0);
+  double P[2];
+  for (int k = 0; k < 2; ++k) {
+    if (pOverrideOn[k]) {
+      P[k] = pOverride[k];
+      pOverrideOn[k] = false;
+    } else {
+      P[k] = balanceArea * qImp[k];
+    }
+  }
+  residual += P[0] + P[1] + (Q - (StoredHeat() - storedBefore)) * balanceArea + src.stepHeat;
+}
+
+void SimFace::LwSky() {
+  if (nodeCount < 1) return;
+  SunradModel* w = SolarModel();
+  const double tsky = w ? w->SkyTemperature() : kKelvin;
+  const double to = (w ? w->T() : 0.0) + kKelvin;
+  const double ts = tx[nodeCount - 1].T() + kKelvin;
+  const double c = of.cosv;
+  const double eg = epsGround;
+  const double s = ts + tsky;
+  const double g = ts + to;
+  hsky = ((1.0 - eg) * (1.0 - c) + c + 1.0) * 0.25 * eps1 * kSigma * s * s * s;
+  hgnd = (1.0 - c) * 0.25 * eps1 * eg * kSigma * g * g * g;
+}
+
+double SimFace::dqtot(int k) {
+  const int N = nodeCount;
+  if (N < 2 || !air[0] || !air[1]) return 0;
+  if (k == 1) {
+    const double T1 = tx[N - 1].T();
+    const double te1 = Tenv(1);
+    if (outdoor) return (K[N] + hgnd) * (te1 - T1) + hsky * (SkyTempC() - T1) + qImp[1];
+    return K[N] * (te1 - T1) + qImp[1];
+  }
+  return K[0] * (Tenv(0) - tx[0].T()) + qImp[0];
+}
+
+bool SimFace::ChangeRsurf(int k, double h, bool /*flag*/) {
+  if (k < 0 || k > 1) return true;
+  const bool usable = h > 0 && std::isfinite(h);
+  if (!finishZ[k] && usable) zs[k] = 1.0 / (6.1e-9 * h);
+  double r = rc[k] > 0 ? rc[k] : (usable ? 1.0 / h : rsf[k]);
+  rsfCur[k] = rsf[k] = r;
+  if (!K || nodeCount < 2) return true;
+  const int N = nodeCount;
+  K[0] = 1.0 / rsf[0];
+  K[N] = 1.0 / rsf[1];
+  diag[0] = C[0] + K[0] + K[1];
+  diag[N - 1] = C[N - 1] + K[N - 1] + K[N];
+  return true;
+}
+
+double SimFace::Filtration() {
+  SunradModel* w = SolarModel();
+  if (!w || filtCoef == 0) return 0;
+  const double v = w->Wv(construction ? construction->z_max : 0.0);
+  const double cpv = cp.Cp(w->Wd());
+  double F = filtCoef * std::sqrt(0.5 * std::fabs(cpv) * v * v);
+  return cpv > 0 ? -F : F;
+}
+
+double SimFace::CondRisc(int k) {
+  if (k < 0 || k > 1 || !ts[k] || !air[k]) return 0;
+  double r = 1.0 - (ts[k]->T() - air[k]->air.DP()) / 5.0;
+  return std::clamp(r, 0.0, 1.0);
+}
+
+void SimFace::WeekSun(Sun* sun) {
+  if (!sun) return;
+  for (int j = 0; j < 24; ++j)
+    for (int k = 0; k < 2; ++k) {
+      const Vector& s = sun->Time(j + 0.5 * k + 0.25);
+      cosins[2 * j + k] = normal[0] * s.x + normal[1] * s.y + normal[2] * s.z;
+    }
+}
+
+void SimFace::SunRad(int i, double hlim) {
+  SunradModel* w = SolarModel();
+  if (!w || !outdoor || (w->Si() <= 0 && w->Sd() <= 0)) {
+    of.direct = of.diffuse = of.ground = of.reflected = 0;
+    hsky = hgnd = 0;
+    // The outer side gets nothing from the sun at night.
+    if (outdoor) qImp[1] = 0;
+    return;
+  }
+  const Sun* sun = w->sun;
+  const double hs = sun ? sun->Hs() : 0.0;
+  const double sinh = sun ? sun->Sinh() : 0.0;
+  const double c = cosins[std::clamp(i, 0, 47)];
+  double sb = w->Si();
+  if (hs <= hz0 || hs <= hlim) sb = 0;
+  of.direct = std::max(0.0, sb * c);
+  of.diffuse = w->TiltedDiffuse(of, c);
+  of.ground = (sb * sinh + w->Sd()) * (1.0 - of.cosv) / 2.0;
+  of.reflected = of.ground * reflRad;
+  sunStat[0] += of.direct;
+  sunStat[1] += of.diffuse;
+  sunStat[2] += of.reflected;
+  qImp[1] = (of.direct + of.diffuse + of.reflected) * sunlit * absorptance[1];
+}
+
+double SimFace::SunRad(OutsideFace& o, double covered) {
+  of.direct = o.direct;
+  of.diffuse = o.diffuse;
+  of.ground = o.ground;
+  of.reflected = o.reflected;
+  sunStat[0] += of.direct;
+  sunStat[1] += of.diffuse;
+  sunStat[2] += of.reflected;
+  const double G = of.direct + of.diffuse + of.reflected;
+  double f = 1.0;
+  if (covered > 0) f = area > 0 ? std::clamp((area - covered) / area, 0.0, 1.0) : 0.0;
+  qImp[1] = G * f * absorptance[1];
+  return G;
+}
+
+// ---- OutsideFace --------------------------------------------------------------------------
+
+bool OutsideFace::Solar(double c, double rhoGround, double hlim) {
+  SunradModel* w = SolarModel();
+  if (!w || (w->Si() <= 0 && w->Sd() <= 0)) return false;
+  const Sun* sun = w->sun;
+  const double hs = sun ? sun->Hs() : 0.0;
+  const double sinh = sun ? sun->Sinh() : 0.0;
+  const Site* site = w->GetSite();
+  const double horizon = site ? site->horizon * kPi / 180.0 : 0.0;
+  double sb = w->Si();
+  if (hs <= hlim || hs <= horizon) sb = 0;
+  direct = std::max(0.0, sb * c);
+  diffuse = w->TiltedDiffuse(*this, c);
+  ground = (sb * sinh + w->Sd()) * (1.0 - cosv) / 2.0;
+  reflected = ground * rhoGround;
+  return direct + diffuse + reflected > 0;
+}

@@ -1,0 +1,435 @@
+// Long-wave exchange surfaces of a zone: the rows of exchange areas between every pair of its
+// surfaces (within a room and between the rooms of one zone through openings), their check,
+// and the natural convection that updates a side's surface coefficient.
+#include <algorithm>
+#include <cmath>
+
+#include "platform/text.h"
+#include "qorn5/services.h"
+#include "qorn5/simbuilding.h"
+#include "qorn5/simwindoor.h"
+#include "qorn5/simzone.h"
+#include "zanmdl/entities.h"
+#include "zanmdl/polygon3d.h"
+
+SimFaceSide::~SimFaceSide() {
+  for (SimFaceSide* c : children) delete c;
+}
+
+void SimFaceSide::Convection(double airTemp, double windSpeed) {
+  SimFace* f = construction;
+  if (!f) return;
+  const int k = sideIndex & 1;
+  if (f->outdoor) f->ChangeRsurf(1 - k, 2.65 * windSpeed + 8.55, true);
+  // A vanishing difference would give no coefficient at all (an open circuit).
+  double dT = std::fabs((f->ts[k] ? f->ts[k]->T() : airTemp) - airTemp);
+  if (dT < 1e-4) dT = 1e-4;
+  double h;
+  if (std::fabs(f->normal[2]) < 0.866) {
+    const double L = f->L > 0 ? f->L : 1.0;
+    h = dT <= 9.5 / (L * L * L) ? 1.42 * std::pow(dT / L, 0.25) : 1.31 * std::pow(dT, 0.33);
+  } else {
+    const double D = f->D > 0 ? f->D : 1.0;
+    h = dT <= 0.19 / (D * D * D) ? 1.32 * std::pow(dT / D, 0.25) : 1.52 * std::pow(dT, 0.33);
+  }
+  if (f->doubleSided) f->ChangeRsurf(1 - k, h, true);
+  f->ChangeRsurf(k, h, true);
+}
+
+double SimFaceSide::LongWave() const {
+  if (!ownT || row.empty()) return 0;
+  const double rhoG = construction ? construction->ReflRad() : 0.0;
+  const double t0 = (*ownT + 273.15) / 100.0;
+  const double own4 = t0 * t0 * t0 * t0;
+  const double c = (1.0 - rhoG) * eps * 5.6697;
+  double P = 0;
+  for (const RowEntry& e : row) {
+    if (!e.T) continue;
+    const double t = (*e.T + 273.15) / 100.0;
+    P += (t * t * t * t - own4) * e.eps * c * e.AF;
+  }
+  return P;
+}
+
+std::string ViewFactorCheck::Text() const {
+  std::string s;
+  if (sumArea > 0 && percent >= 0)
+    s = plat::Format("sum of exchange areas %lg m2 vs face area %lg m2 = %lg%% off (limit %lg%%)",
+                     sumExchange, sumArea, percent, 1.5);
+  else if (sumArea > 0)
+    s = plat::Format("sum of exchange areas %lg m2 vs face area %lg m2 = not a number", sumExchange,
+                     sumArea);
+  else
+    s = plat::Format("no face area to measure against (sum of exchange areas %lg m2)", sumExchange);
+  s += negative ? "; a negative view factor was found" : "; no negative view factor";
+  if (missing > 0) s += plat::Format("; %d view factor(s) had no target face", missing);
+  return s;
+}
+
+bool ScaleRow(double* values, int count, double target, double& factor) {
+  factor = 1.0;
+  if (!values || count < 1 || target <= 1e-5) return false;
+  double sum = 0;
+  for (int i = 0; i < count; ++i) sum += values[i];
+  if (!(sum > 1e-5)) return false;
+  factor = target / sum;
+  for (int i = 0; i < count; ++i) values[i] *= factor;
+  return true;
+}
+
+// --- the model's exchange areas ----------------------------------------------------------
+namespace {
+
+// The model's operations are used once the building model offers them; until then every
+// pair answers 0 and the check reports the missing exchange.
+template <typename FaceT>
+double ModelExchange(FaceT* a, FaceT* b, std::vector<FaceT*>& faces, bool convex, Vector3d* na,
+                     Vector3d* nb) {
+  if constexpr (requires { a->ViewObstructed(b, faces, convex, na, nb); })
+    return a->ViewObstructed(b, faces, convex, na, nb);
+  else
+    return 0.0;
+}
+
+template <typename FaceT>
+bool ModelConvex(std::vector<FaceT*>& faces) {
+  if constexpr (requires { FaceT::RoomFacesAreConvex(faces); })
+    return FaceT::RoomFacesAreConvex(faces);
+  else
+    return true;
+}
+
+class ModelGeometry final : public ViewFactorGeometry {
+ public:
+  bool Convex(std::vector<Face*>& faces) override { return ModelConvex(faces); }
+  double Exchange(Face* a, Face* b, std::vector<Face*>& faces, bool convex, Vector3d* na,
+                  Vector3d* nb) override {
+    return a && b ? ModelExchange(a, b, faces, convex, na, nb) : 0.0;
+  }
+  bool PrepareCrossRoom(Face* wall, Face* opening) override {
+    wall_ = wall;
+    opening_ = opening;
+    return Prepare(wall, opening);
+  }
+  double CrossRoom(Face* a, Face* b, std::vector<Face*>& faces, Vector3d* na, Vector3d* nb,
+                   Face* opening, Vector3d* no, int* rejected) override {
+    return Cross(a, b, faces, na, nb, opening, no, rejected);
+  }
+
+ private:
+  template <typename FaceT = Face>
+  bool Prepare(FaceT* wall, FaceT* opening) {
+    if constexpr (requires { wall->WallMinusHoleObstructor(opening); })
+      return wall && !wall->WallMinusHoleObstructor(opening).empty();
+    else
+      return false;
+  }
+  template <typename FaceT = Face>
+  double Cross(FaceT* a, FaceT* b, std::vector<FaceT*>& faces, Vector3d* na, Vector3d* nb,
+               FaceT* opening, Vector3d* no, int* rejected) {
+    FaceT* wall = static_cast<FaceT*>(wall_);
+    if constexpr (requires { wall->WallMinusHoleObstructor(opening_); }) {
+      auto extra = wall ? wall->WallMinusHoleObstructor(opening_) : decltype(wall->WallMinusHoleObstructor(opening_)){};
+      if constexpr (requires { a->ViewObstructedCrossRoom(b, faces, extra, na, nb, opening, no, rejected); })
+        return a && b ? a->ViewObstructedCrossRoom(b, faces, extra, na, nb, opening, no, rejected) : 0.0;
+    }
+    return 0.0;
+  }
+  Face* wall_ = nullptr;
+  Face* opening_ = nullptr;
+};
+
+}  // namespace
+
+ViewFactorGeometry& ModelViewFactorGeometry() {
+  static ModelGeometry geometry;
+  return geometry;
+}
+
+// --- rows of the zone ---------------------------------------------------------------------
+namespace {
+
+struct Pending {
+  SimFaceSide* target;
+  double value;
+  bool crossRoom;
+};
+
+struct CrossOpening {
+  int roomA, roomB;
+  SimFaceSide* sideA;
+  SimFaceSide* sideB;
+  STEPheader* opening;
+};
+
+bool Represents(SimNode* n, STEPheader* item) {
+  auto* s = static_cast<SimFaceSide*>(n->obj);
+  if (n->item == item || n->item2 == item) return true;
+  return s && (s->item == item || (s->windoor && s->windoor->element == item));
+}
+
+}  // namespace
+
+bool SimZone::ViewFactors(int mode, ViewFactorCheck& check) {
+  return ViewFactors(mode, check, ModelViewFactorGeometry());
+}
+
+bool SimZone::ViewFactors(int mode, ViewFactorCheck& check, ViewFactorGeometry& geo) {
+  check = ViewFactorCheck{};
+  const double groundRefl = building ? building->groundRefl : 0.2;
+  const double groundLight = building ? building->groundReflLight : 0.2;
+  const plat::WindowHandle window = EngineMainWindow();
+
+  // 1. surface properties
+  auto finish = [&](SimFaceSide* s, SimFace* f, int k) {
+    FinishMaterial* mat = nullptr;
+    if (f && f->construction)
+      if (Finish* fin = f->construction->HasFinish(k)) mat = fin->MadeOf();
+    s->eps = mat && mat->Emissivity() > 0 ? mat->Emissivity() : 1.0 - groundRefl;
+    s->rhoL = mat && mat->Reflectance() > 0 ? mat->Reflectance() : groundLight;
+  };
+  int S = 0;
+  for (SimNode* n : Nodes(sides)) {
+    auto* s = static_cast<SimFaceSide*>(n->obj);
+    if (!s) continue;
+    finish(s, s->construction, s->sideIndex & 1);
+    ++S;
+    for (SimFaceSide* c : s->children) {
+      c->parent = s;
+      c->construction = s->construction;
+      c->sideIndex = s->sideIndex;
+      finish(c, s->construction, s->sideIndex & 1);
+      if (c->face) c->area = std::fabs(c->face->Area());
+      c->opaqueArea = c->area;
+      ++S;
+    }
+  }
+  auto ownT = [&](SimFaceSide* s) -> double* {
+    if (s->ownT) return s->ownT;
+    if (s->parent) return s->windoor ? &s->windoor->Tpane[s->sideIndex & 1] : &air.Tmrt;
+    SimFace* f = s->construction;
+    return f && f->ts[s->sideIndex & 1] ? f->ts[s->sideIndex & 1]->pT() : nullptr;
+  };
+  auto faceOf = [&](SimFaceSide* s) -> Face* {
+    if (s->parent) return mode == 1 && s->shellFace ? s->shellFace : s->face;
+    if (mode == 1 && s->face) return s->face;
+    return s->construction ? s->construction->face : s->face;
+  };
+
+  // 2. openings between rooms
+  const int R = static_cast<int>(rooms.size());
+  std::vector<CrossOpening> cross;
+  for (SimNode* on : Nodes(roomOpenings)) {
+    STEPheader* item = on->item ? on->item : (on->obj ? on->obj->item : nullptr);
+    if (!item) continue;
+    int ra = -1, rb = -1;
+    SimFaceSide *sa = nullptr, *sb = nullptr;
+    for (int r = 0; r < R && rb < 0; ++r) {
+      if (!rooms[r]) continue;
+      for (SimNode* n : Nodes(*rooms[r])) {
+        if (!Represents(n, item)) continue;
+        if (ra < 0) {
+          ra = r;
+          sa = static_cast<SimFaceSide*>(n->obj);
+        } else if (r != ra) {
+          rb = r;
+          sb = static_cast<SimFaceSide*>(n->obj);
+        }
+        break;
+      }
+    }
+    if (ra >= 0 && rb >= 0 && sa && sb) cross.push_back({ra, rb, sa, sb, item});
+  }
+  auto isCrossChild = [&](SimFaceSide* c) {
+    for (const auto& x : cross)
+      if (c->windoor && c->windoor->element == x.opening) return true;
+    return false;
+  };
+  auto roomSides = [&](int r) {
+    std::vector<SimFaceSide*> v;
+    if (r >= 0 && r < R && rooms[r])
+      for (SimNode* n : Nodes(*rooms[r]))
+        if (n->obj) v.push_back(static_cast<SimFaceSide*>(n->obj));
+    return v;
+  };
+
+  // 3. rows within every room
+  std::vector<Pending> pending;
+  for (int r = 0; r < R; ++r) {
+    std::vector<SimFaceSide*> top = roomSides(r);
+    int capCross = 0;
+    for (const auto& x : cross) {
+      int other = -1;
+      SimFaceSide* otherOpening = nullptr;
+      if (x.roomA == r) other = x.roomB, otherOpening = x.sideB;
+      else if (x.roomB == r) other = x.roomA, otherOpening = x.sideA;
+      if (other < 0) continue;
+      for (SimFaceSide* q : roomSides(other))
+        if (q != otherOpening) capCross += 1 + static_cast<int>(q->children.size());
+    }
+    std::vector<Face*> faces;
+    for (SimFaceSide* s : top) faces.push_back(faceOf(s));
+    for (SimFaceSide* s : top)
+      for (SimFaceSide* c : s->children) faces.push_back(faceOf(c));
+    const bool convex = geo.Convex(faces);
+    auto e = [&](SimFaceSide* i, SimFaceSide* j) {
+      Vector3d* ni = nullptr;
+      Vector3d* nj = nullptr;
+      if (mode == 0) {
+        ni = const_cast<Vector3d*>((i->parent ? i->parent : i)->normal);
+        nj = const_cast<Vector3d*>((j->parent ? j->parent : j)->normal);
+      }
+      return geo.Exchange(faceOf(i), faceOf(j), faces, convex, ni, nj);
+    };
+    auto store = [&](SimFaceSide* owner, std::vector<Pending>& entries) {
+      owner->row.clear();
+      int capacity = S - 1 -
+                     static_cast<int>(owner->parent ? owner->parent->children.size() : owner->children.size());
+      if (!owner->parent) capacity += capCross;
+      owner->row.reserve(static_cast<std::size_t>(std::max(capacity, 1)));
+      double area = owner->area;
+      if (!owner->parent) {
+        area = owner->area;
+        for (SimFaceSide* c : owner->children) area -= c->area;
+        owner->opaqueArea = area;
+      }
+      check.sumArea += area;
+      for (const Pending& p : entries) {
+        if (p.value < -1e-5) check.negative = true;
+        if (p.crossRoom) continue;
+        RowEntry re;
+        re.eps = p.target->eps;
+        re.T = ownT(p.target);
+        re.AF = p.value;
+        re.target = p.target;
+        owner->row.push_back(re);
+        check.sumExchange += p.value;
+      }
+    };
+    for (SimFaceSide* K : top) {
+      pending.clear();
+      for (SimFaceSide* M : top) {
+        if (M == K) continue;
+        double E = e(K, M);
+        for (SimFaceSide* c : K->children) E -= e(c, M);
+        for (SimFaceSide* cp : M->children) {
+          double Y = e(K, cp);
+          for (SimFaceSide* c : K->children) Y -= e(c, cp);
+          pending.push_back({cp, Y, isCrossChild(cp)});
+          E -= Y;
+        }
+        pending.push_back({M, E, false});
+      }
+      store(K, pending);
+    }
+    for (SimFaceSide* L : top) {
+      for (SimFaceSide* P : L->children) {
+        pending.clear();
+        for (SimFaceSide* Q : top) {
+          if (Q == L) continue;
+          double E = e(P, Q);
+          for (SimFaceSide* Sc : Q->children) {
+            const double W = e(Sc, P);
+            pending.push_back({Sc, W, false});
+            E -= W;
+          }
+          pending.push_back({Q, E, false});
+        }
+        store(P, pending);
+      }
+    }
+  }
+
+  // 4. exchange between rooms through their openings
+  int missed = 0, zeroed = 0;
+  for (const auto& x : cross) {
+    for (int dir = 0; dir < 2; ++dir) {
+      const int ra = dir == 0 ? x.roomA : x.roomB, rb = dir == 0 ? x.roomB : x.roomA;
+      SimFaceSide* openA = dir == 0 ? x.sideA : x.sideB;
+      SimFaceSide* openB = dir == 0 ? x.sideB : x.sideA;
+      Face* openingFace = faceOf(openA);
+      SimFaceSide* wallSide = openA->parent ? openA->parent : openA;
+      Face* wall = openA->windoor && openA->windoor->host ? openA->windoor->host->face
+                                                          : (wallSide->construction ? wallSide->construction->face : nullptr);
+      if (!geo.PrepareCrossRoom(wall, openingFace)) {
+        ShowMessage(window,
+                    plat::Format("View factors: the wall %s produced no obstruction geometry around the opening %s -- every cross-room pair here is judged against the opening alone",
+                                 wall && wall->Id() ? wall->Id() : "", x.opening->Id() ? x.opening->Id() : ""));
+      }
+      std::vector<SimFaceSide*> sa = roomSides(ra), sb = roomSides(rb);
+      std::vector<Face*> faces;
+      for (auto* list : {&sa, &sb})
+        for (SimFaceSide* s : *list)
+          if (s != openA && s != openB) faces.push_back(faceOf(s));
+      int needed = 0;
+      for (SimFaceSide* q : sb)
+        if (q != openB) needed += 1 + static_cast<int>(q->children.size());
+      Vector3d* no = const_cast<Vector3d*>((openA->parent ? openA->parent : openA)->normal);
+      for (SimFaceSide* p : sa) {
+        if (p == openA) continue;
+        if (static_cast<int>(p->row.capacity() - p->row.size()) < needed) {
+          ++missed;
+          continue;
+        }
+        int rejected = 0;
+        auto X = [&](SimFaceSide* i, SimFaceSide* j) {
+          Vector3d* ni = const_cast<Vector3d*>((i->parent ? i->parent : i)->normal);
+          Vector3d* nj = const_cast<Vector3d*>((j->parent ? j->parent : j)->normal);
+          return geo.CrossRoom(faceOf(i), faceOf(j), faces, ni, nj, openingFace, no, &rejected);
+        };
+        for (SimFaceSide* q : sb) {
+          if (q == openB) continue;
+          const int before = rejected;
+          const std::size_t first = p->row.size();
+          double d = X(p, q);
+          for (SimFaceSide* c : p->children) d -= X(c, q);
+          double kids = 0;
+          for (SimFaceSide* o : q->children) {
+            double t = X(p, o);
+            for (SimFaceSide* c : p->children) t -= X(c, o);
+            p->row.push_back({o->eps, ownT(o), t, o});
+            kids += t;
+            d -= t;
+          }
+          p->row.push_back({q->eps, ownT(q), d, q});
+          if (rejected != before) {
+            for (std::size_t i = first; i < p->row.size(); ++i) p->row[i].AF = 0;
+            ++zeroed;
+          } else {
+            check.sumExchange += d + kids;
+            for (std::size_t i = first; i < p->row.size(); ++i)
+              if (p->row[i].AF < -1e-5) check.negative = true;
+          }
+        }
+      }
+    }
+  }
+  if (missed > 0)
+    ShowMessage(window, plat::Format("View factors: %d row(s) missed their cross-room contribution (viewFactor[] capacity)", missed));
+  if (zeroed > 0)
+    ShowMessage(window, plat::Format("View factors: %d cross-room face pair(s) exchanged more than the opening can carry -- the connecting wall was lost, and the pairs were zeroed whole; normalisation spreads the missing contribution over the rest of the row", zeroed));
+
+  // 5.-6. normalisation and missing targets
+  std::vector<double> values;
+  auto finishRow = [&](SimFaceSide* s) {
+    values.resize(s->row.size());
+    for (std::size_t i = 0; i < values.size(); ++i) values[i] = s->row[i].AF;
+    double factor = 1;
+    if (ScaleRow(values.data(), static_cast<int>(values.size()), s->opaqueArea, factor))
+      for (std::size_t i = 0; i < values.size(); ++i) s->row[i].AF = values[i];
+    for (const RowEntry& re : s->row)
+      if (!re.T) ++check.missing;
+  };
+  for (SimNode* n : Nodes(sides)) {
+    auto* s = static_cast<SimFaceSide*>(n->obj);
+    if (!s) continue;
+    finishRow(s);
+    for (SimFaceSide* c : s->children) finishRow(c);
+  }
+
+  // 7. the check
+  check.percent = check.sumArea != 0
+                      ? std::fabs((check.sumExchange - check.sumArea) / check.sumArea) * 100.0
+                      : std::nan("");
+  return check.percent < 1.5 && !check.negative && check.missing == 0;
+}

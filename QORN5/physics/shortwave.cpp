@@ -1,0 +1,282 @@
+// Short-wave and radiant distribution in a zone: the exchange matrix from the long-wave rows,
+// the sources of the half hour, the storing of the cross-zone result, and per sub-step the
+// fluxes imposed on every side and the zone's step totals.
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
+#include "qorn5/options.h"
+#include "qorn5/services.h"
+#include "qorn5/simwindoor.h"
+#include "qorn5/simzone.h"
+#include "zanmdl/entities.h"
+
+namespace {
+
+template <typename F>
+void ForSides(const SimList& sides, F&& f) {
+  for (SimNode* n : Nodes(sides)) {
+    auto* side = static_cast<SimFaceSide*>(n->obj);
+    if (side && side->construction) f(side);
+  }
+}
+
+}  // namespace
+
+bool SimZone::SetupShortWave() {
+  std::unordered_map<const SimFaceSide*, int> index;
+  int m = 0;
+  ForSides(sides, [&](SimFaceSide* s) {
+    index[s] = m;
+    for (SimFaceSide* c : s->children) index[c] = m;
+    ++m;
+  });
+  const int nOpen = static_cast<int>(swOpeningSides.size());
+  const int n = m + nOpen;
+  if (exchange.Size() != n) return false;  // the air set-up builds the surfaces first
+  std::vector<double> tau(static_cast<std::size_t>(nOpen), 1.0);
+  for (int j = 0; j < nOpen; ++j) {
+    index[swOpeningSides[j]] = m + j;
+    const double area = exchange.surfaces[m + j].area;
+    SimWindoor* w = swOpenings[j];
+    const double transmitting = w && !w->opening ? w->glazedArea : area;
+    tau[j] = area <= 1e-5 ? 1.0 : std::clamp(transmitting / area, 0.0, 1.0);
+  }
+  std::vector<double> M(static_cast<std::size_t>(n) * n, 0.0);
+  int errorCount = 0;
+  auto addRow = [&](const SimFaceSide* s, int r) {
+    for (const RowEntry& e : s->row) {
+      if (!(e.AF > 0)) continue;
+      auto it = index.find(e.target);
+      if (it == index.end()) {
+        ++errorCount;
+        continue;
+      }
+      const int t = it->second;
+      if (t >= m) {
+        const int j = t - m;
+        const SimFaceSide* host = e.target->parent;
+        auto hs = host ? index.find(host) : index.end();
+        M[static_cast<std::size_t>(r) * n + t] += e.AF * tau[j];
+        if (hs != index.end()) M[static_cast<std::size_t>(r) * n + hs->second] += (1.0 - tau[j]) * e.AF;
+      } else {
+        M[static_cast<std::size_t>(r) * n + t] += e.AF;
+      }
+    }
+  };
+  int r = 0;
+  ForSides(sides, [&](SimFaceSide* s) { addRow(s, r++); });
+  for (int j = 0; j < nOpen; ++j) addRow(swOpeningSides[j], m + j);
+  if (errorCount > 0) {
+    ShowMessage(EngineMainWindow(), "Short-wave distribution: a view factor goes to a surface outside the zone", zone);
+    return false;
+  }
+  const std::vector<ExchangeSurface> surf = exchange.surfaces;
+  exchange.Setup(surf, solarToAir, M);
+  openingRows.assign(static_cast<std::size_t>(nOpen), std::vector<double>());
+  for (int j = 0; j < nOpen; ++j) openingRows[j] = exchange.Row(m + j);
+  return true;
+}
+
+std::vector<double>& SimZone::CollectShortWave(bool sunPatches) {
+  const std::size_t n = static_cast<std::size_t>(exchange.Size());
+  swSource.assign(n, 0.0);
+  diffuseSource.assign(n, 0.0);
+  lostSum = 0;
+  double* v = swSource.data();
+  const int m = static_cast<int>(n) - static_cast<int>(swOpenings.size());
+
+  if (solarDirect > 0) {
+    double P = 0;
+    if (sunPatches) {
+      int i = 0;
+      ForSides(sides, [&](SimFaceSide* s) {
+        v[i] += s->directSolar;
+        P += s->directSolar;
+        const int k = s->sideIndex & 1;
+        for (SimFaceSide* c : s->children) {
+          SimWindoor* w = c->windoor;
+          if (!w) continue;
+          int idx = i;
+          for (std::size_t j = 0; j < swOpeningSides.size(); ++j)
+            if (swOpeningSides[j] == c) idx = m + static_cast<int>(j);
+          const double p1 = w->patchBeam[k], p2 = w->patchAbsorbed[k], p3 = w->patchBack[k];
+          v[idx] += p1;
+          if (idx == i) {
+            v[idx] += p2 + p3;
+          } else {
+            diffuseSource[idx] += p2;
+            lostSum += p3;
+          }
+          P += p1 + p2 + p3;
+        }
+        ++i;
+      });
+    }
+    if (!sunPatches || P <= 0)
+      for (std::size_t i = 0; i < n && i < directDist.size(); ++i) v[i] += solarDirect * directDist[i];
+  }
+
+  double Ef = solarDiffuse;
+  const double scaleBase = Ef > 0 ? Ef : 0.0;
+  double W = 0;
+  for (SimWindoor* w : swOpenings)
+    if (w && w->transDiffuse > 0) W += w->transDiffuse;
+  const double g = W > scaleBase ? (W > 0 ? scaleBase / W : 0.0) : 1.0;
+  for (std::size_t j = 0; j < swOpenings.size(); ++j) {
+    SimWindoor* w = swOpenings[j];
+    if (!w || !(w->transDiffuse > 0) || j >= openingRows.size()) continue;
+    const double share = g * w->transDiffuse;
+    const std::vector<double>& row = openingRows[j];
+    for (std::size_t i = 0; i < n && i < row.size(); ++i) v[i] += share * row[i];
+    Ef -= share;
+  }
+  if (Ef != 0)
+    for (std::size_t i = 0; i < n && i < diffuseDist.size(); ++i) v[i] += Ef * diffuseDist[i];
+  return swSource;
+}
+
+void SimZone::StoreShortWave(const ExchangeResult& R, double received) {
+  const int m = exchange.Size() - static_cast<int>(swOpenings.size());
+  if (static_cast<int>(swAbsorbed.size()) != m) swAbsorbed.assign(static_cast<std::size_t>(m > 0 ? m : 0), 0.0);
+  for (int i = 0; i < m; ++i) swAbsorbed[i] = i < static_cast<int>(R.absorbed.size()) ? R.absorbed[i] : 0.0;
+  convSolar = R.toAir;
+  solarLost = lostSum + R.passedOut;
+  absorbedOpenings = R.absorbedOpenings;
+  solarAirOpenings = 0;
+  double passedOn = 0;
+  for (std::size_t j = 0; j < swOpenings.size(); ++j) {
+    const std::size_t at = static_cast<std::size_t>(m) + j;
+    const double a = at < R.absorbed.size() ? R.absorbed[at] : 0.0;
+    const double o = at < R.passed.size() ? R.passed[at] : 0.0;
+    SimWindoor* w = swOpenings[j];
+    if (!w) continue;
+    int k = -1;
+    if (w->internal && swOpeningSides[j])
+      k = swOpeningSides[j]->sideIndex & 1;
+    else if (w->host)
+      k = w->host->side[0] == this ? 0 : (w->host->side[1] == this ? 1 : -1);
+    const double e = k < 0 ? 1.0 : std::clamp(1.0 - w->rs[k] * w->U, 0.0, 1.0);
+    solarAirOpenings += e * a;
+    if (!w->internal) {
+      w->transmitted -= o;
+    } else if (swPartners[j]) {
+      swPartners[j]->solarAirNeighbours += (1.0 - e) * a;
+      passedOn += o;
+    } else {
+      solarLost += o;
+    }
+  }
+  transmitted += received - passedOn;
+}
+
+void SimZone::AddStepTotals() {
+  if (!sums) sums = new ZoneSums();
+  sums->qPeople += peopleHeat;
+  sums->qEquipment += equipment.total;
+  sums->qHeating += fixedHeating.total;
+  sums->qLighting += 2.0 * generalLight.total + taskLighting.total;
+  sums->qSunRad += (transmitted - solarLost) - (absorbedOpenings - solarAirOpenings) + solarAirNeighbours;
+
+  ++solarSteps;
+  solarPeriod[0] += solarLost;
+  solarPeriod[1] += absorbedOpenings - solarAirOpenings;
+  solarPeriod[2] += absorbedOpenings;
+  solarPeriod[3] += solarAirNeighbours;
+  solarPeriod[4] += transmitted;
+  solarPeriod[5] += convSolar;
+  solarPeriod[6] += transmitted;
+
+  for (int t = 0; t < 8; ++t) {
+    if (t == generalLight.cls || taskLighting.tariff[t] != 0 || generalLight.tariff[t] != 0)
+      qPow[t] += static_cast<float>(2.0 * generalLight.tariff[t] + taskLighting.tariff[t]);
+  }
+  MeterAdd(equipment);
+  MeterAdd(fixedHeating);
+
+  radiantStep = generalLight.total + loadRadGains;
+  radGains = radiantStep;
+  convGains = generalLight.total + convSolar + loadConvGains + solarAirOpenings + solarAirNeighbours;
+}
+
+double SimZone::SurfaceLongWave(const SimFaceSide* side) const {
+  if (!side) return 0;
+  return side->LongWave();
+}
+
+void SimZone::DistributeRadiation(int /*halfHour*/, bool longwave, bool /*sunPatches*/) {
+  if (!sums) sums = new ZoneSums();
+  const double Gl = generalLight.total;
+  double Roff = lightOff.total;
+  if (Roff > 0 && Roff > Gl) {
+    const double f = Gl / Roff;
+    for (double& v : lightOff.tariff) v = v == Roff ? Gl : v * f;
+    lightOff.total = Roff = Gl;
+  }
+  const double Q = radHeating.total + radiantStep + radCooling.total - Roff;
+
+  double T = 0;
+  if (longwave) {
+    ForSides(sides, [&](SimFaceSide* s) {
+      if (s->area <= 0.1) T += SurfaceLongWave(s);
+      for (SimFaceSide* c : s->children)
+        if (c->area > 0.1) T += SurfaceLongWave(c);
+    });
+  }
+
+  const double a = invSideArea;
+  double evap = 0;
+  int i = 0;
+  ForSides(sides, [&](SimFaceSide* s) {
+    SimFace* f = s->construction;
+    const int k = s->sideIndex & 1;
+    const double A = s->area;
+    const double c = longwave && A > 0.1 ? SurfaceLongWave(s) : 0.0;
+    const double S = i < static_cast<int>(swAbsorbed.size()) ? swAbsorbed[i] : 0.0;
+    absorbedSolar[s->windoor ? 1 : 0] += S;
+    f->swAbsorbed[k] += S;
+    const double u = a * Q - f->evapFlux[k];
+    f->qImp[k] = c / std::max(A, 0.1) + (A > 0 ? S / A : 0.0) + u + a * T;
+    f->pOverride[k] = (a * T + u) * A + S + c;
+    f->pOverrideOn[k] = true;
+    f->radFlux[k] = u;
+    f->lightFlux[k] = Gl * a;
+    evap += f->evapFlux[k] * A;
+    if (f->doubleSided) {
+      const int o = 1 - k;
+      f->qImp[o] = f->qImp[k];
+      f->pOverride[o] = f->pOverride[k];
+      f->pOverrideOn[o] = true;
+      f->radFlux[o] = u;
+      f->lightFlux[o] = f->lightFlux[k];
+    }
+    if (f->outdoor && Options().longwaveSky) f->LwSky();
+    ++i;
+  });
+
+  const double Fl = radFloor.total;
+  if (floorFlux && floorSideArea > 0) *floorFlux += Fl / floorSideArea;
+  if (floorPower) *floorPower += Fl;
+
+  sums->qLighting -= Roff;
+  sums->qHeating += Fl + radHeating.total;
+  sums->qCooling += radCooling.total - evap;
+  MeterSub(lightOff);
+  MeterAdd(radHeating);
+  MeterAdd(radFloor);
+  MeterAdd(radCooling);
+  lightOff.Clear();
+  radHeating.Clear();
+  radFloor.Clear();
+  radCooling.Clear();
+}
+
+void SimZone::MeterAdd(const TariffRecord& r) {
+  for (int t = 0; t < 8; ++t)
+    if (r.tariff[t] != 0 || t == r.cls) qPow[t] += static_cast<float>(std::fabs(r.tariff[t]));
+}
+
+void SimZone::MeterSub(const TariffRecord& r) {
+  for (int t = 0; t < 8; ++t)
+    if (r.tariff[t] != 0 || t == r.cls) qPow[t] -= static_cast<float>(r.tariff[t]);
+}

@@ -1,0 +1,836 @@
+// Sunlit fractions of outer surfaces and windows, and the sun patches that the beam through
+// the windows makes on the surfaces of the rooms and on into neighbouring rooms.
+//
+// Work per half hour is dominated by projecting and clipping polygons; projections go into
+// reused buffers, and a surface's projection is tested against the receiver's bounding box
+// before any clip is made.
+#include <cmath>
+#include <new>
+#include <vector>
+
+#include "qorn5/simbuilding.h"
+#include "qorn5/simface.h"
+#include "qorn5/simsystem.h"
+#include "qorn5/simwindoor.h"
+#include "qorn5/simzone.h"
+#include "qorn5/sunpatch.h"
+#include "qorn5/sunrad.h"
+#include "zanmdl/entities.h"
+
+namespace {
+
+constexpr double kEps = 1e-5;
+constexpr double kMinPatch = 0.01;  // m2; smaller patches are not followed further
+
+// Sun of the current half hour, in the building's frame.
+struct HalfHourSun {
+  Vector s;
+  double In = 0, Dh = 0, sinh = 0;
+} g_sun;
+
+// Reused buffers of the projections.
+struct Scratch {
+  std::vector<Vector> pts;
+  std::vector<double> xy;
+  std::vector<Vector> polygon;
+  std::vector<TargetFace> targets;
+  std::vector<XFaceSide*> targetSides;
+  std::vector<SimZone*> zonesDone;
+  std::vector<std::vector<std::vector<Vector>>> out;
+} g_work;
+
+void PrepareFace(Face* f) {
+  if (f && f->loop.empty()) {
+    f->AddVertices();
+    f->CalcNormalAndCenter();
+    f->CalcArea();
+  }
+}
+
+Vector VertexPos(Vertex* v) { return Vector(v->X(), v->Y(), v->Z()); }
+
+// Frame axes stored in the matrix columns: p' = p * frame.
+inline double FrameX(const Matrix4d& m, const Vector& p) { return p.x * m.m[0] + p.y * m.m[4] + p.z * m.m[8]; }
+inline double FrameY(const Matrix4d& m, const Vector& p) { return p.x * m.m[1] + p.y * m.m[5] + p.z * m.m[9]; }
+
+Vector FromFrame(const XFaceSide& f, double x, double y) {
+  const double* m = f.inverse.m;
+  const double z = f.patchOffset;
+  return Vector(x * m[0] + y * m[4] + z * m[8], x * m[1] + y * m[5] + z * m[9], x * m[2] + y * m[6] + z * m[10]);
+}
+
+// Point P moved along s onto the plane (m, d), the fraction k of the way; false when s
+// runs parallel to the plane.
+inline bool ProjectAlongSun(const double* plane, const Vector& s, double k, const Vector& P, Vector& out) {
+  const double a = plane[0] * s.x + plane[1] * s.y + plane[2] * s.z;
+  if (std::fabs(a) < kEps) return false;
+  const double t = (plane[0] * P.x + plane[1] * P.y + plane[2] * P.z + plane[3]) * k / a;
+  out = Vector(P.x - t * s.x, P.y - t * s.y, P.z - t * s.z);
+  return true;
+}
+
+// Appends a polygon of 2D points to a region; null when it has fewer than three.
+XPolygon2D* MakePolygon(XRegion2D& r, const double* xy, int n, void* data) {
+  if (n < 3) return nullptr;
+  XPolygon2D* p = r.OpenPolygon(data, 1.0);
+  if (!p) return nullptr;
+  for (int i = 0; i < n; ++i) p->AddVertex(xy[2 * i], xy[2 * i + 1]);
+  p->AddVectors();
+  if (p->Vectors() < 3) {
+    r.ClosePolygon(p);
+    return nullptr;
+  }
+  return p;
+}
+
+// Projects the points along s onto `to`'s plane (fraction k) into its 2D frame; fills
+// g_work.xy and the bounds; false when a point cannot be projected.
+bool ProjectPoints(const std::vector<Vector>& pts, const XFaceSide& to, const double* plane, double k,
+                   XRect2D& box) {
+  g_work.xy.resize(pts.size() * 2);
+  box.Empty();
+  for (size_t i = 0; i < pts.size(); ++i) {
+    Vector q;
+    if (!ProjectAlongSun(plane, g_sun.s, k, pts[i], q)) return false;
+    const double x = FrameX(to.frame, q), y = FrameY(to.frame, q);
+    g_work.xy[2 * i] = x, g_work.xy[2 * i + 1] = y;
+    box.Widen(x, y);
+  }
+  return true;
+}
+
+// Adds the part of the 2D polygon xy inside `clip` to region `into`, tagged with data.
+void ClipInto(XRegion2D& into, XPolygon2D* clip, int n, const XRect2D& box, void* data) {
+  if (!clip || clip->Vectors() < 3 || box.Apart(clip->bounds, kEps)) return;
+  XRegion2D tmp;
+  XPolygon2D* p = MakePolygon(tmp, g_work.xy.data(), n, data);
+  if (!p) return;
+  const int before = into.Polygons();
+  into.ClipInterior(p, clip);
+  int k = 0;
+  for (XPolygon2D* q = into.First(); q; q = q->Next())
+    if (k++ >= before) q->data = data;
+}
+
+void FacePoints(Face* f, std::vector<Vector>& pts) {
+  pts.clear();
+  PrepareFace(f);
+  if (!f) return;
+  for (Vertex* v : f->loop) pts.push_back(VertexPos(v));
+}
+
+// Face of a face side that gives its outline.
+Face* OutlineFace(const XFaceSide& side, bool own) {
+  if (!side.faceSide) return nullptr;
+  if (own && side.faceSide->shell_face) return side.faceSide->shell_face;
+  return side.faceSide->HasFace();
+}
+
+double CosIncidence(const XFaceSide& f) {
+  return -(f.normal.x * g_sun.s.x + f.normal.y * g_sun.s.y + f.normal.z * g_sun.s.z);
+}
+
+template <class Fn>
+void ForRooms(const SimList& list, Fn fn) {
+  for (SimNode* n = list.First(); n; n = n->next)
+    if (n->obj) fn(static_cast<XRoom*>(n->obj));
+}
+
+bool SunVector(SimBuilding& b) {
+  const Vector& ds = b.sun.Ds();
+  const double v[3] = {ds.y, -ds.x, ds.z};
+  const double* m = b.rotationMatrix.m;
+  g_sun.s = Vector(v[0] * m[0] + v[1] * m[4] + v[2] * m[8], v[0] * m[1] + v[1] * m[5] + v[2] * m[9],
+                   v[0] * m[2] + v[1] * m[6] + v[2] * m[10]);
+  g_sun.s.Normalize();
+  SunradModel* model = b.solar ? b.solar : SolarModel();
+  g_sun.In = model ? model->Si() : 0;
+  g_sun.Dh = model ? model->Sd() : 0;
+  g_sun.sinh = b.sun.Sinh();
+  return b.sun.Hs() >= b.horizon;
+}
+
+// One surface G cast along the sun onto the outer surface F, clipped to F's outline.
+void CastFace(XFaceSide& F, XFaceSide& G) {
+  XFaceSide& C = F.shadowCollector ? *F.shadowCollector : F;
+  FacePoints(G.faceSide ? G.faceSide->HasFace() : nullptr, g_work.pts);
+  if (g_work.pts.size() < 3) return;
+  XRect2D box;
+  if (!ProjectPoints(g_work.pts, C, C.patchPlane, 1.0, box)) return;
+  ClipInto(*F.shadow, &C.outline, static_cast<int>(g_work.pts.size()), box, &G);
+}
+
+// G lies sunward of some vertex of F by more than the tolerance.
+bool CanShade(XFaceSide& F, XFaceSide& G) {
+  Face* f = F.faceSide ? F.faceSide->HasFace() : nullptr;
+  if (!f) return false;
+  PrepareFace(f);
+  const Vector far(1000 * g_sun.s.x, 1000 * g_sun.s.y, 1000 * g_sun.s.z);
+  for (Vertex* v : f->loop) {
+    const Vector p = VertexPos(v);
+    Vector q;
+    if (!ProjectAlongSun(G.facePlane, g_sun.s, 1.0, p, q)) continue;
+    const Vector dp(p.x - far.x, p.y - far.y, p.z - far.z), dq(q.x - far.x, q.y - far.y, q.z - far.z);
+    if (std::sqrt(dp.Dot(dp)) > std::sqrt(dq.Dot(dq)) + kEps) return true;
+  }
+  return false;
+}
+
+void CastShadows(SimBuilding& b, XFaceSide& F) {
+  if (!F.shadow) return;
+  F.shadow->Close();
+  ForRooms(b.sunRooms, [&](XRoom* room) {
+    for (XFaceSide* G : room->sides) {
+      if (G == &F || G->neighbour || G->faceSide == F.faceSide) continue;
+      if (CosIncidence(*G) < kEps) continue;
+      const double pv = F.patchPlane[0] * G->centre.x + F.patchPlane[1] * G->centre.y +
+                        F.patchPlane[2] * G->centre.z + F.patchPlane[3];
+      if (pv > -kEps) continue;
+      CastFace(F, *G);
+    }
+  });
+  for (XBuilding* other : b.otherBuildings) {
+    if (!other) continue;
+    for (XRoom* room : other->rooms)
+      for (XFaceSide* G : room->sides) {
+        if (G->neighbour || CosIncidence(*G) < kEps) continue;
+        if (CanShade(F, *G)) CastFace(F, *G);
+      }
+  }
+  // Join shadow polygons that share an edge.
+  bool joined = true;
+  while (joined) {
+    joined = false;
+    for (XPolygon2D* p = F.shadow->First(); p && !joined; p = p->Next())
+      for (XPolygon2D* q = p->Next(); q && !joined; q = q->Next())
+        if (p->Concat(q)) {
+          F.shadow->ClosePolygon(q);
+          joined = true;
+        }
+  }
+}
+
+void SurfaceTarget(XFaceSide& G, TargetFace& t) {
+  for (int i = 0; i < 4; ++i) t.patchPlane[i] = G.patchPlane[i], t.facePlane[i] = G.facePlane[i];
+  t.outline.clear();
+  for (XVector2D* v = G.outline.First(); v; v = v->Next()) t.outline.push_back(FromFrame(G, v->x0, v->y0));
+}
+
+}  // namespace
+
+// --- XFaceSide ----------------------------------------------------------------------------
+
+XFaceSide::XFaceSide(FaceSide* side)
+    : SimObject(kSimFaceSide, side), faceSide(side), patches(new XRegion2D), shadow(new XRegion2D) {}
+
+XFaceSide::~XFaceSide() {
+  for (XHole* h : holes) delete h;
+  delete shadowCollector;
+  delete patches;
+  delete shadow;
+}
+
+bool XFaceSide::Setup(bool ownSide) {
+  Face* f = faceSide ? faceSide->HasFace() : nullptr;
+  if (!f) return false;
+  PrepareFace(f);
+  if (faceSide->HasNormal()) {
+    Vector3d* n = faceSide->HasNormal();
+    normal = Vector(n->X(), n->Y(), n->Z());
+  }
+  Vector x, y, z;
+  normal.Cross(Vector(0, 0, 1), x);
+  if (std::sqrt(x.Dot(x)) < 1e-5) x = Vector(1, 0, 0);
+  x.Normalize();
+  x.Cross(normal, y);
+  y.Normalize();
+  x.Cross(y, z);
+  z.Normalize();
+  frame.Init(1.0);
+  inverse.Init(1.0);
+  const Vector axes[3] = {x, y, z};
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) {
+      frame.m[i * 4 + j] = axes[j][i];
+      inverse.m[j * 4 + i] = axes[j][i];
+    }
+  Face* of = OutlineFace(*this, ownSide);
+  PrepareFace(of);
+  centre = *f->Center();
+  outline.~XPolygon2D();
+  new (&outline) XPolygon2D();
+  if (!of || of->loop.empty() || f->loop.empty()) return false;
+  const Vector p0 = VertexPos(of->loop.front()), f0 = VertexPos(f->loop.front());
+  patchOffset = -normal.Dot(p0);
+  patchPlane[0] = facePlane[0] = normal.x;
+  patchPlane[1] = facePlane[1] = normal.y;
+  patchPlane[2] = facePlane[2] = normal.z;
+  patchPlane[3] = patchOffset;
+  facePlane[3] = -normal.Dot(f0);
+  for (Vertex* v : of->loop) {
+    const Vector p = VertexPos(v);
+    outline.AddVertex(FrameX(frame, p), FrameY(frame, p));
+  }
+  outline.AddVectors();
+  outside.Setup(-normal.x, -normal.y, -normal.z);
+  return true;
+}
+
+void XFaceSide::Reset() {
+  patchRegion.Close();
+  patches->Close();
+  shadow->Close();
+  for (XHole* h : holes) h->Reset();
+}
+
+// --- XHole --------------------------------------------------------------------------------
+
+XHole::XHole(STEPheader* elem, int typeCode) : SimObject(typeCode, elem), element(elem) {}
+XHole::~XHole() = default;
+
+void XHole::Reset() {
+  patchRegion.Close();
+  incoming.clear();
+  patchArea = 1e-5;
+  sunlitArea = holeArea = 0;
+  solar = beam = diffuse = beamPassed = 0;
+  glazingAbsorbed = glazingTransmitted = 0;
+}
+
+bool XHole::Setup() {
+  auto* win = dynamic_cast<Windoor*>(element);
+  if (windoor) {
+    skyView = windoor->skyView;
+    tauN = windoor->tauN;
+    tauD = windoor->tauD;
+    glazedArea = windoor->glazedArea;
+  } else {
+    skyView = 1;
+    glazedArea = std::fabs(outline.Area());
+    tauN = tauD = 1;
+    if (win) {
+      tauN = 0.76;
+      double diffuse = 0;
+      BuildingElement* be = win->OfType();
+      if (be && be->ComposedOf())
+        for (STEPlist* n = be->ComposedOf()->First(); n; n = n->next) {
+          auto* l = static_cast<STEPheader*>(n->value.inst);
+          if (!l || !dynamic_cast<Layer*>(l)) continue;
+          LayeredMaterial* m = static_cast<Layer*>(l)->MadeOf();
+          if (!m || !dynamic_cast<GlazingMaterial*>(m)) continue;
+          auto* gm = static_cast<GlazingMaterial*>(m);
+          if (gm->A() && gm->A()->First() && gm->A()->First()->value.real != 0) tauN = gm->A()->First()->value.real;
+          if (tauN > 10) tauN /= 100;
+          diffuse = gm->DiffuseTransm();
+          break;
+        }
+      tauD = diffuse >= 0.001 ? diffuse : 0.9 * tauN;
+    }
+  }
+  recess = 1;
+  if (win && windoor) {
+    const double t = windoor->nv.Lo;
+    if (win->Offset() >= 1e-5 && t >= 1e-5) recess = std::min(1.0, std::max(0.0, win->Offset() / t));
+  }
+  return true;
+}
+
+void XHole::SunRad(XFaceSide* F, double cosI) {
+  const double a = cosI < 0 || holeArea < 1e-5 ? 0 : sunlitArea / holeArea;
+  SimFace* hf = windoor ? windoor->host : nullptr;
+  double c;
+  if (windoor) {
+    if (a <= 0) c = 0;
+    else if (windoor->tauN > 0.999) c = 1;
+    else c = windoor->aCurveOn ? ACurveValue(windoor->aCurve, cosI) : GlassAngleFactor(cosI) * windoor->tauN;
+  } else {
+    c = GlassAngleFactor(cosI) * tauN;
+  }
+  SunradModel* model = SolarModel();
+  const double rho = hf ? hf->ReflRad() : (model && model->GetSite() ? model->GetSite()->ReflRad() : 0.2);
+  const OutsideFace& of = F->outside;
+  beam = glazedArea * a * of.direct * c;
+  solar = glazedArea * (tauD * ((a * g_sun.In * g_sun.sinh + g_sun.Dh) * rho * of.groundView + skyView * of.diffuse) +
+                        a * of.direct * c);
+  diffuse = solar - beam;
+  if (windoor) {
+    windoor->transmitted = solar;
+    windoor->transBeam = beam;
+    windoor->transDiffuse = diffuse;
+    windoor->relBeam = SafeRatio(c, windoor->tauN) * (hf ? hf->of.direct : of.direct);
+    windoor->shadeSums[1] += c;
+    windoor->shadeSums[2] += a;
+  }
+}
+
+void XHole::PassThrough(double f, double cosI, double amount, SimZone* zone) {
+  double a = f * amount;
+  double d = 1;
+  if (windoor && windoor->tauN <= 0.999)
+    d = windoor->aCurveOn ? ACurveValue(windoor->aCurve, cosI) : GlassAngleFactor(cosI) * windoor->tauN;
+  else if (!windoor && tauN <= 0.999)
+    d = GlassAngleFactor(cosI) * tauN;
+  XHole* W = partner;
+  if (!zone) {
+    if (windoor && !windoor->opening && W) {
+      W->glazingAbsorbed += (1 - d) * a;
+      W->glazingTransmitted += d * a;
+    }
+  } else if (windoor) {
+    windoor->transmitted = a;
+    for (WinSystemNode* n = windoor->systems; n; n = n->next) {
+      a -= windoor->ShadingControl(zone, n->system);
+      if (a < 0) a = 0;
+    }
+    if (!windoor->opening && W) W->glazingAbsorbed += (1 - d) * a;
+    a *= d;
+    beam += a;
+    if (W) W->beamPassed += a, W->solar -= a;
+  }
+  solar += a;
+}
+
+// --- XRoom ----------------------------------------------------------------------------------
+
+XRoom::XRoom(Room* r, SimZone* z) : room(r), zone(z) {}
+
+XRoom::~XRoom() {
+  for (XFaceSide* s : sides) delete s;
+}
+
+bool XRoom::Setup() {
+  bool ok = true;
+  holes.clear();
+  for (XFaceSide* side : sides) {
+    if (!side->neighbour && !side->shadowCollector) side->shadowCollector = new XFaceSide(side->faceSide);
+    ok = side->Setup(true) && ok;
+    if (side->shadowCollector) side->shadowCollector->Setup(false);
+    for (XHole* h : side->holes) {
+      h->side = side;
+      h->outline.~XPolygon2D();
+      new (&h->outline) XPolygon2D();
+      auto* e = dynamic_cast<EnclosingElement*>(h->element);
+      Face* f = e ? e->RepresentedBy() : nullptr;
+      PrepareFace(f);
+      if (f)
+        for (Vertex* v : f->loop) {
+          const Vector p = VertexPos(v);
+          h->outline.AddVertex(FrameX(side->frame, p), FrameY(side->frame, p));
+        }
+      h->outline.AddVectors();
+      holes.push_back(h);
+      if (h->windoor) h->windoor->sunHole = h;
+      // partner: the same element in the same face, seen from the neighbour room
+      h->partner = nullptr;
+      if (side->neighbour)
+        for (XFaceSide* o : side->neighbour->sides) {
+          if (!o->faceSide || !side->faceSide || o->faceSide->HasFace() != side->faceSide->HasFace()) continue;
+          for (XHole* oh : o->holes)
+            if (oh->element == h->element) h->partner = oh;
+        }
+    }
+  }
+  holeCount = static_cast<int>(holes.size());
+  return ok;
+}
+
+void XRoom::CastIntoRoom(const std::vector<Vector>& polygon, XFaceSide* from, XHole* tag, double recess) {
+  auto& targets = g_work.targets;
+  auto& sidesOut = g_work.targetSides;
+  sidesOut.clear();
+  for (XFaceSide* G : sides) {
+    if (G == from) continue;
+    G->incidence = G->normal.Dot(g_sun.s);
+    if (G->incidence > 0) sidesOut.push_back(G);  // the beam can land on its room side
+  }
+  const size_t n = sidesOut.size();
+  if (n == 0) return;
+  targets.resize(n);
+  for (size_t i = 0; i < n; ++i) SurfaceTarget(*sidesOut[i], targets[i]);
+  g_work.out.clear();
+  // The answer only says whether nearer surfaces hid parts of farther ones; the parts are
+  // in the output either way.
+  ProjectPolygonOntoFaces(polygon, targets, g_sun.s, g_work.out, kEps, kMinPatch);
+  for (size_t t = 0; t < n && t < g_work.out.size(); ++t) {
+    XFaceSide& G = *sidesOut[t];
+    bool any = false;
+    for (const auto& piece : g_work.out[t]) {
+      XRect2D box;
+      if (piece.size() < 3 || !ProjectPoints(piece, G, G.patchPlane, recess, box)) continue;
+      if (MakePolygon(G.patchRegion, g_work.xy.data(), static_cast<int>(piece.size()), tag)) any = true;
+    }
+    if (!any) continue;
+    G.patches->Close();
+    for (XPolygon2D* p = G.patchRegion.First(); p; p = p->Next()) {
+      const int before = G.patches->Polygons();
+      G.patches->ClipInterior(p, &G.outline);
+      int k = 0;
+      for (XPolygon2D* q = G.patches->First(); q; q = q->Next())
+        if (k++ >= before) q->data = p->data;
+    }
+  }
+}
+
+void XRoom::ProjectHole(XFaceSide* F, XHole* H, double cosI, bool solar, bool patches) {
+  auto* e = dynamic_cast<EnclosingElement*>(H->element);
+  Face* f = e ? e->RepresentedBy() : nullptr;
+  PrepareFace(f);
+  H->holeArea = f ? std::fabs(f->Area()) : 0;
+  H->patchRegion.Close();
+  FacePoints(f, g_work.pts);
+  XRect2D box;
+  if (g_work.pts.size() >= 3 && ProjectPoints(g_work.pts, *F, F->patchPlane, H->recess, box)) {
+    XRegion2D lit;
+    ClipInto(lit, &H->outline, static_cast<int>(g_work.pts.size()), box, H);
+    // remove the shadows
+    for (XPolygon2D* sp = F->shadow->First(); sp && !lit.IsEmpty(); sp = sp->Next()) {
+      if (sp->bounds.Apart(H->outline.bounds, kEps)) continue;
+      XRegion2D part;
+      part.ClipInterior(sp, &H->outline);
+      for (XPolygon2D* cut = part.First(); cut; cut = cut->Next()) {
+        XRegion2D rest;
+        while (XPolygon2D* p = lit.GetFirst()) {
+          rest.ClipExterior(p, cut);
+          delete p;
+        }
+        lit.Concat(rest);
+      }
+    }
+    for (XPolygon2D* p = lit.First(); p; p = p->Next()) p->data = H;
+    H->patchRegion.Concat(lit);
+    if (patches && !H->patchRegion.IsEmpty()) {
+      for (XPolygon2D* p = H->patchRegion.First(); p; p = p->Next()) {
+        g_work.polygon.clear();
+        for (XVector2D* v = p->First(); v; v = v->Next()) g_work.polygon.push_back(FromFrame(*F, v->x0, v->y0));
+        CastIntoRoom(g_work.polygon, F, H, H->recess);
+      }
+    }
+  }
+  H->sunlitArea = H->patchRegion.IsEmpty() ? 0 : H->patchRegion.Area();
+  if (solar) H->SunRad(F, cosI);
+}
+
+void XRoom::PropagatePatches(SimBuilding* b) {
+  busy = true;
+  for (XHole* H : holes) {
+    double a = 0;
+    for (XFaceSide* G : sides)
+      for (XPolygon2D* p = G->patches->First(); p; p = p->Next())
+        if (p->data == H) a += std::fabs(p->Area());
+    H->patchArea = std::max(a, 1e-5);
+  }
+  for (XFaceSide* G : sides) {
+    if (G->patches->IsEmpty() || G->holes.empty() || G->normal.Dot(g_sun.s) <= 0) continue;
+    if (G->patches->Area() < kMinPatch) continue;
+    for (XHole* W : G->holes) {
+      XRegion2D on;
+      for (XPolygon2D* p = G->patches->First(); p; p = p->Next()) {
+        const int before = on.Polygons();
+        on.ClipInterior(p, &W->outline);
+        int k = 0;
+        for (XPolygon2D* q = on.First(); q; q = q->Next())
+          if (k++ >= before) q->data = p->data;
+      }
+      if (on.IsEmpty()) continue;
+      if (G->neighbour && !G->neighbour->busy) {
+        XRoom* next = G->neighbour;
+        for (XPolygon2D* p = on.First(); p; p = p->Next()) {
+          auto* H = static_cast<XHole*>(p->data);
+          if (!H) continue;
+          const double x = Clamp01(std::fabs(p->Area()) / H->patchArea) * H->beam;
+          H->beamPassed += x;
+          W->solar += x;
+          W->beamPassed -= x;
+          if (W->windoor && H->windoor) W->windoor->sinIncidence = H->windoor->sinIncidence;
+          next->ProjectThroughWindow(W, p);
+        }
+        bool queued = false;
+        for (XRoom* r : b->roomQueue) queued = queued || r == next;
+        if (!queued) b->roomQueue.push_back(next);
+      } else if (!G->neighbour) {
+        for (XPolygon2D* p = on.First(); p; p = p->Next())
+          W->incoming.push_back({static_cast<XHole*>(p->data), std::fabs(p->Area())});
+      } else {
+        continue;
+      }
+      // the polygons on W leave G's patches
+      XRegion2D rest;
+      while (XPolygon2D* p = G->patches->GetFirst()) {
+        void* tag = p->data;
+        const int before = rest.Polygons();
+        rest.ClipExterior(p, &W->outline);
+        int k = 0;
+        for (XPolygon2D* q = rest.First(); q; q = q->Next())
+          if (k++ >= before) q->data = tag;
+        delete p;
+      }
+      G->patches->Concat(rest);
+    }
+  }
+  busy = false;
+}
+
+void XRoom::ProjectThroughWindow(XHole* W, XPolygon2D* P) {
+  XHole* Q = W->partner;
+  W->holeArea = std::fabs(P->Area());
+  if (!Q || !Q->side || !W->side) return;
+  XFaceSide& from = *W->side;
+  XFaceSide& to = *Q->side;
+  g_work.pts.clear();
+  for (XVector2D* v = P->First(); v; v = v->Next()) g_work.pts.push_back(FromFrame(from, v->x0, v->y0));
+  XRect2D box;
+  XRegion2D passed;
+  if (g_work.pts.size() >= 3 && ProjectPoints(g_work.pts, to, to.patchPlane, W->recess, box))
+    ClipInto(passed, &Q->outline, static_cast<int>(g_work.pts.size()), box, Q);
+  W->sunlitArea = passed.IsEmpty() ? 0 : passed.Area();
+  const double f = W->holeArea > 0 ? Clamp01(W->sunlitArea / W->holeArea) : 0;
+  Q->PassThrough(f, from.incidence, -W->beamPassed, zone);
+  for (XPolygon2D* p = passed.First(); p; p = p->Next()) {
+    std::vector<Vector> poly;
+    for (XVector2D* v = p->First(); v; v = v->Next()) poly.push_back(FromFrame(to, v->x0, v->y0));
+    CastIntoRoom(poly, &to, Q, W->recess);
+  }
+}
+
+void XRoom::Distribute() {
+  for (XHole* H : holes) {
+    double b = std::max(0.0, H->beam - H->beamPassed);
+    H->solar = std::max(0.0, b + H->diffuse);
+    double S = 0;
+    for (XFaceSide* G : sides) {
+      if (!G->simSide) continue;
+      for (XPolygon2D* p = G->patches->First(); p; p = p->Next())
+        if (p->data == H) S += AbsorbedArea(p->Area(), G->incidence);
+    }
+    for (XHole* K : holes)
+      if (K->windoor || (K->side && K->side->simSide))
+        for (const HolePatch& r : K->incoming)
+          if (r.source == H) S += AbsorbedArea(r.area, K->side ? K->side->incidence : 0);
+    if (S > 1e-5) {
+      for (XFaceSide* G : sides) {
+        if (!G->simSide) continue;
+        for (XPolygon2D* p = G->patches->First(); p; p = p->Next())
+          if (p->data == H) G->simSide->directSolar += Clamp01(AbsorbedArea(p->Area(), G->incidence) / S) * b;
+      }
+      for (XHole* K : holes)
+        for (const HolePatch& r : K->incoming) {
+          if (r.source != H) continue;
+          const double w = AbsorbedArea(r.area, K->side ? K->side->incidence : 0);
+          const double g = Clamp01(w / S) * b;
+          if (K->windoor) {
+            int k = 0;
+            if (K->side && K->side->simSide) k = K->side->simSide->sideIndex;
+            else if (K->windoor->host && zone) k = std::max(0, K->windoor->host->Facing(zone));
+            K->windoor->patchBeam[k > 0 ? 1 : 0] += g;
+          } else if (K->side && K->side->simSide) {
+            K->side->simSide->directSolar += g;
+          }
+        }
+    } else if (H->side && H->side->simSide) {
+      SimFaceSide* E = H->side->simSide;
+      const double u = H->glazingAbsorbed, v = H->glazingTransmitted;
+      double ug = 0, vg = 0;
+      if (H->windoor && u + v > 0 && b > 0) {
+        const double g = Clamp01(b / (u + v));
+        ug = u * g, vg = v * g;
+        const int k = E->sideIndex > 0 ? 1 : 0;
+        H->windoor->patchAbsorbed[k] += ug;
+        H->windoor->patchBack[k] += vg;
+      }
+      E->directSolar += b - ug - vg;
+    }
+    if (zone) {
+      zone->solarDirect += b;
+      zone->solarDiffuse += H->diffuse;
+      zone->solarLost -= H->beamPassed;
+    }
+    if (H->windoor) {
+      SimWindoor* w = H->windoor;
+      w->transmitted += H->solar;
+      w->transBeam += b;
+      w->transDiffuse = w->transmitted - w->transBeam;
+      // what enters through internal windows; outer holes were counted before the patches
+      if (zone && H->side && H->side->neighbour) zone->transmitted += H->solar;
+      if (w->host && zone) {
+        const int k = w->host->Facing(zone);
+        if (k >= 0) w->absorbed[k] = H->solar;
+      }
+    }
+  }
+}
+
+// --- XBuilding ------------------------------------------------------------------------------
+
+XBuilding::XBuilding(Building* b) : SimObject(kSimOtherBuilding, b), building(b) {}
+XBuilding::~XBuilding() {
+  for (XRoom* r : rooms) delete r;
+}
+
+// --- the building's half-hour passes ----------------------------------------------------
+
+void SimBuilding::SunlitFractions() {
+  ForRooms(sunRooms, [](XRoom* room) {
+    for (XFaceSide* F : room->sides) {
+      if (F->simSide && F->simSide->construction) F->simSide->construction->sunlit = 1;
+      F->Reset();
+      for (XHole* H : F->holes)
+        if (H->windoor) H->windoor->relBeam = H->windoor->outsideIllum = H->windoor->buildingSunlit = 0;
+    }
+  });
+  if (!SunVector(*this)) return;
+  ForRooms(sunRooms, [&](XRoom* room) {
+    for (XFaceSide* F : room->sides) {
+      if (F->neighbour) continue;
+      const double cosI = CosIncidence(*F);
+      if (cosI <= 0) continue;
+      if (!F->holes.empty()) CastShadows(*this, *F);
+      if (F->simSide && F->simSide->construction) {
+        SimFace* face = F->simSide->construction;
+        const double d = F->shadow->IsEmpty() ? 0 : F->shadow->Area();
+        const double A = std::fabs(face->Area());
+        face->sunlit = d > 0 && A > 1e-5 ? Clamp01((A - d) / A) : 1;
+      }
+      for (XHole* H : F->holes) {
+        room->ProjectHole(F, H, cosI, false, false);
+        if (H->windoor) H->windoor->buildingSunlit = H->holeArea <= 1e-5 ? 1 : Clamp01(H->sunlitArea / H->holeArea);
+      }
+    }
+  });
+}
+
+void SimBuilding::SunDistribution() {
+  for (SimWindoor* w : windoorVec) {
+    w->patchDiffuse = 0;
+    for (int k = 0; k < 2; ++k) w->patchBeam[k] = w->patchAbsorbed[k] = w->patchBack[k] = 0;
+  }
+  ForRooms(sunRooms, [](XRoom* room) {
+    if (room->zone) {
+      SimZone* z = room->zone;
+      z->transmitted = z->solarDirect = z->solarDiffuse = 0;
+      z->daylight[0] = z->daylight[1] = 0;
+    }
+    for (XFaceSide* F : room->sides) {
+      F->Reset();
+      F->outside.direct = F->outside.diffuse = F->outside.ground = F->outside.reflected = 0;
+      if (F->simSide) {
+        F->simSide->directSolar = 0;
+        if (F->simSide->construction) F->simSide->construction->qImp[0] = F->simSide->construction->qImp[1] = 0;
+      }
+      for (XHole* H : F->holes)
+        if (H->windoor) H->windoor->buildingSunlit = H->windoor->transmitted = H->windoor->transDiffuse =
+                            H->windoor->transBeam = 0;
+    }
+  });
+  const bool up = SunVector(*this);
+  SunradModel* model = solar ? solar : SolarModel();
+  bool anySun = false;
+  auto outer = [](XFaceSide* F) {
+    return !F->neighbour && !F->facingZone &&
+           !(F->simSide && F->simSide->partner && F->simSide->partner->Type() == kSimZone);
+  };
+  ForRooms(sunRooms, [&](XRoom* room) {
+    for (XFaceSide* F : room->sides) {
+      if (!outer(F)) continue;
+      const double cosI = up ? CosIncidence(*F) : -1;
+      const double rho = F->simSide && F->simSide->construction ? F->simSide->construction->ReflRad() : groundRefl;
+      if (!F->outside.Solar(cosI, rho)) continue;
+      if (cosI > 0) CastShadows(*this, *F);
+      double f = F->outside.direct + F->outside.diffuse + F->outside.reflected;
+      if (F->simSide && F->simSide->construction) {
+        const double shaded = F->shadow->IsEmpty() ? 0 : F->shadow->Area();
+        f = F->simSide->construction->SunRad(F->outside, shaded);
+      }
+      if (cosI <= 0 && f < 1e-5) continue;
+      for (XHole* H : F->holes) {
+        if (H->windoor) {
+          H->windoor->absorbed[1] = f * H->glazedArea;
+          H->windoor->incidentSum += f * H->glazedArea;
+        }
+        room->ProjectHole(F, H, cosI, true, cosI > 0);
+        if (H->sunlitArea > 0) anySun = true;
+      }
+    }
+  });
+  (void)model;
+  SolarOnSurfaces();
+  // window systems, each zone once
+  std::vector<SimZone*>& done = g_work.zonesDone;
+  done.clear();
+  ForRooms(sunRooms, [&](XRoom* room) {
+    SimZone* z = room->zone;
+    if (!z || z->windowSystems == 0) return;
+    for (SimZone* d : done)
+      if (d == z) return;
+    done.push_back(z);
+    for (SimNode* n = z->outerWindoors.First(); n; n = n->next) {
+      auto* w = static_cast<SimWindoor*>(n->obj);
+      XHole* H = w->sunHole;
+      for (WinSystemNode* s = w->systems; s; s = s->next) {
+        const double x = w->ShadingControl(z, s->system);
+        if (x > 0 && H) {
+          H->solar = std::max(0.0, H->solar - x);
+          H->beam -= x;
+          if (H->beam < 0) {
+            H->diffuse += H->beam;
+            H->beam = 0;
+          }
+        }
+      }
+    }
+  });
+  ForRooms(sunRooms, [&](XRoom* room) {
+    if (!room->zone) return;
+    for (XFaceSide* F : room->sides) {
+      if (!outer(F)) continue;
+      for (XHole* H : F->holes) {
+        room->zone->transmitted += H->beam + H->diffuse;
+        if (H->windoor) H->windoor->patchDiffuse += H->diffuse;
+      }
+    }
+  });
+  if (anySun) {
+    ForRooms(sunRooms, [&](XRoom* room) { room->PropagatePatches(this); });
+    for (size_t i = 0; i < roomQueue.size(); ++i) roomQueue[i]->PropagatePatches(this);
+    roomQueue.clear();
+  }
+  ForRooms(sunRooms, [&](XRoom* room) { room->Distribute(); });
+}
+
+void SimBuilding::SolarOnSurfaces() {
+  SunradModel* m = solar ? solar : SolarModel();
+  const bool dark = !m || (m->Si() <= 0 && m->Sd() <= 0);
+  for (SimZone* z : zoneVec) z->daylight[0] = z->daylight[1] = 0;
+  for (SimFace* f : faceVec) {
+    if (dark || !f->outdoor) {
+      f->beamEfficacy = f->skyEfficacy = f->groundIllum = 0;
+      continue;
+    }
+    f->beamEfficacy = m->BeamEfficacy();
+    f->skyEfficacy = m->SkyEfficacy(f->of, f->cosins[0]);
+    f->groundIllum = m->GroundIlluminance(f->of, groundReflLight);
+  }
+  for (SimWindoor* w : windoorVec) {
+    if (dark || !w->host || w->internal) {
+      w->daylight[0] = w->daylight[1] = w->outsideIllum = 0;
+      for (LightFactorNode* n = w->lightFactors; n; n = n->next)
+        if (n->factor) n->factor->Daylight(0);
+      continue;
+    }
+    const SimFace* h = w->host;
+    const double sky = h->skyEfficacy * h->of.diffuse, ground = h->groundIllum, beam = h->beamEfficacy * w->relBeam;
+    w->outsideIllum = sky + ground + h->beamEfficacy * h->of.direct;
+    // Light factors: sky, ground and beam parts at the reference point.
+    auto level = [&](double a, double b, double c) { return (a * sky + b * ground + c * beam) * w->lightTrans; };
+    auto* win = dynamic_cast<Windoor*>(w->element);
+    w->daylight[0] = win ? level(win->Sf1(), win->Sf2(), win->Sf3()) : 0;
+    w->daylight[1] = win ? level(win->Sdf1(), win->Sdf2(), win->Sdf3()) : 0;
+    for (LightFactorNode* n = w->lightFactors; n; n = n->next)
+      if (n->factor) n->factor->Daylight(level(n->factor->Sf1(), n->factor->Sf2(), n->factor->Sf3()));
+  }
+  for (SimZone* z : zoneVec)
+    for (SimNode* n = z->outerWindoors.First(); n; n = n->next) {
+      auto* w = static_cast<SimWindoor*>(n->obj);
+      z->daylight[0] += w->daylight[0];
+      z->daylight[1] += w->daylight[1];
+    }
+}

@@ -1,0 +1,452 @@
+// Windows, doors and holes: geometry in their own plane, glazing optics, own overhang and
+// fins, the half-hourly transmitted sun and the glazing surface temperatures.
+#include <cmath>
+#include <cstdio>
+
+#include "qorn5/options.h"
+#include "qorn5/services.h"
+#include "qorn5/simface.h"
+#include "qorn5/simsystem.h"
+#include "qorn5/simwindoor.h"
+#include "qorn5/simzone.h"
+#include "qorn5/sunrad.h"
+#include "zanmdl/entities.h"
+#include "zanmdl/sun.h"
+
+namespace {
+
+constexpr double kPi = 3.141592654;
+constexpr double kTwoPi = 6.283185308;
+
+double Clamp(double x, double lo, double hi) { return x < lo ? lo : (x > hi ? hi : x); }
+
+void Report(const char* text, STEPheader* item) { ShowMessage(EngineMainWindow(), text, item); }
+
+// The face's vertex loop, normal and centre, built once when missing.
+void PrepareFace(Face* f) {
+  if (f && f->loop.empty()) {
+    f->AddVertices();
+    f->CalcNormalAndCenter();
+  }
+}
+
+}  // namespace
+
+// --- free functions ---------------------------------------------------------------------
+
+double GlassAngleFactor(double cosIncidence) {
+  const double theta = std::acos(Clamp(cosIncidence, -1.0, 1.0));
+  const double p = theta * 0.572958;  // hundreds of degrees
+  const double q = p * p * p * p * p * p;
+  return Clamp(1.0 - 0.04 * p - (2.933 - 2.13 * q) * q, 0.0, 1.0);
+}
+
+double ACurveValue(const double* a, double cosIncidence) {
+  const double t = std::fabs(std::acos(Clamp(cosIncidence, -1.0, 1.0))) * 180.0 / kPi;
+  return Clamp(a[0] + a[1] * t + a[2] * t * t + a[3] * t * t * t, 0.0, 1.0);
+}
+
+// False when a0 is no transmittance (between 1 and 10): the curve is then cleared.
+bool NormalizeACurve(double* a, int count) {
+  if (a[0] > 10) {
+    for (int i = 0; i < count; ++i) a[i] /= 100.0;
+  } else if (a[0] > 1) {
+    for (int i = 0; i < count; ++i) a[i] = 0;
+    return false;
+  }
+  return true;
+}
+
+bool AnyNonZero(const double* values, int count) {
+  for (int i = 0; i < count; ++i)
+    if (values[i] != 0) return true;
+  return false;
+}
+
+// tauDiffuse holds the material's diffuse transmittance on entry, the one to use on return;
+// a0 holds the curve's first coefficient.
+void GlazingTransmittances(bool opening, bool aCurve, double a0, double& tauDiffuse) {
+  if (opening) {
+    tauDiffuse = 1;
+    return;
+  }
+  const double tn = aCurve ? a0 : 0.76;
+  if (tauDiffuse < 0.001) tauDiffuse = 0.9 * tn;
+}
+
+// values: the room-side diffuse transmittance and reflectance as the glazing gives them;
+// null for a hole. Clamped so that transmitted, reflected and absorbed parts add up to one.
+void GlazingDiffuseProperties(const double* pane, double& tau, double& rho, double& alpha) {
+  if (!pane) {
+    tau = 1, rho = 0, alpha = 0;
+    return;
+  }
+  tau = pane[0];
+  rho = pane[1];
+  tau = Clamp(tau, 0, 1);
+  rho = Clamp(rho, 0, 1);
+  if (tau + rho > 1) rho = 1 - tau;
+  alpha = std::max(0.0, 1 - tau - rho);
+}
+
+double SafeRatio(double a, double b) { return b < 0.001 ? 0 : a / b; }
+
+// --- SimWindoor -------------------------------------------------------------------------
+
+SimWindoor::SimWindoor(STEPheader* elem) : SimObject(kSimWindoor, elem), element(elem) {}
+
+SimWindoor::~SimWindoor() {
+  while (lightFactors) {
+    LightFactorNode* n = lightFactors;
+    lightFactors = n->next;
+    delete n;
+  }
+  while (systems) {
+    WinSystemNode* n = systems;
+    systems = n->next;
+    delete n;
+  }
+}
+
+void SimWindoor::SetupGeometry(Face* f) {
+  face = f;
+  if (!f) {
+    width = height = std::sqrt(std::fabs(area));
+    return;
+  }
+  PrepareFace(f);
+  Vector n = *f->HasNormal();
+  Vector x, y;
+  n.Cross(Vector(0, 0, 1), x);
+  if (std::sqrt(x.Dot(x)) < 1e-5) x = Vector(1, 0, 0);
+  x.Normalize();
+  x.Cross(n, y);
+  y.Normalize();
+  double xmin = 1e300, xmax = -1e300, ymin = 1e300, ymax = -1e300;
+  for (Vertex* v : f->loop) {
+    const Vector p(v->X(), v->Y(), v->Z());
+    const double px = p.Dot(x), py = p.Dot(y);
+    xmin = std::min(xmin, px), xmax = std::max(xmax, px);
+    ymin = std::min(ymin, py), ymax = std::max(ymax, py);
+  }
+  const double ex = f->loop.empty() ? 0 : xmax - xmin;
+  const double ey = f->loop.empty() ? 0 : ymax - ymin;
+  if (ey > 0) {
+    height = ey;
+    width = area / height;
+  } else if (ex > 0) {
+    width = ex;
+    height = area / width;
+  } else {
+    width = height = std::sqrt(std::fabs(area));
+  }
+}
+
+bool SimWindoor::Setup(double rotationDegrees) {
+  auto* encl = dynamic_cast<EnclosingElement*>(element);
+  auto* win = dynamic_cast<Windoor*>(element);
+  auto* hole = dynamic_cast<Hole*>(element);
+  if (!encl) {
+    Report("Undefined Windoor", element);
+    return false;
+  }
+  // 1. own overhang and fins
+  if (win) {
+    if (RelativePosition* o = win->Overhang()) overhang[0] = win->Offset() + o->Depth(), overhang[1] = o->Distance();
+    if (RelativePosition* o = win->LeftSidefin()) finLeft[0] = win->Offset() + o->Depth(), finLeft[1] = o->Distance();
+    if (RelativePosition* o = win->RightSidefin()) finRight[0] = win->Offset() + o->Depth(), finRight[1] = o->Distance();
+  }
+  // 2. surface resistances
+  for (int s = 0; s < 2; ++s) {
+    Finish* fin = encl->HasFinish(s);
+    rs[s] = fin && fin->R() >= 1e-5 ? fin->R() : (host ? host->Rsf(s) : 0.13);
+  }
+  const double sinB = host ? host->Sinv() : 1.0;
+  const double cosB = host ? host->Cosv() : 0.0;
+  Vector centre;
+  if (face) {
+    PrepareFace(face);
+    centre = *face->Center();
+  }
+  if (win) {
+    // 3. the element must be a complete window or door
+    if (!win->OfType() || !win->CalcBH() || !win->CalcGeom()) {
+      Report("Undefined Windoor", element);
+      return false;
+    }
+    // 4. thermal transmittance
+    win->CalcUValue();
+    U = Uopen = win->UValue();
+    if (host) host->aHole += U * area;
+    // 5. opening for natural ventilation
+    nv.A = win->AFraction() >= 1e-4 ? area * win->AFraction() : 0;
+    nv.Ho = area > 1e-5 ? height * nv.A / area : height;
+    nv.contourHeight = (win->CntFraction() - 0.5) * height * std::fabs(sinB) + centre.z;
+    // 6. thermal bridges
+    if (Options().coldBridge && win->HasThermalBridge()) {
+      tbLoss = 0;
+      for (STEPlist* n = win->HasThermalBridge()->First(); n; n = n->next) {
+        auto* tb = static_cast<ThermalBridge*>(n->value.inst);
+        if (tb) tbLoss += tb->LineLength() * tb->LinearTransm();
+      }
+      if (host) host->tbCond += tbLoss;
+    }
+  }
+  if (host && dynamic_cast<Construction*>(element) && host->construction)
+    nv.Lo = host->construction->Thickness();
+  // 7. sky view left by the overhang
+  {
+    const double y = cosB * overhang[1] + sinB * overhang[0];
+    const double x = sinB * overhang[1] + height / 2 - cosB * overhang[0];
+    const double a = std::atan2(y, x);
+    skyView = a >= 0 && 1 + cosB >= 0.9999 ? 1 - (1 - std::cos(a)) / (1 + cosB) : 1;
+  }
+  // 8. orientation of the normal
+  if (normal) {
+    const double nx = normal->X(), ny = normal->Y(), nz = normal->Z();
+    elevation = kPi / 2 - std::atan2(std::sqrt(nx * nx + ny * ny), nz);
+    double a = std::atan2(nx, ny) - rotationDegrees * kPi / 180;
+    if (a < -kPi) a += kTwoPi;
+    if (a > kPi) a -= kTwoPi;
+    azimuth = a;
+  }
+  // 9. glazing optics
+  double diffSource[2] = {0, 0};  // diffuse tau and rho from the room side
+  if (win) {
+    tauN = 0.76, tauD = 0.684, lightTrans = 0.7;
+    glazedArea = win->glass_area, frameArea = win->frame_area_used, panelArea = win->panel_area_used;
+    Cd = win->Cd();
+    int frames = 0;
+    BuildingElement* be = win->OfType();
+    bool anyCoeff = false;
+    double glazDiffuse = 0, dirTrans = 0, totRefl = 0, totAbs = 0, refl2 = 0, abs2 = 0;
+    if (dynamic_cast<CompletionElement*>(be) && be->ComposedOf()) {
+      for (STEPlist* n = be->ComposedOf()->First(); n; n = n->next) {
+        auto* layer = static_cast<STEPheader*>(n->value.inst);
+        if (!layer || !dynamic_cast<Layer*>(layer)) continue;
+        LayeredMaterial* m = static_cast<Layer*>(layer)->MadeOf();
+        if (!m) continue;
+        if (dynamic_cast<GlazingMaterial*>(m)) {
+          auto* g = static_cast<GlazingMaterial*>(m);
+          glazing = g;
+          for (double& c : aCurve) c = 0;
+          int k = 0;
+          if (g->A())
+            for (STEPlist* c = g->A()->First(); c && k < 4; c = c->next) aCurve[k++] = c->value.real;
+          aCurveOn = std::fabs(aCurve[1]) > 1e-5 || std::fabs(aCurve[2]) > 1e-5 || std::fabs(aCurve[3]) > 1e-5;
+          const double a0 = aCurve[0];
+          if (!NormalizeACurve(aCurve, 4)) {
+            aCurveOn = false;
+            char text[512];
+            std::snprintf(text, sizeof text,
+                          "@Glazing '%s': A-curve a0 = %lg is not a transmittance; counts as no A-curve (%lg)",
+                          g->Name().c_str(), a0, 0.76);
+            Report(text, element);
+          }
+          anyCoeff = AnyNonZero(aCurve, 4);
+          tauN = anyCoeff ? aCurve[0] : 0.76;
+          tauD = g->DiffuseTransm();
+          GlazingTransmittances(false, anyCoeff, aCurve[0], tauD);
+          lightTrans = g->LightTransm();
+          glazDiffuse = g->DiffuseTransm();
+          dirTrans = g->DirTrans(), totRefl = g->TotRefl(), totAbs = g->TotAbsorp();
+          refl2 = g->Refl2(), abs2 = g->Absorp2();
+          if (g->ExProp()) {
+            pane[0] = tauN, pane[1] = dirTrans, pane[2] = totRefl;
+            pane[3] = refl2 > 0 ? refl2 : totRefl;
+            pane[4] = totAbs, pane[5] = abs2 > 0 ? abs2 : totAbs;
+            paneBalance = dirTrans > 0 && totRefl > 0 && totAbs > 0 && Options().glazing;
+          }
+        } else if (dynamic_cast<FrameMaterial*>(m) && frames < 2) {
+          frameU[frames++] = static_cast<FrameMaterial*>(m)->UValue();
+        }
+      }
+    }
+    // 11. room-side diffuse properties
+    if (dirTrans > 0 && totRefl > 0 && totAbs > 0) {
+      diffSource[0] = 0.9 * dirTrans;
+      diffSource[1] = refl2 > 0 && abs2 > 0 ? refl2 : totRefl;
+    } else {
+      diffSource[0] = glazDiffuse >= 0.001 ? glazDiffuse : (anyCoeff ? 0.9 * aCurve[0] : 0.684);
+      diffSource[1] = 0.12;
+    }
+    GlazingDiffuseProperties(diffSource, roomTau, roomRho, roomAlpha);
+  } else if (hole) {
+    // 10. a hole
+    glazedArea = nv.A = hole->NetArea();
+    frameArea = panelArea = 0;
+    Cd = hole->Cd();
+    tauN = tauD = 1, lightTrans = 1;
+    nv.Ho = height;
+    nv.contourHeight = centre.z;
+    opening = true;
+    GlazingDiffuseProperties(nullptr, roomTau, roomRho, roomAlpha);
+  } else {
+    Report("Undefined Windoor", element);
+    return false;
+  }
+  return true;
+}
+
+SolarLightFactor* SimWindoor::FindLightFactor(RefPoint* point) const {
+  if (!point) {
+    Report("Missing ref point for Ctrl", element);
+    return nullptr;
+  }
+  for (LightFactorNode* n = lightFactors; n; n = n->next)
+    if (n->factor && n->factor->HasRefPoint() == point) return n->factor;
+  char text[512];
+  std::snprintf(text, sizeof text, "No solar light factors transfered from Lumet for Ref Point '%s'",
+                point->Id());
+  Report(text, element);
+  return nullptr;
+}
+
+bool SimWindoor::SetupControl(SimZone* /*zone*/, SimSystem* sys) {
+  if (!sys || sys->kind != ShadingSys || !sys->system) return true;
+  auto* shading = dynamic_cast<Shading*>(sys->system->HasComponent());
+  int errors = 0;
+  if (!LoadBlindTable(sys)) {
+    char text[512];
+    std::snprintf(text, sizeof text, "Unable to initialize table '%s'", shading ? shading->Id() : "unknown");
+    Report(text, element);
+    ++errors;
+  }
+  if (sys->system->HasSchedule()) {
+    for (STEPlist* n = sys->system->HasSchedule()->First(); n; n = n->next) {
+      auto* sched = static_cast<Schedule*>(n->value.inst);
+      Control* c = sched ? sched->HasControl() : nullptr;
+      if (!c) continue;
+      if (dynamic_cast<BlindCtrl*>(c)) {
+        auto* b = static_cast<BlindCtrl*>(c);
+        SolarLightFactor* lf = FindLightFactor(b->HasRefPoint());
+        b->SetRefp(lf);
+        if (!lf) ++errors;
+        if (shading && shading->SlatDist() > shading->SlatWidth()) {
+          char text[512];
+          std::snprintf(text, sizeof text, "BlindControl: Slat distance > slat width '%s'", shading->Id());
+          Report(text, element);
+        }
+      } else if (dynamic_cast<GlareCtrl*>(c)) {
+        auto* g = static_cast<GlareCtrl*>(c);
+        if (!FindLightFactor(g->RpEye())) ++errors;
+        if (!FindLightFactor(g->RpWork())) ++errors;
+      }
+    }
+  }
+  return errors == 0;
+}
+
+void SimWindoor::WeekSun(Sun* sun) {
+  if (!sun) return;
+  SunradModel* model = SolarModel();
+  const double siteHorizon =
+      model && model->GetSite() ? model->GetSite()->Horizon() * kPi / 180.0 : 0.0;
+  const double faceHorizon = host ? host->Hz0() : 0.0;
+  const double faceAz = host ? host->Orientation() : 0.0;
+  const double sinB = host ? host->Sinv() : 1.0, cosB = host ? host->Cosv() : 0.0;
+  for (int k = 0; k < 48; ++k) {
+    sun->Time(k * 0.5 + 0.25);
+    const double alt = sun->Hs();
+    const double cosI = host ? host->Cosins(k) : 0.0;
+    sunlitOwn[k] = 0;
+    sunInFront[k] = alt > faceHorizon ? 1 : 0;
+    if (!(alt > siteHorizon && cosI > 0)) continue;
+    const double g = sun->Az() - faceAz;
+    const double cg = std::cos(g), sg = std::sin(g);
+    if (std::fabs(cg) > 1e-4 && alt > faceHorizon) {
+      const double t = std::tan(alt);
+      double s1 = 1, s2 = 1;
+      if (height > 0) {
+        const double den = t * cosB + cg * sinB;
+        s1 = den != 0 ? (height - (t * overhang[0] - cg * overhang[1]) / den) / height : 1;
+        s1 = Clamp(s1, 0, 1);
+      }
+      if (s1 > 0) {
+        const double* fin = sg < 0 ? finRight : finLeft;
+        if (width > 0) {
+          const double ca = std::cos(alt);
+          const double den = cg * sinB * ca + cosB * std::sin(alt);
+          s2 = den != 0 ? (width - (std::fabs(sg) * fin[0] * ca / den - fin[1])) / width : 1;
+          s2 = Clamp(s2, 0, 1);
+        }
+      } else {
+        s2 = 0;
+      }
+      double s = s1 * s2;
+      sunlitOwn[k] = s < 0.001 ? 0 : s;
+      sunInFront[k] = 1;
+    }
+  }
+}
+
+void SimWindoor::SunRad(int hour, int half) {
+  const int k = Clamp(2 * hour + half, 0, 47);
+  daylight[1] = 0;
+  SunradModel* model = SolarModel();
+  const double cosI = host ? host->Cosins(k) : 0.0;
+  double incident = 0;
+  const bool noSun = !model || (model->Si() <= 0 && model->Sd() <= 0);
+  if (noSun || internal || !host) {
+    transmitted = transDiffuse = transBeam = 0;
+    relBeam = 0;
+  } else {
+    const double s = sunlitOwn[k];
+    const double d = sunInFront[k] * buildingSunlit;
+    shadeSums[2] += d;
+    shadeSums[0] += 1 - s * d;
+    double f;
+    if (s <= 0) {
+      f = 0;
+    } else if (tauN > 0.999) {
+      f = 1;
+    } else if (glazing && glazing->refl_table && model->GetSun()) {
+      Sun* sun = model->GetSun();
+      f = glazing->GetRefl(std::fabs(sun->Az() - azimuth) * 180 / kPi,
+                           std::fabs(sun->Hs() - elevation) * 180 / kPi);
+    } else {
+      f = aCurveOn ? ACurveValue(aCurve, cosI) : GlassAngleFactor(cosI) * tauN;
+    }
+    const OutsideFace& of = host->of;
+    const double Ib = of.direct, Dsky = of.diffuse;
+    const double sinh = model->GetSun() ? model->GetSun()->Sinh() : 0.0;
+    transBeam = glazedArea * Ib * f * s * d;
+    transmitted = glazedArea * (tauD * (Dsky * skyView + (d * model->Si() * sinh + model->Sd()) *
+                                                          of.groundView * host->ReflRad()) +
+                                Ib * f * s * d);
+    transDiffuse = transmitted - transBeam;
+    relBeam = SafeRatio(f, tauN) * Ib;
+    incident = (of.reflected + of.diffuse + of.direct) * glazedArea;
+  }
+  // 7. always
+  if (model && host) skyLw = (model->SkyTemperature() - 273.15) * host->hsky;
+  absorbed[0] = 0;
+  absorbed[1] = incident;
+  sinIncidence = std::sqrt(std::max(0.0, 1 - cosI * cosI));
+  incidentSum += incident;
+}
+
+void SimWindoor::PaneTemperatures(int i, SimFace* face) {
+  if (!face) face = host;
+  if (!face || i < 0 || i > 1) return;
+  const int o = 1 - i;
+  Kappa* ai = face->air[i];
+  Kappa* ao = face->air[o];
+  if (!ai || !ao) return;
+  const double Ti = ai->air.T(), To = ao->air.T();
+  const double Ri = rs[i], Ro = rs[o];
+  if (!paneBalance || glazedArea <= 1e-5) {
+    Tpane[i] = Ti - Ri * U * (Ti - To);
+    if (!internal) Tpane[o] = To - Ro * U * (To - Ti);
+  } else {
+    const double ai_ = pane[4 + i];
+    const double x = Clamp(1 - pane[1] - (1 + sinIncidence) * ai_, 0, 1);
+    const double a = 0.5 * ai_ * (1 - 0.5 * x);
+    const double fi = absorbed[i] / glazedArea + face->lightFlux[i];
+    const double fo = absorbed[o] / glazedArea + (internal ? face->lightFlux[o] : 0.0);
+    if (!internal) Tpane[o] = To - ((To - Ti) * U - (fi * a + fo) * a) * Ro;
+    Tpane[i] = Ti - ((Ti - To) * U - (fo * a + fi) * a) * Ri;
+  }
+  condIndex[i] = Clamp(1 - (Tpane[i] - ai->air.DP()) / 5, 0, 1);
+  if (!internal) condIndex[o] = Clamp(1 - (Tpane[o] - ao->air.DP()) / 5, 0, 1);
+}

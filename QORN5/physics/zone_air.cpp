@@ -1,0 +1,615 @@
+// Air node of a thermal zone: one linear heat balance per sub-step (conductance sum times the
+// air temperature equals the heat sum), the control processes that re-solve it in closed
+// form, the mixing balance of humidity and CO2, and the committed bookkeeping.
+#include <algorithm>
+#include <cmath>
+
+#include "qorn5/plugins.h"
+#include "qorn5/services.h"
+#include "qorn5/simbuilding.h"
+#include "qorn5/simwindoor.h"
+#include "qorn5/simzone.h"
+#include "qorn5/sunrad.h"
+#include "zanmdl/entities.h"
+
+namespace {
+
+constexpr double kStratified = 0.999;
+
+// Outdoor air when the zone has no node of its own: 0 degC, dry, default CO2.
+Kappa& FallbackOutdoor() {
+  static Kappa k(TX(0.0, 0.0));
+  return k;
+}
+
+bool NatVentLoaded() { return NatVentPlugIn() != nullptr; }
+
+template <typename F>
+void ForSides(const SimList& sides, F&& f) {
+  for (SimNode* n : Nodes(sides)) {
+    auto* side = static_cast<SimFaceSide*>(n->obj);
+    if (side && side->construction) f(side);
+  }
+}
+
+double Humidity(double pv, double p) { return TX::kMolarRatio * pv / (p - pv); }
+
+}  // namespace
+
+SimZone::SimZone(ThermalZone* z, SimBuilding* b)
+    : SimObject(kSimZone, z), zone(z), building(b) {
+  air = Kappa(TX(20.0, 0.0));
+  air.kappa = 1.0;
+  if (zone) {
+    topFrac = zone->top_frac > 0 ? zone->top_frac : 0.5;
+    radWeight = 1.0 - topFrac;
+  }
+  saved.air = air;
+}
+
+SimZone::~SimZone() {
+  delete unit;
+  delete sums;
+  for (SimList* r : rooms) delete r;
+  while (mixing) {
+    MixEntry* n = mixing->next;
+    delete mixing;
+    mixing = n;
+  }
+}
+
+bool SimZone::PlaceOpenings(double stepsPerHour, double dt, const TX& initial) {
+  if (!sums) sums = new ZoneSums();
+  *sums = ZoneSums{};
+  for (float& q : qPow) q = 0;
+  period.Clear();
+
+  solarToAir = zone ? zone->solar_to_air_fact : 0.0;
+  const double surfaceShare = 1.0 - solarToAir - 0.1;
+  air.kappa = zone ? zone->kappa : 1.0;
+
+  // Height span of the zone's construction faces.
+  zmin = 1e300;
+  zmax = -1e300;
+  ForSides(sides, [&](SimFaceSide* side) {
+    Face* f = side->face ? side->face : side->construction->face;
+    if (!f) return;
+    for (Vertex* v : f->loop) {
+      if (!v) continue;
+      zmin = std::min(zmin, v->Z());
+      zmax = std::max(zmax, v->Z());
+    }
+  });
+  if (zmin > zmax) zmin = zmax = 0;
+
+  double total = 0, weighted = 0;
+  int count = 0;
+  glazedArea = 0;
+  solarWeights.clear();
+  ForSides(sides, [&](SimFaceSide* side) {
+    ++count;
+    double w = zone ? zone->solar_to_wall_ratio : 0.3;
+    if (side->normal) {
+      const double nz = std::clamp(side->normal->Z(), -1.0, 1.0);
+      const double tilt = std::acos(nz) * 57.29577951308232;  // 0: facing up (a floor)
+      if (tilt <= 30.0)
+        w = zone ? zone->solar_to_floor_ratio : 0.55;
+      else if (tilt >= 150.0)
+        w = zone ? zone->solar_to_ceil_ratio : 0.15;
+    }
+    solarWeights.push_back(w);
+    total += side->area;
+    weighted += w * side->area;
+    if (side->flag & 1) glazedArea += side->area;
+  });
+
+  plat::WindowHandle window = EngineMainWindow();
+  if (count == 0) {
+    ShowMessage(window, "No Rooms in the Thermal Zone", zone);
+    return false;
+  }
+  if (total < 1e-4 || surfaceShare < 1e-4 || weighted < 0.001) {
+    ShowMessage(window, "Sum Area < 0.0001", zone);
+    return false;
+  }
+
+  const double span = zmax - zmin;
+  const double topHeight = zone ? zone->top_height : 1.1;
+  air.sensorHeight = span > 0 ? topHeight / span : 1.0;
+  if (air.sensorHeight < 1e-5) air.sensorHeight = 1e-5;
+  if (air.sensorHeight > 1.0) air.sensorHeight = 1.0;
+  invSideArea = 1.0 / total;
+  auto relHeight = [&](double z) { return span > 0 ? std::clamp((z - zmin) / span, 0.0, 1.0) : 0.0; };
+  ForSides(sides, [&](SimFaceSide* side) {
+    Face* f = side->face ? side->face : side->construction->face;
+    const int k = side->sideIndex & 1;
+    if (f) side->construction->relHeight[k] = relHeight(f->center.z);
+    for (SimFaceSide* c : side->children) {
+      if (!c->windoor) continue;
+      Face* wf = c->face ? c->face : c->windoor->face;
+      if (wf) c->windoor->relHeight[k] = relHeight(wf->center.z);
+    }
+  });
+
+  // Exchange surfaces of the short-wave solve: the sides, then every opening in them.
+  std::vector<ExchangeSurface> surf;
+  swOpenings.clear();
+  swOpeningSides.clear();
+  swPartners.clear();
+  int index = 0;
+  ForSides(sides, [&](SimFaceSide* side) {
+    ExchangeSurface e;
+    e.kind = 0;
+    e.area = side->area;
+    e.a = side->construction->absorptance[side->sideIndex & 1];
+    e.r = 1.0 - e.a;
+    e.group = index++;
+    surf.push_back(e);
+  });
+  index = 0;
+  ForSides(sides, [&](SimFaceSide* side) {
+    for (SimFaceSide* c : side->children) {
+      SimWindoor* w = c->windoor;
+      if (!w) continue;
+      SimZone* partner = nullptr;
+      if (w->internal && w->host) {
+        SimObject* other = w->host->side[1 - (side->sideIndex & 1)];
+        if (other && other->Type() == kSimZone && other != this) partner = static_cast<SimZone*>(other);
+      }
+      ExchangeSurface e;
+      e.kind = partner ? 2 : 1;
+      e.area = c->area > 0 ? c->area : w->area;
+      e.a = w->roomAlpha;
+      e.r = w->roomRho;
+      e.t = w->roomTau;
+      if (w->opening && e.a + e.r + e.t <= 0) e.t = 1.0;  // a hole passes everything
+      e.group = index;
+      surf.push_back(e);
+      swOpenings.push_back(w);
+      swOpeningSides.push_back(c);
+      swPartners.push_back(partner);
+    }
+    ++index;
+  });
+  exchange.SetupFromAreas(surf, solarToAir);
+  directDist = WeightedAreas(solarWeights, surf);
+  diffuseDist = AreaWeightedRow(surf, static_cast<int>(surf.size()));
+  const std::size_t n = surf.size();
+  swSource.assign(n, 0.0);
+  diffuseSource.assign(n, 0.0);
+  swAbsorbed.assign(static_cast<std::size_t>(count), 0.0);
+  openingRows.assign(swOpenings.size(), std::vector<double>());
+  for (std::size_t j = 0; j < swOpenings.size(); ++j)
+    openingRows[j] = exchange.Row(static_cast<int>(count + j));
+
+  // Initial air node.
+  const double kap = air.kappa;
+  const double sensor = air.sensorHeight;
+  air = Kappa(initial);
+  air.kappa = kap;
+  air.sensorHeight = sensor;
+  rhoCp = air.air.RhoCp();
+  dtV = volume > 0 && stepsPerHour > 0 ? 3600.0 / (volume * stepsPerHour) : 0.0;
+  tempRisePerW = volume > 0 ? dt / (rhoCp * volume) : 0.0;
+
+  if (!nvOpenings.empty()) {
+    PlaceNatVentOpenings();
+    if (zone && natVentType == ThermalZone::CombinedTwoLevels && !TwoLevelCheck()) {
+      ShowMessage(window, "Opening placement impossible for natural ventilation: Combined Two Levels", zone);
+      return NatVentLoaded();
+    }
+  }
+  return true;
+}
+
+void SimZone::SolveAirMoist(double stepsPerHour, bool update, bool commit) {
+  SolveBalance(stepsPerHour, update, commit, true);
+}
+
+void SimZone::SolveAir(double stepsPerHour, bool update, bool commit) {
+  SolveBalance(stepsPerHour, update, commit, false);
+}
+
+// The moist variant differs only by the vapour exchange with the surfaces.
+void SimZone::SolveBalance(double stepsPerHour, bool update, bool commit, bool moistFaces) {
+  const double P = air.air.Pb();
+  const double V = volume > 0 ? volume : 1.0;
+  const double sph = stepsPerHour > 0 ? stepsPerHour : 1.0;
+  const double dtv = 3600.0 / (V * sph);
+  Kappa& out = outdoor ? *outdoor
+               : (building && building->solar) ? building->solar->outdoor
+                                               : FallbackOutdoor();
+  Tout = out.air.T();
+  const double xOut = Humidity(out.air.Pv(), P);
+  const double co2Out = out.air.Ppm();
+
+  // 1. air properties
+  const double rho = air.air.Rho();
+  rhoCp = 1005.0 * rho;
+  const double m = 3600.0 / (V * sph * rho);
+  const double x = Humidity(air.air.Pv(), P);
+  const double co2 = air.air.Ppm();
+
+  // 2. start of the step
+  double e = excess;
+  if (commit) {
+    airChangeStep = 0;
+    MeanRadiant(update);
+    e = excess;
+    excess = 0;
+    ventFrac = 0;
+    netFlow = 0;
+  }
+  G = H = Gvent = 0;
+
+  // 3. mixing balance: the zone's own air (the excess of the last step as volume per step)
+  const double h = 1.0 + std::max(e, 0.0) * dtv;
+  double F = h;
+  double X = (xLoad + xPeople) / (rho * V * sph) + x * h;
+  double K = 1000.0 * co2People / (V * sph) + h * co2;
+
+  // 4. infiltration: a net extraction is made up by infiltration
+  GinfUsed = std::max(Ginf, -rhoCp * e);
+  leavingR = e + Ginf / rhoCp;
+  G = GinfUsed;
+  inflowA = GinfUsed * dtv / rhoCp;
+  F += inflowA;
+  X += inflowA * xOut;
+  K += inflowA * co2Out;
+  double heat = GinfUsed * Tout;
+
+  // 5. mechanical ventilation
+  if (unit) {
+    VentFirstStage(commit);
+    G += rhoCp * unit->supplyFlow;
+    heat += rhoCp * unit->supplyFlow * unit->supply.T();
+  }
+
+  // 6. mixing
+  double Gm = 0, Gout = 0, gT = 0, gX = 0, gC = 0;
+  for (MixEntry* me = mixing; me; me = me->next) {
+    Gm += me->gIn;
+    Gout += me->gOut;
+    if (me->air) {
+      gT += me->gIn * me->air->air.T();
+      gX += me->gIn * Humidity(me->air->air.Pv(), P);
+      gC += me->gIn * me->air->air.Ppm();
+    }
+  }
+  if (Gm != 0) {
+    G += Gm;
+    heat += gT;
+    F += dtv * Gm / rhoCp;
+    X += dtv * gX / rhoCp;
+    K += dtv * gC / rhoCp;
+    if (commit) {
+      excess += (Gm - Gout) / rhoCp;
+      netFlow = (Gm - Gout) / rhoCp;
+      period.xMixing += (gX - x * Gout) * V * dtv / rhoCp;
+      airChangeStep += Gm / rhoCp;
+      const double in = Gm / rhoCp, outFlow = -Gout / rhoCp;
+      (in > 0 ? period.mixIn : period.mixOut) += in;
+      (outFlow > 0 ? period.mixIn : period.mixOut) += outFlow;
+    }
+  }
+  co2FlowSum = F;
+  stratified = air.kappa < kStratified && air.air.T() > air.Tin;
+  TinStrat = air.Tin;
+
+  // 7. faces, thermal bridges and windows
+  ForSides(sides, [&](SimFaceSide* side) {
+    SimFace* f = side->construction;
+    const int k = side->sideIndex & 1;
+    const double A = f->Area();
+    const double Rs = f->rsf[k] > 0 ? f->rsf[k] : 0.13;
+    const double Z = A / Rs;
+    const double Ts = f->ts[k] ? f->ts[k]->T() : air.air.T();
+    if (stratified) {
+      const double M = AirWeight(f->relHeight[k]);
+      G += M * Z;
+      heat += Z * (Ts - (1.0 - M) * TinStrat);
+    } else {
+      G += Z;
+      heat += Z * Ts;
+    }
+    Kappa* other = f->air[1 - k];
+    if (other && other != &air) {
+      const double Tother = other->air.T();
+      double Gb = f->tbCond;
+      double Gw = 0;
+      for (WinNode* wn = f->winList; wn; wn = wn->next) {
+        if (!wn->obj) continue;
+        Gb += wn->obj->tbLoss;
+        const double UA = wn->obj->U * wn->obj->area;
+        if (air.kappa < kStratified) {
+          G += UA;
+          heat += UA * other->At(wn->obj->relHeight[1 - k]);
+        } else {
+          Gw += UA;
+        }
+      }
+      G += Gb + Gw;
+      heat += (Gb + Gw) * Tother;
+    }
+    if (moistFaces && f->zs[k] > 0 && f->ts[k]) {
+      const double Zv = f->zs[k];
+      F += A * P / ((x + TX::kMolarRatio) * Zv) * m;
+      X += f->ts[k]->Pv() * A / Zv * m;
+    }
+    if (f->filtCoef != 0 && A > 0) f->filtFlow = f->Filtration() / A;
+  });
+
+  // 8. first solve
+  H += heat + convGains;
+  if (std::fabs(G) < 1e-5) G = 1e-5;
+  air.air.T(H / G);
+  UpdateOperative();
+  air.TopBefore = air.Top;
+  air.topSensitivity = solarToAir * topFrac / G;
+  flowSum = F;
+  moistSum = X;
+  co2Sum = K;
+
+  // 9.-11. CO2 venting, the ventilation's passes and the control processes
+  if (co2Venting) Co2Venting(commit);
+  if (unit && unit->secondPass) VentSecondPass(commit);
+  RunControlProcesses(commit);
+  if (unit && unit->lastPass) VentLastPass(commit);
+  UpdateOperative();
+
+  const double Ttop = air.air.T();
+  // 12. bookkeeping of the committed step
+  if (commit) {
+    if (!sums) sums = new ZoneSums();
+    period.Top += air.Top;
+    period.Ttop += Ttop;
+    if (unit) {
+      period.supply += unit->supplyFlow;
+      period.extract += unit->extractFlow;
+    }
+    period.ventFrac += ventFrac;
+    period.innerPressure += innerPressure;
+    ++period.steps;
+
+    sums->qInfilt += (Tout - Ttop) * GinfUsed;
+    const double I = V * inflowA;
+    period.xInfilt += I > 0 ? (xOut - x) * I : x * I;
+
+    if (Gvent > 0 && !inNetwork) {
+      sums->qVenting += (Tout - Ttop) * Gvent;
+      airChangeStep += Gvent / rhoCp;
+      period.xVenting += (xOut - x) * Gvent * V * dtv / rhoCp;
+      period.ventingIn += Gvent / rhoCp;
+    }
+
+    if (unit) {
+      const double Vs = unit->supplyFlow, Ve = unit->extractFlow;
+      const double q = Vs * dtv;
+      const double xs = Humidity(unit->supply.Pv(), P);
+      flowSum += q;
+      co2FlowSum += q;
+      moistSum += xs * q;
+      co2Sum += unit->supply.Ppm() * q;
+      sums->qVentilat += rhoCp * Vs * (unit->supply.T() - Ttop);
+      excess += Vs - Ve;
+      airChangeStep += Vs;
+      period.xVentilat += (xs * q - x * Ve * dtv) * V;
+      (Vs > 0 ? period.ventIn : period.ventOut) += Vs;
+      (-Ve > 0 ? period.ventIn : period.ventOut) += -Ve;
+      netFlow += Vs - Ve;
+      for (int i = 0; i < 12; ++i) period.unit[i] += unit->power[i];
+      const int t = unit->tariff >= 0 && unit->tariff < 8 ? unit->tariff : 0;
+      qPow[t] += static_cast<float>(1000.0 * (std::fabs(unit->power[kClCoil]) + unit->power[kHtCoil] +
+                                              unit->power[kFanPow]));
+    }
+
+    const double vi = GinfUsed / rhoCp;
+    airChangeStep += vi;
+    const double N = vi + netFlow;
+    if (N < 0) airChangeStep += -N;
+    (vi >= 0 ? period.infilt : period.exfilt) += vi;
+    if (N < 0)
+      period.infilt += -N;
+    else
+      period.exfilt += N;
+    period.airChange += airChangeStep;
+
+    // humidity and CO2
+    const double xNew = flowSum > 0 ? moistSum / flowSum : x;
+    double pv = xNew * P / (xNew + TX::kMolarRatio);
+    const double pvs = TX::Pvs(Ttop);
+    if (pv > pvs) pv = pvs;
+    if (pv < 0) pv = 0;
+    air.air.Pv(pv);
+    if (co2FlowSum > 0) air.air.Ppm(co2Sum / co2FlowSum);
+    relHumid = std::min(100.0, 100.0 * pv / TX::PvsW(Ttop));
+
+    // transmission and convection through the surfaces
+    double transmis = 0, convGap = 0;
+    ForSides(sides, [&](SimFaceSide* side) {
+      SimFace* f = side->construction;
+      const int k = side->sideIndex & 1;
+      const double A = f->Area();
+      const double Rs = f->rsf[k] > 0 ? f->rsf[k] : 0.13;
+      const double Ts = f->ts[k] ? f->ts[k]->T() : Ttop;
+      const double Tl = air.kappa < kStratified ? air.At(f->relHeight[k]) : Ttop;
+      convGap += A * (f->qSurf[k] - (Tl - Ts) / Rs);
+      transmis += A * ((Ts - Tl) / Rs - f->qImp[k]);
+      Kappa* other = f->air[1 - k];
+      if (other && other != &air) {
+        const double Tother = other->air.T();
+        double Gb = f->tbCond;
+        for (WinNode* wn = f->winList; wn; wn = wn->next) {
+          if (!wn->obj) continue;
+          Gb += wn->obj->tbLoss;
+          const double UA = wn->obj->U * wn->obj->area;
+          const double Tw = air.kappa < kStratified ? other->At(wn->obj->relHeight[1 - k]) : Tother;
+          transmis += UA * (Tw - Ttop);
+        }
+        transmis += Gb * (Tother - Ttop);
+      }
+    });
+    if (!moistFaces) period.qConvGap += convGap;
+    sums->qTransmis += transmis;
+    double mix = 0;
+    for (MixEntry* me = mixing; me; me = me->next)
+      if (me->air) mix += me->gIn * (me->air->air.T() - Ttop);
+    sums->qMixing += mix;
+
+    ForSides(sides, [&](SimFaceSide* side) {
+      SimFace* f = side->construction;
+      const int k = side->sideIndex & 1;
+      const double Rs = f->rsf[k] > 0 ? f->rsf[k] : 0.13;
+      const double Ts = f->ts[k] ? f->ts[k]->T() : Ttop;
+      const double flux = (Ts - air.At(f->relHeight[k])) / Rs;
+      f->convFlux[k] = flux;
+      if (f->doubleSided) {
+        f->convFlux[1 - k] = flux;
+      } else if (!side->partner && f->air[1 - k]) {
+        const int o = 1 - k;
+        const double Ro = f->rsf[o] > 0 ? f->rsf[o] : 0.13;
+        const double To = f->ts[o] ? f->ts[o]->T() : f->air[o]->air.T();
+        f->convFlux[o] = (To - f->air[o]->At(f->relHeight[o])) / Ro;
+      }
+    });
+  }
+
+  // 13. extract air
+  if (unit) {
+    unit->extract = air.air;
+    double T = Ttop + unit->extractRise;
+    if (lightExhaust > 0 && unit->extractFlow > 5e-4)
+      T = Ttop + lightExhaust / (unit->extractFlow * rhoCp) + unit->extractRise;
+    unit->extract.T(T);
+  }
+
+  // 14. floor-heating plug-in
+  if (floorHt && !commit && !(building && building->inPreSolve)) FloorHtStep(commit);
+}
+
+bool SimZone::NeedsIteration() const { return heatCount > 0 || coolCount > 0; }
+
+void SimZone::SaveSystemState() {
+  saved.air = air;
+  saved.flags = flags;
+  saved.lightExhaust = lightExhaust;
+  if (unit) saved.unit = *unit;
+}
+
+void SimZone::RestoreSystemState() {
+  air = saved.air;
+  flags = saved.flags;
+  lightExhaust = saved.lightExhaust;
+  if (unit) *unit = saved.unit;
+}
+
+void SimZone::AddToAirBalance(double conductance, double heat) {
+  G += conductance;
+  H += heat;
+  if (std::fabs(G) < 1e-5) G = G < 0 ? -1e-5 : 1e-5;
+  air.air.T(H / G);
+  UpdateOperative();
+}
+
+void SimZone::UpdateOperative() {
+  const double Ttop = air.air.T();
+  double mass = 0, mT = 0;
+  if (Gvent > 0) {
+    const double mv = Gvent / 1005.0;
+    mass += mv;
+    mT += mv * Tout;
+  }
+  if (unit && unit->supplyFlow > 0) {
+    const double ms = unit->supply.Rho() * unit->supplyFlow;
+    mass += ms;
+    mT += ms * unit->supply.T();
+  }
+  air.Tin = mass > 0 ? mT / mass : Ttop;
+  if (air.Tin > Ttop) air.Tin = Ttop;
+  const double Tair = air.kappa < kStratified ? air.Ti() : Ttop;
+  air.Top = radWeight * air.Tmrt + topFrac * Tair;
+}
+
+void SimZone::MeanRadiant(bool update) {
+  const bool refresh = update && !NatVentLoaded();
+  const double Ttop = air.air.T();
+  const double wind = building && building->solar ? building->solar->Wv() : 0.0;
+  double sumA = 0, sumAT = 0;
+  ForSides(sides, [&](SimFaceSide* side) {
+    SimFace* f = side->construction;
+    const int k = side->sideIndex & 1;
+    if (refresh) side->Convection(Ttop, wind);
+    const double A = f->Area();
+    if (f->ts[k]) {
+      sumA += A;
+      sumAT += A * f->ts[k]->T();
+    }
+    for (WinNode* wn = f->winList; wn; wn = wn->next) {
+      SimWindoor* w = wn->obj;
+      if (!w) continue;
+      w->PaneTemperatures(k, f);
+      if (w->U == 0) continue;
+      sumA += w->area;
+      sumAT += w->area * w->Tpane[k];
+    }
+  });
+  if (sumA > 0) air.Tmrt = sumAT / sumA;
+}
+
+void SimZone::RunControlProcesses(bool commit) {
+  if (!commit)
+    for (auto& row : work)
+      for (double& v : row) v = 0;
+  if (flags & kDecide) {
+    // Pairwise exchange sorts: heating set points descending, cooling ascending.
+    for (int i = 0; i < heatCount; ++i)
+      for (int j = i + 1; j < heatCount; ++j)
+        if (heatList[j].setPoint > heatList[i].setPoint) std::swap(heatList[i], heatList[j]);
+    for (int i = 0; i < coolCount; ++i)
+      for (int j = i + 1; j < coolCount; ++j)
+        if (coolList[j].setPoint < coolList[i].setPoint) std::swap(coolList[i], coolList[j]);
+    const double cmax = heatCount > 0 ? heatList[0].setPoint : -1e38;
+    const double cmin = coolCount > 0 ? coolList[0].setPoint : 1e38;
+    int mode = kFloat;
+    if (NatVentLoaded() && coolCount > 0) mode |= kBoth;
+    if (!(mode & kBoth)) {
+      if (cmax > air.Top)
+        mode = kHeat;
+      else if (air.Top > cmin)
+        mode = kCool;
+    }
+    flags = (flags & ~0x1F) | mode;
+  }
+  const int mode = flags & 0x0E;
+  const bool both = (flags & kBoth) != 0;
+  auto runHeating = [&] {
+    for (int i = 0; i < heatCount; ++i)
+      if (heatList[i].op) (this->*heatList[i].op)(heatList[i].system, commit);
+  };
+  auto runCooling = [&] {
+    for (int i = 0; i < coolCount; ++i)
+      if (coolList[i].op) (this->*coolList[i].op)(coolList[i].system, commit);
+  };
+  auto rerun = [&] {
+    if (rerunHeating) {
+      runHeating();
+      rerunHeating = false;
+    }
+  };
+  if ((mode == kFloat && both) || mode == kHeat) {
+    runHeating();
+    if (both) runCooling();
+    rerun();
+  } else if (mode == kCool) {
+    runCooling();
+    rerun();
+  }
+}
+
+double SimZone::TaForTop(double S) const {
+  if (topFrac <= 0) return air.air.T();
+  const double Tair = (S - radWeight * air.Tmrt) / topFrac;
+  if (air.kappa >= kStratified) return Tair;
+  const double M = AirWeight(air.sensorHeight);
+  return M > 0 ? air.Tin + (Tair - air.Tin) / M : Tair;
+}

@@ -1,0 +1,285 @@
+// The engine façade: one run of the model's current building from settings to results.
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "platform/com.h"
+#include "platform/messages.h"
+#include "platform/text.h"
+#include "qorn5/options.h"
+#include "qorn5/plugins.h"
+#include "qorn5/qorn5.h"
+#include "qorn5/services.h"
+#include "qorn5/simbuilding.h"
+#include "qorn5/simzone.h"
+#include "qorn5/sunrad.h"
+#include "zanmdl/entities.h"
+#include "zanmdl/pack_calc.h"
+
+namespace {
+
+// Session answers of the time-step question (until the program ends).
+bool g_askTimeSteps = true;
+bool g_useRecommendedSteps = true;
+
+constexpr int kMaxAutoSteps = 256;
+
+void ReleaseNatVent() {
+  if (INvent*& nv = NatVentPlugIn()) {
+    nv->Release();
+    nv = nullptr;
+  }
+}
+
+// Creates the natural-ventilation plug-in from its registration; null when it cannot be made
+// or was built for another engine.
+INvent* LoadNatVent(plat::WindowHandle window) {
+  const std::string progId = ReadRegistryString("NaturalVentilation", "progID");
+  if (progId.empty()) return nullptr;
+  plat::CLSID clsid{};
+  if (plat::FAILED(plat::CLSIDFromProgID(progId, &clsid))) return nullptr;
+  void* object = nullptr;
+  if (plat::FAILED(plat::CoCreateInstance(clsid, nullptr, plat::CLSCTX_ALL, IID_INvent, &object)) || !object)
+    return nullptr;
+  auto* nv = static_cast<INvent*>(object);
+  if (nv->CheckBuild() != 1) {
+    ShowMessage(window, "Wrong external natural ventilation model (mix debug/release)!");
+    nv->Release();
+    return nullptr;
+  }
+  return nv;
+}
+
+// Result files of earlier runs of the model go before a new run starts, so that a run that
+// ends early never leaves old results looking like its own.
+void RemoveOldResults(const char* modelPath) {
+  if (!modelPath || !*modelPath) return;
+  const plat::PathParts parts = plat::SplitPath(modelPath);
+  const std::string base = parts.folder + parts.name;
+  std::error_code ec;
+  for (const char* ext : {".g97", ".s97"}) {
+    std::filesystem::remove(plat::PathFromText(base + ext), ec);
+    for (int y = 0; y < 100; ++y)
+      std::filesystem::remove(plat::PathFromText(base + plat::Format("#%02d", y) + ext), ec);
+  }
+}
+
+}  // namespace
+
+void Qorn5ResetSession() {
+  g_askTimeSteps = true;
+  g_useRecommendedSteps = true;
+}
+
+qorn5::qorn5() {
+  defaults.GetDefQorn5();
+  defaults.GetDefNv();
+}
+
+qorn5::~qorn5() {
+  delete building;
+  building = nullptr;
+  ReleaseNatVent();
+  if (IFloorht*& fh = FloorHeatPlugIn()) {
+    fh->Release();
+    fh = nullptr;
+  }
+}
+
+void qorn5::Stop() {
+  if (building) building->stopFlag = true;
+}
+
+bool qorn5::Simulation() {
+  plat::BeginWaitCursor();
+  defaults.Get();
+  const plat::WindowHandle window = EngineMainWindow();
+
+  delete building;
+  building = new SimBuilding;
+  SimBuilding* b = building;
+  if (model) RemoveOldResults(model->Name());
+  if (progress) {
+    progress->SetRange(0, 10);
+    progress->SetPos(0);
+  }
+
+  b->optimized = optimized != 0;
+  b->longwave = longwave != 0;
+  b->sundist = sundist != 0;
+  b->stepsPerHour = timeSteps;
+  b->sunradIndex = sunradModel;
+  b->Tlim[0] = Tlim0;
+  b->Tlim[1] = Tlim1;
+  b->Tlim[2] = Tlim2;
+  b->Tlim[3] = Tlim3;
+  RunOptions& opt = Options();
+  opt.moisture = moisture != 0;
+  opt.longwaveSky = longwaveSky != 0;
+  opt.latentHeat = latentHeat != 0;
+  opt.glazing = glazing != 0;
+  opt.coldBridge = coldBridge != 0;
+  opt.mzm2 = mzm2 != 0;
+  opt.newWeatherFile = newWeatherFile != 0;
+  opt.layerThick = layerThick;
+  opt.optimized = b->optimized;
+  opt.longwave = b->longwave;
+  opt.sundist = b->sundist;
+
+  bool result = false;
+  bool zonesReached = false;
+  auto step = [this] {
+    if (progress) progress->StepIt();
+  };
+
+  do {
+    // Natural-ventilation plug-in.
+    if (mzm) {
+      if (!NatVentPlugIn()) NatVentPlugIn() = LoadNatVent(window);
+      if (!NatVentPlugIn()) {
+        ShowMessage(window, "Loading external natural ventilation model VexoNv failed!");
+        break;
+      }
+      NatVentPlugIn()->SetDefaults(&defaults);
+      opt.openFraction = defaults.OpenFrac;
+      opt.additionalReg = defaults.AdditionalReg;
+      opt.tempDif = defaults.TempDif;
+      ShowMessage(window, "Using external natural ventilation model VexoNv");
+    } else {
+      ReleaseNatVent();
+    }
+
+    ShowMessage(window, "Initializing Building");
+    if (model)
+      if (auto* project = static_cast<ZanProject*>(model->FindFirst(ZanProject::kType)))
+        ShowMessage(window, plat::Format("In last simulation Auto arrange FaceSide was %s",
+                                         (project->Options() & 4096) ? "enabled" : "disabled"));
+    if (!b->SetupBuilding(model, firstYear, progress)) break;
+
+    step();
+    ShowMessage(window, "Initializing Ground");
+    if (!b->SetupGrounds()) {
+      ShowMessage(window, "Error in Ground or RoomTemp definition");
+      break;
+    }
+
+    step();
+    MoistInit* init = moisture ? model->GetMoistInit() : nullptr;
+    ShowMessage(window, "Calculating time steps");
+    int R = b->CalcTimeSteps(init, timeSteps);
+    if (R == 0) break;
+    bool failed = false;
+    if (R > timeSteps && g_askTimeSteps && !checkOnly) {
+      const std::string question = plat::Format(
+          "The recommended number of time-steps is %d\ncaused by construction '%s'.\n\n"
+          "USE OF LESS THAN THE RECOMMENDED TIMESTEPS MAY INFLUENCE\nTHE ACCURACY AND/OR THE "
+          "STABILITY OF THE SIMULATION.\n\nDo you want to use %d instead of %d time-steps?\n\n"
+          "Select Cancel to hide this question during this session.",
+          R, b->limitingConstruction.c_str(), R, timeSteps);
+      if (HasLogCallback()) {
+        if (R >= kMaxAutoSteps) {
+          MessageBoxOrLog(window, question.c_str(), plat::MB_ICONERROR);
+          failed = true;
+        } else {
+          CallLogCallback(plat::Format("Recommended time-steps (%d, was %d) accepted automatically", R, timeSteps).c_str());
+          timeSteps = R;
+          R = b->CalcTimeSteps(init, timeSteps);
+        }
+      } else {
+        const int answer = plat::MessageBox(window, question, "", plat::MB_YESNOCANCEL | plat::MB_ICONQUESTION);
+        if (answer == plat::IDYES) {
+          timeSteps = R;
+          R = b->CalcTimeSteps(init, timeSteps);
+        } else if (answer == plat::IDCANCEL) {
+          const int future = plat::MessageBox(window, "Use the recommended number of time-steps in the future", "",
+                                              plat::MB_YESNO | plat::MB_ICONQUESTION);
+          g_askTimeSteps = false;
+          g_useRecommendedSteps = future == plat::IDYES;
+        }
+      }
+    } else if (!g_askTimeSteps && g_useRecommendedSteps && !checkOnly) {
+      timeSteps = R;
+      R = b->CalcTimeSteps(init, timeSteps);
+    }
+    if (failed || R == 0) break;
+
+    step();
+    ShowMessage(window, "Initializing Constructions");
+    double T = defaults.DefTemp, rh = defaults.DefMoist;
+    if (init) {
+      T = init->DefaultT();
+      rh = init->DefaultRh() / 100.0;
+    }
+    TX state(T, 0.0, global_co2);
+    state.Pv(TX::Pvs(T) * rh);
+    if (!b->SetupConstructions(state, init)) break;
+
+    step();
+    ShowMessage(window, "Initializing Windoors");
+    if (!b->SetupWindoors()) break;
+
+    step();
+    ShowMessage(window, "Initializing Zones");
+    zonesReached = true;
+    if (!b->SetupZones(state)) break;
+
+    if (b->designCooling > 1e-5 || b->designHeating > 1e-5) {
+      pCalc.Exit();
+      pCalc.ActivateCooling(b->designCooling > 1e-5);
+      pCalc.ActivateHeatPump(b->designHeating > 1e-5);
+      ShowMessage(window, "Loading PackCalc");
+      double lowest = 0, mean = 0, highest = 0;
+      b->MonthlyOutdoorTemps(lowest, mean, highest);
+      const bool wasLoaded = pCalc.IsActive();
+      if (!wasLoaded && !pCalc.Setup()) {
+        ShowMessage(window, PackCalc::kNotInstalled);
+        break;
+      }
+      int m1 = 1, m2 = 1, dd = 1;
+      b->calendar.mDay(firstDay, m1, dd);
+      b->calendar.mDay(lastDay, m2, dd);
+      if (m2 < m1) std::swap(m1, m2);
+      std::string file;
+      if (b->designCooling > 1e-5) {
+        if (!wasLoaded || !pCalc.IsCoolingActive()) {
+          pCalc.ActivateCooling(true);
+          pCalc.GetCoolingId("Cooling");
+        }
+        if (pCalc.GetFileName(model->Name(), file, true)) pCalc.LoadCoolingSystem(file.c_str());
+        pCalc.DefineRefrigSystem(b->designCooling / 1000.0, highest, b->coolingSupplyLimit);
+        pCalc.InitCoolingSimulation(m1, m2);
+      }
+      if (b->designHeating > 1e-5) {
+        if (!wasLoaded || !pCalc.IsHeatPumpActive()) {
+          pCalc.ActivateHeatPump(true);
+          pCalc.GetHeatPumpId("HeatPump");
+        }
+        if (pCalc.GetFileName(model->Name(), file, false)) pCalc.LoadHeatPumpSystem(file.c_str());
+        pCalc.DefineHeatPumpSystem(b->designHeating / 1000.0, b->coolingSupplyLimit, mean);
+        pCalc.InitHeatPumpSimulation(m1, m2);
+      }
+      pCalc.OpenProfile(model->Name());
+    }
+
+    step();
+    if (checkOnly) {
+      ShowMessage(window, "Done");
+      break;
+    }
+
+    ShowMessage(window, static_cast<const char*>(nullptr), nullptr);
+    // A pre-run that could not start or was stopped leaves no result: the run failed.
+    if (!b->Stabilize(firstDay, defaults.MaxIter, progress, dialog)) break;
+    if (view) {
+      view->Setup(0, false);
+      view->AddTrace("Outdoor", b->solar->outdoor.air.pT());
+      for (SimZone* z : b->zoneVec) view->AddTrace(z->zone ? z->zone->Id() : "", &z->air.Top);
+    }
+    result = b->RunPeriod(firstDay, lastDay, extraYears, progress, logCategories, dialog, remainingText, view);
+  } while (false);
+
+  if (zonesReached)
+    for (SimZone* z : b->zoneVec) z->ReleaseZonePlugIns();
+  EndAppWaitCursor();
+  return result;
+}

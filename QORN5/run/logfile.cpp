@@ -1,0 +1,568 @@
+// Hourly log and daily statistics files: layout, slots of the day records, and the engine's
+// writer on top of the plain record forms.
+#include "qorn5/logfile.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/text.h"
+#include "qorn5/options.h"
+#include "qorn5/params.h"
+#include "qorn5/simbuilding.h"
+#include "qorn5/simface.h"
+#include "qorn5/simwindoor.h"
+#include "qorn5/simzone.h"
+#include "qorn5/sunrad.h"
+#include "zanmdl/entities.h"
+
+namespace {
+
+// Indexed by the file kind: 0 statistics, 1 hourly log.
+const char kMagic[2][9] = {{'Q', 'o', 'r', 'n', '5', '@', '#', '4', 0}, {'Q', 'o', 'r', 'n', '5', '@', '@', '#', 0}};
+
+void CopyText(char* field, const char* text) {
+  std::memset(field, 0, 64);
+  if (!text) return;
+  std::size_t n = strnlen(text, 63);
+  std::memcpy(field, text, n);
+}
+
+bool WriteAll(int fd, const void* data, std::size_t size, long long offset) {
+  const char* p = static_cast<const char*>(data);
+  while (size > 0) {
+    ssize_t n = ::pwrite(fd, p, size, static_cast<off_t>(offset));
+    if (n <= 0) return false;
+    p += n;
+    offset += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+bool ReadAll(int fd, void* data, std::size_t size, long long offset) {
+  char* p = static_cast<char*>(data);
+  while (size > 0) {
+    ssize_t n = ::pread(fd, p, size, static_cast<off_t>(offset));
+    if (n <= 0) return false;
+    p += n;
+    offset += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+const char* ObjectId(const STEPheader* item) { return item ? item->Id() : ""; }
+
+}  // namespace
+
+void LogEntry::Id(const char* text) { CopyText(id, text); }
+void SimOptions::Building(const char* text) { CopyText(building, text); }
+
+// ---- BaseLogFile -----------------------------------------------------------------------
+
+BaseLogFile::~BaseLogFile() { Close(); }
+
+bool BaseLogFile::ComposeName(const std::string& path, const char* extension, int year,
+                              std::string& fileName, std::string& folder, std::string& model) {
+  std::size_t sep = path.find_last_of("\\/");
+  if (sep == std::string::npos) return false;
+  std::size_t dot = path.find_last_of('.');
+  std::size_t end = (dot != std::string::npos && dot > sep) ? dot : path.size();
+  folder.assign(path, 0, sep + 1);
+  model.assign(path, sep + 1, std::min<std::size_t>(end - sep - 1, 63));
+  fileName.assign(path, 0, end);
+  if (year != 0) plat::AppendFormat(fileName, "#%02d", ((year % 100) + 100) % 100);
+  fileName += extension ? extension : "";
+  return fileName.size() <= kMaxPath;
+}
+
+void BaseLogFile::Path(const std::string& fullPath) {
+  std::size_t sep = fullPath.find_last_of("\\/");
+  folder_ = sep == std::string::npos ? std::string() : fullPath.substr(0, sep + 1);
+}
+
+void BaseLogFile::Fail() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  table_.clear();
+  table_.shrink_to_fit();
+  buffer_.clear();
+  buffer_.shrink_to_fit();
+  std::fill(std::begin(header_), std::end(header_), int16_t{0});
+  loaded_ = -1;
+  records_ = 0;
+  entries_ = 0;
+  recordSize_ = 0;
+  mode_ = 0;
+}
+
+bool BaseLogFile::Create(const std::string& path, int entries, int recordSize, const char* extension, int year) {
+  Close();
+  if (entries < 1 || entries > kMaxEntries || recordSize <= 0 || (kind_ != kStat && kind_ != kLog)) return false;
+  std::string fileName;
+  if (!ComposeName(path, extension, year, fileName, folder_, model_)) return false;
+  std::string native = plat::PathFromText(fileName).string();
+  int fd = ::open(native.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  // Others may neither read nor write the file while the run holds it.
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::ftruncate(fd, 0) != 0) {
+    ::close(fd);
+    return false;
+  }
+  fd_ = fd;
+  mode_ = 1;
+  header_[0] = static_cast<int16_t>(entries);
+  for (int d = 1; d <= kDays; ++d) header_[d] = -1;
+  entries_ = entries;
+  recordSize_ = recordSize;
+  records_ = 0;
+  loaded_ = -1;
+  if (!WriteAll(fd_, kMagic[kind_], kMagicSize, 0) || !WriteAll(fd_, header_, sizeof header_, kHeaderOffset) ||
+      !WriteAll(fd_, &options_, sizeof options_, kOptionsOffset) || ::lseek(fd_, kTableOffset, SEEK_SET) < 0) {
+    Fail();
+    return false;
+  }
+  offset0_ = kTableOffset;
+  buffer_.assign(static_cast<std::size_t>(recordSize), 0);
+  return true;
+}
+
+bool BaseLogFile::Open(const std::string& path, const char* extension, int year) {
+  Close();
+  if (kind_ != kStat && kind_ != kLog) return false;
+  std::string fileName;
+  if (!ComposeName(path, extension, year, fileName, folder_, model_)) return false;
+  std::string native = plat::PathFromText(fileName).string();
+  int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  if (::flock(fd, LOCK_SH | LOCK_NB) != 0) {  // a run is writing it
+    ::close(fd);
+    return false;
+  }
+  fd_ = fd;
+  mode_ = 0;
+  char magic[kMagicSize];
+  if (!ReadAll(fd_, magic, sizeof magic, 0) || std::memcmp(magic, kMagic[kind_], kMagicSize) != 0 ||
+      !ReadAll(fd_, header_, sizeof header_, kHeaderOffset) || header_[0] <= 0 ||
+      !ReadAll(fd_, &options_, sizeof options_, kOptionsOffset) || ::lseek(fd_, kTableOffset, SEEK_SET) < 0) {
+    Fail();
+    return false;
+  }
+  options_.building[63] = 0;
+  entries_ = header_[0];
+  return true;
+}
+
+bool BaseLogFile::ReadTable(int recordSize) {
+  if (fd_ < 0 || entries_ <= 0 || recordSize <= 0) {
+    Fail();
+    return false;
+  }
+  table_.resize(static_cast<std::size_t>(entries_));
+  if (!ReadAll(fd_, table_.data(), table_.size() * sizeof(LogEntry), kTableOffset)) {
+    Fail();
+    return false;
+  }
+  for (LogEntry& e : table_) e.id[63] = 0;
+  offset0_ = kTableOffset + static_cast<long long>(entries_) * static_cast<long long>(sizeof(LogEntry));
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0 || ::lseek(fd_, static_cast<off_t>(offset0_), SEEK_SET) < 0) {
+    Fail();
+    return false;
+  }
+  recordSize_ = recordSize;
+  long long present = st.st_size > offset0_ ? (st.st_size - offset0_) / recordSize : 0;
+  records_ = static_cast<int>(std::min<long long>(present, kDays));
+  // A slot naming a record that is not in the file counts as a day without record.
+  for (int d = 1; d <= kDays; ++d)
+    if (header_[d] < 0 || header_[d] >= records_) header_[d] = -1;
+  buffer_.assign(static_cast<std::size_t>(recordSize), 0);
+  loaded_ = -1;
+  return true;
+}
+
+bool BaseLogFile::MarkRecords() {
+  if (fd_ < 0) return false;
+  off_t pos = ::lseek(fd_, 0, SEEK_CUR);
+  if (pos < 0) {
+    Fail();
+    return false;
+  }
+  offset0_ = pos;
+  return true;
+}
+
+bool BaseLogFile::Close() {
+  bool ok = true;
+  if (fd_ >= 0 && mode_ == 1)
+    ok = WriteAll(fd_, kMagic[kind_], kMagicSize, 0) && WriteAll(fd_, header_, sizeof header_, kHeaderOffset);
+  Fail();
+  return ok;
+}
+
+bool BaseLogFile::Read(int day) {
+  if (fd_ < 0 || day < 1 || day > kDays) return false;
+  int slot = header_[day];
+  if (slot < 0) return false;
+  if (slot == loaded_) return true;
+  long long offset = offset0_ + static_cast<long long>(slot) * recordSize_;
+  if (!ReadAll(fd_, buffer_.data(), buffer_.size(), offset)) {
+    loaded_ = -1;
+    return false;
+  }
+  loaded_ = slot;
+  return true;
+}
+
+bool BaseLogFile::WriteRecord(int day) {
+  if (fd_ < 0 || mode_ != 1 || day < 1 || day > kDays) return false;
+  int slot = header_[day];
+  if (slot < 0) {
+    if (records_ >= kDays) return false;
+    slot = records_++;
+    header_[day] = static_cast<int16_t>(slot);
+  }
+  if (!WriteAll(fd_, buffer_.data(), buffer_.size(), offset0_ + static_cast<long long>(slot) * recordSize_)) {
+    header_[day] = -1;
+    return false;
+  }
+  return true;
+}
+
+bool BaseLogFile::ReadLogEntry(LogEntry& entry) {
+  if (fd_ < 0 || ::read(fd_, &entry, sizeof entry) != static_cast<ssize_t>(sizeof entry)) return false;
+  entry.id[63] = 0;
+  return true;
+}
+
+bool BaseLogFile::WriteLogEntry(const LogEntry& entry) {
+  return fd_ >= 0 && ::write(fd_, &entry, sizeof entry) == static_cast<ssize_t>(sizeof entry);
+}
+
+int BaseLogFile::FindPos(const char* id) const {
+  if (fd_ < 0 || !id) return -1;
+  for (std::size_t i = 0; i < table_.size(); ++i)
+    if (std::strcmp(table_[i].id, id) == 0) return static_cast<int>(i);
+  return -1;
+}
+
+int BaseLogFile::FirstDn() const {
+  if (fd_ < 0) return 0;
+  for (int d = 1; d <= kDays; ++d)
+    if (header_[d] >= 0) return d;
+  return 0;
+}
+
+int BaseLogFile::LastDn() const {
+  if (fd_ < 0) return 0;
+  for (int d = kDays; d >= 1; --d)
+    if (header_[d] >= 0) return d;
+  return 0;
+}
+
+void BaseLogFile::GetOptions(std::string& out) const {
+  const char* model = SolarModelName(Solarmodel());
+  out = plat::Format("Year %d, tstep=%d, RadModel=%s, Options: ", Year(), Tstep(), model ? model : "?");
+  if (Optimized()) out += " optimized";
+  if (Sundist()) out += " ombrix";
+  if (Moist()) out += " moist";
+  if (LwSky()) out += " longwsky";
+  if (Lw()) out += " longwave";
+  if (LatHeat()) out += " latheat";
+}
+
+// ---- LogFile ---------------------------------------------------------------------------
+
+int LogFile::CountEntries(const SimBuilding& b, int categories) {
+  long long n = 0;
+  if (categories & 1) n += BuildingParamCount();
+  if (categories & 2) n += static_cast<long long>(ZoneParamCount()) * static_cast<long long>(b.zoneVec.size());
+  if (categories & 4)
+    for (SimFace* f : b.faceVec)
+      if (f->logFlag) n += f->Params();
+  if (categories & 8) n += static_cast<long long>(WindoorParamCount()) * static_cast<long long>(b.windoorVec.size());
+  return n > kMaxEntries ? kMaxEntries + 1 : static_cast<int>(n);
+}
+
+void LogFile::FillOptions(const SimBuilding& b, SimOptions& o) {
+  const RunOptions& run = ::Options();
+  o.year = b.calendar.Year();
+  o.tstep = b.stepsPerHour;
+  o.optimized = b.optimized ? 1 : 0;
+  o.longwave = static_cast<int16_t>((b.longwave ? 1 : 0) | (run.longwaveSky ? 2 : 0) | (run.latentHeat ? 4 : 0));
+  o.sundist = static_cast<int16_t>((b.sundist ? 1 : 0) | (run.moisture ? 2 : 0));
+  o.radModel = static_cast<int16_t>(b.sunradIndex);
+  std::memset(o.building, 0, sizeof o.building);
+  for (int i = 0; i < 4; ++i) o.tlim[i] = static_cast<float>(b.Tlim[i]);
+}
+
+namespace {
+
+void AddEntry(std::vector<LogEntry>& out, const char* name, const char* object, const char* unit, int group,
+              int decimals, int divisor, std::string& work) {
+  work.clear();
+  plat::AppendFormat(work, "%s(%s)%s", name, object, unit);
+  LogEntry e;
+  e.Id(work.c_str());
+  e.group = static_cast<int16_t>(group);
+  e.decimals = static_cast<int16_t>(decimals);
+  e.divisor = divisor;
+  out.push_back(e);
+}
+
+std::string ProjectPath(const SimBuilding& b) {
+  const STEPmodel* model = b.building ? b.building->Model() : nullptr;
+  if (!model) model = b.model;
+  return model ? model->Name() : std::string();
+}
+
+}  // namespace
+
+void LogFile::BuildEntries(const SimBuilding& b, int categories, std::vector<LogEntry>& out) {
+  out.clear();
+  std::string work;
+  if (categories & 1)
+    for (int i = 0; i < BuildingParamCount(); ++i) {
+      const ParamDesc& d = BuildingParamDesc(i);
+      AddEntry(out, d.name, "[Outdoor]", d.unit, d.group, d.decimals, d.divisor, work);
+    }
+  if (categories & 2) {
+    std::string object;
+    for (SimZone* z : b.zoneVec) {
+      object = ObjectId(z->zone);
+      std::replace(object.begin(), object.end(), '(', '[');
+      std::replace(object.begin(), object.end(), ')', ']');
+      for (int i = 0; i < ZoneParamCount(); ++i) {
+        const ParamDesc& d = ZoneParamDesc(i);
+        AddEntry(out, d.name, object.c_str(), d.unit, d.group, d.decimals, d.divisor, work);
+      }
+    }
+  }
+  if (categories & 4) {
+    std::string name;
+    for (SimFace* f : b.faceVec) {
+      if (!f->logFlag) continue;
+      const char* object = ObjectId(f->item ? f->item : static_cast<STEPheader*>(f->face));
+      for (int i = 0, n = f->Params(); i < n; ++i) {
+        name = f->ParmId(i);  // the generated names share one buffer
+        AddEntry(out, name.c_str(), object, f->ParmUnit(i), 0, f->Decimals(i), f->Divide(i), work);
+      }
+    }
+  }
+  if (categories & 8)
+    for (SimWindoor* w : b.windoorVec) {
+      const char* object = ObjectId(w->element ? w->element : w->item);
+      for (int i = 0; i < WindoorParamCount(); ++i) {
+        const ParamDesc& d = WindoorParamDesc(i);
+        AddEntry(out, d.name, object, d.unit, d.group, d.decimals, d.divisor, work);
+      }
+    }
+}
+
+bool LogFile::Create(SimBuilding* b, int categories, int year) {
+  Close();
+  if (!b) return false;
+  int n = CountEntries(*b, categories);
+  if (n <= 0 || n > kMaxEntries) return false;
+  SimOptions options;
+  FillOptions(*b, options);
+  std::vector<LogEntry> entries;
+  BuildEntries(*b, categories, entries);
+  if (static_cast<int>(entries.size()) != n) return false;
+  if (!CreateFrom(ProjectPath(*b), options, entries.data(), n, year)) return false;
+  categories_ = categories;
+  return true;
+}
+
+bool LogFile::CreateFrom(const std::string& path, const SimOptions& options, const LogEntry* entries, int count,
+                         int year) {
+  Close();
+  categories_ = 0;
+  kind_ = kLog;
+  if (!entries || count <= 0 || count > kMaxEntries) return false;
+  options_ = options;
+  std::memset(options_.building, 0, sizeof options_.building);
+  if (!BaseLogFile::Create(path, count, count * kValueBytes, ".g97", year)) return false;
+  std::size_t bytes = static_cast<std::size_t>(count) * sizeof(LogEntry);
+  if (!WriteAll(fd_, entries, bytes, kTableOffset) ||
+      ::lseek(fd_, static_cast<off_t>(kTableOffset + static_cast<long long>(bytes)), SEEK_SET) < 0) {
+    Fail();
+    return false;
+  }
+  table_.assign(entries, entries + count);
+  return MarkRecords();
+}
+
+bool LogFile::CreatePv(const std::string& path, int entries) {
+  Close();
+  categories_ = 0;
+  kind_ = kLog;
+  if (entries <= 0 || entries > kMaxEntries) return false;
+  std::size_t sep = path.find_last_of("\\/");
+  std::size_t dot = path.find_last_of('.');
+  std::string base = (dot != std::string::npos && (sep == std::string::npos || dot > sep)) ? path.substr(0, dot) : path;
+  return BaseLogFile::Create(base + "#pv.g97", entries, entries * kValueBytes, ".g97", 0);
+}
+
+bool LogFile::Open(const std::string& path, int year) {
+  kind_ = kLog;
+  categories_ = 0;
+  return BaseLogFile::Open(path, ".g97", year) && ReadTable(entries_ * kValueBytes);
+}
+
+void LogFile::Save(const double* values, int hour) {
+  if (buffer_.empty() || !values || hour < 0 || hour > 23) return;
+  unsigned char* rec = buffer_.data();
+  for (int p = 0; p < entries_; ++p) {
+    float v = static_cast<float>(values[p]);
+    std::memcpy(rec + (static_cast<std::size_t>(p) * 24 + static_cast<std::size_t>(hour)) * 4, &v, 4);
+  }
+}
+
+void LogFile::Save(SimBuilding* b, int hour) {
+  if (!b || buffer_.empty() || hour < 0 || hour > 23) return;
+  unsigned char* rec = buffer_.data();
+  int p = 0;
+  auto put = [&](float v) {
+    if (p < entries_) std::memcpy(rec + (static_cast<std::size_t>(p) * 24 + static_cast<std::size_t>(hour)) * 4, &v, 4);
+    ++p;
+  };
+  if (categories_ & 1)
+    for (int i = 0; i < BuildingParamCount(); ++i) put(BuildingParamValue(*b, i));
+  if (categories_ & 2)
+    for (SimZone* z : b->zoneVec)
+      for (int i = 0; i < ZoneParamCount(); ++i) put(z->GetParam(i));
+  if (categories_ & 4)
+    for (SimFace* f : b->faceVec) {
+      if (!f->logFlag) continue;
+      for (int i = 0, n = f->Params(); i < n; ++i) put(f->GetParam(i));
+    }
+  if (categories_ & 8)
+    for (SimWindoor* w : b->windoorVec)
+      for (int i = 0; i < WindoorParamCount(); ++i) put(w->GetParam(i));
+}
+
+// ---- StatFile --------------------------------------------------------------------------
+
+bool StatFile::CreateFrom(const std::string& path, const SimOptions& options, const std::vector<std::string>& zones,
+                          int year) {
+  Close();
+  kind_ = kStat;
+  int n = static_cast<int>(std::min<std::size_t>(zones.size(), static_cast<std::size_t>(kMaxEntries) + 1));
+  if (n <= 0 || n > kMaxEntries) return false;
+  options_ = options;
+  options_.building[63] = 0;
+  if (!BaseLogFile::Create(path, n, n * kBlockBytes + 4, ".s97", year)) return false;
+  table_.assign(static_cast<std::size_t>(n), LogEntry{});
+  for (int i = 0; i < n; ++i) table_[static_cast<std::size_t>(i)].Id(zones[static_cast<std::size_t>(i)].c_str());
+  std::size_t bytes = table_.size() * sizeof(LogEntry);
+  if (!WriteAll(fd_, table_.data(), bytes, kTableOffset) ||
+      ::lseek(fd_, static_cast<off_t>(kTableOffset + static_cast<long long>(bytes)), SEEK_SET) < 0) {
+    Fail();
+    return false;
+  }
+  return MarkRecords();
+}
+
+bool StatFile::Create(SimBuilding* b, int year) {
+  Close();
+  if (!b || b->zoneVec.empty()) return false;
+  SimOptions options;
+  LogFile::FillOptions(*b, options);
+  options.Building(ObjectId(b->building));
+  std::vector<std::string> zones;
+  zones.reserve(b->zoneVec.size());
+  for (SimZone* z : b->zoneVec) zones.emplace_back(ObjectId(z->zone));
+  return CreateFrom(ProjectPath(*b), options, zones, year);
+}
+
+bool StatFile::Open(const std::string& path, int year) {
+  kind_ = kStat;
+  return BaseLogFile::Open(path, ".s97", year) && ReadTable(entries_ * kBlockBytes + 4);
+}
+
+bool StatFile::SaveDay(int day, double outdoorSum, const StatZoneBlock* blocks) {
+  if (buffer_.empty() || mode_ != 1 || !blocks) return false;
+  float mean = static_cast<float>(outdoorSum / 24.0);
+  std::memcpy(buffer_.data(), &mean, 4);
+  std::memcpy(buffer_.data() + 4, blocks, static_cast<std::size_t>(entries_) * kBlockBytes);
+  return WriteRecord(day);
+}
+
+bool StatFile::Save(SimBuilding* b, int day, double outdoorSum) {
+  if (!b || buffer_.empty() || mode_ != 1) return false;
+  float mean = static_cast<float>(outdoorSum / 24.0);
+  std::memcpy(buffer_.data(), &mean, 4);
+  int n = std::min(entries_, static_cast<int>(b->zoneVec.size()));
+  for (int i = 0; i < n; ++i) {
+    const ZoneDaySums& d = b->zoneVec[static_cast<std::size_t>(i)]->day;
+    StatZoneBlock k;
+    for (int j = 0; j < 11; ++j) k.balance[j] = static_cast<float>(d.balance[j]);
+    k.top = static_cast<float>(d.Top / 24.0);
+    k.airChange = static_cast<float>(d.airChange / 24.0);
+    k.relHumid = static_cast<float>(d.relHumid / 24.0);
+    k.co2 = static_cast<float>(d.co2 / 24.0);
+    k.paq = static_cast<float>(std::clamp(d.paq / 24.0, -1.0, 1.0));
+    k.floorHeat = static_cast<float>(d.floorHeat);
+    k.floorCool = static_cast<float>(d.floorCool);
+    k.hpHeat = static_cast<float>(d.hpHeat);
+    k.hpElec = static_cast<float>(d.hpElec);
+    k.centralHpHeat = static_cast<float>(d.centralHpHeat);
+    k.centralHpPower = static_cast<float>(d.centralHpPower);
+    k.centralCool = static_cast<float>(-d.centralCool);
+    k.centralCoolPower = static_cast<float>(d.centralCoolPower);
+    for (int j = 0; j < 4; ++j) k.hours[j] = static_cast<int16_t>(std::clamp(d.hours[j], 0, 24));
+    for (int j = 0; j < 12; ++j) k.unit[j] = static_cast<float>(d.unit[j]);
+    std::memcpy(buffer_.data() + 4 + static_cast<std::size_t>(i) * kBlockBytes, &k, kBlockBytes);
+  }
+  return WriteRecord(day);
+}
+
+float StatFile::OutdoorMean() const {
+  float v = 0;
+  if (loaded_ >= 0) std::memcpy(&v, buffer_.data(), 4);
+  return v;
+}
+
+StatZoneBlock StatFile::Block(int zone) const {
+  StatZoneBlock k;
+  if (loaded_ >= 0 && zone >= 0 && zone < entries_)
+    std::memcpy(&k, buffer_.data() + 4 + static_cast<std::size_t>(zone) * kBlockBytes, kBlockBytes);
+  return k;
+}
+
+// ---- the building's tables -------------------------------------------------------------
+
+int SimBuilding::FaceParmCount() const {
+  int n = 0;
+  for (SimFace* f : faceVec)
+    if (f->logFlag) n += f->Params();
+  return n;
+}
+
+bool SimBuilding::CreateLogEntries(int categories) {
+  if (!logFile) return false;
+  std::vector<LogEntry> entries;
+  LogFile::BuildEntries(*this, categories, entries);
+  for (const LogEntry& e : entries)
+    if (!logFile->WriteLogEntry(e)) return false;
+  return true;
+}
+
+bool SimBuilding::CreateStatEntries() {
+  if (!statFile) return false;
+  for (SimZone* z : zoneVec) {
+    LogEntry e;
+    e.Id(ObjectId(z->zone));
+    if (!statFile->WriteLogEntry(e)) return false;
+  }
+  return true;
+}

@@ -1,0 +1,141 @@
+#include "run_fixture.h"
+
+#include <cstdio>
+
+namespace qtest {
+
+namespace {
+
+// One 0.2 m concrete layer for every construction of the model.
+void GiveConstructionsLayers(STEPmodel* m) {
+  auto* material = new ConstructionMaterial(m);
+  material->Id("Concrete");
+  material->Lambda(1.7);
+  material->Density(2300);
+  material->Cp(900);
+  auto* element = new ConstructionElement(m);
+  element->Id("Concrete wall");
+  auto* layer = new Layer(m);
+  layer->PartOf(element);
+  layer->Thickness(0.2);
+  layer->Order(1);
+  layer->MadeOf(material);
+  if (!element->ComposedOf()) element->ComposedOf(new STEPaggr);
+  element->ComposedOf()->Append(layer);
+  STEPaggr* all = m->GetSTEPaggrAll(Construction::kType);
+  for (STEPlist* n = all->first; n; n = n->next) {
+    auto* c = static_cast<Construction*>(n->value.inst);
+    if (!c->OfType()) c->OfType(element);
+  }
+  all->Clear();
+  delete all;
+}
+
+std::filesystem::path Sibling(const std::string& modelPath, const char* suffix) {
+  std::filesystem::path p(modelPath);
+  p.replace_extension();
+  return std::filesystem::path(p.string() + suffix);
+}
+
+}  // namespace
+
+std::filesystem::path RunProject::LogPath(int year) const {
+  char suffix[16];
+  std::snprintf(suffix, sizeof suffix, year ? "#%02d.g97" : ".g97", year % 100);
+  return Sibling(modelPath, suffix);
+}
+
+std::filesystem::path RunProject::StatPath(int year) const {
+  char suffix[16];
+  std::snprintf(suffix, sizeof suffix, year ? "#%02d.s97" : ".s97", year % 100);
+  return Sibling(modelPath, suffix);
+}
+
+System* AddZoneSystem(STEPmodel* m, ThermalZone* zone, SysType type, Component* component,
+                      Control* control) {
+  auto* time = new TimeDefinition(m);
+  time->Id("Always");
+  time->Hour("1-24");
+  time->Day("1-7");
+  time->Week("1-53");
+  time->Month("1-12");
+  auto* schedule = new Schedule(m);
+  schedule->HasControl(control);
+  schedule->HasTimeDefinition(time);
+  auto* system = new System(m);
+  system->Id("System");
+  system->SystemType(type);
+  system->Active(1);
+  system->HasComponent(component);
+  if (!system->HasSchedule()) system->HasSchedule(new STEPaggr);
+  system->HasSchedule()->Append(schedule);
+  if (!zone->HasService()) zone->HasService(new STEPaggr);
+  zone->HasService()->Append(system);
+  return system;
+}
+
+std::unique_ptr<RunProject> MakeRunProject(const std::filesystem::path& folder,
+                                           const std::vector<zanfix::WeatherDay>& days) {
+  auto p = std::make_unique<RunProject>();
+  std::filesystem::create_directories(folder);
+  p->folder = folder;
+  p->modelPath = (folder / "two-zones.zan").string();
+  p->weatherPath = (folder / "weather.dry").string();
+
+  zanfix::WeatherHeader header;
+  header.kind = 2;
+  header.station = "Testville";
+  header.latitude = 55.7;
+  header.longitude = 12.5;
+  header.timeZone = 1;
+  header.elevation = 10;
+  zanfix::WriteWeatherFile(p->weatherPath, header, days);
+
+  p->model = std::make_unique<ZanTotalModel>();
+  ZanTotalModel* m = p->model.get();
+  m->Name(p->modelPath.c_str());
+  new ZanProject(m);
+  p->rooms = fixtures::MakeTwoRoomsWithOpening(m);
+  Building* b = p->rooms.project.building;
+  b->Id("Office");
+  p->rooms.project.zones[0]->Id("West");
+  p->rooms.project.zones[1]->Id("East");
+
+  auto* location = new Location(m);
+  location->Latitude(55.7);
+  location->Longitude(12.5);
+  location->TimeZone(1);
+  p->site = new Site(m);
+  p->site->WeatherFile(p->weatherPath.c_str());
+  p->site->ReflRad(0.2);
+  p->site->ReflLight(0.2);
+  p->site->Emissivity(0.9);
+  p->site->HasLocation(location);
+  p->ground = new Ground(m);
+  p->ground->Id("Soil");
+  p->ground->MaxTemp(14);
+  p->ground->MinTemp(4);
+  p->ground->MaxHumidity(0.008);
+  p->ground->MinHumidity(0.004);
+  p->ground->MaxAtDate("1.8");
+  p->site->HasGround(p->ground);
+  b->LocatedOnSite(p->site);
+
+  GiveConstructionsLayers(m);
+
+  auto* heater = new Heating(m);
+  heater->Id("Radiator");
+  heater->MaxPower(2);
+  heater->PartToAir(0.5);
+  auto* control = new HeatingCtrl(m);
+  control->Id("Heat to 20");
+  control->SetPoint(20);
+  control->DesignTemp(-12);
+  control->Factor(1);
+  p->heating = AddZoneSystem(m, p->rooms.project.zones[0], HeatSys, heater, control);
+
+  b->Initialize();
+  return p;
+}
+
+}  // namespace qtest

@@ -1,0 +1,39 @@
+#pragma once
+// Whole-building runs for engine tests: a small two-zone project (two box rooms sharing a
+// wall with an opening, layered constructions, a heating system in the first zone, a ground
+// and a site) built through the model library, saved beside a synthetic weather year.
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fixtures.h"
+#include "weather_writer.h"
+#include "zanmdl/entities.h"
+
+namespace qtest {
+
+struct RunProject {
+  std::unique_ptr<ZanTotalModel> model;
+  fixtures::TwoRooms rooms;
+  Site* site = nullptr;
+  Ground* ground = nullptr;
+  System* heating = nullptr;
+  std::filesystem::path folder;
+  std::string modelPath;    // <folder>/two-zones.zan (the results go beside it)
+  std::string weatherPath;  // <folder>/weather.dry
+  // Result files of the first year and of a later calendar year.
+  std::filesystem::path LogPath(int year = 0) const;
+  std::filesystem::path StatPath(int year = 0) const;
+};
+
+// Weather of `days` (a whole non-leap year by default) written into `folder`.
+std::unique_ptr<RunProject> MakeRunProject(const std::filesystem::path& folder,
+                                           const std::vector<zanfix::WeatherDay>& days =
+                                               zanfix::PatternYear(false));
+
+// A system of a zone with one schedule: `control` under a time definition of every hour.
+System* AddZoneSystem(STEPmodel* model, ThermalZone* zone, SysType type, Component* component,
+                      Control* control);
+
+}  // namespace qtest

@@ -1,0 +1,216 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "engine_bench.h"
+#include "qorn5/hourtable.h"
+#include "results_fixture.h"
+#include "zanmdl/entities.h"
+
+namespace {
+
+const char* const kExt = "ExtTmp([Outdoor])\xB0" "C";
+const char* const kHeat = "qHeating(Z)kW";
+
+class HourTables : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::vector<int> days;
+    for (int d = 1; d <= 10; ++d) days.push_back(d);
+    ASSERT_TRUE(qtest::WriteLog(dir.Path("Proj.xml"), 2001, {{kExt, 2, 1}, {kHeat, 3, 1000}}, days,
+                                [](int p, int day, int h) { return p == 0 ? day + h * 0.5 : 1234.0; }));
+    ASSERT_TRUE(qtest::WriteLog(dir.Path("Other.xml"), 2001, {{"Tx(R)", 1, 1}}, {1},
+                                [](int, int, int h) { return 100.0 + h; }));
+    ASSERT_EQ(table.Prepare(dir.Path("Proj.xml"), 0), 1);
+    list.Add(kExt, 0);
+    list.Add(kHeat, 1);
+  }
+  void Hours(TimeDefinition& td, const char* hours) {
+    td.Hour(hours);
+    td.Day("1-7");
+    td.Month("1-12");
+    td.InitTc();
+  }
+  qtest::TempFolder dir;
+  HourTable table;
+  ParameterList list;
+};
+
+TEST_F(HourTables, YearDumpGolden) {
+  list.Add("Other@Tx(R)", 0);
+  list.OpenLog(table.Log());
+  ASSERT_EQ(list.Count(), 3);
+  TimeDefinition td;
+  Hours(td, "1-2");
+  const std::string golden =
+      "Results\n"
+      "Year\tMonth\tDay\tHour\tExtTmp([Outdoor])\xB0" "C\tqHeating(Z)kW\tOther@Tx(R)\n"
+      "2001\t1\t1\t1\t1.00\t1.234\t100.0\n"
+      "2001\t1\t1\t2\t1.50\t1.234\t101.0\n"
+      "2001\t1\t2\t1\t2.00\t1.234\t\n"
+      "2001\t1\t2\t2\t2.50\t1.234\t\n";
+  struct Case {
+    DecimalMark mark;
+    bool comma;
+  } cases[] = {{DecimalMark::Point, false}, {DecimalMark::Comma, true}};
+  for (const Case& c : cases) {
+    table.Decimal(c.mark);
+    std::ostringstream out;
+    table.DumpYearTable(out, list, &td, "Results");
+    std::string text = out.str();
+    // Keep the first two day pairs (the table covers days 1 to 10).
+    std::size_t cut = 0;
+    for (int i = 0; i < 6; ++i) cut = text.find('\n', cut) + 1;
+    std::string expected = golden;
+    if (c.comma)
+      for (std::size_t i = expected.find("2001"); i < expected.size(); ++i)
+        if (expected[i] == '.') expected[i] = ',';
+    EXPECT_EQ(text.substr(0, cut), expected);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2 + 20);
+  }
+  list.CloseLog();
+}
+
+TEST_F(HourTables, FilterWithoutHoursGivesHeaderAndEmptyCells) {
+  list.OpenLog(table.Log());
+  TimeDefinition none;
+  Hours(none, "");
+  std::ostringstream out;
+  table.DumpYearTable(out, list, &none, nullptr);
+  EXPECT_EQ(out.str(), std::string("Year\tMonth\tDay\tHour\t") + kExt + "\t" + kHeat + "\n");
+  qtest::FakeGrid grid;
+  table.ShowWeekTable(grid, list, 1, &none);
+  for (int c = 1; c < grid.Cols(); ++c) EXPECT_EQ(grid.Text(1, c), "") << c;
+  EXPECT_EQ(grid.Text(1, 0), kExt);
+}
+
+TEST_F(HourTables, WeekAndDayTablesOnTheGrid) {
+  list.OpenLog(table.Log());
+  table.Decimal(DecimalMark::Point);
+  qtest::FakeGrid grid;
+  table.ShowWeekTable(grid, list, 1, nullptr);  // 1 January 2001 is a Monday
+  EXPECT_EQ(grid.Cols(), 11);
+  EXPECT_EQ(grid.Text(0, 0), "Week 1 2001");
+  EXPECT_EQ(grid.Text(0, 1), "Min");
+  EXPECT_EQ(grid.Text(0, 10), "7");
+  EXPECT_EQ(grid.Text(1, 4), "6.75");  // mean of day 1
+  EXPECT_EQ(grid.Text(1, 1), "1.00");
+  EXPECT_EQ(grid.Text(1, 2), "9.75");
+  EXPECT_EQ(grid.Text(1, 3), "18.50");
+  EXPECT_EQ(grid.Text(2, 10), "1.234");
+  EXPECT_EQ(grid.outside, 0);
+  EXPECT_FALSE(grid.redraw.empty());
+  EXPECT_TRUE(grid.redraw.back());
+
+  table.ShowDayTable(grid, list, 2, nullptr);
+  EXPECT_EQ(grid.Text(0, 0), "Tuesday 2.1.2001");
+  EXPECT_EQ(grid.Text(1, 27), "13.50");
+  table.ShowMonthTable(grid, list, 1, nullptr);
+  EXPECT_EQ(grid.Cols(), 35);
+  EXPECT_EQ(grid.Text(0, 0), "January 2001");
+  EXPECT_EQ(grid.Text(1, 4 + 10), "");  // day 11 has no record
+  table.ShowYearTable(grid, list, nullptr);
+  EXPECT_EQ(grid.Text(0, 0), "2001");
+  EXPECT_EQ(grid.Text(0, 4), "1");
+  EXPECT_EQ(grid.Text(1, 4), "11.25");
+  EXPECT_EQ(grid.outside, 0);
+}
+
+TEST_F(HourTables, DurationCurves) {
+  list.OpenLog(table.Log());
+  table.Decimal(DecimalMark::Point);
+  qtest::FakeGrid grid;
+  table.ShowYearCumulated(grid, list, nullptr, true, false);
+  EXPECT_EQ(grid.Text(0, 0), "2001");
+  for (int g = 1; g <= 101; ++g) EXPECT_EQ(grid.Text(2, g), "1.234") << g;  // constant value
+  EXPECT_EQ(grid.Text(1, 1), "1.00");  // the minimum first
+  EXPECT_EQ(grid.Text(0, 1), "0(0)");
+  EXPECT_EQ(grid.Text(0, 101), "100(240)");
+  EXPECT_EQ(grid.Text(0, 51), "50(120)");
+  table.ShowWeekCumulated(grid, list, 1, nullptr, false, true);
+  EXPECT_EQ(grid.Text(0, 1), "168(100)");
+  EXPECT_EQ(grid.Text(0, 0), "Week 1 2001");
+  EXPECT_EQ(grid.outside, 0);
+
+  qtest::MessageCapture capture;
+  table.ShowDayCumulated(grid, list, nullptr, false);
+  EXPECT_EQ(capture.Texts(), std::vector<std::string>{"Show Day Cumulated is not implemented"});
+  qtest::FakeGrid day;
+  table.ShowDayCumulated(day, list, 30, nullptr, false);  // no record: nothing drawn
+  EXPECT_TRUE(day.redraw.empty());
+  table.ShowDayCumulated(day, list, 3, nullptr, false);
+  EXPECT_EQ(day.Text(0, 0), "3.1.2001");
+  EXPECT_EQ(day.Text(2, 50), "1.234");
+}
+
+TEST(HourTableNavigation, WrapsAndWeek53) {
+  qtest::TempFolder dir;
+  std::vector<int> days;
+  for (int d = 1; d <= 20; ++d) days.push_back(d);
+  // 1 January 2010 is a Friday: the log starts in week 53 of the year before.
+  ASSERT_TRUE(qtest::WriteLog(dir.Path("Nav.xml"), 2010, {{"a(b)", 1, 1}}, days, [](int, int, int) { return 0.0; }));
+  HourTable t;
+  ASSERT_EQ(t.Prepare(dir.Path("Nav.xml"), 0), 1);
+  ASSERT_EQ(t.FirstWeek(), 53);
+  EXPECT_EQ(t.Prepare(dir.Path("Nav.xml"), 0), 1);  // already open
+  EXPECT_EQ(t.PrevDn(), 20);
+  EXPECT_EQ(t.NextDn(), 1);
+  EXPECT_EQ(t.NextWk(), 1);
+  int last = t.NextWk();
+  while (t.Week() != 53 && last < 10) last = t.NextWk();
+  EXPECT_EQ(t.Week(), 53);  // from the last week back to the first
+  EXPECT_EQ(t.PrevWk(), 3);
+  EXPECT_EQ(t.NextWk(), 53);
+  EXPECT_EQ(t.NextMn(), 1);
+  EXPECT_TRUE(t.SetDate(5, 1));
+  EXPECT_EQ(t.Day(), 5);
+  EXPECT_FALSE(t.SetDate(25, 1));
+  EXPECT_FALSE(t.SetDate(30, 2));
+  HourTable missing;
+  EXPECT_EQ(missing.Prepare(dir.Path("None.xml"), 0), -1);
+}
+
+TEST_F(HourTables, ExtraLogsByBareNameOnly) {
+  list.Add("Other@Tx(R)", 0);
+  list.Add("OTHER@Tx(R)", 0);
+  list.Add("Absent@Tx(R)", 0);
+  list.Add("../Other@Tx(R)", 0);
+  list.Add("sub/Other@Tx(R)", 0);
+  list.Add("C:Other@Tx(R)", 0);
+  list.Add("@Tx(R)", 0);
+  list.OpenLog(table.Log());
+  EXPECT_EQ(list.Count(), 4);
+  EXPECT_EQ(list.ExtraLogs(), 2);  // Other and the missing Absent
+  EXPECT_EQ(list.Find("Other@Tx(R)")->Log(), list.Find("OTHER@Tx(R)")->Log());
+  EXPECT_EQ(list.Find("../Other@Tx(R)"), nullptr);
+  // A position outside its file's table reads nothing.
+  list.Add("late", 7)->Log(table.Log());
+  EXPECT_EQ(list.Find(7)->Read(1), 0);
+  EXPECT_EQ(list.Find(kExt)->Read(1), 1);
+  list.CloseLog();
+  EXPECT_EQ(list.ExtraLogs(), 0);
+}
+
+TEST(ParameterLists, AddFindRemoveSort) {
+  ParameterList list;
+  list.Add("a", 0)->Seq(3);
+  list.Add("b", 1)->Seq(1);
+  list.Add("c", 2)->Seq(2);
+  list.Add("d", 3);
+  list.Remove("zz");
+  EXPECT_EQ(list.Count(), 4);
+  list.Sort();
+  std::string order;
+  for (Parameter* p = list.First(); p; p = p->Next()) order += p->Id();
+  EXPECT_EQ(order, "dbca");
+  list.Remove(1);
+  list.Remove("d");
+  EXPECT_EQ(list.Count(), 2);
+  EXPECT_EQ(list.Find(2)->Id(), std::string("c"));
+  EXPECT_EQ(list.Find("b"), nullptr);
+  EXPECT_EQ(list.Find(2)->Read(1), 0);  // no file
+  list.Clean();
+  EXPECT_EQ(list.First(), nullptr);
+}
+
+}  // namespace

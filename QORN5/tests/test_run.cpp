@@ -1,0 +1,244 @@
+// Whole runs through the façade: stage lines, result files, the loop's day and year handling,
+// stop requests and the failures that end a run early.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+
+#include "engine_bench.h"
+#include "platform/messages.h"
+#include "platform/settings.h"
+#include "qorn5/logfile.h"
+#include "qorn5/options.h"
+#include "qorn5/qorn5.h"
+#include "qorn5/simbuilding.h"
+#include "run_fixture.h"
+
+namespace {
+
+int Count(const std::vector<std::string>& texts, const std::string& text) {
+  return static_cast<int>(std::count(texts.begin(), texts.end(), text));
+}
+
+bool Contains(const std::vector<std::string>& texts, const std::string& part) {
+  return std::any_of(texts.begin(), texts.end(), [&](const std::string& t) { return t.find(part) != std::string::npos; });
+}
+
+class RunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Qorn5ResetSession();
+    Qorn5SetProfile("Kelvara", "EngineRunTest");
+  }
+  void TearDown() override {
+    plat::SetPumpHook({});
+    Qorn5SetProfile("Kelvara", "ZanView");
+  }
+  void Make(const std::vector<zanfix::WeatherDay>& days = zanfix::PatternYear(false)) {
+    project = qtest::MakeRunProject(config.Path() / "project", days);
+    facade = std::make_unique<qorn5>();
+    facade->model = project->model.get();
+    facade->firstYear = 2001;
+  }
+  bool Run(int first, int last, int extra = 0) {
+    facade->firstDay = first;
+    facade->lastDay = last;
+    facade->extraYears = extra;
+    return facade->Simulation();
+  }
+  int DaysSaved() const { return facade->building ? facade->building->daysSaved : -1; }
+
+  qtest::EngineState state;
+  qtest::ScopedConfigDir config;
+  qtest::MessageCapture capture;
+  std::unique_ptr<qtest::RunProject> project;
+  std::unique_ptr<qorn5> facade;
+};
+
+TEST_F(RunTest, ShortRunLogsItsStagesInOrderAndWritesResults) {
+  Make();
+  ASSERT_TRUE(Run(10, 12)) << ::testing::PrintToString(capture.Texts());
+  const auto texts = capture.Texts();
+  const char* stages[] = {"Initializing Building", "Initializing Ground", "Calculating time steps",
+                          "Initializing Constructions", "Initializing Windoors", "Initializing Zones"};
+  auto at = texts.begin();
+  for (const char* stage : stages) {
+    at = std::find(at, texts.end(), stage);
+    ASSERT_NE(at, texts.end()) << stage;
+  }
+  EXPECT_TRUE(Contains(texts, "In last simulation Auto arrange FaceSide was disabled"));
+  EXPECT_EQ(DaysSaved(), 3);
+  EXPECT_TRUE(facade->building->complete);
+  EXPECT_FALSE(facade->building->preRun);
+  EXPECT_TRUE(std::filesystem::exists(project->LogPath()));
+  EXPECT_TRUE(std::filesystem::exists(project->StatPath()));
+}
+
+TEST_F(RunTest, CheckOnlyBuildsEverythingAndLeavesNoResults) {
+  Make();
+  // Results of an earlier run must not survive as if they were this one's.
+  std::ofstream(project->LogPath()) << "old";
+  std::ofstream(project->StatPath(2002)) << "old";
+  facade->checkOnly = true;
+  EXPECT_FALSE(Run(10, 12));
+  const auto texts = capture.Texts();
+  EXPECT_EQ(texts.back(), "Done");
+  EXPECT_EQ(Count(texts, "Initializing Zones"), 1);
+  EXPECT_EQ(DaysSaved(), 0);
+  EXPECT_FALSE(std::filesystem::exists(project->LogPath()));
+  EXPECT_FALSE(std::filesystem::exists(project->StatPath(2002)));
+}
+
+TEST_F(RunTest, PeriodAcrossTheYearEndWrapsInOneCalendarYear) {
+  Make();
+  ASSERT_TRUE(Run(363, 2));
+  EXPECT_EQ(DaysSaved(), 5);  // 363, 364, 365, 1, 2
+  EXPECT_FALSE(std::filesystem::exists(project->LogPath(2002)));
+}
+
+TEST_F(RunTest, EveryFurtherYearHasItsOwnFiles) {
+  Make();
+  ASSERT_TRUE(Run(364, 2, 2));
+  // 364..365 of 2001, all of 2002, 1..2 of 2003.
+  EXPECT_EQ(DaysSaved(), 2 + 365 + 2);
+  for (int year : {0, 2002, 2003}) {
+    EXPECT_TRUE(std::filesystem::exists(project->LogPath(year))) << year;
+    EXPECT_TRUE(std::filesystem::exists(project->StatPath(year))) << year;
+  }
+}
+
+TEST_F(RunTest, StopEndsTheRunAtTheEndOfTheDayWithItsRecords) {
+  Make();
+  int pumps = 0;
+  qorn5* f = facade.get();
+  // Half-hour pumps of the run: the 60th falls into the run's second day.
+  plat::SetPumpHook([&] {
+    if (f->building && !f->building->preRun && ++pumps == 60) f->Stop();
+  });
+  std::string remaining;
+  facade->remainingText = &remaining;
+  EXPECT_FALSE(Run(10, 20));
+  EXPECT_EQ(DaysSaved(), 2);
+  EXPECT_TRUE(facade->building->stopFlag);
+  EXPECT_FALSE(facade->building->complete);
+  EXPECT_TRUE(std::filesystem::exists(project->LogPath()));
+}
+
+TEST_F(RunTest, MissingWeatherDayEndsTheRunAsAFailure) {
+  Make(zanfix::PatternDays(1, 1, 20, false));
+  EXPECT_FALSE(Run(5, 25));
+  EXPECT_EQ(Count(capture.Texts(), "Missing weather data for date 21.1"), 1);
+  EXPECT_EQ(DaysSaved(), 16);
+}
+
+TEST_F(RunTest, PreRunWithoutItsDayFailsWithThePeriodOfTheFile) {
+  Make(zanfix::PatternDays(1, 10, 11, false));  // 10 to 20 January
+  EXPECT_FALSE(Run(40, 45));
+  EXPECT_EQ(Count(capture.Texts(),
+                  "Can't find the first day in Weather Data File.\nData exist from 10.January to 20.January."),
+            1);
+  EXPECT_FALSE(std::filesystem::exists(project->LogPath()));
+}
+
+TEST_F(RunTest, PreRunFallsBackToTheFirstDayWhenTheSunDayIsMissing) {
+  // 2001-01-10 is a Wednesday; the sun day of its week is Wednesday itself only when the
+  // file starts there, so a file beginning on day 10 lacks the week's sun day (day 10 - 2 + 2
+  // counted from Monday 8).
+  Make(zanfix::PatternDays(1, 11, 10, false));
+  EXPECT_TRUE(Run(11, 12)) << ::testing::PrintToString(capture.Texts());
+  EXPECT_EQ(DaysSaved(), 2);
+}
+
+TEST_F(RunTest, NaturalVentilationWithoutRegistrationFailsBeforeTheBuilding) {
+  Make();
+  facade->mzm = 1;
+  EXPECT_FALSE(Run(10, 11));
+  EXPECT_EQ(capture.Texts(), std::vector<std::string>{"Loading external natural ventilation model VexoNv failed!"});
+}
+
+TEST_F(RunTest, RecommendedStepsAreTakenUnderALogCallback) {
+  Make();
+  facade->timeSteps = 2;
+  ASSERT_TRUE(Run(10, 10));
+  const auto texts = capture.Texts();
+  if (facade->timeSteps > 2) {
+    EXPECT_EQ(Count(texts, "Recommended time-steps (" + std::to_string(facade->timeSteps) +
+                               ", was 2) accepted automatically"),
+              1);
+    EXPECT_EQ(facade->building->stepsPerHour % 2, 0);
+    EXPECT_GE(facade->building->stepsPerHour, facade->timeSteps);
+  } else {
+    EXPECT_FALSE(Contains(texts, "accepted automatically"));
+  }
+}
+
+// A cold, dark, still week: the heated zone holds its set point through the whole week, and
+// the heating and equipment the log reports are what the zone's other heat flows take away.
+TEST_F(RunTest, HeatedZoneHoldsItsSetPointAndTheLogBalanceCloses) {
+  std::vector<zanfix::WeatherDay> days(14);
+  for (int d = 0; d < 14; ++d) {
+    days[static_cast<size_t>(d)].month = 1;
+    days[static_cast<size_t>(d)].day = d + 1;
+    for (zanfix::WeatherHour& h : days[static_cast<size_t>(d)].hours) {
+      h.temperature = -50;  // -5 degC
+      h.humidity = 200;
+      h.pressure = 1013;
+    }
+  }
+  Make(days);
+  // A design line that still gives power at mild outdoor temperatures.
+  auto* schedule = static_cast<Schedule*>(project->heating->HasSchedule()->First()->value.inst);
+  auto* control = static_cast<HeatingCtrl*>(schedule->HasControl());
+  control->TeMin(20);
+  static_cast<Heating*>(project->heating->HasComponent())->MaxPower(20);
+  // Equipment half convective, half radiant, all day.
+  STEPmodel* m = project->model.get();
+  auto* equipment = new Equipment(m);
+  equipment->HeatLoad(0.5);
+  equipment->PartToAir(0.5);
+  auto* allDay = new DayProfile(m);
+  allDay->Id("All day");
+  allDay->Hour("100% 1-24");
+  qtest::AddZoneSystem(m, project->rooms.project.zones[0], EquipSys, equipment, allDay);
+  ASSERT_TRUE(Run(1, 7)) << ::testing::PrintToString(capture.Texts());
+
+  LogFile log;
+  ASSERT_TRUE(log.Open(project->modelPath, 0));
+  auto column = [&](const char* name, const char* zone) {
+    const std::string prefix = std::string(name) + "(" + zone + ")";
+    for (int i = 0; i < log.Zones(); ++i)
+      if (std::strncmp(log.Entry(i).Id(), prefix.c_str(), prefix.size()) == 0) return i;
+    return -1;
+  };
+  const char* terms[] = {"qHeating", "qCooling", "qInfilt",   "qVenting", "qSunRad", "qPeople",
+                         "qEquipment", "qLighting", "qTransmis", "qMixing", "qVentilat"};
+  std::vector<int> cols;
+  for (const char* t : terms) {
+    cols.push_back(column(t, "West"));
+    ASSERT_GE(cols.back(), 0) << t;
+  }
+  const int top = column("Top", "West"), eastTop = column("Top", "East"), eastHeating = column("qHeating", "East");
+  ASSERT_GE(top, 0);
+  ASSERT_GE(eastTop, 0);
+  double heating = 0, rest = 0;
+  for (int day = 3; day <= 7; ++day) {  // the first days warm the walls up
+    ASSERT_TRUE(log.Read(day)) << day;
+    for (int h = 0; h < 24; ++h) {
+      EXPECT_NEAR(log.Parm(top, h), 20.0, 0.05) << "day " << day << " hour " << h;
+      EXPECT_LT(log.Parm(eastTop, h), 19.0);  // the unheated neighbour stays colder
+      EXPECT_EQ(log.Parm(eastHeating, h), 0.0);
+      EXPECT_NEAR(log.Parm(cols[6], h), 500.0, 1e-3);  // qEquipment
+      const double q = log.Parm(cols[0], h);
+      EXPECT_GT(q, 100.0);
+      EXPECT_LT(q, 20000.0);
+      heating += q;
+      for (size_t k = 1; k < cols.size(); ++k) rest += log.Parm(cols[k], h);
+    }
+  }
+  // Hourly means in W: over the five days the air stores next to nothing.
+  EXPECT_NEAR(heating + rest, 0.0, 0.01 * heating);
+}
+
+}  // namespace

@@ -1,0 +1,194 @@
+// The zone is driven against small stand-ins for its constructions: each side's surface node
+// is set by the test from a steady wall (inner surface between the zone air and the outdoor
+// air through the wall's resistance), so the steady state is known in closed form.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "engine_bench.h"
+#include "qorn5/simzone.h"
+#include "zanmdl/entities.h"
+
+namespace {
+
+struct BoxZone {
+  static constexpr double kRsi = 0.13, kRrest = 2.0;  // m2K/W inside surface, wall to outdoors
+  ThermalZone tz;
+  std::unique_ptr<SimZone> zone;
+  Kappa outdoor{TX(-5.0, 0.002)};
+  std::vector<std::unique_ptr<SimFace>> faces;
+  std::vector<std::unique_ptr<SimFaceSide>> sides;
+  std::vector<TX> surface;
+
+  explicit BoxZone(double kappa = 1.0) {
+    tz.kappa = kappa;
+    zone = std::make_unique<SimZone>(&tz, nullptr);
+    zone->volume = 4 * 5 * 3;
+    zone->outdoor = &outdoor;
+    const double areas[6] = {20, 20, 12, 12, 15, 15};
+    surface.resize(6, TX(20.0, 0.0));
+    for (int i = 0; i < 6; ++i) {
+      auto f = std::make_unique<SimFace>();
+      f->area = areas[i];
+      f->rsf[0] = kRsi;
+      f->relHeight[0] = i == 0 ? 0.0 : (i == 1 ? 1.0 : 0.5);
+      f->ts[0] = &surface[i];
+      f->air[0] = &zone->air;
+      f->air[1] = &outdoor;
+      auto s = std::make_unique<SimFaceSide>();
+      s->construction = f.get();
+      s->sideIndex = 0;
+      s->area = areas[i];
+      zone->sides.Append(s.get());
+      faces.push_back(std::move(f));
+      sides.push_back(std::move(s));
+    }
+  }
+  double UA() const {
+    double ua = 0;
+    for (const auto& f : faces) ua += f->area / (kRsi + kRrest);
+    return ua;
+  }
+  // Steady wall: the surface between the air and the outdoors.
+  void SettleSurfaces() {
+    const double Ta = zone->air.air.T(), To = outdoor.air.T();
+    for (auto& s : surface) s.T(Ta + (To - Ta) * kRsi / (kRsi + kRrest));
+  }
+};
+
+class ZoneAir : public ::testing::Test {
+ protected:
+  qtest::EngineState state;
+};
+
+TEST_F(ZoneAir, BoxSettlesAtAnalyticSteadyStateAndSumsCloseTheBalance) {
+  BoxZone box;
+  ASSERT_TRUE(box.zone->PlaceOpenings(4, 900, TX(20.0, 0.0)));
+  SimZone& z = *box.zone;
+  const double gain = 1500, Ginf = 20;
+  int steps = 0;
+  for (; steps < 200; ++steps) {
+    box.SettleSurfaces();
+    z.Ginf = Ginf;
+    z.convGains = gain;
+    z.SolveAir(4, false, true);
+  }
+  const double expected = box.outdoor.air.T() + gain / (box.UA() + Ginf);
+  EXPECT_NEAR(z.air.air.T(), expected, 0.01);
+  // kappa 1: one temperature everywhere in the air.
+  EXPECT_EQ(z.air.Ti(), z.air.air.T());
+  EXPECT_EQ(z.air.At(0), z.air.air.T());
+  // Each committed step the gain leaves through infiltration and the surfaces.
+  EXPECT_NEAR(gain * steps + z.sums->qInfilt + z.sums->qTransmis, 0.0, 1e-6 * gain * steps);
+  EXPECT_EQ(z.period.steps, steps);
+  // The zone starts dry: its humidity moves towards the outdoor air's.
+  EXPECT_GT(z.air.air.Pv(), 0.0);
+  EXPECT_LT(z.air.air.Pv(), box.outdoor.air.Pv() + 1e-9);
+}
+
+TEST_F(ZoneAir, TrialLeavesSumsAndSaveRestoreIsExact) {
+  BoxZone box(0.6);
+  ASSERT_TRUE(box.zone->PlaceOpenings(4, 900, TX(20.0, 0.005)));
+  SimZone& z = *box.zone;
+  z.Ginf = 30;
+  z.convGains = 800;
+  z.SolveAir(4, false, true);
+  const ZoneSums before = *z.sums;
+  const ZonePeriodSums periodBefore = z.period;
+  const double excessBefore = z.excess;
+  z.SaveSystemState();
+  const Kappa saved = z.air;
+  z.convGains = 5000;
+  z.SolveAir(4, false, false);
+  EXPECT_NE(z.air.air.T(), saved.air.T());
+  EXPECT_EQ(std::memcmp(&before, z.sums, sizeof before), 0);
+  EXPECT_EQ(z.period.steps, periodBefore.steps);
+  EXPECT_EQ(z.period.Ttop, periodBefore.Ttop);
+  EXPECT_EQ(z.excess, excessBefore);
+  z.RestoreSystemState();
+  EXPECT_EQ(std::memcmp(&z.air, &saved, sizeof saved), 0);
+}
+
+TEST_F(ZoneAir, StratifiedProfileAndEmptyZone) {
+  BoxZone box(0.5);
+  ASSERT_TRUE(box.zone->PlaceOpenings(4, 900, TX(20.0, 0.0)));
+  SimZone& z = *box.zone;
+  z.air.air.T(26);
+  z.air.Tin = 18;
+  EXPECT_DOUBLE_EQ(z.air.At(0), 18 + 0.5 * 8);
+  EXPECT_DOUBLE_EQ(z.air.At(1), 26);
+  // The air temperature under the ceiling that gives an operative temperature, and back.
+  z.air.Tmrt = 19;
+  const double Ttop = z.TaForTop(21);
+  z.air.air.T(Ttop);
+  z.UpdateOperative();
+  EXPECT_NEAR(z.air.Top, 21, 1e-12);
+
+  // No faces, flows or gains: H / 1e-5.
+  ThermalZone tz;
+  SimZone empty(&tz, nullptr);
+  empty.volume = 10;
+  Kappa out(TX(0.0, 0.0));
+  empty.outdoor = &out;
+  empty.SolveAir(2, false, false);
+  EXPECT_EQ(empty.air.air.T(), 0.0);
+}
+
+TEST_F(ZoneAir, SetupErrors) {
+  qtest::MessageCapture capture;
+  ThermalZone tz;
+  SimZone none(&tz, nullptr);
+  EXPECT_FALSE(none.PlaceOpenings(2, 1800, TX()));
+  BoxZone box;
+  box.tz.solar_to_air_fact = 0.95;  // nothing would be left for the surfaces
+  EXPECT_FALSE(box.zone->PlaceOpenings(2, 1800, TX()));
+  const auto texts = capture.Texts();
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_EQ(texts[0], "No Rooms in the Thermal Zone");
+  EXPECT_EQ(texts[1], "Sum Area < 0.0001");
+}
+
+// Stand-in processes: they count their calls and add a fixed heat.
+struct ProcessZone : SimZone {
+  using SimZone::SimZone;
+  int heated = 0, cooled = 0;
+  void Heat(SimSystem*, bool) { ++heated; }
+  void Cool(SimSystem*, bool) { ++cooled; }
+};
+
+TEST_F(ZoneAir, ModeDecidedOnceAnHour) {
+  ThermalZone tz;
+  ProcessZone z(&tz, nullptr);
+  z.heatList[0] = {21.0, nullptr, static_cast<ZoneProcess>(&ProcessZone::Heat)};
+  z.heatCount = 1;
+  z.coolList[0] = {26.0, nullptr, static_cast<ZoneProcess>(&ProcessZone::Cool)};
+  z.coolList[1] = {24.0, nullptr, static_cast<ZoneProcess>(&ProcessZone::Cool)};
+  z.coolCount = 2;
+  EXPECT_TRUE(z.NeedsIteration());
+  z.flags = SimZone::kDecide | 0x100;
+  z.air.Top = 20;
+  z.RunControlProcesses(true);
+  EXPECT_EQ(z.flags, SimZone::kHeat | 0x100);
+  EXPECT_EQ(z.coolList[0].setPoint, 24.0);  // sorted ascending
+  z.air.Top = 30;  // crosses the cooling set point: the hour stays in heating
+  z.RunControlProcesses(true);
+  EXPECT_EQ(z.heated, 2);
+  EXPECT_EQ(z.cooled, 0);
+  // Without heating: cooling only above the lowest cooling set point.
+  z.heatCount = 0;
+  z.flags = SimZone::kDecide;
+  z.air.Top = 24.5;
+  z.RunControlProcesses(true);
+  EXPECT_EQ(z.flags, SimZone::kCool);
+  EXPECT_EQ(z.cooled, 2);
+  z.flags = SimZone::kDecide;
+  z.air.Top = 23;
+  z.RunControlProcesses(true);
+  EXPECT_EQ(z.flags, SimZone::kFloat);
+  EXPECT_EQ(z.cooled, 2);
+}
+
+}  // namespace
