@@ -1,0 +1,122 @@
+// Command line, output channels and path checks of the runner.
+#include "cli.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "platform/text.h"
+
+namespace vexocli {
+
+namespace {
+
+CliOptions* g_channels = nullptr;
+
+enum class Opt { Model, Results, Log, Params, Database, Options, Resave, Quiet };
+
+struct OptionName {
+  const char* name;
+  Opt option;
+};
+
+constexpr OptionName kOptionNames[] = {
+    {"--model", Opt::Model},   {"--results", Opt::Results},   {"--log", Opt::Log},
+    {"--params", Opt::Params}, {"--database", Opt::Database}, {"--options", Opt::Options},
+    {"--resave", Opt::Resave}, {"--quiet", Opt::Quiet},
+};
+
+// Digits only, 0 .. kMaxOptions, checked at every digit so that no long text can overflow.
+bool ParseOptionWord(const std::string& value, int& out) {
+  if (value.empty()) return false;
+  long n = 0;
+  for (char c : value) {
+    if (c < '0' || c > '9') return false;
+    n = n * 10 + (c - '0');
+    if (n > kMaxOptions) return false;
+  }
+  out = static_cast<int>(n);
+  return true;
+}
+
+void WriteLine(std::FILE* f, const std::string& line) {
+  std::fwrite(line.data(), 1, line.size(), f);
+  std::fputc('\n', f);
+  std::fflush(f);
+}
+
+}  // namespace
+
+bool ParseCommandLine(int argc, const char* const* argv, CliOptions& o, std::string& message) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i] ? argv[i] : "";
+    const OptionName* found = nullptr;
+    for (const OptionName& n : kOptionNames)
+      if (plat::EqualNoCase(arg, n.name)) found = &n;
+    if (!found) {
+      message = plat::Format(text::kUnrecognized, arg.c_str());
+      return false;
+    }
+    if (found->option == Opt::Quiet) {
+      o.quiet = true;
+      continue;
+    }
+    if (i + 1 >= argc) {
+      message = plat::Format(text::kUnrecognized, arg.c_str());
+      return false;
+    }
+    const std::string value = argv[++i] ? argv[i] : "";
+    switch (found->option) {
+      case Opt::Model: o.model = value; break;
+      case Opt::Results: o.results = value; break;
+      case Opt::Log: o.log = value; break;
+      case Opt::Params: o.params = value; break;
+      case Opt::Database: o.database = value; break;
+      case Opt::Resave: o.resave = value; break;
+      case Opt::Options:
+        if (!ParseOptionWord(value, o.options)) {
+          message = plat::Format(text::kBadOptions, value.c_str(), kMaxOptions);
+          return false;
+        }
+        break;
+      case Opt::Quiet: break;
+    }
+  }
+  if (o.model.empty()) {
+    message = text::kNoModel;
+    return false;
+  }
+  if (o.results.empty() && o.resave.empty()) {
+    message = text::kNoResults;
+    return false;
+  }
+  return true;
+}
+
+void SetChannels(CliOptions* options) { g_channels = options; }
+
+void Info(const std::string& line) {
+  if (g_channels && g_channels->logFile)
+    WriteLine(g_channels->logFile, line);
+  else if (!g_channels || !g_channels->quiet)
+    WriteLine(stdout, line);
+}
+
+void InfoCp1252(const char* line) { Info(plat::Cp1252ToUtf8(line ? line : "")); }
+
+void Error(int code, const std::string& text) {
+  std::fprintf(stderr, "ERROR %d %s\n", code, text.c_str());
+  std::fflush(stderr);
+}
+
+std::string NormalizeSeparators(std::string path) {
+  for (char& c : path)
+    if (c == '\\') c = '/';
+  return path;
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+  std::error_code ec;
+  return std::filesystem::equivalent(std::filesystem::path(a), std::filesystem::path(b), ec) && !ec;
+}
+
+}  // namespace vexocli

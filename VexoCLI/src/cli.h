@@ -1,0 +1,90 @@
+#pragma once
+// The command-line runner: its options, exit codes, texts and output channels.
+#include <cstdio>
+#include <string>
+
+namespace vexocli {
+
+enum ExitCode : int {
+  kSuccess = 0,
+  kCommandLine = 10,
+  kModelFile = 30,
+  kModelNotReady = 31,
+  kFacility = 32,
+  kEngine = 40,
+  kOutput = 50,
+  kInternal = 60,
+};
+
+inline constexpr int kMaxOptions = 32767;
+
+// Every text the runner writes of its own.
+namespace text {
+inline constexpr const char* kUnrecognized = "Unrecognized or incomplete argument: %s";
+inline constexpr const char* kBadOptions = "Invalid --options value: %s (expected an integer 0-%d)";
+inline constexpr const char* kNoModel = "--model <path> is required";
+inline constexpr const char* kNoResults = "--results <path> is required";
+inline constexpr const char* kLogOpen = "Cannot open --log path for writing";
+inline constexpr const char* kResultsIsModel = "--results path is the --model file; refused so that the model is kept";
+inline constexpr const char* kLogIsModel = "--log path is the --model file; refused so that the model is kept";
+inline constexpr const char* kModelUnreadable = "Model file not found or not readable";
+inline constexpr const char* kNewerFormat = "Model was saved in file format %d%s%s; this VexoCLI reads file format %d and older";
+inline constexpr const char* kFormatUnreadable =
+    "Model file format information (format attribute on the root element) cannot be read";
+inline constexpr const char* kParseFailed = "Failed to parse model file";
+inline constexpr const char* kIncomplete = "Model is incomplete (database import, weather file, or simulation parameters)";
+inline constexpr const char* kParamsNotFound = "--params '%s' not found in model";
+inline constexpr const char* kNoParams = "No usable Params entry found in model (specify --params or add one to the model)";
+inline constexpr const char* kNoMoisture = "Option moisture (4) needs a database with moisture properties; '%s' has none";
+inline constexpr const char* kNoMzm =
+    "Option MZM (8192) needs the VexoNv natural ventilation component registered on this machine; it is not";
+inline constexpr const char* kSimulationFailed = "Simulation failed";
+inline constexpr const char* kResultsOpen = "Cannot open --results path for writing";
+inline constexpr const char* kNoZones = "No zones in simulation result log";
+inline constexpr const char* kResaveFailed = "Cannot write --resave model";
+inline constexpr const char* kInternalError = "Unexpected internal error";
+inline constexpr const char* kNoParamsSelected = "No Params selected for output (should have failed earlier)";
+// Info lines.
+inline constexpr const char* kOptionsOverride = "--options %d overrides model options %d";
+inline constexpr const char* kNoDatabase =
+    "Database not found (tried the model's stored path, the model's own folder, and --database if given)";
+inline constexpr const char* kImportFailed = "Database import failed";
+inline constexpr const char* kNoWeather = "Missing or unreadable weather file: %s";
+inline constexpr const char* kNoSite = "Building has no Site (no weather data selected)";
+inline constexpr const char* kBadSettings =
+    "Simulation parameters incomplete (Tstep/StartTime/EndTime missing or invalid in ZanProject)";
+inline constexpr const char* kUsingParams = "Using Params '%s'";
+inline constexpr const char* kResultWritten = "Result written to %s";
+inline constexpr const char* kCompleted = "Simulation completed successfully";
+inline constexpr const char* kResaved = "Model resaved";
+}  // namespace text
+
+struct CliOptions {
+  std::string model;
+  std::string results;
+  std::string log;
+  std::string params;
+  std::string database;
+  int options = -1;  // -1: keep the project's option word
+  std::string resave;
+  bool quiet = false;
+  std::FILE* logFile = nullptr;
+};
+
+// Reads the arguments in order; false with the text of the first fault.
+bool ParseCommandLine(int argc, const char* const* argv, CliOptions& options, std::string& message);
+
+// The two output channels of the process. Info lines go to the --log file when one is open,
+// else to standard output unless quiet; error lines always go to standard error.
+void SetChannels(CliOptions* options);
+void Info(const std::string& line);
+// Model and engine texts are Windows-1252; the terminal and the log file get UTF-8.
+void InfoCp1252(const char* line);
+void Error(int code, const std::string& text);
+
+// Paths given on the command line may use either separator.
+std::string NormalizeSeparators(std::string path);
+// True when both texts name the same file (also through links); false when either is missing.
+bool SameFile(const std::string& a, const std::string& b);
+
+}  // namespace vexocli

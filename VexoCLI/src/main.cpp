@@ -1,0 +1,98 @@
+// VexoCLI: simulates one project file without windows and writes the hourly values of one
+// output selection to a text file, or resaves the project in another form.
+#include <cstdio>
+#include <exception>
+#include <string>
+
+#include "cli.h"
+#include "cli_run.h"
+#include "platform/messages.h"
+#include "qorn5/qorn5.h"
+#include "qorn5/services.h"
+
+namespace {
+
+constexpr const char* kMaker = "Kelvara";
+constexpr const char* kApplication = "VexoCLIBatch";
+
+void EngineLog(const char* text) { vexocli::InfoCp1252(text); }
+
+int Finish(vexocli::CliOptions& o, int code) {
+  Qorn5SetLogCallback(nullptr);
+  if (code == vexocli::kSuccess) vexocli::Info(o.resave.empty() ? vexocli::text::kCompleted : vexocli::text::kResaved);
+  if (o.logFile) {
+    std::fclose(o.logFile);
+    o.logFile = nullptr;
+  }
+  vexocli::SetChannels(nullptr);
+  return code;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace vexocli;
+  CliOptions o;
+  SetChannels(&o);
+
+  // The engine settings are this program's own, under its name in the maker's key.
+  Qorn5SetProfile(kMaker, kApplication);
+
+  std::string message;
+  if (!ParseCommandLine(argc, argv, o, message)) {
+    Error(kCommandLine, message);
+    return Finish(o, kCommandLine);
+  }
+  const std::string model = NormalizeSeparators(o.model);
+
+  // No output file may be the model: it would be emptied before the model is read.
+  if (!o.log.empty()) {
+    if (SameFile(NormalizeSeparators(o.log), model)) {
+      Error(kCommandLine, text::kLogIsModel);
+      return Finish(o, kCommandLine);
+    }
+    o.logFile = std::fopen(NormalizeSeparators(o.log).c_str(), "w");
+    if (!o.logFile) {
+      Error(kCommandLine, text::kLogOpen);
+      return Finish(o, kCommandLine);
+    }
+  }
+  if (o.resave.empty()) {
+    const std::string results = NormalizeSeparators(o.results);
+    if (SameFile(results, model)) {
+      Error(kCommandLine, text::kResultsIsModel);
+      return Finish(o, kCommandLine);
+    }
+    // Checked for writing without emptying it: that waits until the model has loaded.
+    std::FILE* f = std::fopen(results.c_str(), "a");
+    if (!f) {
+      Error(kOutput, text::kResultsOpen);
+      return Finish(o, kOutput);
+    }
+    std::fclose(f);
+  }
+
+  // Nothing may wait on a question: every message box gets its default answer and its text
+  // goes to the info lines.
+  plat::SetMessageBoxHook([](plat::WindowHandle, std::string_view text, std::string_view, unsigned type) {
+    InfoCp1252(std::string(text).c_str());
+    return plat::DefaultAnswer(type);
+  });
+  Qorn5SetLogCallback(&EngineLog);
+  int code = kSuccess;
+  try {
+    CliRun run(o);
+    if (o.resave.empty()) {
+      code = run.LoadAndPrepare();
+      if (code == kSuccess) code = run.Simulate();
+      if (code == kSuccess) code = run.WriteResults();
+    } else {
+      code = run.Resave();
+    }
+  } catch (...) {
+    Error(kInternal, text::kInternalError);
+    code = kInternal;
+  }
+  plat::SetMessageBoxHook({});
+  return Finish(o, code);
+}

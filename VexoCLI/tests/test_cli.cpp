@@ -1,0 +1,268 @@
+// Runs the VexoCLI program as a process and checks exit codes, lines and files.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/db.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Outcome {
+  int code = -1;
+  std::string out, err;
+};
+
+std::string ReadText(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void WriteText(const fs::path& p, const std::string& text) {
+  std::ofstream out(p, std::ios::binary);
+  out << text;
+}
+
+// A fresh folder for the calling test, inside this process's own folder.
+fs::path TestDir() {
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  fs::path dir = fs::temp_directory_path() / ("vexocli-tests-" + std::to_string(getpid())) /
+                 (std::string(info->test_suite_name()) + "." + info->name());
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  return dir;
+}
+
+Outcome RunCli(const std::vector<std::string>& args, const fs::path& dir) {
+  const fs::path outFile = dir / "stdout.txt", errFile = dir / "stderr.txt";
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  std::vector<char*> argv;
+  std::string program = VEXOCLI_PROGRAM;
+  argv.push_back(program.data());
+  std::vector<std::string> copy = args;
+  for (std::string& a : copy) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  Outcome o;
+  pid_t pid = 0;
+  if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    o.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  o.out = ReadText(outFile);
+  o.err = ReadText(errFile);
+  return o;
+}
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// The example project copied into a test folder; the database is given with --database and
+// the weather is found in the Climate folder beside the program.
+fs::path CopyExample(const fs::path& dir) {
+  const fs::path model = dir / "office.zan";
+  fs::copy_file(fs::path(VEXOCLI_EXAMPLE_DIR) / "office.zan", model);
+  return model;
+}
+
+// ---- command line ----------------------------------------------------------------------
+
+struct LineCase {
+  const char* name;
+  std::vector<std::string> args;
+  int code;
+  const char* error;
+};
+
+void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
+
+class CommandLine : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(CommandLine, RefusedWithCodeAndText) {
+  const LineCase& c = GetParam();
+  const fs::path dir = TestDir();
+  const Outcome o = RunCli(c.args, dir);
+  EXPECT_EQ(o.code, c.code);
+  EXPECT_EQ(o.err, std::string("ERROR ") + std::to_string(c.code) + " " + c.error + "\n");
+  EXPECT_EQ(o.out, "");
+}
+
+const LineCase kLineCases[] = {
+    {"NoArguments", {}, 10, "--model <path> is required"},
+    {"NoResults", {"--model", "m.zan"}, 10, "--results <path> is required"},
+    {"ResultsLast", {"--model", "m.zan", "--results"}, 10, "Unrecognized or incomplete argument: --results"},
+    {"UnknownOption", {"--model", "m.zan", "--speed", "3"}, 10, "Unrecognized or incomplete argument: --speed"},
+    {"OptionsTooLarge", {"--model", "m.zan", "--results", "r.txt", "--options", "32768"}, 10,
+     "Invalid --options value: 32768 (expected an integer 0-32767)"},
+    {"OptionsNegative", {"--model", "m.zan", "--results", "r.txt", "--options", "-1"}, 10,
+     "Invalid --options value: -1 (expected an integer 0-32767)"},
+    {"OptionsLetter", {"--model", "m.zan", "--results", "r.txt", "--options", "12a"}, 10,
+     "Invalid --options value: 12a (expected an integer 0-32767)"},
+    {"OptionsEmpty", {"--model", "m.zan", "--results", "r.txt", "--options", ""}, 10,
+     "Invalid --options value:  (expected an integer 0-32767)"},
+    {"OptionsHuge", {"--model", "m.zan", "--results", "r.txt", "--options", "99999999999999999999"}, 10,
+     "Invalid --options value: 99999999999999999999 (expected an integer 0-32767)"},
+    // Capitals are accepted, the largest option word passes the parser; the model is missing.
+    {"CapitalsAndLargestWord", {"--MODEL", "missing.zan", "--Results", "r.txt", "--OPTIONS", "32767", "--QUIET"}, 30,
+     "Model file not found or not readable"},
+    {"LogNotWritable", {"--model", "m.zan", "--results", "r.txt", "--log", "/nonexistent-folder/x.log"}, 10,
+     "Cannot open --log path for writing"},
+    {"ResultsNotWritable", {"--model", "m.zan", "--results", "/nonexistent-folder/r.txt"}, 50,
+     "Cannot open --results path for writing"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, CommandLine, ::testing::ValuesIn(kLineCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- output files never overwrite the model -----------------------------------------------
+
+TEST(ModelProtection, ResultsOrLogNamingTheModelAreRefused) {
+  const fs::path dir = TestDir();
+  const fs::path model = CopyExample(dir);
+  const std::string before = ReadText(model);
+  fs::create_symlink(model, dir / "link.txt");
+  struct Case {
+    std::vector<std::string> args;
+  } cases[] = {
+      {{"--model", model.string(), "--results", model.string()}},
+      {{"--model", model.string(), "--results", (dir / "." / "office.zan").string()}},
+      {{"--model", model.string(), "--results", (dir / "link.txt").string()}},
+      {{"--model", model.string(), "--results", (dir / "r.txt").string(), "--log", model.string()}},
+  };
+  for (const Case& c : cases) {
+    const Outcome o = RunCli(c.args, dir);
+    EXPECT_EQ(o.code, 10) << o.err;
+    EXPECT_TRUE(Contains(o.err, "ERROR 10 ")) << o.err;
+    EXPECT_EQ(ReadText(model), before);
+  }
+}
+
+TEST(ModelProtection, ResultsAreNotEmptiedBeforeTheModelLoads) {
+  const fs::path dir = TestDir();
+  WriteText(dir / "r.txt", "old results\n");
+  WriteText(dir / "broken.xml", "<not a model");
+  const Outcome o = RunCli({"--model", (dir / "broken.xml").string(), "--results", (dir / "r.txt").string()}, dir);
+  EXPECT_EQ(o.code, 30);
+  EXPECT_EQ(o.err, "ERROR 30 Failed to parse model file\n");
+  EXPECT_EQ(ReadText(dir / "r.txt"), "old results\n");
+}
+
+// ---- model file ----------------------------------------------------------------------------
+
+TEST(ModelFile, NewerFormatIsRefusedBeforeTheDatabase) {
+  const fs::path dir = TestDir();
+  const fs::path model = CopyExample(dir);
+  const fs::path xml = dir / "office.vexoxml";
+  ASSERT_EQ(RunCli({"--model", model.string(), "--resave", xml.string()}, dir).code, 0);
+  std::string text = ReadText(xml);
+  const std::size_t at = text.find(" format=\"1\"");
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, 11, " format=\"2\"");
+  WriteText(xml, text);
+  const Outcome o = RunCli({"--model", xml.string(), "--results", (dir / "r.txt").string(), "--database",
+                         (dir / "no-such.zandb").string()},
+                        dir);
+  EXPECT_EQ(o.code, 30);
+  EXPECT_TRUE(Contains(o.err, "ERROR 30 Model was saved in file format 2")) << o.err;
+  EXPECT_TRUE(Contains(o.err, "; this VexoCLI reads file format 1 and older\n")) << o.err;
+  EXPECT_FALSE(Contains(o.out, "atabase")) << o.out;
+}
+
+TEST(ModelFile, ResaveToXmlAndBackGivesTheSameModel) {
+  const fs::path dir = TestDir();
+  const fs::path model = CopyExample(dir);
+  const fs::path xml = dir / "office.vexoxml", back = dir / "back.zan", again = dir / "again.zan";
+  const Outcome toXml = RunCli({"--model", model.string(), "--resave", xml.string()}, dir);
+  ASSERT_EQ(toXml.code, 0) << toXml.err;
+  EXPECT_EQ(toXml.out, "Model resaved\n");
+  EXPECT_TRUE(Contains(ReadText(xml), "<?xml"));
+  ASSERT_EQ(RunCli({"--model", xml.string(), "--resave", back.string()}, dir).code, 0);
+  ASSERT_EQ(RunCli({"--model", model.string(), "--resave", again.string()}, dir).code, 0);
+  // Written by the same writer from both starting points: the texts agree past the header.
+  auto body = [](const std::string& t) { return t.substr(t.find("DATA;")); };
+  EXPECT_EQ(body(ReadText(back)), body(ReadText(again)));
+}
+
+// ---- model not ready ----------------------------------------------------------------------
+
+TEST(ModelNotReady, UnknownParamsAndMissingMoistureData) {
+  const fs::path dir = TestDir();
+  const fs::path model = CopyExample(dir);
+  const std::string results = (dir / "r.txt").string();
+  const Outcome unknown = RunCli({"--model", model.string(), "--results", results, "--database",
+                               VEXOCLI_STANDARD_DATABASE, "--params", "Nothing like it"},
+                              dir);
+  EXPECT_EQ(unknown.code, 31) << unknown.out;
+  EXPECT_EQ(unknown.err, "ERROR 31 --params 'Nothing like it' not found in model\n");
+
+  // A database without moisture tables, and the moisture option asked for.
+  const fs::path dry = dir / "dry.zandb";
+  fs::copy_file(VEXOCLI_STANDARD_DATABASE, dry);
+  {
+    plat::db::Database db;
+    ASSERT_TRUE(db.Open(dry));
+    ASSERT_TRUE(db.Exec("DROP TABLE \"moist_material\""));
+  }
+  const Outcome moist = RunCli({"--model", model.string(), "--results", results, "--database", dry.string(),
+                             "--options", "5"},
+                            dir);
+  EXPECT_EQ(moist.code, 32) << moist.out;
+  EXPECT_EQ(moist.err, "ERROR 32 Option moisture (4) needs a database with moisture properties; '" + dry.string() +
+                           "' has none\n");
+  EXPECT_TRUE(Contains(moist.out, "--options 5 overrides model options 1\n")) << moist.out;
+}
+
+// ---- the example end to end ---------------------------------------------------------------
+
+TEST(Example, RunsAYearAndWritesDecimalCommas) {
+  const fs::path dir = TestDir();
+  const fs::path model = CopyExample(dir);
+  const fs::path results = dir / "r.txt", log = dir / "run.log";
+  const Outcome o = RunCli({"--model", model.string(), "--results", results.string(), "--database",
+                         VEXOCLI_STANDARD_DATABASE, "--log", log.string(), "--quiet"},
+                        dir);
+  ASSERT_EQ(o.code, 0) << o.err << ReadText(log);
+  EXPECT_EQ(o.out, "");
+  EXPECT_EQ(o.err, "");
+  const std::string info = ReadText(log);
+  EXPECT_TRUE(Contains(info, "Using Params 'Temperatures'\n")) << info;
+  EXPECT_TRUE(Contains(info, "Initializing Building\n")) << info;
+  EXPECT_TRUE(Contains(info, "Result written to " + results.string() + "\n")) << info;
+  EXPECT_TRUE(info.ends_with("Simulation completed successfully\n")) << info;
+
+  std::ifstream in(results);
+  std::string header, row;
+  std::getline(in, header);
+  EXPECT_TRUE(header.starts_with("Year\tMonth\tDay\tHour\tExtTmp([Outdoor])")) << header;
+  EXPECT_TRUE(Contains(header, "\tTop(Upper 5)")) << header;
+  int rows = 0;
+  bool comma = false;
+  while (std::getline(in, row)) {
+    ++rows;
+    if (rows == 1) {
+      EXPECT_TRUE(row.starts_with("2001\t1\t1\t1\t")) << row;
+    }
+    comma = comma || Contains(row, ",");
+    EXPECT_FALSE(Contains(row, ".")) << row;
+  }
+  EXPECT_EQ(rows, 365 * 24);
+  EXPECT_TRUE(comma);
+}
+
+}  // namespace

@@ -1,0 +1,304 @@
+// makeexample <project file> [rooms per storey]: writes the example project, a two-storey
+// office, through the model library.
+//
+// The building is a row of equal rooms on each of two storeys (5 x 8 x 3 m each, five per
+// storey by default: ten thermal zones). Every room has a window in its south and north walls,
+// people and equipment on weekdays, a radiator, a cooling unit, mechanical ventilation with
+// heat recovery in working hours and a little infiltration. Constructions name elements of
+// the standard components database by their SfB numbers; the runner completes them from the
+// database. The site refers to the synthetic weather year by file name; the runner finds it
+// in the Climate folder beside the program.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "fixtures.h"
+#include "koda/stepaggr.h"
+#include "platform/text.h"
+#include "zanmdl/entities.h"
+
+namespace {
+
+constexpr double kRoomWidth = 5, kRoomDepth = 8, kStoreyHeight = 3;
+
+// Elements of the standard components database.
+struct ElementRef {
+  const char* sfb;
+  const char* name;
+};
+constexpr ElementRef kExternalWall{"21.30.01", "Concrete wall with external insulation, EPS 200 mm"};
+constexpr ElementRef kPartition{"22.10.01", "Stud partition, plasterboard, mineral wool"};
+constexpr ElementRef kGroundFloor{"23.10.01", "Ground floor slab, EPS 200 mm"};
+constexpr ElementRef kIntermediateFloor{"23.20.01", "Intermediate floor, concrete 200 mm with screed"};
+constexpr ElementRef kRoof{"27.40.01", "Green roof on concrete, XPS 200 mm"};
+constexpr ElementRef kWindow{"31.10.02", "Window, low-e argon, PVC frame"};
+
+template <class T>
+T* Element(STEPmodel* m, const ElementRef& ref) {
+  auto* e = new T(m);
+  e->Sfb(ref.sfb);
+  e->Name(ref.name);
+  e->Id(ref.name);
+  return e;
+}
+
+STEPaggr* List(STEPaggr*& aggr) {
+  if (!aggr) aggr = new STEPaggr;
+  return aggr;
+}
+
+TimeDefinition* Time(STEPmodel* m, const char* id, const char* hours, const char* days) {
+  auto* t = new TimeDefinition(m);
+  t->Id(id);
+  t->Hour(hours);
+  t->Day(days);
+  t->Week("1-53");
+  t->Month("1-12");
+  return t;
+}
+
+System* AddSystem(STEPmodel* m, ThermalZone* zone, const char* id, SysType type, Component* component,
+                  Control* control, TimeDefinition* time) {
+  auto* schedule = new Schedule(m);
+  schedule->HasControl(control);
+  schedule->HasTimeDefinition(time);
+  auto* system = new System(m);
+  system->Id(id);
+  system->SystemType(type);
+  system->Active(1);
+  system->HasComponent(component);
+  List(system->has_schedule)->Append(schedule);
+  List(zone->has_service)->Append(system);
+  return system;
+}
+
+// A window face in a wall: corners in the wall's plane, with a side towards each room.
+Face* WindowFace(fixtures::TopologyBuilder& b, const std::vector<fixtures::Point>& corners) {
+  Face* f = b.Polygon(corners);
+  for (int i = 0; i < 2; ++i) b.AddSide(f, nullptr);
+  return f;
+}
+
+bool FacesOutside(Face* face) {
+  STEPaggr* sides = face->HasFaceSide();
+  int cells = 0;
+  for (STEPlist* n = sides ? sides->First() : nullptr; n; n = n->next)
+    if (auto* s = static_cast<FaceSide*>(n->value.inst); s && s->FacesCell()) ++cells;
+  return cells < 2;
+}
+
+void AddText(STEPtextAggr*& aggr, const char* text) {
+  if (!aggr) aggr = new STEPtextAggr;
+  aggr->Append(text);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: makeexample <project file> [rooms per storey]\n");
+    return 2;
+  }
+  const std::string path = argv[1];
+  const int perStorey = argc > 2 ? std::atoi(argv[2]) : 5;
+  if (perStorey < 1 || perStorey > 50) {
+    std::fprintf(stderr, "makeexample: rooms per storey must be 1 to 50\n");
+    return 2;
+  }
+
+  ZanTotalModel model;
+  STEPmodel* m = &model;
+  model.Name(path.c_str());
+
+  auto* project = new ZanProject(m);
+  AddText(project->description, "Example: two-storey office with heating, cooling and mechanical ventilation.");
+  AddText(project->description, "Weather: SYNTHETIC year made by tools/synthweather, not measured data.");
+  project->Database("Standard.zandb");
+  project->Tstep(2);
+  project->Options(1);
+  project->LayerThick(0.05);
+  project->StartTime("2001.1.1");
+  project->EndTime("2001.12.31");
+
+  auto* building = new Building(m);
+  building->Id("Office");
+  building->Current(1);
+  fixtures::Project p;
+  p.building = building;
+  fixtures::TopologyBuilder b(m);
+
+  auto* externalWall = Element<ConstructionElement>(m, kExternalWall);
+  auto* partition = Element<ConstructionElement>(m, kPartition);
+  auto* groundFloor = Element<ConstructionElement>(m, kGroundFloor);
+  auto* intermediate = Element<ConstructionElement>(m, kIntermediateFloor);
+  auto* roof = Element<ConstructionElement>(m, kRoof);
+  auto* window = Element<CompletionElement>(m, kWindow);
+
+  const char* storeyName[2] = {"Ground", "Upper"};
+  std::vector<fixtures::RoomParts> rooms;
+  for (int s = 0; s < 2; ++s)
+    for (int i = 0; i < perStorey; ++i) {
+      const double x0 = i * kRoomWidth, x1 = x0 + kRoomWidth;
+      const double z0 = s * kStoreyHeight, z1 = z0 + kStoreyHeight;
+      fixtures::RoomParts r = fixtures::AddPrismRoom(b, p, {{x0, 0}, {x1, 0}, {x1, kRoomDepth}, {x0, kRoomDepth}}, z0, z1);
+      const std::string name = plat::Format("%s %d", storeyName[s], i + 1);
+      r.room->Id(name.c_str());
+      p.zones.back()->Id(name.c_str());
+      rooms.push_back(r);
+    }
+
+  // Element types: outer or inner walls, ground floor, floor between storeys, roof.
+  for (std::size_t k = 0; k < rooms.size(); ++k) {
+    fixtures::RoomParts& r = rooms[k];
+    const bool lower = k < static_cast<std::size_t>(perStorey);
+    r.floor_element->OfType(lower ? groundFloor : intermediate);
+    r.ceiling_element->OfType(lower ? intermediate : roof);
+    for (std::size_t w = 0; w < r.walls.size(); ++w)
+      r.wall_elements[w]->OfType(FacesOutside(r.walls[w]) ? externalWall : partition);
+  }
+
+  // Windows: 3 x 1.5 m in the south wall (y = 0), 2 x 1.5 m in the north wall (y = depth).
+  for (fixtures::RoomParts& r : rooms) {
+    // The room's corner nearest the origin, from its place in the rows.
+    const std::size_t k = static_cast<std::size_t>(&r - rooms.data());
+    const double x0 = static_cast<double>(k % static_cast<std::size_t>(perStorey)) * kRoomWidth;
+    const double z0 = static_cast<double>(k / static_cast<std::size_t>(perStorey)) * kStoreyHeight;
+    struct Opening {
+      std::size_t wall;
+      double y, from, to;
+      const char* side;
+    };
+    for (const Opening& o : {Opening{0, 0, 1.0, 4.0, "south"}, Opening{2, kRoomDepth, 1.5, 3.5, "north"}}) {
+      auto* w = new Windoor(m);
+      w->Id(plat::Format("%s %s window", r.room->Id(), o.side).c_str());
+      w->OfType(window);
+      w->represented_by = WindowFace(b, {{x0 + o.from, o.y, z0 + 0.9},
+                                         {x0 + o.to, o.y, z0 + 0.9},
+                                         {x0 + o.to, o.y, z0 + 2.4},
+                                         {x0 + o.from, o.y, z0 + 2.4}});
+      r.wall_elements[o.wall]->includes_segments->Append(w);
+    }
+  }
+
+  // Site, location and ground.
+  auto* location = new Location(m);
+  location->Latitude(55.7);
+  location->Longitude(12.5);
+  location->TimeZone(1);
+  location->Elevation(10);
+  auto* site = new Site(m);
+  site->WeatherFile("Synthetic.dxy");
+  site->ReflRad(0.2);
+  site->ReflLight(0.2);
+  site->Emissivity(0.9);
+  site->HasLocation(location);
+  auto* ground = new Ground(m);
+  ground->Id("Soil");
+  ground->MaxTemp(14);
+  ground->MinTemp(4);
+  ground->MaxHumidity(0.008);
+  ground->MinHumidity(0.004);
+  ground->MaxAtDate("1.8");
+  site->HasGround(ground);
+  building->LocatedOnSite(site);
+
+  // Schedules shared by all zones.
+  TimeDefinition* always = Time(m, "Always", "1-24", "1-7");
+  TimeDefinition* workdays = Time(m, "Workdays", "1-24", "1-5");
+  TimeDefinition* workHours = Time(m, "Working hours", "7-18", "1-5");
+  auto* office = new DayProfile(m);
+  office->Id("Office day");
+  office->Hour("50% 8 100% 9-16 50% 17");
+  auto* person = new People(m);
+  person->Id("Office worker");
+  person->PersonHeat(0.08);
+  person->PersonMoist(0.05);
+  person->PersonCO2(0.018);
+  auto* heatCtrl = new HeatingCtrl(m);
+  heatCtrl->Id("Heat to 21");
+  heatCtrl->SetPoint(21);
+  heatCtrl->DesignTemp(-12);
+  heatCtrl->Factor(1);
+  auto* coolCtrl = new HeatingCtrl(m);
+  coolCtrl->Id("Cool above 25");
+  coolCtrl->SetPoint(25);
+  coolCtrl->DesignTemp(30);
+  coolCtrl->Factor(1);
+  auto* inletCtrl = new InletCtrl(m);
+  inletCtrl->Id("Supply 18-20");
+  inletCtrl->PartOfNomFlow(1);
+  inletCtrl->Te1(-10);
+  inletCtrl->Tinl1(20);
+  inletCtrl->Te2(20);
+  inletCtrl->Tinl2(18);
+
+  for (ThermalZone* zone : p.zones) {
+    auto* people = new PeopleLoad(m);
+    people->Id("Occupants");
+    people->NumberOfPeople(3);
+    people->PeopleType(person);
+    AddSystem(m, zone, "People", PeopSys, people, office, workdays);
+    auto* equipment = new Equipment(m);
+    equipment->Id("Computers");
+    equipment->HeatLoad(0.4);
+    equipment->PartToAir(0.7);
+    AddSystem(m, zone, "Equipment", EquipSys, equipment, office, workdays);
+    auto* heater = new Heating(m);
+    heater->Id("Radiator");
+    heater->MaxPower(3);
+    heater->PartToAir(0.5);
+    AddSystem(m, zone, "Heating", HeatSys, heater, heatCtrl, always);
+    auto* cooler = new Cooling(m);
+    cooler->Id("Cooling unit");
+    cooler->MaxPower(2.5);
+    cooler->PartToAir(1);
+    AddSystem(m, zone, "Cooling", CoolSys, cooler, coolCtrl, workHours);
+    auto* supply = new Fan(m);
+    supply->Supply(0.05);
+    supply->PressureRise(500);
+    supply->Efficiency(0.6);
+    auto* exhaust = new Fan(m);
+    exhaust->Supply(0.05);
+    exhaust->PressureRise(500);
+    exhaust->Efficiency(0.6);
+    auto* recovery = new RecoveringUnit(m);
+    recovery->MaxEffectiveness(0.75);
+    recovery->MaxHeat(1);
+    recovery->MaxCool(1);
+    auto* unit = new Ventilation(m);
+    unit->Id("Air handling unit");
+    unit->MaxHeatingPower(2);
+    unit->MaxCoolingPower(0);
+    unit->HasInputFan(supply);
+    unit->HasOutputFan(exhaust);
+    unit->HasRecoveryUnit(recovery);
+    AddSystem(m, zone, "Ventilation", VentilationSys, unit, inletCtrl, workHours);
+    auto* leak = new Infiltration(m);
+    leak->Id("Leakage");
+    leak->BasicAirChange(0.15);
+    AddSystem(m, zone, "Infiltration", InfiltSys, leak, nullptr, always);
+  }
+
+  // Output selections: the operative temperatures, and the heating and cooling of each zone.
+  auto* outputs = new ParamList(m);
+  auto* temperatures = new Params(m);
+  temperatures->Name("Temperatures");
+  AddText(temperatures->param, "ExtTmp([Outdoor])\xB0" "C");
+  auto* energy = new Params(m);
+  energy->Name("Energy");
+  for (ThermalZone* zone : p.zones) {
+    AddText(temperatures->param, plat::Format("Top(%s)\xB0" "C", zone->Id()).c_str());
+    AddText(energy->param, plat::Format("qHeating(%s)kW", zone->Id()).c_str());
+    AddText(energy->param, plat::Format("qCooling(%s)kW", zone->Id()).c_str());
+  }
+  List(outputs->has_params)->Append(temperatures);
+  List(outputs->has_params)->Append(energy);
+
+  building->Initialize();
+  if (model.Write(path.c_str(), "makeexample") < 0) {
+    std::fprintf(stderr, "makeexample: cannot write %s\n", path.c_str());
+    return 1;
+  }
+  return 0;
+}
