@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <tuple>
 #include <vector>
 
@@ -18,8 +19,11 @@ namespace sunfix {
 
 using P = std::array<double, 3>;
 
+// Owns the model instances it makes (through its model) and the engine face sides.
 class Geo {
  public:
+  std::vector<std::unique_ptr<SimFaceSide>> simSides;
+
   Vertex* V(const P& p) {
     auto key = std::make_tuple(p[0], p[1], p[2]);
     auto it = verts_.find(key);
@@ -45,6 +49,7 @@ class Geo {
   }
 
  private:
+  ZanTotalModel model_;  // current model while the geometry is made
   std::map<std::tuple<double, double, double>, Vertex*> verts_;
 };
 
@@ -88,7 +93,7 @@ inline Box MakeBox(Geo& g, P a, P b, const std::vector<Opening>& openings, bool 
     FaceSide* fs = SideOf(faces[i], normals[i][0], normals[i][1], normals[i][2]);
     auto* xs = new XFaceSide(fs);
     if (simSides) {
-      auto* ss = new SimFaceSide();
+      auto* ss = g.simSides.emplace_back(std::make_unique<SimFaceSide>()).get();
       ss->area = std::fabs(faces[i]->Area());
       xs->simSide = ss;
       box.simSides[i] = ss;
