@@ -317,13 +317,9 @@ void Building::RemoveDBElements() {
   for (int type : {static_cast<int>(LayeredMaterial::kType), static_cast<int>(CurvePoint::kType),
                    static_cast<int>(Aspect::kType)})
     for (STEPheader* h : Query(m, type)) delete h;
-  // Curve lists of phase-change data that no material owned would name freed points.
-  for (STEPheader* h : Query(m, PcmMaterial::kType)) {
-    auto* p = static_cast<PcmMaterial*>(h);
-    FreeList(p->solid_curve);
-    FreeList(p->melt_curve);
-    FreeList(p->lambda_curve);
-  }
+  // Phase-change data left without an owning material is database data too; its curve
+  // lists named the points just deleted.
+  for (STEPheader* h : Query(m, PcmMaterial::kType)) delete h;
 
   std::vector<STEPheader*> elements = Query(m, BuildingElement::kType);
   std::vector<STEPheader*> constructions = Query(m, Construction::kType);

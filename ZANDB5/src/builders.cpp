@@ -1,0 +1,456 @@
+// Copying records of the components database into a model: building elements with their
+// layers or material amounts, and materials of every kind.
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/text.h"
+#include "zandb5/database.h"
+#include "zandb5/zandb.h"
+#include "zanmdl/entities.h"
+
+namespace {
+
+// Rows of the angle table that the model reads: [az] 0 to 90 degrees in 15 degree steps.
+constexpr int kAngleRows = 7;
+// The model's table holds one value it skips, then the 7 x 7 grid; rows from the database
+// are stored as they come (seven values a row) and the rest stays 0.
+constexpr int kAngleTableSize = 50;
+
+// Materials of one exact entity type in a model, to reuse by SfB text. A material made
+// during the build goes to the front, so later layers find it first.
+class SearchList {
+ public:
+  SearchList(STEPmodel* model, int type) {
+    if (!model) return;
+    for (STEPheader* h = model->Inst(); h; h = h->NextHead())
+      if (h->Type() == type) items_.push_back(static_cast<Material*>(h));
+  }
+  // Materials made during this build first, then the model's in model order.
+  Material* Find(std::string_view sfb) const {
+    for (Material* m : made_)
+      if (plat::EqualNoCase(m->Sfb().c_str(), sfb)) return m;
+    for (Material* m : items_)
+      if (plat::EqualNoCase(m->Sfb().c_str(), sfb)) return m;
+    return nullptr;
+  }
+  void Front(Material* m) { made_.push_back(m); }
+
+ private:
+  std::vector<Material*> items_;
+  std::vector<Material*> made_;
+};
+
+class Builder {
+ public:
+  Builder(CZanDBDlg* dlg, CZanDB& db) : dlg_(dlg), db_(db) {}
+
+  STEPheader* Dispatch(STEPheader* object, int aspect);
+
+ private:
+  // Elements
+  BuildingElement* StartElement(BuildingElement* el, BuildingElement::Usage usage);
+  void FinishElement(BuildingElement* el, STEPaggr* list);
+  STEPheader* ThermalLayers(BuildingElement* el, bool moisture);
+  STEPheader* Amounts(BuildingElement* el);
+  STEPheader* CompletionLayers(BuildingElement* el);
+
+  // Materials
+  bool MaterialRecord(std::string_view sfb) { return db_.m_MaterialSet.Select(sfb, false); }
+  void CopyHead(Material* m);
+  ConstructionMaterial* NewConstructionLayerMaterial(const std::string& sfb);
+  MoistureMaterial* NewMoisture(const std::string& sfb);
+  GlazingMaterial* NewGlazing(const std::string& sfb, bool angleTable);
+  FrameMaterial* NewFrame(const std::string& sfb);
+  EnvironmentMaterial* NewEnvironment(const std::string& sfb);
+  PcmMaterial* NewPcm(const std::string& sfb);
+  STEPheader* MaterialAspect(Material* m, int aspect);
+  void LoadCurve(CCurveSet& set, const std::string& sfb, STEPaggr* curve);
+
+  CZanDBDlg* dlg_;
+  CZanDB& db_;
+  PointList points_;
+};
+
+STEPheader* Builder::Dispatch(STEPheader* object, int aspect) {
+  if (!object) return nullptr;
+  if (object->Type() == CompletionElement::kType) {
+    if (aspect != 0 && aspect != 1) return nullptr;
+    return CompletionLayers(static_cast<BuildingElement*>(object));
+  }
+  if (auto* el = dynamic_cast<BuildingElement*>(object)) {
+    switch (aspect) {
+      case 0:
+        return ThermalLayers(el, false);
+      case 1:
+        return ThermalLayers(el, true);
+      case 2:
+        return Amounts(el);
+      default:
+        return nullptr;
+    }
+  }
+  if (auto* m = dynamic_cast<Material*>(object)) return MaterialAspect(m, aspect);
+  return nullptr;
+}
+
+// ---- Elements -------------------------------------------------------------------------
+BuildingElement* Builder::StartElement(BuildingElement* el, BuildingElement::Usage usage) {
+  CBuildElemSet& set = db_.m_BuildElemSet;
+  if (!set.FindSfb(el->Sfb().c_str())) return nullptr;
+  el->Name(set.GetText(CBuildElemSet::kName).c_str());
+  el->Sfb(set.GetText(CBuildElemSet::kSfb).c_str());
+  el->Unit(set.GetText(CBuildElemSet::kUnit).c_str());
+  el->Lifetime(set.GetDouble(CBuildElemSet::kLifetime));
+  el->SetAspect(usage);
+  return el;
+}
+
+// The old list goes (its nodes only: what it held stays in the model for the caller).
+void Builder::FinishElement(BuildingElement* el, STEPaggr* list) {
+  if (STEPaggr* old = el->ComposedOf()) {
+    DeleteSTEPlist(&old->first);
+    delete old;
+  }
+  el->ComposedOf(list);
+  if (dlg_) dlg_->m_bStale = true;
+}
+
+STEPheader* Builder::ThermalLayers(BuildingElement* el, bool moisture) {
+  if (!StartElement(el, moisture ? BuildingElement::MoistureLayers : BuildingElement::ThermalLayers))
+    return nullptr;
+  SearchList search(el->Model(), moisture ? int{MoistureMaterial::kType} : int{ConstructionMaterial::kType});
+  auto* list = new STEPaggr;
+  CLayerSet& layers = db_.m_LayerSet;
+  if (layers.SelectPartOf(el->Sfb().c_str())) {
+    std::string madeOf;
+    for (layers.MoveFirst(); !layers.IsEOF(); layers.MoveNext()) {
+      madeOf = layers.GetText(CLayerSet::kMadeOf);
+      auto* layer = new Layer();
+      layer->PartOf(el);
+      layer->Id(madeOf.c_str());
+      auto* mat = static_cast<LayeredMaterial*>(search.Find(madeOf));
+      if (!mat) {
+        mat = moisture ? static_cast<LayeredMaterial*>(NewMoisture(madeOf))
+                       : static_cast<LayeredMaterial*>(NewConstructionLayerMaterial(madeOf));
+        if (mat) search.Front(mat);
+      }
+      layer->MadeOf(mat);
+      layer->Thickness(layers.GetDouble(CLayerSet::kThickness));
+      layer->Resistance(layers.GetDouble(CLayerSet::kResistance));
+      layer->Order(layers.GetInt(CLayerSet::kOrder));
+      list->Append(layer);
+    }
+    layers.m_nCurrent = layers.RowCount();
+  }
+  FinishElement(el, list);
+  return el;
+}
+
+STEPheader* Builder::Amounts(BuildingElement* el) {
+  if (!StartElement(el, BuildingElement::MaterialAmounts)) return nullptr;
+  SearchList search(el->Model(), EnvironmentMaterial::kType);
+  auto* list = new STEPaggr;
+  CMaterialAmountSet& amounts = db_.m_MaterialAmountSet;
+  if (amounts.SelectPartOf(el->Sfb().c_str())) {
+    std::string madeOf;
+    for (amounts.MoveFirst(); !amounts.IsEOF(); amounts.MoveNext()) {
+      madeOf = amounts.GetText(CMaterialAmountSet::kMadeOf);
+      auto* amount = new MaterialAmount();
+      amount->PartOf(el);
+      auto* mat = static_cast<EnvironmentMaterial*>(search.Find(madeOf));
+      if (!mat && (mat = NewEnvironment(madeOf))) search.Front(mat);
+      amount->MadeOf(mat);
+      amount->Volume(amounts.GetDouble(CMaterialAmountSet::kVolume));
+      amount->Unit(amounts.GetText(CMaterialAmountSet::kUnit).c_str());
+      list->Append(amount);
+    }
+    amounts.m_nCurrent = amounts.RowCount();
+  }
+  FinishElement(el, list);
+  return el;
+}
+
+STEPheader* Builder::CompletionLayers(BuildingElement* el) {
+  if (!StartElement(el, BuildingElement::ThermalLayers)) return nullptr;
+  std::unique_ptr<SearchList> glazings;  // fetched on first need
+  std::unique_ptr<SearchList> frames;
+  auto* list = new STEPaggr;
+  CLayerSet& layers = db_.m_LayerSet;
+  if (layers.SelectPartOf(el->Sfb().c_str())) {
+    std::string madeOf;
+    for (layers.MoveFirst(); !layers.IsEOF(); layers.MoveNext()) {
+      madeOf = layers.GetText(CLayerSet::kMadeOf);
+      auto* layer = new Layer();
+      layer->PartOf(el);
+      layer->Id(madeOf.c_str());
+      LayeredMaterial* mat;
+      if (!madeOf.empty() && (madeOf[0] == 'a' || madeOf[0] == 'A')) {
+        if (!glazings) glazings = std::make_unique<SearchList>(el->Model(), GlazingMaterial::kType);
+        mat = static_cast<LayeredMaterial*>(glazings->Find(madeOf));
+        if (!mat && (mat = NewGlazing(madeOf, true))) glazings->Front(mat);
+      } else {
+        if (!frames) frames = std::make_unique<SearchList>(el->Model(), FrameMaterial::kType);
+        mat = static_cast<LayeredMaterial*>(frames->Find(madeOf));
+        if (!mat && (mat = NewFrame(madeOf))) frames->Front(mat);
+      }
+      layer->MadeOf(mat);
+      layer->Thickness(layers.GetDouble(CLayerSet::kThickness));
+      layer->Resistance(layers.GetDouble(CLayerSet::kResistance));
+      layer->Order(layers.GetInt(CLayerSet::kOrder));
+      list->Append(layer);
+    }
+    layers.m_nCurrent = layers.RowCount();
+  }
+  FinishElement(el, list);
+  return el;
+}
+
+// ---- Materials ------------------------------------------------------------------------
+// Head of every material from the current [material] row.
+void Builder::CopyHead(Material* m) {
+  const CMaterialSet& set = db_.m_MaterialSet;
+  m->Sfb(set.GetText(CMaterialSet::kSfb).c_str());
+  m->Name(set.GetText(CMaterialSet::kName).c_str());
+  m->Unit(set.GetText(CMaterialSet::kUnit).c_str());
+  m->Density(set.GetDouble(CMaterialSet::kDensity));
+}
+
+void Builder::LoadCurve(CCurveSet& set, const std::string& sfb, STEPaggr* curve) {
+  points_.Clear();
+  if (set.LoadCurve(sfb, points_)) {
+    for (const auto& [x, y] : points_.Points()) {
+      auto* p = new CurvePoint();
+      p->X(x);
+      p->Y(y);
+      curve->Append(p);
+    }
+  }
+  points_.Clear();
+}
+
+// A material for a thermal layer. Without its [construction_material] table the layer
+// would count with no conductivity at all, so the material is left out and the element
+// shows as incomplete instead of with a wrong resistance.
+ConstructionMaterial* Builder::NewConstructionLayerMaterial(const std::string& sfb) {
+  if (!db_.m_ConstMaterialSet.IsOpen() || !MaterialRecord(sfb)) return nullptr;
+  auto* m = new ConstructionMaterial();
+  CopyHead(m);
+  m->Sfb(sfb.c_str());
+  if (db_.m_ConstMaterialSet.FindMadeOf(sfb)) {
+    m->Cp(db_.m_ConstMaterialSet.GetDouble(CConstMaterialSet::kCp));
+    m->Lambda(db_.m_ConstMaterialSet.GetDouble(CConstMaterialSet::kLambda));
+  }
+  return m;
+}
+
+MoistureMaterial* Builder::NewMoisture(const std::string& sfb) {
+  CMoistMaterialSet& moist = db_.m_MoistMaterialSet;
+  if (!moist.FindMadeOf(sfb)) return nullptr;
+  if (dlg_) dlg_->m_bStale = true;
+  if (!MaterialRecord(sfb)) return nullptr;
+  auto* m = new MoistureMaterial();
+  CopyHead(m);
+  if (db_.m_ConstMaterialSet.FindMadeOf(sfb)) {
+    m->Cp(db_.m_ConstMaterialSet.GetDouble(CConstMaterialSet::kCp));
+    m->Lambda(db_.m_ConstMaterialSet.GetDouble(CConstMaterialSet::kLambda));
+  }
+  m->HasPcm(NewPcm(sfb));
+  m->DtFreez(moist.GetDouble(CMoistMaterialSet::kDtFreez));
+  m->Lambda0(moist.GetDouble(CMoistMaterialSet::kLambda));
+  m->LambdaUw(moist.GetDouble(CMoistMaterialSet::kLambdaUw));
+  m->LambdaUi(moist.GetDouble(CMoistMaterialSet::kLambdaUi));
+  m->TcLambda(moist.GetDouble(CMoistMaterialSet::kTcLambda));
+  m->Ucr(moist.GetDouble(CMoistMaterialSet::kUcr));
+  m->UCap(moist.GetDouble(CMoistMaterialSet::kUcap));
+  m->UVac(moist.GetDouble(CMoistMaterialSet::kUvac));
+  LoadCurve(db_.m_SorptionSet, sfb, m->SorptionCurve());
+  LoadCurve(db_.m_DesorptionSet, sfb, m->DesorptionCurve());
+  LoadCurve(db_.m_DeltaRhSet, sfb, m->DeltaRhCurve());
+  LoadCurve(db_.m_DeltaXSet, sfb, m->DeltaXCurve());
+  return m;
+}
+
+GlazingMaterial* Builder::NewGlazing(const std::string& sfb, bool angleTable) {
+  // As for thermal layers: a glazing without its value table would count with U = 0.
+  if (!db_.m_GlazingMaterialSet.IsOpen() || !MaterialRecord(sfb)) return nullptr;
+  auto* m = new GlazingMaterial();
+  CopyHead(m);
+  m->Sfb(sfb.c_str());
+  CGlazingMaterialSet& g = db_.m_GlazingMaterialSet;
+  if (!g.FindMadeOf(sfb)) return m;
+  m->DiffuseTransm(g.GetDouble(CGlazingMaterialSet::kDiffuseTransm));
+  m->CntRValue(g.GetDouble(CGlazingMaterialSet::kCntRValue));
+  m->LightTransm(g.GetDouble(CGlazingMaterialSet::kLinThermResist));
+  for (int i = CGlazingMaterialSet::kA0; i <= CGlazingMaterialSet::kA3; ++i) m->A()->Append(g.GetDouble(i));
+  CGlazingMatExSet& ex = db_.m_GlazingMatExSet;
+  if (ex.FindMadeOf(sfb)) {
+    m->SetEx();
+    m->DirTrans(ex.GetDouble(CGlazingMatExSet::kTau));
+    m->TotRefl(ex.GetDouble(CGlazingMatExSet::kRefl));
+    m->TotAbsorp(ex.GetDouble(CGlazingMatExSet::kAbsorp));
+    m->Refl2(ex.GetDouble(CGlazingMatExSet::kRefl2));
+    m->Absorp2(ex.GetDouble(CGlazingMatExSet::kAbsorp2));
+  }
+  if (angleTable && db_.m_GlazingMaterialStSet.CountRows(sfb) > 0) {
+    // Always the full table the model reads; rows beyond the seventh are not read.
+    auto* table = new double[kAngleTableSize]();
+    db_.m_GlazingMaterialStSet.LoadTable(sfb, table, kAngleRows);
+    delete[] m->refl_table;
+    m->refl_table = table;
+  }
+  return m;
+}
+
+FrameMaterial* Builder::NewFrame(const std::string& sfb) {
+  if (!db_.m_FrameMaterialSet.IsOpen() || !MaterialRecord(sfb)) return nullptr;
+  auto* m = new FrameMaterial();
+  CopyHead(m);
+  m->Sfb(sfb.c_str());
+  if (db_.m_FrameMaterialSet.FindMadeOf(sfb)) m->UValue(db_.m_FrameMaterialSet.GetDouble(CFrameMaterialSet::kUValue));
+  return m;
+}
+
+EnvironmentMaterial* Builder::NewEnvironment(const std::string& sfb) {
+  if (!MaterialRecord(sfb)) return nullptr;
+  auto* m = new EnvironmentMaterial();
+  CopyHead(m);
+  m->Sfb(sfb.c_str());
+  CEnvMaterialSet& e = db_.m_EnvMaterialSet;
+  if (e.FindMadeOf(sfb)) {
+    m->GrossEnergy(e.GetDouble(CEnvMaterialSet::kGrossEnergy));
+    m->Coal(e.GetDouble(CEnvMaterialSet::kCoal));
+    m->Oil(e.GetDouble(CEnvMaterialSet::kOil));
+    m->NaturalGas(e.GetDouble(CEnvMaterialSet::kNaturalGas));
+    m->Co2(e.GetDouble(CEnvMaterialSet::kCo2));
+    m->So2(e.GetDouble(CEnvMaterialSet::kSo2));
+    m->Nox(e.GetDouble(CEnvMaterialSet::kNox));
+  }
+  return m;
+}
+
+PcmMaterial* Builder::NewPcm(const std::string& sfb) {
+  if (!db_.m_PcmLambdaSet.IsOpen()) return nullptr;
+  points_.Clear();
+  if (!db_.m_PcmLambdaSet.LoadCurve(sfb, points_)) return nullptr;
+  points_.Clear();
+  if (dlg_) dlg_->m_bStale = true;
+  auto* p = new PcmMaterial();
+  LoadCurve(db_.m_PcmLambdaSet, sfb, p->LambdaCurve());
+  LoadCurve(db_.m_PcmSolidSet, sfb, p->SolidCurve());
+  LoadCurve(db_.m_PcmMeltSet, sfb, p->MeltCurve());
+  return p;
+}
+
+STEPheader* Builder::MaterialAspect(Material* given, int aspect) {
+  const std::string sfb = given->Sfb().c_str();
+  if (aspect == 7) return NewPcm(sfb);
+  if (aspect == 1) return NewMoisture(sfb);
+  CMadeOfSet* table;
+  switch (aspect) {
+    case 0:
+      table = &db_.m_ConstMaterialSet;
+      break;
+    case 2:
+      table = &db_.m_EnvMaterialSet;
+      break;
+    case 3:
+      table = &db_.m_GlazingMaterialSet;
+      break;
+    case 4:
+      table = &db_.m_FrameMaterialSet;
+      break;
+    case 5:
+      table = &db_.m_FinishMaterialSet;
+      break;
+    case 6:
+      table = &db_.m_PvMaterialSet;
+      break;
+    default:
+      return nullptr;
+  }
+  if (!table->FindMadeOf(sfb)) return nullptr;
+  if (dlg_) dlg_->m_bStale = true;
+  if (aspect == 5 && given->Type() != FinishMaterial::kType) return nullptr;
+  if (!MaterialRecord(sfb)) return nullptr;
+  switch (aspect) {
+    case 0: {
+      auto* m = new ConstructionMaterial();
+      CopyHead(m);
+      m->Cp(table->GetDouble(CConstMaterialSet::kCp));
+      m->Lambda(table->GetDouble(CConstMaterialSet::kLambda));
+      m->HasPcm(NewPcm(sfb));
+      return m;
+    }
+    case 2: {
+      auto* m = new EnvironmentMaterial();
+      CopyHead(m);
+      m->GrossEnergy(table->GetDouble(CEnvMaterialSet::kGrossEnergy));
+      m->Coal(table->GetDouble(CEnvMaterialSet::kCoal));
+      m->Oil(table->GetDouble(CEnvMaterialSet::kOil));
+      m->NaturalGas(table->GetDouble(CEnvMaterialSet::kNaturalGas));
+      m->Co2(table->GetDouble(CEnvMaterialSet::kCo2));
+      m->So2(table->GetDouble(CEnvMaterialSet::kSo2));
+      m->Nox(table->GetDouble(CEnvMaterialSet::kNox));
+      return m;
+    }
+    case 3: {
+      auto* m = new GlazingMaterial();
+      CopyHead(m);
+      m->DiffuseTransm(table->GetDouble(CGlazingMaterialSet::kDiffuseTransm));
+      m->CntRValue(table->GetDouble(CGlazingMaterialSet::kCntRValue));
+      m->LightTransm(table->GetDouble(CGlazingMaterialSet::kLinThermResist));
+      for (int i = CGlazingMaterialSet::kA0; i <= CGlazingMaterialSet::kA3; ++i) m->A()->Append(table->GetDouble(i));
+      CGlazingMatExSet& ex = db_.m_GlazingMatExSet;
+      if (ex.FindMadeOf(sfb)) {
+        m->SetEx();
+        m->DirTrans(ex.GetDouble(CGlazingMatExSet::kTau));
+        m->TotRefl(ex.GetDouble(CGlazingMatExSet::kRefl));
+        m->TotAbsorp(ex.GetDouble(CGlazingMatExSet::kAbsorp));
+        m->Refl2(ex.GetDouble(CGlazingMatExSet::kRefl2));
+        m->Absorp2(ex.GetDouble(CGlazingMatExSet::kAbsorp2));
+      }
+      return m;
+    }
+    case 4: {
+      auto* m = new FrameMaterial();
+      CopyHead(m);
+      m->UValue(table->GetDouble(CFrameMaterialSet::kUValue));
+      return m;
+    }
+    case 5: {
+      auto* m = static_cast<FinishMaterial*>(given);
+      m->Emissivity(table->GetDouble(CFinishMaterialSet::kEmissivity));
+      m->SolarAbsorptance(table->GetDouble(CFinishMaterialSet::kSolarAbsorptance));
+      m->Reflectance(table->GetDouble(CFinishMaterialSet::kReflectance));
+      m->SurfaceResist(table->GetDouble(CFinishMaterialSet::kSurfaceResist));
+      m->Specularity(table->GetDouble(CFinishMaterialSet::kSpecularity));
+      m->Roughness(table->GetDouble(CFinishMaterialSet::kRoughness));
+      m->Red(table->GetDouble(CFinishMaterialSet::kRed));
+      m->Green(table->GetDouble(CFinishMaterialSet::kGreen));
+      m->Blue(table->GetDouble(CFinishMaterialSet::kBlue));
+      CopyHead(m);
+      return m;
+    }
+    case 6: {
+      auto* m = new PvMaterial();
+      CopyHead(m);
+      m->Efficiency(table->GetDouble(CPvMaterialSet::kEfficiency));
+      m->ShadEff(table->GetDouble(CPvMaterialSet::kShadEff));
+      m->Prop(table->GetInt(CPvMaterialSet::kProp));
+      m->Desc(table->GetText(CPvMaterialSet::kDesc).c_str());
+      return m;
+    }
+    default:
+      return nullptr;
+  }
+}
+
+}  // namespace
+
+STEPheader* ZanDB::Get(STEPheader* object, aspect a) {
+  CZanDB* db = m_pDlg ? m_pDlg->Database() : nullptr;
+  if (!db || !object) return nullptr;
+  return Builder(m_pDlg, *db).Dispatch(object, static_cast<int>(a));
+}

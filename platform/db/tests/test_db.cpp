@@ -1,0 +1,170 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/db.h"
+
+namespace fs = std::filesystem;
+using namespace plat::db;
+
+namespace {
+
+const Column kLayerColumns[] = {{"part_of", ColumnType::Text},
+                                {"made_of", ColumnType::Text},
+                                {"thickness", ColumnType::Double},
+                                {"order", ColumnType::Int}};
+
+class DbTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "plat-db-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir = pattern;
+    path = dir / "t.db";
+    Database db;
+    ASSERT_TRUE(db.Create(path));
+    ASSERT_TRUE(db.Exec(
+        "CREATE TABLE \"layer\" (\"part_of\" TEXT COLLATE NOCASE, \"made_of\" TEXT, \"thickness\" REAL,"
+        " \"order\" INTEGER);"
+        "INSERT INTO \"layer\" VALUES ('21.10.01','g20',0.1,2),('21.10.01','m10',0.1,1),"
+        "('21.10.01','f21',0.2,0),('21.10.02','g20',0.1,0),('21.10.01','(NoType)',0,3),"
+        "('21.10.01','(NoType)',0,3);"));
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  fs::path dir, path;
+};
+
+TEST_F(DbTest, FilterSortAndParameterAreBound) {
+  Database db;
+  ASSERT_TRUE(db.Open(path));
+  Recordset rs("layer", kLayerColumns);
+  ASSERT_TRUE(rs.Open(&db));
+  EXPECT_EQ(rs.RowCount(), 6);
+  rs.SetFilter("\"part_of\" = ? COLLATE NOCASE");
+  rs.SetSort("\"order\" ASC");
+  rs.SetParam("21.10.01");
+  ASSERT_TRUE(rs.Requery());
+  ASSERT_EQ(rs.RowCount(), 5);
+  EXPECT_EQ(rs.GetText(1), "f21");
+  EXPECT_EQ(rs.GetInt(3), 0);
+  rs.MoveNext();
+  EXPECT_EQ(rs.GetText(1), "m10");
+  rs.Move(10);
+  EXPECT_TRUE(rs.IsEOF());
+  // A value with quotes is a value, never SQL.
+  rs.SetParam("x' OR '1'='1");
+  ASSERT_TRUE(rs.Requery());
+  EXPECT_TRUE(rs.IsEmpty());
+  EXPECT_TRUE(rs.IsBOF() && rs.IsEOF());
+  // Prefix patterns escape the wildcards of the prefix.
+  rs.SetFilter("\"made_of\" LIKE ? ESCAPE '\\'");
+  rs.SetParam(PrefixPattern("G"));
+  ASSERT_TRUE(rs.Requery());
+  EXPECT_EQ(rs.RowCount(), 2);
+  rs.SetParam(PrefixPattern("(No%"));
+  ASSERT_TRUE(rs.Requery());
+  EXPECT_EQ(rs.RowCount(), 0);
+}
+
+TEST_F(DbTest, CurrentRowIsUpdatedAndDeletedByItsHiddenId) {
+  Database db;
+  ASSERT_TRUE(db.Open(path));
+  Recordset rs("layer", kLayerColumns);
+  ASSERT_TRUE(rs.Open(&db));
+  rs.SetFilter("\"made_of\" = ?");
+  rs.SetParam("(NoType)");
+  ASSERT_TRUE(rs.Requery());
+  ASSERT_EQ(rs.RowCount(), 2);  // two identical rows
+  ASSERT_TRUE(rs.Edit());
+  rs.SetField(3, 7);
+  ASSERT_TRUE(rs.Update());
+  EXPECT_EQ(rs.GetInt(3), 7);
+  rs.MoveNext();
+  ASSERT_TRUE(rs.Delete());
+  EXPECT_TRUE(rs.IsDeleted());
+  EXPECT_FALSE(rs.Delete());
+  rs.AddNew();
+  rs.SetField(0, std::string_view("21.10.03"));
+  rs.SetField(1, std::string_view("\xE6gte"));  // Windows-1252 text
+  rs.SetField(3, 1);
+  ASSERT_TRUE(rs.Update());
+  rs.SetFilter("");
+  ASSERT_TRUE(rs.Requery());
+  EXPECT_EQ(rs.RowCount(), 6);
+  rs.Move(5);
+  EXPECT_EQ(rs.GetText(1), "\xE6gte");
+  EXPECT_TRUE(rs.IsNull(2));
+  rs.MoveFirst();
+  rs.SetFilter("\"made_of\" = ?");
+  rs.SetParam("(NoType)");
+  ASSERT_TRUE(rs.Requery());
+  ASSERT_EQ(rs.RowCount(), 1);
+  EXPECT_EQ(rs.GetInt(3), 7);
+  // The file holds UTF-8.
+  Statement st(db, "SELECT hex(\"made_of\") FROM \"layer\" WHERE \"part_of\" = '21.10.03'");
+  ASSERT_EQ(st.Step(), Statement::Result::Row);
+  EXPECT_EQ(st.GetText(0), "C3A6677465");
+}
+
+TEST_F(DbTest, MissingTablesAndColumnsAreNamed) {
+  Database db;
+  ASSERT_TRUE(db.Open(path));
+  const Column cols[] = {{"part_of", ColumnType::Text}, {"depth", ColumnType::Double}};
+  Recordset bad("layer", cols);
+  std::string error;
+  EXPECT_FALSE(bad.Open(&db, &error));
+  EXPECT_NE(error.find("depth"), std::string::npos);
+  Recordset none("material", kLayerColumns);
+  EXPECT_FALSE(none.Open(&db, &error));
+  EXPECT_NE(error.find("material"), std::string::npos);
+  EXPECT_FALSE(none.IsOpen());
+  EXPECT_FALSE(none.Requery());
+}
+
+TEST_F(DbTest, OtherFilesAreRefusedUntouched) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* says;
+  };
+  std::string jet(64, '\0');
+  jet.replace(4, 15, "Standard Jet DB");
+  const Case cases[] = {{"old.mdb", jet, "Access"},
+                        {"notes.txt", "just some text, long enough to be looked at", "not a database"},
+                        {"empty.zandb", "", "not a database"}};
+  for (const Case& c : cases) {
+    const fs::path p = dir / c.name;
+    { std::ofstream(p, std::ios::binary) << c.bytes; }
+    Database db;
+    std::string error;
+    EXPECT_FALSE(db.Open(p, &error)) << c.name;
+    EXPECT_NE(error.find(c.name), std::string::npos) << error;
+    EXPECT_NE(error.find(c.says), std::string::npos) << error;
+    EXPECT_EQ(fs::file_size(p), c.bytes.size());
+    EXPECT_FALSE(fs::exists(dir / (std::string(c.name) + "-journal")));
+  }
+  Database db;
+  std::string error;
+  EXPECT_FALSE(db.Open(dir / "missing.zandb", &error));
+  EXPECT_NE(error.find("missing.zandb"), std::string::npos);
+  EXPECT_FALSE(fs::exists(dir / "missing.zandb"));
+}
+
+TEST_F(DbTest, ReadOnlyConnectionRefusesWrites) {
+  Database db;
+  ASSERT_TRUE(db.Open(path, nullptr, true));
+  EXPECT_TRUE(db.ReadOnly());
+  Recordset rs("layer", kLayerColumns);
+  ASSERT_TRUE(rs.Open(&db));
+  EXPECT_FALSE(rs.CanUpdate());
+  ASSERT_TRUE(rs.Edit());
+  rs.SetField(2, 1.0);
+  EXPECT_FALSE(rs.Update());
+  EXPECT_FALSE(rs.Delete());
+}
+
+}  // namespace
