@@ -108,7 +108,7 @@ TEST_F(ExportTest, MixingGoesToTheSharedFaceOncePerSide) {
 }
 
 TEST_F(ExportTest, ModelWithoutZonesWritesNothing) {
-  project->rooms.project.building->HasThermalZones(nullptr);
+  project->rooms.project.building->HasThermalZones()->Clear();
   std::ostringstream qo3, geo;
   EXPECT_FALSE(WriteQo3Text(facade, qo3, "p"));
   EXPECT_FALSE(WriteGeometryText(facade, geo, "p"));
