@@ -4,7 +4,11 @@
 #include <cmath>
 #include <memory>
 
-#include "construction_fixture.h"
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "qorn5/boundary.h"
 #include "engine_bench.h"
 #include "qorn5/options.h"
 #include "qorn5/plugins.h"
@@ -33,18 +37,60 @@ struct RecordingCtrl : IHtCtrl {
   void Finish() override {}
 };
 
+// A screed on insulation between two fixed air nodes.
+struct Floor {
+  std::unique_ptr<ZanTotalModel> model = std::make_unique<ZanTotalModel>();
+  SimGround a{nullptr}, b{nullptr};
+  Kappa outdoor;
+  SimFace face;
+  std::vector<double> work;
+
+  bool Setup() {
+    auto* e = new ConstructionElement;
+    if (!e->composed_of) e->composed_of = new STEPaggr;
+    for (auto [d, lambda, rho] : {std::tuple{0.06, 1.2, 2000.0}, std::tuple{0.1, 0.04, 30.0}}) {
+      auto* m = new ConstructionMaterial;
+      m->lambda = lambda;
+      m->density = rho;
+      m->cp = 1000;
+      auto* layer = new Layer;
+      layer->thickness = d;
+      layer->made_of = m;
+      e->composed_of->Append(layer);
+    }
+    auto* c = new Construction;
+    c->of_type = e;
+    c->thickness = 0.16;
+    c->Trace(false);
+    face.construction = c;
+    face.side[0] = &a;
+    face.side[1] = &b;
+    face.area = 10;
+    double dt = 1e9;
+    int n = 0, l = 0;
+    std::string name;
+    if (!face.TimeStep(dt, n, l, name)) return false;
+    if (!face.Setup(nullptr, nullptr, nullptr, 600, TX(20, 0.0), nullptr, &outdoor)) return false;
+    work.assign(static_cast<size_t>(4 * (face.nodeCount + 2)), 0.0);
+    const size_t k = static_cast<size_t>(face.nodeCount) + 1;
+    face.SetTmpHelpers(work.data(), work.data() + k, work.data() + 2 * k, work.data() + 3 * k);
+    return true;
+  }
+};
+
 class FloorHeat : public ::testing::Test {
  protected:
   qtest::EngineState state;
+  ZanTotalModel model;
   qtest::TestZone t;
-  qtest::WallFixture wall{{{0.06, 1.2, 2000, 1000}, {0.1, 0.04, 30, 1400}}};
+  Floor wall;
   SimFaceSide side;
   Heating* heat = nullptr;
   FloorHeatCtrl* ctl = nullptr;
   SimSystem* sys = nullptr;
 
   void SetUp() override {
-    ASSERT_TRUE(wall.Setup(600, 20));
+    ASSERT_TRUE(wall.Setup());
     side.construction = &wall.face;
     side.sideIndex = 0;
     side.area = 10;
@@ -180,6 +226,7 @@ TEST_F(FloorHeat, PlugInIsSteppedAndLinked) {
 class HeatPumpHour : public ::testing::Test {
  protected:
   qtest::EngineState state;
+  ZanTotalModel model;
   qtest::TestZone t;
   SimBuilding b;
   HeatPump* hp = nullptr;

@@ -29,9 +29,13 @@ void PointList(STEPaggr*& list, Points pts) {
   }
 }
 
-MoistureMaterial* Brick(const char* name, double gap = false) {
+MoistureMaterial* Brick(const char* name, bool gap = false) {
   auto* m = new MoistureMaterial;
   m->Name(name);
+  if (std::string(name) == "plain") {
+    m->lambda = 1;
+    return m;
+  }
   m->lambda = 0.6;
   m->density = 1600;
   m->cp = 850;
@@ -56,12 +60,15 @@ struct MoistWall {
   int maxNodes = 0, maxLayers = 0;
   std::string limiting;
 
-  MoistWall(std::initializer_list<std::pair<double, MoistureMaterial*>> layers, bool outdoorSide1 = false) {
+  // Layers of thickness and material name (none: a membrane; "plain": no curves; "Gap": a
+  // ventilated air gap), made in the wall's own model.
+  MoistWall(std::initializer_list<std::pair<double, const char*>> layers, bool outdoorSide1 = false) {
     element = new ConstructionElement;
     element->Name("Moist wall");
-    element->composed_of = new STEPaggr;
+    if (!element->composed_of) element->composed_of = new STEPaggr;
     double total = 0;
-    for (auto [d, m] : layers) {
+    for (auto [d, name] : layers) {
+      MoistureMaterial* m = name ? Brick(name, std::string(name) == "Gap") : nullptr;
       auto* layer = new Layer;
       layer->thickness = d;
       layer->resistance = m ? 0.0 : 2e9;
@@ -129,7 +136,7 @@ class Moisture : public ::testing::Test {
 
 TEST_F(Moisture, FineNodesWhereRoomsAre) {
   {
-    MoistWall w({{0.2, Brick("Brick")}}, true);
+    MoistWall w({{0.2, "Brick"}}, true);
     ASSERT_TRUE(w.Setup());
     const MoistGroup* first = w.face.moist.first;
     const MoistGroup* last = w.face.moist.last;
@@ -143,7 +150,7 @@ TEST_F(Moisture, FineNodesWhereRoomsAre) {
     EXPECT_EQ(w.face.nodeCount, w.face.moist.n);
   }
   {
-    MoistWall w({{0.2, Brick("Brick")}});
+    MoistWall w({{0.2, "Brick"}});
     ASSERT_TRUE(w.Setup());
     const MoistGroup* first = w.face.moist.first;
     const MoistGroup* last = w.face.moist.last;
@@ -155,7 +162,7 @@ TEST_F(Moisture, FineNodesWhereRoomsAre) {
 }
 
 TEST_F(Moisture, MembraneAndNames) {
-  MoistWall w({{0.1, Brick("Brick")}, {0.0, nullptr}, {0.1, Brick("Stone")}}, true);
+  MoistWall w({{0.1, "Brick"}, {0.0, nullptr}, {0.1, "Stone"}}, true);
   ASSERT_TRUE(w.Setup());
   const MoistGroup* g = w.face.moist.first;
   bool found = false;
@@ -171,16 +178,14 @@ TEST_F(Moisture, MembraneAndNames) {
 }
 
 TEST_F(Moisture, UndefinedMaterialStopsTheSetUp) {
-  auto* plain = new MoistureMaterial;
-  plain->lambda = 1;
-  MoistWall w({{0.1, plain}});
+  MoistWall w({{0.1, "plain"}});
   EXPECT_FALSE(w.Setup());
-  MoistWall thin({{1e-7, Brick("Brick")}});
+  MoistWall thin({{1e-7, "Brick"}});
   EXPECT_FALSE(thin.Setup());
 }
 
 TEST_F(Moisture, EquilibriumStays) {
-  MoistWall w({{0.1, Brick("Brick")}, {0.05, Brick("Plaster")}});
+  MoistWall w({{0.1, "Brick"}, {0.05, "Plaster"}});
   ASSERT_TRUE(w.Setup(600));
   const double held = w.Held();
   for (int s = 0; s < 200; ++s) w.face.MoistDist(w.dt);
@@ -191,7 +196,7 @@ TEST_F(Moisture, EquilibriumStays) {
 }
 
 TEST_F(Moisture, HumidityStepMovesMoistureInAndTheBalanceCloses) {
-  MoistWall w({{0.1, Brick("Brick")}}, true);
+  MoistWall w({{0.1, "Brick"}}, true);
   ASSERT_TRUE(w.Setup(600));
   w.SetAir(1, 20, 0.9);
   const double held = w.Held();
@@ -215,7 +220,7 @@ TEST_F(Moisture, HumidityStepMovesMoistureInAndTheBalanceCloses) {
 }
 
 TEST_F(Moisture, FiltrationCarriesVapour) {
-  MoistWall w({{0.1, Brick("Brick")}});
+  MoistWall w({{0.1, "Brick"}});
   ASSERT_TRUE(w.Setup(600));
   w.SetAir(0, 20, 0.9);
   w.face.filtFlow = 1e-4;
@@ -252,7 +257,7 @@ struct PcmWall {
     m->cp = 1000;
     m->has_pcm = pcm;
     element = new ConstructionElement;
-    element->composed_of = new STEPaggr;
+    if (!element->composed_of) element->composed_of = new STEPaggr;
     auto* layer = new Layer;
     layer->thickness = 0.02;
     layer->made_of = m;
@@ -449,7 +454,7 @@ TEST_F(Moisture, CavityCoefficient) {
 }
 
 TEST_F(Moisture, VentilatedCavity) {
-  MoistWall w({{0.1, Brick("Brick")}, {0.04, Brick("Gap", true)}, {0.02, Brick("Cladding")}}, true);
+  MoistWall w({{0.1, "Brick"}, {0.04, "Gap"}, {0.02, "Cladding"}}, true);
   ASSERT_TRUE(w.Setup(600));
   ASSERT_TRUE(w.face.moist.hasCavity);
   EXPECT_GT(w.face.moist.cavitySize, 0);
@@ -468,7 +473,7 @@ TEST_F(Moisture, VentilatedCavity) {
 
 TEST_F(Moisture, LatentStepKeepsEquilibriumAndMovesHeat) {
   Options().latentHeat = true;
-  MoistWall w({{0.1, Brick("Brick")}});
+  MoistWall w({{0.1, "Brick"}});
   ASSERT_TRUE(w.Setup(600));
   for (int s = 0; s < 20; ++s) {
     w.face.LatentHeat(600);

@@ -81,6 +81,7 @@ TEST(NatVentCp, StandardTables) {
 
 // A zone with openings placed at given heights in walls of given wind coefficients.
 struct OpeningZone {
+  ZanTotalModel model;  // owns the zone's model entities
   qtest::TestZone t;
   SimFace wall;
   std::vector<std::unique_ptr<SimWindoor>> openings;
@@ -231,6 +232,7 @@ struct FakeNetwork : INvent {
 class NatVentCoupled : public ::testing::Test {
  protected:
   qtest::EngineState state;
+  ZanTotalModel model;
   qtest::TestZone t;
   Kappa outdoor;
   SimBuilding b;

@@ -9,7 +9,8 @@ class QORN5_API CpFactor {
   CpFactor(const CpFactor&) = default;
   CpFactor& operator=(const CpFactor&) = default;
 
-  // Coefficient at a wind direction in degrees; any angle is brought into [0, 360) first.
+  // Coefficient at a wind direction in degrees: 0 above 360 (and for no number); angles
+  // below 0 are brought into [0, 360) before the table is read.
   double Cp(double windDirection) const;
 
   double c[8] = {};

@@ -1,0 +1,357 @@
+// Weather conversion: definition files, the four data formats, dates, derived quantities,
+// rounding and clamping, failures that leave no weather file.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine_bench.h"
+#include "platform/text.h"
+#include "qorn5/convert.h"
+#include "qorn5/tx.h"
+#include "weather_fixture.h"
+#include "zanmdl/calendar.h"
+#include "zanmdl/entities.h"
+#include "zanmdl/sun.h"
+#include "zanmdl/weather.h"
+
+namespace {
+
+using qtest::MessageCapture;
+using qtest::ReadDry;
+using qtest::ScratchFolder;
+
+int Count(const std::vector<std::string>& texts, const std::string& text) {
+  return static_cast<int>(std::count(texts.begin(), texts.end(), text));
+}
+
+// Definition text of a free-format data file `data` with the given quantity rows.
+std::string Definition(const std::string& data, const std::string& rows, const std::string& format = "'free' 0",
+                       const std::string& site = "55.7 12.5 1 10 'Test site'") {
+  return "'" + data + "'\n" + format + "\n" + site + "\n" + rows;
+}
+
+const std::string kDateRows =
+    "'Month' 1 0 1 'no'\n'Day' 2 0 1 'no'\n'Hour' 3 0 1 'no'\n'Ambient Temp.' 4 0 1 '\xB0 C'\n";
+const std::string kRadRows = "'Normal Radiation' 5 0 1 'W/m\xB2'\n'Diffuse Sky Radiation' 6 0 1 'W/m\xB2'\n";
+
+// Hour lines "m d h" + extra columns, for `days` consecutive days of 1999 from 1 January.
+std::string Hours(int days, const std::function<std::string(int dayIndex, int hour)>& columns) {
+  Calendar cal(1999);
+  std::string out;
+  for (int n = 1; n <= days; ++n) {
+    int m, d;
+    cal.mDay(n, m, d);
+    for (int h = 1; h <= 24; ++h) out += plat::Format("%d %d %d ", m, d, h) + columns(n - 1, h) + "\n";
+  }
+  return out;
+}
+
+TEST(Convert, WeatherFileNameReplacesTheLastExtension) {
+  EXPECT_EQ(WeatherFileOfDefinition("/a/b/year.wdf"), "/a/b/year.dry");
+  EXPECT_EQ(WeatherFileOfDefinition("/a/b/year"), "/a/b/year.dry");
+  EXPECT_EQ(WeatherFileOfDefinition("C:\\w.d\\year"), "C:\\w.d\\year.dry");
+  EXPECT_EQ(WeatherFileOfDefinition("/a.b/year.x.wdf"), "/a.b/year.x.dry");
+}
+
+// A whole free-format year with only date, temperature and beam/diffuse radiation.
+TEST(Convert, FreeYearGivesEveryDayAndWarnsOfMissingQuantities) {
+  qtest::EngineState state;
+  ScratchFolder dir("convert");
+  const std::string data = dir.Write("year.dat", Hours(365, [](int n, int h) {
+    // -0.25 rounds away from zero; radiation 100.5 rounds up.
+    const double t = (n % 7 == 0 && h == 1) ? -0.25 : -10.0 + 0.1 * (n % 200) + 0.01 * h;
+    return plat::Format("%.2f %s %d", t, h >= 10 && h <= 14 ? "100.5" : "0", h * 10);
+  }));
+  const std::string wdf = dir.Write("year", Definition(data, kDateRows + kRadRows));
+  MessageCapture log;
+  ASSERT_TRUE(ConvertWeather(wdf, 0));
+  const auto texts = log.Texts();
+  EXPECT_EQ(texts.front(), dir.PathOf("year.dry"));
+  EXPECT_EQ(Count(texts, "Missing moisture"), 1);
+  EXPECT_EQ(Count(texts, "Missing wind speed"), 1);
+  EXPECT_EQ(Count(texts, "Missing wind direction"), 1);
+  for (const char* error : {"Date error", "Hour error", "Day error", "Month error", "Missing data"})
+    EXPECT_EQ(Count(texts, error), 0) << error;
+
+  const auto dry = ReadDry(dir.PathOf("year.dry"));
+  ASSERT_TRUE(dry.ok);
+  ASSERT_EQ(dry.days.size(), 365u);
+  EXPECT_EQ(dry.description, "Test site");
+  EXPECT_DOUBLE_EQ(dry.latitude, 55.7);
+  EXPECT_DOUBLE_EQ(dry.altitude, 10);
+  EXPECT_EQ(dry.days[0].month, 1);
+  EXPECT_EQ(dry.days[31].month, 2);
+  EXPECT_EQ(dry.days[31].day, 1);
+  EXPECT_EQ(dry.days[364].day, 31);
+  EXPECT_EQ(dry.days[0].hours[0].temperature, -3);  // -0.25 degC
+  EXPECT_EQ(dry.days[1].hours[4].temperature, -99);  // -9.85 degC
+  EXPECT_EQ(dry.days[1].hours[11].normal, 101);
+  EXPECT_EQ(dry.days[1].hours[11].diffuse, 120);
+  EXPECT_EQ(dry.days[1].hours[11].humidity, 0);
+  EXPECT_EQ(dry.days[1].hours[11].knots, 0);
+  EXPECT_EQ(dry.days[1].hours[11].pressure, 0);
+
+  // The model's reader takes the file as it is.
+  STEPmodel scratch;
+  Site site(&scratch);
+  Weather weather(&site);
+  EXPECT_EQ(weather.Open(nullptr, dir.PathOf("year.dry").c_str()), 364);
+
+  EXPECT_EQ(Count(texts, "Location: Test site"), 1);
+  EXPECT_EQ(Count(texts, "Month days       to     wa       bn      d     cc    wd    ws    pb"), 1);
+  const auto total = std::find_if(texts.begin(), texts.end(), [](const std::string& s) { return s.rfind("Total 365 Min", 0) == 0; });
+  ASSERT_NE(total, texts.end());
+  EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const std::string& s) { return s.rfind(" 2.    28 Min", 0) == 0; }));
+  // Total minimum temperature: "  %5.1lf" of -10.0.
+  EXPECT_EQ(total->substr(13, 7), "  -10.0");
+}
+
+struct DefinitionCase {
+  const char* name;
+  std::string text;  // "<data>" stands for the data file's path
+  std::vector<std::string> messages;
+};
+
+TEST(Convert, MalformedDefinitionsFailWithTheirMessages) {
+  const std::string site = "55 12 1 0 'S'\n";
+  const std::string rows = kDateRows + kRadRows;
+  const std::vector<DefinitionCase> cases = {
+      {"unknown format", "'<data>'\n'csv' 0\n" + site + rows, {"Wrong data file format"}},
+      {"format line count", "'<data>'\n'free' 0 0 7\n" + site + rows, {"Wrong data file format"}},
+      {"latitude", "'<data>'\n'free' 0\n91 12 1 0 'S'\n" + rows, {"Wrong latitude"}},
+      {"longitude and zone", "'<data>'\n'free' 0\n55 -181 13 0 'S'\n" + rows,
+       {"Wrong longitude", "Wrong time zone"}},
+      {"altitude text", "'<data>'\n'free' 0\n55 12 1 'x' 'S'\n" + rows, {"Wrong altitude"}},
+      {"description number", "'<data>'\n'free' 0\n55 12 1 0 7\n" + rows, {"Wrong file description"}},
+      {"location count", "'<data>'\n'free' 0\n55 12 1 'S'\n" + rows, {"Wrong location"}},
+      {"fixed widths", "'<data>'\n'fixed' 0\n" + site + "3 x 4.5\n" + rows, {"Wrong field widths"}},
+      {"no parameters", "'<data>'\n'free' 0\n" + site + "'Month' 0 0 1 'no'\n", {"No parameters"}},
+      {"column too high", "'<data>'\n'free' 0\n" + site + rows + "'Wind Speed' 64 0 1 'm/s'\n",
+       {"Too many parameters"}},
+      {"column beyond widths", "'<data>'\n'fixed' 0\n" + site + "2 2 2 4 4 4\n" + rows + "'Wind Speed' 7 0 1 'm/s'\n",
+       {"Too many parameters"}},
+      {"missing date", "'<data>'\n'free' 0\n" + site + "'Month' 1 0 1 'no'\n'Ambient Temp.' 4 0 1 'C'\n" + kRadRows,
+       {"Missing date", "Missing moisture", "Missing wind speed", "Missing wind direction"}},
+      {"missing temperature and radiation", "'<data>'\n'free' 0\n" + site + "'Day Number' 1 0 1 'no'\n'Normal Radiation' 5 0 1 'W'\n",
+       {"Missing temperature", "Missing moisture", "Missing Irradiation data", "Missing wind speed", "Missing wind direction"}},
+  };
+  qtest::EngineState state;
+  ScratchFolder dir("convert-def");
+  const std::string data = dir.Write("d.dat", Hours(1, [](int, int) { return "1 0 0"; }));
+  for (const auto& c : cases) {
+    std::string text = c.text;
+    text.replace(text.find("<data>"), 6, data);
+    const std::string wdf = dir.Write("case.wdf", text);
+    MessageCapture log;
+    EXPECT_FALSE(ConvertWeather(wdf, 0)) << c.name;
+    auto texts = log.Texts();
+    texts.erase(texts.begin());  // the weather file's path
+    EXPECT_EQ(texts, c.messages) << c.name;
+    EXPECT_FALSE(std::filesystem::exists(dir.PathOf("case.dry"))) << c.name;
+  }
+}
+
+TEST(Convert, ParameterLineErrorsAreLoggedAndTheRestConverts) {
+  qtest::EngineState state;
+  ScratchFolder dir("convert-par");
+  const std::string data = dir.Write("d.dat", Hours(1, [](int, int) { return "1 0 0"; }));
+  const std::string wdf = dir.Write(
+      "p.wdf", Definition(data, kDateRows + kRadRows +
+                                    "'Wind Speed' 4 0 'm/s'\n"           // four tokens
+                                    "'Wind Gust' 4 0 1 'm/s'\n"          // unknown name
+                                    "'Wind Direction' 'x' 0 1 'deg'\n"   // column not a number
+                                    "'ambient temp.' 4 0 1 '\xB0 C'\n",  // second definition
+                            "'FREE' 'x'"));                              // skip not a number
+  MessageCapture log;
+  ASSERT_TRUE(ConvertWeather(wdf, 0));
+  const auto texts = log.Texts();
+  EXPECT_EQ(Count(texts, "Wrong lines to skip"), 1);
+  EXPECT_EQ(Count(texts, "Wrong description of parameter"), 1);
+  EXPECT_EQ(Count(texts, "A parameter is undefined"), 2);
+  EXPECT_EQ(Count(texts, "A parameter defined more than ones"), 1);
+  EXPECT_EQ(ReadDry(dir.PathOf("p.dry")).days.size(), 1u);
+}
+
+TEST(Convert, NoDefinitionOrNoDataFileAnswersFalse) {
+  qtest::EngineState state;
+  ScratchFolder dir("convert-open");
+  MessageCapture log;
+  EXPECT_FALSE(ConvertWeather(dir.PathOf("none.wdf"), 0));
+  EXPECT_EQ(Count(log.Texts(), "Can't open definition file"), 1);
+  log.Clear();
+  const std::string wdf = dir.Write("x.wdf", Definition(dir.PathOf("none.dat"), kDateRows + kRadRows));
+  EXPECT_FALSE(ConvertWeather(wdf, 0));
+  EXPECT_EQ(log.Texts().size(), 4u);  // the weather file's path and the three warnings
+  EXPECT_FALSE(std::filesystem::exists(dir.PathOf("x.dry")));
+}
+
+// Quantities, units and derivations, checked on one converted hour.
+TEST(Convert, UnitsAndDerivedQuantities) {
+  qtest::EngineState state;
+  ScratchFolder dir("convert-units");
+  // Columns: 1 day number, 2 hour, 3 temp F, 4 RH fraction, 5 J/cm2 normal, 6 J/cm2 diffuse,
+  // 7 cloud fraction, 8 wind m/s, 9 direction, 10 pressure Pa.
+  const std::string rows =
+      "'Day Number' 1 0 1 'no'\n'Hour' 2 0 1 'no'\n'Ambient Temp.' 3 0 1 '\xC2\xB0 F'\n"
+      "'Rel. Humidity' 4 0 0 'fraction'\n'Normal Radiation' 5 0 1 'J/cm\xB2'\n"
+      "'Diffuse Sky Radiation' 6 10 2 'J/cm\xB2'\n'Cloud Cover' 7 0 1 'fraction'\n"
+      "'Wind Speed' 8 0 1 'm/s'\n'Wind Direction' 9 0 1 'deg'\n'Atmospheric Pressure' 10 0 1 'Pa'\n";
+  std::string lines;
+  for (int h = 1; h <= 24; ++h)
+    lines += plat::Format("32 %d 68 0,5 36 28 0.5 5.14 270 %s\n", h, h == 1 ? "100040" : "0");
+  const std::string wdf = dir.Write("u.wdf", Definition(dir.Write("u.dat", lines), rows));
+  MessageCapture log;
+  ASSERT_TRUE(ConvertWeather(wdf, 0));
+  const auto dry = ReadDry(dir.PathOf("u.dry"));
+  ASSERT_EQ(dry.days.size(), 1u);
+  EXPECT_EQ(dry.days[0].month, 2);  // day number 32
+  EXPECT_EQ(dry.days[0].day, 1);
+  const auto& h = dry.days[0].hours[5];
+  EXPECT_EQ(h.temperature, 200);  // 68 F
+  // 50 % at 20 degC under 1000 hPa (pressure carried from the first hour).
+  const double pv = 0.5 * TX::PvsW(20.0);
+  EXPECT_EQ(h.humidity, static_cast<int>(0.62198 * pv / (100000.0 - pv) * 1e5 + 0.5));
+  EXPECT_EQ(h.normal, 100);   // 36 J/cm2
+  EXPECT_EQ(h.diffuse, 100);  // (28 - 10) x 2 J/cm2
+  EXPECT_EQ(h.cloud, 4);
+  EXPECT_EQ(h.knots, 10);
+  EXPECT_EQ(h.speed, 51);  // 10 knots x 5.14
+  EXPECT_EQ(h.direction, 270);
+  EXPECT_EQ(h.pressure, 1000);
+}
+
+// Diffuse radiation split from the global radiation by the clearness of the hour.
+TEST(Convert, DiffuseFromGlobalFollowsTheClearness) {
+  qtest::EngineState state;
+  ScratchFolder dir("convert-kt");
+  const std::string rows = kDateRows + "'Normal Radiation' 5 0 1 'W/m\xB2'\n'Global Radiation' 6 0 1 'W/m\xB2'\n";
+  const std::string data = dir.Write("k.dat", Hours(1, [](int, int h) { return h == 13 ? "2 300 500" : "2 0 0"; }));
+  ASSERT_TRUE(ConvertWeather(dir.Write("k.wdf", Definition(data, rows)), 0));
+  const auto dry = ReadDry(dir.PathOf("k.dry"));
+  ASSERT_EQ(dry.days.size(), 1u);
+  // The clear-sky beam of the site at 12:30 on 1 January.
+  STEPmodel* current = CurrentModel();
+  CurrentModel(nullptr);
+  Location loc;
+  CurrentModel(current);
+  loc.Latitude(55.7);
+  loc.Longitude(12.5);
+  loc.TimeZone(1);
+  Sun sun;
+  sun.Locate(&loc, 1999);
+  sun.Date(1, 1);
+  sun.Time(12.5);
+  const double kt = 500 / sun.Si();
+  ASSERT_GT(kt, 0.75);  // low winter sun: the overcast branch
+  EXPECT_EQ(dry.days[0].hours[12].diffuse, static_cast<int>(std::lround(0.177 * 500)));
+  EXPECT_EQ(dry.days[0].hours[12].normal, 300);
+  EXPECT_EQ(dry.days[0].hours[0].cloud, 8);  // night, no cloud column
+}
+
+struct DateCase {
+  const char* name;
+  std::string rows;
+  std::string data;
+  std::vector<std::pair<int, int>> dates;  // month, day of the written records
+  std::vector<std::string> errors;         // in order, among the date and data messages
+};
+
+TEST(Convert, DatesOfTheFormats) {
+  auto day = [](const std::string& prefix, int hours) {
+    std::string s;
+    for (int h = 1; h <= hours; ++h) s += prefix + plat::Format(" %d 5 0 0\n", h);
+    return s;
+  };
+  const std::string tail = "'Ambient Temp.' 4 0 1 'C'\n" + kRadRows;
+  const std::string md = "'Month' 1 0 1 'no'\n'Day' 2 0 1 'no'\n'Hour' 3 0 1 'no'\n" + tail;
+  const std::vector<DateCase> cases = {
+      {"day 31 in April", md, day("4 31", 24), {{4, 30}}, {"Day error"}},
+      {"month 13", md, day("13 2", 24), {{12, 2}}, {"Month error"}},
+      {"date and hour errors", md, day("1 1", 23) + "1 2 24 5 0 0\n1 2 1 5 0 0\n1 2 3 5 0 0\n",
+       {{1, 1}}, {"Date error", "Hour error", "Missing data"}},
+      {"short day at the end", md, day("1 1", 24) + day("1 2", 10), {{1, 1}}, {"Missing data"}},
+      {"time+free", "'Month' 1 0 1 'no'\n'Day' 2 0 1 'no'\n" + tail,
+       "3 7\n" + day("0 0", 24) + "3 8\n" + day("0 0", 24) + "3 9\n" + day("0 0", 3), {{3, 7}, {3, 8}}, {"Missing data"}},
+  };
+  qtest::EngineState state;
+  ScratchFolder dir("convert-dates");
+  for (const auto& c : cases) {
+    const std::string& rows = c.rows;
+    const std::string format = std::string(c.name) == "time+free" ? "'time+free' 0" : "'free' 0";
+    const std::string wdf = dir.Write("d.wdf", Definition(dir.Write("d.dat", c.data), rows, format));
+    MessageCapture log;
+    ASSERT_TRUE(ConvertWeather(wdf, 0)) << c.name;
+    std::vector<std::string> errors;
+    for (const auto& t : log.Texts())
+      for (const char* e : {"Day error", "Month error", "Date error", "Hour error", "Missing data"})
+        if (t == e) errors.push_back(t);
+    EXPECT_EQ(errors, c.errors) << c.name;
+    const auto dry = ReadDry(dir.PathOf("d.dry"));
+    std::vector<std::pair<int, int>> dates;
+    for (const auto& d : dry.days) dates.emplace_back(d.month, d.day);
+    EXPECT_EQ(dates, c.dates) << c.name;
+  }
+}
+
+// Fixed columns (also given as a quoted layout), and "eec" clears the last hour's radiation.
+TEST(Convert, FixedAndEecColumns) {
+  qtest::EngineState state;
+  ScratchFolder dir("convert-fixed");
+  std::string lines = "header line\n";
+  for (int h = 1; h <= 24; ++h) lines += plat::Format("%2d%2d%2d%5.1f%4d%4d\n", 6, 1, h, 15.5, 400, 50);
+  lines += "short\n";  // shorter than the layout: skipped
+  const std::string data = dir.Write("f.dat", lines);
+  const std::string rows = kDateRows + kRadRows;
+  for (const std::string format : {"fixed", "eec"}) {
+    const std::string layout = format == "fixed" ? "2 2 2 5 4 4" : "'2 2 2 5 4 4'";
+    const std::string wdf = dir.Write(format + ".wdf", "'" + data + "'\n'" + format + "' 1\n55 12 1 0 'F'\n" + layout + "\n" + rows);
+    MessageCapture log;
+    ASSERT_TRUE(ConvertWeather(wdf, 0)) << format;
+    const auto dry = ReadDry(dir.PathOf(format + ".dry"));
+    ASSERT_EQ(dry.days.size(), 1u) << format;
+    EXPECT_EQ(dry.days[0].month, 6);
+    EXPECT_EQ(dry.days[0].hours[0].temperature, 155);
+    EXPECT_EQ(dry.days[0].hours[22].normal, 400);
+    EXPECT_EQ(dry.days[0].hours[23].normal, format == "eec" ? 0 : 400) << format;
+    EXPECT_EQ(dry.days[0].hours[23].diffuse, format == "eec" ? 0 : 50) << format;
+  }
+}
+
+// A value beyond its field is held at the field's limit with a warning, never wrapped.
+TEST(Convert, OutOfRangeValuesAreClamped) {
+  qtest::EngineState state;
+  ScratchFolder dir("convert-clamp");
+  const std::string rows = kDateRows + kRadRows + "'Wind Speed' 7 0 1 'm/s'\n";
+  const std::string data = dir.Write("c.dat", Hours(1, [](int, int h) { return h == 1 ? "9999 0 0 999" : "-9999 0 0 1"; }));
+  MessageCapture log;
+  ASSERT_TRUE(ConvertWeather(dir.Write("c.wdf", Definition(data, rows)), 0));
+  const auto dry = ReadDry(dir.PathOf("c.dry"));
+  ASSERT_EQ(dry.days.size(), 1u);
+  EXPECT_EQ(dry.days[0].hours[0].temperature, 32767);
+  EXPECT_EQ(dry.days[0].hours[1].temperature, -32768);
+  EXPECT_EQ(dry.days[0].hours[0].knots, 255);
+  EXPECT_EQ(dry.days[0].hours[0].speed, 9990);
+  const auto texts = log.Texts();
+  EXPECT_EQ(Count(texts, "Value out of range: temperature clamped (24 hours)"), 1);
+  EXPECT_EQ(Count(texts, "Value out of range: wind speed clamped (1 hours)"), 1);
+}
+
+// A weather file that cannot be put in place is reported and leaves nothing behind.
+TEST(Convert, UnwritableWeatherFileLeavesNoPart) {
+  qtest::EngineState state;
+  ScratchFolder dir("convert-fail");
+  const std::string data = dir.Write("w.dat", Hours(2, [](int, int) { return "1 0 0"; }));
+  const std::string wdf = dir.Write("w.wdf", Definition(data, kDateRows + kRadRows));
+  std::filesystem::create_directories(dir.Path() / "w.dry" / "inside");
+  MessageCapture log;
+  EXPECT_FALSE(ConvertWeather(wdf, 0));
+  EXPECT_EQ(Count(log.Texts(), "Can't create dry-file"), 1);
+  for (const auto& e : std::filesystem::directory_iterator(dir.Path()))
+    EXPECT_EQ(e.path().string().find(".part"), std::string::npos) << e.path();
+}
+
+}  // namespace

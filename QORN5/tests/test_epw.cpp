@@ -1,0 +1,182 @@
+// EPW import: definition and data files beside the EPW file, the leap flag, and real
+// weather years converted hour by hour.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine_bench.h"
+#include "platform/text.h"
+#include "qorn5/epw_import.h"
+#include "qorn5/tx.h"
+#include "weather_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using qtest::MessageCapture;
+using qtest::ReadDry;
+using qtest::ScratchFolder;
+
+std::vector<std::string> Split(const std::string& s, char sep) {
+  std::vector<std::string> out;
+  std::stringstream in(s);
+  std::string f;
+  while (std::getline(in, f, sep)) out.push_back(f);
+  return out;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> out = Split(text, '\n');
+  for (auto& l : out)
+    if (!l.empty() && l.back() == '\r') l.pop_back();
+  return out;
+}
+
+const char* kHeader =
+    "LOCATION,Test City,ST,USA,TMY3,123456,37.620,-122.40,-8.0,2.0\n"
+    "DESIGN CONDITIONS,0\nTYPICAL/EXTREME PERIODS,0\nGROUND TEMPERATURES,0\n"
+    "HOLIDAYS/DAYLIGHT SAVINGS,No,0,0,0\nCOMMENTS 1,test\nCOMMENTS 2,test\n"
+    "DATA PERIODS,1,1,Data,Sunday, 1/ 1,12/31\n";
+
+// Hour lines of the given dates (year 2000), with varied values.
+std::string EpwText(const std::vector<std::pair<int, int>>& dates) {
+  std::string out = kHeader;
+  int i = 0;
+  for (auto [m, d] : dates)
+    for (int h = 1; h <= 24; ++h, ++i)
+      out += plat::Format(
+          "2000,%d,%d,%d,60,?9?9?9?9E0?9?9?9,%.1f,%.1f,%d,%d,0,0,300,%d,%d,%d,0,0,0,0,%d,%.1f,%d,%d,16.0,77777,9,999999999,0,0.1,0,88,0.1,0,1\n",
+          m, d, h, -5.0 + 0.7 * (i % 20), -8.0 + 0.5 * (i % 10), 40 + i % 50, 100000 + 10 * i,
+          h > 8 && h < 17 ? 300 + i : 0, h > 8 && h < 17 ? 500 + i : 0, h > 8 && h < 17 ? 100 + i : 0,
+          (i * 37) % 360, 0.3 * (i % 30), i % 11, i % 11);
+  return out;
+}
+
+TEST(Epw, LeapYearIsFlaggedAndItsDatesConvert) {
+  qtest::EngineState state;
+  ScratchFolder dir("epw-leap");
+  const std::string epw = dir.Write("leap.epw", EpwText({{2, 28}, {2, 29}, {3, 1}}));
+  MessageCapture log;
+  EpwImportInfo info;
+  ASSERT_EQ(ImportEpw(epw, 0, &info), EpwImportResult::Converted);
+  EXPECT_TRUE(info.leapYear);
+  EXPECT_EQ(info.definitionPath, dir.PathOf("leap.wdf"));
+
+  const auto wdf = Lines(qtest::ReadAll(info.definitionPath));
+  ASSERT_EQ(wdf.size(), 16u);
+  EXPECT_EQ(wdf[0], "'" + dir.PathOf("leap.dat") + "'");
+  EXPECT_EQ(wdf[1], "'free' 8 1");
+  EXPECT_EQ(wdf[2], "37.620 -122.40 -8.0 2.0 'Test City, ST, USA'");  // numbers as the EPW has them
+  EXPECT_EQ(wdf[3], "'Month' 2 0 1 'no'");
+  EXPECT_EQ(wdf[6], "'Ambient Temp.' 6 0 1 '\xB0 C'");
+  EXPECT_EQ(wdf[15], "'Cloud Cover' 22 0 0.1 'fraction'");
+
+  // The data file: the header as it stands, then the fields without the flags, tab-separated.
+  const auto dat = Lines(qtest::ReadAll(info.dataPath));
+  ASSERT_EQ(dat.size(), 8u + 72u);
+  EXPECT_EQ(dat[0], "LOCATION,Test City,ST,USA,TMY3,123456,37.620,-122.40,-8.0,2.0");
+  const auto fields = Split(dat[8], '\t');
+  ASSERT_EQ(fields.size(), 31u);
+  EXPECT_EQ(fields[4], "60");
+  EXPECT_EQ(fields[5], "-5.0");
+  EXPECT_EQ(fields[30], "88");  // the 32nd EPW field ends the line
+
+  for (const auto& t : log.Texts()) EXPECT_NE(t, "Day error");
+  const auto dry = ReadDry(info.weatherPath);
+  ASSERT_EQ(dry.days.size(), 3u);
+  EXPECT_EQ(dry.days[1].month, 2);
+  EXPECT_EQ(dry.days[1].day, 29);
+  EXPECT_EQ(dry.days[2].month, 3);
+  EXPECT_EQ(dry.description, "Test City, ST, USA");
+  EXPECT_DOUBLE_EQ(dry.longitude, -122.4);
+  EXPECT_DOUBLE_EQ(dry.timeZone, -8);
+}
+
+TEST(Epw, OrdinaryYearIsNotFlagged) {
+  ScratchFolder dir("epw-plain");
+  std::istringstream text(EpwText({{2, 28}, {3, 1}}));
+  EXPECT_FALSE(EpwIsLeapYear(text));
+  std::istringstream leap(EpwText({{2, 29}}));
+  EXPECT_TRUE(EpwIsLeapYear(leap));
+}
+
+TEST(Epw, UnreadableOrExtensionlessPathsWriteNothing) {
+  ScratchFolder dir("epw-none");
+  EXPECT_EQ(ImportEpw(dir.PathOf("missing.epw"), 0), EpwImportResult::CannotOpen);
+  const std::string bare = dir.Write("weather", EpwText({{1, 1}}));
+  EXPECT_EQ(ImportEpw(bare, 0), EpwImportResult::NoExtension);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1);
+}
+
+// Every real year converts to 365 days whose hours hold the EPW's values, scaled and rounded.
+TEST(Epw, RealYearsConvertHourByHour) {
+  // The weather years sit in ../shared/data beside the source tree.
+  const char* env = std::getenv("VEXO_SOURCE_DIR");
+  const fs::path source = env ? fs::path(env) : fs::path(__FILE__).parent_path().parent_path().parent_path();
+  const fs::path folder = source / ".." / "shared" / "data" / "weather";
+  std::vector<fs::path> years;
+  if (fs::is_directory(folder))
+    for (const auto& e : fs::directory_iterator(folder))
+      if (plat::EqualNoCase(e.path().extension().string(), ".epw")) years.push_back(e.path());
+  if (years.empty()) GTEST_SKIP() << "no weather years in " << folder;
+
+  qtest::EngineState state;
+  for (const auto& year : years) {
+    SCOPED_TRACE(year.filename().string());
+    ScratchFolder dir("epw-real");
+    const fs::path copy = dir.Path() / "year.epw";
+    fs::copy_file(year, copy);
+    MessageCapture log;
+    EpwImportInfo info;
+    ASSERT_EQ(ImportEpw(copy.string(), 0, &info), EpwImportResult::Converted);
+    EXPECT_FALSE(info.leapYear);
+    const auto dry = ReadDry(info.weatherPath);
+    ASSERT_TRUE(dry.ok);
+    ASSERT_EQ(dry.days.size(), 365u);
+
+    const auto lines = Lines(qtest::ReadAll(year));
+    const auto location = Split(lines[0], ',');
+    EXPECT_DOUBLE_EQ(dry.latitude, plat::ParseDouble(location[6].c_str()));
+    double pressure = 0;
+    int mismatches = 0;
+    for (size_t i = 8, n = 0; i < lines.size() && n < 365 * 24; ++i, ++n) {
+      const auto f = Split(lines[i], ',');
+      ASSERT_GE(f.size(), 23u);
+      const auto& day = dry.days[n / 24];
+      const auto& h = day.hours[n % 24];
+      auto num = [&](int field) { return plat::ParseDouble(f[field - 1].c_str()); };
+      if (n % 24 == 0) {
+        EXPECT_EQ(day.month, static_cast<int>(num(2)));
+        EXPECT_EQ(day.day, static_cast<int>(num(3)));
+      }
+      const double t = num(7);
+      if (num(10) >= 0.001) pressure = num(10);
+      const double P = std::round(pressure / 100.0) * 100.0;
+      const double pv = num(9) / 100.0 * TX::PvsW(t);
+      const double knots = num(22) / 0.514;
+      const int expected[] = {static_cast<int>(std::round(t * 10)),
+                              static_cast<int>(0.62198 * pv / (P - pv) * 1e5 + 0.5),
+                              static_cast<int>(std::round(std::max(0.0, num(15)))),
+                              static_cast<int>(std::round(std::max(0.0, num(16)))),
+                              static_cast<int>(std::round(std::clamp(num(23) * 0.1 * 8.0, 0.0, 8.0))),
+                              static_cast<int>(std::min(255.0, std::round(knots))),
+                              static_cast<int>(std::round(num(21))),
+                              static_cast<int>(std::round(knots * 5.14)),
+                              static_cast<int>(std::round(pressure / 100.0))};
+      const int got[] = {h.temperature, h.humidity, h.normal, h.diffuse, h.cloud,
+                         h.knots, h.direction, h.speed, h.pressure};
+      for (int k = 0; k < 9; ++k)
+        if (got[k] != expected[k] && ++mismatches < 10)
+          ADD_FAILURE() << "line " << i + 1 << " value " << k << ": " << got[k] << " != " << expected[k];
+    }
+    EXPECT_EQ(mismatches, 0);
+  }
+}
+
+}  // namespace
