@@ -40,12 +40,6 @@ Face11 (4 vertices) Area=20
 	5	0	0
 	0	0	0
 
-Opening86 (4 vertices) Area=2.1
-	5	1.5	0
-	5	2.5	0
-	5	2.5	2.1
-	5	1.5	2.1
-
 ThermalZone: East
 
 Face28 (4 vertices) Area=12
