@@ -6,6 +6,8 @@
 #include "platform/com.h"
 #include "platform/messages.h"
 #include "platform/text.h"
+#include "qorn5/convert.h"
+#include "qorn5/export_text.h"
 #include "qorn5/options.h"
 #include "qorn5/plugins.h"
 #include "qorn5/qorn5.h"
@@ -282,4 +284,16 @@ bool qorn5::Simulation() {
     for (SimZone* z : b->zoneVec) z->ReleaseZonePlugIns();
   EndAppWaitCursor();
   return result;
+}
+
+bool qorn5::ConvertTry(std::string_view definitionPath, plat::WindowHandle window) {
+  return ConvertWeather(definitionPath, window);
+}
+
+bool qorn5::DoSaveQo3(std::ostream& out, const std::string& project) {
+  return WriteQo3Text(*this, out, project);
+}
+
+bool qorn5::DoSaveGeometry(std::ostream& out, const std::string& project) {
+  return WriteGeometryText(*this, out, project);
 }

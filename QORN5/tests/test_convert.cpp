@@ -11,6 +11,7 @@
 #include "engine_bench.h"
 #include "platform/text.h"
 #include "qorn5/convert.h"
+#include "qorn5/qorn5.h"
 #include "qorn5/tx.h"
 #include "weather_fixture.h"
 #include "zanmdl/calendar.h"
@@ -68,7 +69,7 @@ TEST(Convert, FreeYearGivesEveryDayAndWarnsOfMissingQuantities) {
   }));
   const std::string wdf = dir.Write("year", Definition(data, kDateRows + kRadRows));
   MessageCapture log;
-  ASSERT_TRUE(ConvertWeather(wdf, 0));
+  ASSERT_TRUE(qorn5::ConvertTry(wdf));  // through the façade, as the hosts call it
   const auto texts = log.Texts();
   EXPECT_EQ(texts.front(), dir.PathOf("year.dry"));
   EXPECT_EQ(Count(texts, "Missing moisture"), 1);

@@ -39,12 +39,12 @@ class ExportTest : public ::testing::Test {
   }
   std::string Qo3() {
     std::ostringstream out;
-    EXPECT_TRUE(WriteQo3Text(facade, out, "C:\\projects\\two-zones.zan")) << ::testing::PrintToString(capture.Texts());
+    EXPECT_TRUE(facade.DoSaveQo3(out, "C:\\projects\\two-zones.zan")) << ::testing::PrintToString(capture.Texts());
     return out.str();
   }
   std::string Geo() {
     std::ostringstream out;
-    EXPECT_TRUE(WriteGeometryText(facade, out, "two-zones")) << ::testing::PrintToString(capture.Texts());
+    EXPECT_TRUE(facade.DoSaveGeometry(out, "two-zones")) << ::testing::PrintToString(capture.Texts());
     return out.str();
   }
   // Mixing in both zones from the other one, and a second one in the west zone.
@@ -110,8 +110,8 @@ TEST_F(ExportTest, MixingGoesToTheSharedFaceOncePerSide) {
 TEST_F(ExportTest, ModelWithoutZonesWritesNothing) {
   project->rooms.project.building->HasThermalZones()->Clear();
   std::ostringstream qo3, geo;
-  EXPECT_FALSE(WriteQo3Text(facade, qo3, "p"));
-  EXPECT_FALSE(WriteGeometryText(facade, geo, "p"));
+  EXPECT_FALSE(facade.DoSaveQo3(qo3, "p"));
+  EXPECT_FALSE(facade.DoSaveGeometry(geo, "p"));
   EXPECT_TRUE(qo3.str().empty());
   EXPECT_TRUE(geo.str().empty());
 }

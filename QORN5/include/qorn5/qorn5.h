@@ -2,8 +2,11 @@
 // The engine's front: the façade a host fills and runs, the engine settings kept in the
 // host's profile, and the small host interfaces the run reports to (progress bar, dialog
 // data, live view). None of them needs a window: without them the run is silent.
+#include <iosfwd>
 #include <string>
+#include <string_view>
 
+#include "platform/messages.h"
 #include "qorn5/api.h"
 
 class SimBuilding;
@@ -125,6 +128,14 @@ class QORN5_API qorn5 {
   bool Simulation();
   // Asks the run to stop: read once per simulated day (pre-run: per simulated hour).
   void Stop();
+
+  // Converts a text weather file described by a definition file (".wdf") into a binary
+  // weather file; false with a message when the conversion stopped (no file is left).
+  static bool ConvertTry(std::string_view definitionPath, plat::WindowHandle window = 0);
+  // The model as the older engine's input text (".qo3") and as zone geometry text (".geo");
+  // both build this façade's building first. True when the whole text was written.
+  bool DoSaveQo3(std::ostream& out, const std::string& project);
+  bool DoSaveGeometry(std::ostream& out, const std::string& project);
 
   SimBuilding* building = nullptr;  // owned
   ZanTotalModel* model = nullptr;   // not owned
