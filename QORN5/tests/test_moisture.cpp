@@ -59,7 +59,7 @@ struct MoistWall {
   MoistWall(std::initializer_list<std::pair<double, MoistureMaterial*>> layers, bool outdoorSide1 = false) {
     element = new ConstructionElement;
     element->Name("Moist wall");
-    element->composed_of = new STEPaggr;
+    if (!element->composed_of) element->composed_of = new STEPaggr;
     double total = 0;
     for (auto [d, m] : layers) {
       auto* layer = new Layer;
@@ -252,7 +252,7 @@ struct PcmWall {
     m->cp = 1000;
     m->has_pcm = pcm;
     element = new ConstructionElement;
-    element->composed_of = new STEPaggr;
+    if (!element->composed_of) element->composed_of = new STEPaggr;
     auto* layer = new Layer;
     layer->thickness = 0.02;
     layer->made_of = m;
