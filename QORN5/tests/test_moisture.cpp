@@ -55,6 +55,16 @@ struct MoistWall {
   double dt = 0;
   int maxNodes = 0, maxLayers = 0;
   std::string limiting;
+  std::vector<std::unique_ptr<STEPheader>> orphans;  // materials made before the model
+
+  // Takes a material made outside any model, with its curve points.
+  void Adopt(MoistureMaterial* m) {
+    if (!m || m->Model()) return;
+    for (STEPaggr* curve : {m->sorption_curve, m->desorption_curve, m->delta_rh_curve})
+      for (STEPlist* l = curve ? curve->first : nullptr; l; l = l->next)
+        if (l->value.inst && !l->value.inst->Model()) orphans.emplace_back(l->value.inst);
+    orphans.emplace_back(m);
+  }
 
   MoistWall(std::initializer_list<std::pair<double, MoistureMaterial*>> layers, bool outdoorSide1 = false) {
     element = new ConstructionElement;
@@ -62,6 +72,7 @@ struct MoistWall {
     if (!element->composed_of) element->composed_of = new STEPaggr;
     double total = 0;
     for (auto [d, m] : layers) {
+      Adopt(m);
       auto* layer = new Layer;
       layer->thickness = d;
       layer->resistance = m ? 0.0 : 2e9;
