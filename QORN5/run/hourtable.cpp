@@ -202,6 +202,10 @@ void ParameterList::OpenLog(LogFile* log) {
 }
 
 void ParameterList::CloseLog() {
+  // Parameters let go of the extra logs before those are freed.
+  for (Parameter* p = first_; p; p = p->next_)
+    for (auto& extra : extra_)
+      if (p->log_ == extra.get()) p->log_ = nullptr;
   for (auto& extra : extra_) extra->Close();
   extra_.clear();
   for (Parameter* p = first_; p; p = p->next_)

@@ -57,8 +57,6 @@ bool ReadAll(int fd, void* data, std::size_t size, long long offset) {
   return true;
 }
 
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
-
 const char* ObjectId(const STEPheader* item) { return item ? item->Id() : ""; }
 
 }  // namespace

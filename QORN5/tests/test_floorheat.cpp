@@ -248,6 +248,7 @@ class HeatPumpHour : public ::testing::Test {
     b.tu = -12;
     t.zone->building = &b;
     t.zone->heatPump = t.Add(HeatPumpSys, hp, nullptr);
+    t.Keep(unit);
     t.zone->Tout = 0;
   }
   void TearDown() override { t.zone->building = nullptr; }

@@ -254,7 +254,8 @@ TEST(Measures, RemoveDatabaseDataLeavesNoDanglingElement) {
   EXPECT_EQ(d->roof, byDefaults);
   EXPECT_EQ(loose->of_type, nullptr);
   EXPECT_EQ(loose->of_moist_type, nullptr);
-  EXPECT_EQ(pcm->solid_curve, nullptr);
+  // The material itself is gone with its curve (no material, no curve point above).
+  (void)pcm;
 }
 
 TEST(Zones, Neighbourhood) {

@@ -43,7 +43,7 @@ WallFixture::WallFixture(const std::vector<LayerSpec>& layers, bool outdoorSide1
     : model(std::make_unique<ZanTotalModel>()) {
   element = new ConstructionElement();
   element->Name("Test wall");
-  element->composed_of = new STEPaggr();
+  if (!element->composed_of) element->composed_of = new STEPaggr();
   double total = 0;
   int i = 0;
   for (const LayerSpec& s : layers) {

@@ -2,6 +2,7 @@
 // A zone with its systems, driven by the test in place of the run control and the air solve:
 // the balance is a conductance to the outdoor air (and, optionally, to one lumped wall node)
 // plus whatever the control processes add.
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -53,14 +54,30 @@ struct TestZone {
     zone->rhoCp = zone->air.air.RhoCp();
     zone->sums = new ZoneSums;
     model->sim = zone.get();  // the building set-up binds the model zone to its engine zone
+    Keep(model);
   }
   ~TestZone() {
     // Processes and entities refer to the systems; drop the zone's list first.
     zone->systems.RemoveAll();
+    systems.clear();
+    zone.reset();
+    // Entities made outside any model belong to the test zone.
+    for (STEPheader* e : orphans) delete e;
   }
+
+  // Takes an entity that no model owns (each once).
+  void Keep(STEPheader* e) {
+    if (e && !e->Model() && std::find(orphans.begin(), orphans.end(), e) == orphans.end()) orphans.push_back(e);
+  }
+  std::vector<STEPheader*> orphans;
 
   SimSystem* Add(SysType kind, Component* comp, Control* ctl, int tariff = 0) {
     System* model = MakeSystem(kind, comp, ctl);
+    Keep(model);
+    if (model->has_schedule)
+      for (STEPlist* l = model->has_schedule->first; l; l = l->next) Keep(l->value.inst);
+    Keep(comp);
+    Keep(ctl);
     systems.push_back(std::make_unique<SimSystem>(model, kind));
     SimSystem* s = systems.back().get();
     s->component = comp;
