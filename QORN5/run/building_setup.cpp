@@ -421,8 +421,9 @@ bool SimBuilding::SetupBuilding(ZanTotalModel* mdl, int yr, Qorn5Progress* progr
               w->host = f;
               w->face = opFace;
               w->element = op;
-              w->SetupGeometry(opFace);
+              // The in-plane width follows from the area, so the area comes first.
               w->area = opArea;
+              w->SetupGeometry(opFace);
               f->AddWin(w, IsA(op, Windoor::kType) ? static_cast<Windoor*>(op) : nullptr);
               if (side->sunLink)
                 for (XHole* xh : side->sunLink->holes)
@@ -668,6 +669,14 @@ bool SimBuilding::SetupZones(const TX& initial) {
   const plat::WindowHandle window = EngineMainWindow();
   int failures = 0;
   for (SimZone* z : zoneVec) {
+    // A zone with a ventilation class vents through its outdoor openings that can open (their
+    // open areas are known once the windoors are set up).
+    z->nvOpenings.clear();
+    if (z->natVentType > 0)
+      for (SimNode* wn : Nodes(z->outerWindoors)) {
+        auto* w = static_cast<SimWindoor*>(wn->obj);
+        if (w && w->host && w->host->outdoor && w->nv.A > 1e-5) z->nvOpenings.push_back(w);
+      }
     if (!z->PlaceOpenings(stepsPerHourD, dt, initial)) ++failures;
     if (!longwave) continue;
     ViewFactorCheck check;
