@@ -536,6 +536,15 @@ bool SimBuilding::SetupBuilding(ZanTotalModel* mdl, int yr, Qorn5Progress* progr
     }
     for (SimFaceSide* c : b.side->children) c->sideIndex = b.side->sideIndex;
   }
+  // A face the first zone took for an outer one may now lie between two objects: wind
+  // pressure belongs to outer faces only (it drives their filtration).
+  for (SimNode* n : Nodes(faces)) {
+    auto* f = static_cast<SimFace*>(n->obj);
+    if (f && f->side[0] && f->side[1]) {
+      f->outdoor = false;
+      f->cp = CpFactor();
+    }
+  }
 
   zones.Reverse();
   zoneVec.clear();

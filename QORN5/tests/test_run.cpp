@@ -14,6 +14,7 @@
 #include "qorn5/options.h"
 #include "qorn5/qorn5.h"
 #include "qorn5/simbuilding.h"
+#include "qorn5/simface.h"
 #include "run_fixture.h"
 
 namespace {
@@ -36,8 +37,8 @@ class RunTest : public ::testing::Test {
     plat::SetPumpHook({});
     Qorn5SetProfile("Kelvara", "ZanView");
   }
-  void Make(const std::vector<zanfix::WeatherDay>& days = zanfix::PatternYear(false)) {
-    project = qtest::MakeRunProject(config.Path() / "project", days);
+  void Make(const std::vector<zanfix::WeatherDay>& days = zanfix::PatternYear(false), bool window = false) {
+    project = qtest::MakeRunProject(config.Path() / "project", days, window);
     facade = std::make_unique<qorn5>();
     facade->model = project->model.get();
     facade->firstYear = 2001;
@@ -239,6 +240,87 @@ TEST_F(RunTest, HeatedZoneHoldsItsSetPointAndTheLogBalanceCloses) {
   }
   // Hourly means in W: over the five days the air stores next to nothing.
   EXPECT_NEAR(heating + rest, 0.0, 0.01 * heating);
+}
+
+// The shared wall is an outer face for the first zone until both zones are linked: after
+// set-up it keeps no wind pressure, while the outer walls do.
+TEST_F(RunTest, SharedWallKeepsNothingOutdoor) {
+  Make();
+  facade->checkOnly = true;
+  Run(10, 10);
+  ASSERT_TRUE(facade->building);
+  int outer = 0, shared = 0;
+  for (SimFace* f : facade->building->faceVec) {
+    double cp = 0;
+    for (double c : f->cp.c) cp += std::fabs(c);
+    if (f->face == project->rooms.shared_wall) {
+      ++shared;
+      EXPECT_FALSE(f->outdoor);
+      EXPECT_EQ(cp, 0.0);
+      EXPECT_TRUE(f->side[0] && f->side[1]);
+    } else if (f->outdoor && f->of.slope > 1.0 && f->of.slope < 2.0) {
+      ++outer;
+      EXPECT_GT(cp, 0.0);
+    }
+  }
+  EXPECT_EQ(shared, 1);
+  EXPECT_EQ(outer, 6);
+}
+
+// A venting zone with an openable window ventilates naturally on mild, windy days; with the
+// window shut nothing vents.
+TEST_F(RunTest, OpenableWindowVentsTheZoneNaturally) {
+  std::vector<zanfix::WeatherDay> days(3);
+  for (int d = 0; d < 3; ++d) {
+    days[static_cast<size_t>(d)].month = 6;
+    days[static_cast<size_t>(d)].day = d + 1;
+    for (zanfix::WeatherHour& h : days[static_cast<size_t>(d)].hours) {
+      h.temperature = 100;  // 10 degC
+      h.humidity = 500;
+      h.pressure = 1013;
+      h.direction = 180;
+      h.speed = 40;  // 4 m/s from the south
+    }
+  }
+  double vented[2] = {0, 0};
+  for (int open = 0; open < 2; ++open) {
+    Make(days, true);
+    project->window->AFrac(open ? 0.5 : 0.0);
+    project->heating->Active(0);  // its set point would hold the zone in heating mode
+    STEPmodel* m = project->model.get();
+    auto* venting = new Venting(m);
+    venting->Id("Window airing");
+    venting->Natvent(1);
+    venting->MaxAirChange(20);
+    auto* control = new VentingCtrl(m);
+    control->Id("Air above 12");
+    control->SetPoint(12);
+    control->Factor(1);
+    qtest::AddZoneSystem(m, project->rooms.project.zones[0], VentingSys, venting, control);
+    auto* equipment = new Equipment(m);  // keeps the zone above the set point
+    equipment->HeatLoad(1.5);
+    equipment->PartToAir(1);
+    auto* allDay = new DayProfile(m);
+    allDay->Id("All day");
+    allDay->Hour("100% 1-24");
+    qtest::AddZoneSystem(m, project->rooms.project.zones[0], EquipSys, equipment, allDay);
+    ASSERT_TRUE(Run(152, 153)) << ::testing::PrintToString(capture.Texts());
+    EXPECT_EQ(Contains(capture.Texts(), "#NatVent: "), open == 1);
+
+    LogFile log;
+    ASSERT_TRUE(log.Open(project->modelPath, 0));
+    int col = -1;
+    for (int i = 0; i < log.Zones(); ++i)
+      if (std::strncmp(log.Entry(i).Id(), "qVenting(West)", 14) == 0) col = i;
+    ASSERT_GE(col, 0);
+    ASSERT_TRUE(log.Read(153));
+    for (int h = 0; h < 24; ++h) vented[open] += log.Parm(col, h);
+    facade.reset();
+    project.reset();
+    capture.Clear();
+  }
+  EXPECT_EQ(vented[0], 0.0);
+  EXPECT_LT(vented[1], -1.0);  // the heated zone loses heat through the open window
 }
 
 }  // namespace

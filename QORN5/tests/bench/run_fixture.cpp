@@ -75,7 +75,8 @@ System* AddZoneSystem(STEPmodel* m, ThermalZone* zone, SysType type, Component* 
 }
 
 std::unique_ptr<RunProject> MakeRunProject(const std::filesystem::path& folder,
-                                           const std::vector<zanfix::WeatherDay>& days) {
+                                           const std::vector<zanfix::WeatherDay>& days,
+                                           bool westWindow) {
   auto p = std::make_unique<RunProject>();
   std::filesystem::create_directories(folder);
   p->folder = folder;
@@ -121,6 +122,15 @@ std::unique_ptr<RunProject> MakeRunProject(const std::filesystem::path& folder,
   p->site->HasGround(p->ground);
   b->LocatedOnSite(p->site);
 
+  if (westWindow) {
+    fixtures::TopologyBuilder tb(m);
+    Face* face = tb.Polygon({{1.5, 0, 1}, {3.5, 0, 1}, {3.5, 0, 2.2}, {1.5, 0, 2.2}});
+    for (int i = 0; i < 2; ++i) tb.AddSide(face, nullptr);
+    p->window = new Windoor(m);
+    p->window->Id("West window");
+    p->window->represented_by = face;
+    p->rooms.project.rooms[0].wall_elements[0]->includes_segments->Append(p->window);
+  }
   GiveConstructionsLayers(m);
 
   auto* heater = new Heating(m);

@@ -19,6 +19,7 @@ struct RunProject {
   Site* site = nullptr;
   Ground* ground = nullptr;
   System* heating = nullptr;
+  Windoor* window = nullptr;
   std::filesystem::path folder;
   std::string modelPath;    // <folder>/two-zones.zan (the results go beside it)
   std::string weatherPath;  // <folder>/weather.dry
@@ -28,9 +29,12 @@ struct RunProject {
 };
 
 // Weather of `days` (a whole non-leap year by default) written into `folder`.
+// With `westWindow`, the west zone's outer wall y = 0 holds a 2 x 1.2 m window (x 1.5..3.5,
+// z 1..2.2), RunProject::window.
 std::unique_ptr<RunProject> MakeRunProject(const std::filesystem::path& folder,
                                            const std::vector<zanfix::WeatherDay>& days =
-                                               zanfix::PatternYear(false));
+                                               zanfix::PatternYear(false),
+                                           bool westWindow = false);
 
 // A system of a zone with one schedule: `control` under a time definition of every hour.
 System* AddZoneSystem(STEPmodel* model, ThermalZone* zone, SysType type, Component* component,
