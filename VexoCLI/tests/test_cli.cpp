@@ -12,6 +12,9 @@
 #include <vector>
 
 #include "platform/db.h"
+#include "zanmdl/calendar.h"
+#include "zanmdl/entities.h"
+#include "zanmdl/weather.h"
 
 extern char** environ;
 
@@ -263,6 +266,52 @@ TEST(Example, RunsAYearAndWritesDecimalCommas) {
   }
   EXPECT_EQ(rows, 365 * 24);
   EXPECT_TRUE(comma);
+}
+
+// The example's weather: the synthetic year as the conversion wrote it, read by the model.
+TEST(Example, WeatherIsASyntheticYearTheModelReads) {
+  ZanTotalModel model;
+  auto* site = new Site(&model);
+  auto* location = new Location(&model);
+  Weather weather(site);
+  ASSERT_EQ(weather.Open(location, VEXOCLI_SYNTHETIC_WEATHER), 364);
+  EXPECT_EQ(weather.Ex(), 2);
+  EXPECT_STREQ(location->Id(), "SYNTHETIC (not measured)");
+  EXPECT_NEAR(location->Latitude(), 55.7, 1e-9);
+  int firstMonth, firstDay, lastMonth, lastDay;
+  weather.Period(firstMonth, firstDay, lastMonth, lastDay);
+  EXPECT_EQ(firstMonth * 100 + firstDay, 101);
+  EXPECT_EQ(lastMonth * 100 + lastDay, 1231);
+
+  Calendar calendar(2001);
+  double monthSum[13] = {}, beamAtNight = 0, beamAtNoon = 0;
+  int hoursOfMonth[13] = {};
+  for (int dn = 1; dn <= 365; ++dn) {
+    ASSERT_GE(weather.Search(dn, &calendar), 0) << dn;
+    int month, day;
+    calendar.mDay(dn, month, day);
+    for (int h = 0; h < 24; ++h) {
+      ASSERT_TRUE(weather.Get(h, &calendar));
+      ASSERT_TRUE(weather.GetSun(h, 1, &calendar));
+      monthSum[month] += weather.T();
+      ++hoursOfMonth[month];
+      if (h < 2 || h > 21) beamAtNight += weather.Si();
+      if (h == 11) beamAtNoon += weather.Si();
+      ASSERT_GT(weather.T(), -30) << dn << ' ' << h;
+      ASSERT_LT(weather.T(), 40) << dn << ' ' << h;
+      ASSERT_GT(weather.X(), 0.0005) << dn << ' ' << h;
+      ASSERT_LT(weather.X(), 0.03) << dn << ' ' << h;
+      ASSERT_GE(weather.Sd(), 0) << dn << ' ' << h;
+      ASSERT_LE(weather.Si(), 1100) << dn << ' ' << h;
+      ASSERT_LE(weather.Sky(), 8);
+      ASSERT_GT(weather.Wv(), 0);
+      ASSERT_NEAR(weather.Pb(), 101300, 1);
+    }
+  }
+  const double january = monthSum[1] / hoursOfMonth[1], july = monthSum[7] / hoursOfMonth[7];
+  EXPECT_LT(january + 8, july) << january << ' ' << july;
+  EXPECT_EQ(beamAtNight, 0);
+  EXPECT_GT(beamAtNoon / 365, 100);
 }
 
 }  // namespace

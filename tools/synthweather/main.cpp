@@ -1,9 +1,12 @@
-// synthweather <output file> [year]: writes a synthetic weather year in the binary "@DXY"
-// form, so that the example project runs without measured data in the repository.
+// synthweather <output file> [year]: makes a synthetic weather year, so that the example
+// project runs without measured data in the repository. The year goes the way of any hourly
+// weather data: a text data file (<output stem>.dat, one line per hour) and its weather
+// definition file (<output stem>.wdf) are written beside the output, and the engine's weather
+// conversion turns them into the binary weather file, which is then given the output's name.
 //
-// The year is made, not measured; its station text says so. Each hour is built from:
+// The year is made, not measured; its site description says so. Each hour is built from:
 // - temperature: a seasonal cosine (coldest late January, warmest late July) plus a daily
-//   cosine (coldest at 5, warmest at 15), plus a slow day-to-day wander;
+//   cosine (coldest at 3, warmest at 15), plus a slow day-to-day wander;
 // - cloudiness: a day-to-day wander in octas with a smaller hourly wobble;
 // - radiation: the model's clear-sky beam and diffuse radiation of the Sun for the site,
 //   the beam cut and the diffuse raised by the cloud cover;
@@ -15,20 +18,46 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
-#include <vector>
+#include <system_error>
 
-#include "weather_writer.h"
+#include "platform/text.h"
+#include "qorn5/convert.h"
+#include "qorn5/qorn5.h"
+#include "qorn5/services.h"
 #include "zanmdl/calendar.h"
 #include "zanmdl/entities.h"
 #include "zanmdl/sun.h"
 
 namespace {
 
+namespace fs = std::filesystem;
+
 constexpr double kPi = 3.14159265358979;
 constexpr double kLatitude = 55.7;
 constexpr double kLongitude = 12.5;
 constexpr double kTimeZone = 1;
+constexpr double kAltitude = 10;
+constexpr double kPressure = 101300;  // Pa
+constexpr const char* kDescription = "SYNTHETIC (not measured)";
+// The conversion's calendar is that of this year plus the definition's year number.
+constexpr int kFirstYear = 1999;
+
+// Columns of the data file and their definition rows (units in the files' Windows-1252).
+constexpr const char* kRows =
+    "'Month' 1 0 1 'no'\n"
+    "'Day' 2 0 1 'no'\n"
+    "'Hour' 3 0 1 'no'\n"
+    "'Ambient Temp.' 4 0 1 '\xB0 C'\n"
+    "'Humidity Ratio' 5 0 1 'kg/kg'\n"
+    "'Normal Radiation' 6 0 1 'W/m\xB2'\n"
+    "'Diffuse Sky Radiation' 7 0 1 'W/m\xB2'\n"
+    "'Cloud Cover' 8 0 1 'oktas'\n"
+    "'Wind Direction' 9 0 1 'deg'\n"
+    "'Wind Speed' 10 0 1 'm/s'\n"
+    "'Atmospheric Pressure' 11 0 1 'Pa'\n";
 
 // Small fixed-seed generator: the file is the same on every machine.
 class Wander {
@@ -51,16 +80,10 @@ class Wander {
 // Saturation vapour pressure over water, Pa.
 double SaturationPressure(double t) { return 610.78 * std::exp(17.27 * t / (t + 237.3)); }
 
-int16_t Clamp16(double v) { return static_cast<int16_t>(std::lround(std::fmax(-32000.0, std::fmin(32000.0, v)))); }
-
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: synthweather <output file> [year]\n");
-    return 2;
-  }
-  const int year = argc > 2 ? std::atoi(argv[2]) : 2001;
+// The hourly data lines of the year.
+bool WriteData(const fs::path& path, int year) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  if (!out) return false;
   Calendar calendar(year);
 
   ZanTotalModel model;
@@ -73,11 +96,11 @@ int main(int argc, char** argv) {
 
   Wander random(20010101u);
   double tempWander = 0, cloudWander = 4, windWander = 0, dirWander = 240;
-  std::vector<zanfix::WeatherDay> days;
+  std::string line;
   for (int dn = 1; dn <= calendar.Days(); ++dn) {
-    zanfix::WeatherDay day;
-    calendar.mDay(dn, day.month, day.day);
-    sun.Date(dn, day.month);
+    int month = 0, day = 0;
+    calendar.mDay(dn, month, day);
+    sun.Date(dn, month);
     tempWander = 0.8 * tempWander + 1.2 * random.Normal();
     cloudWander = std::fmin(8, std::fmax(0, 0.6 * cloudWander + 0.4 * 5 + 1.6 * random.Normal()));
     windWander = 0.7 * windWander + 0.8 * random.Normal();
@@ -87,7 +110,6 @@ int main(int argc, char** argv) {
     const double cloudCut = cloudWander / 8;
     const double amplitude = 4.5 * (1 - 0.6 * cloudCut);
     for (int h = 0; h < 24; ++h) {
-      zanfix::WeatherHour& w = day.hours[h];
       const double t = dailyMean + amplitude * std::cos(2 * kPi * (h + 0.5 - 15) / 24);
       const double octas = std::fmin(8, std::fmax(0, cloudWander + 0.8 * random.Normal()));
       sun.Time(h + 0.5);
@@ -100,29 +122,74 @@ int main(int argc, char** argv) {
       double rh = 0.80 - 0.15 * std::cos(2 * kPi * (h + 0.5 - 4) / 24) * (1 - octas / 8) + 0.08 * octas / 8;
       rh = std::fmin(0.98, std::fmax(0.35, rh));
       const double pv = rh * SaturationPressure(t);
-      const double x = 0.622 * pv / (101325 - pv);
+      const double x = 0.622 * pv / (kPressure - pv);
       const double speed = std::fmax(0.3, 4.0 + 1.2 * season + windWander + 0.5 * random.Normal());
-      w.temperature = Clamp16(t * 10);
-      w.humidity = Clamp16(x * 1e5);
-      w.rad1 = Clamp16(beam);
-      w.rad2 = Clamp16(diffuse);
-      w.sky = static_cast<uint8_t>(std::lround(octas));
-      w.direction = Clamp16(std::fmod(std::fmod(dirWander, 360) + 360, 360));
-      w.speed = Clamp16(speed * 10);
-      w.pressure = 1013;
+      const double direction = std::fmod(std::fmod(dirWander, 360) + 360, 360);
+      line.clear();
+      plat::AppendFormat(line, "%d %d %d %.2f %.6f %.1f %.1f %.2f %.0f %.2f %.0f\n", month, day, h + 1, t, x,
+                         beam, diffuse, octas, direction, speed, kPressure);
+      out << line;
     }
-    days.push_back(day);
+  }
+  out.close();
+  return !out.fail();
+}
+
+bool WriteDefinition(const fs::path& path, const fs::path& data, int year) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  if (!out) return false;
+  out << '\'' << data.string() << "'\n";
+  out << "'free' 0 " << year - kFirstYear << '\n';
+  out << plat::Format("%g %g %g %g '%s'\n", kLatitude, kLongitude, kTimeZone, kAltitude, kDescription);
+  out << kRows;
+  out.close();
+  return !out.fail();
+}
+
+std::string conversionLog;
+void KeepLine(const char* text) { (conversionLog += text) += '\n'; }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: synthweather <output file> [year]\n");
+    return 2;
+  }
+  const int year = argc > 2 ? std::atoi(argv[2]) : 2001;
+  if (year < kFirstYear || year > 2099) {
+    std::fprintf(stderr, "synthweather: the year must be %d to 2099\n", kFirstYear);
+    return 2;
+  }
+  const fs::path output = plat::PathFromText(argv[1]);
+  fs::path stem = output;
+  stem.replace_extension();
+  const fs::path data = fs::path(stem).concat(".dat");
+  const fs::path definition = fs::path(stem).concat(".wdf");
+  // The definition names its data file in quotes: a quote in the path cannot be written.
+  if (data.string().find('\'') != std::string::npos || data.string().size() > 255) {
+    std::fprintf(stderr, "synthweather: unusable output path %s\n", argv[1]);
+    return 2;
+  }
+  if (!WriteData(data, year) || !WriteDefinition(definition, data, year)) {
+    std::fprintf(stderr, "synthweather: cannot write beside %s\n", argv[1]);
+    return 1;
   }
 
-  zanfix::WeatherHeader header;
-  header.kind = 2;
-  header.station = "SYNTHETIC (not measured)";
-  header.latitude = kLatitude;
-  header.longitude = kLongitude;
-  header.timeZone = kTimeZone;
-  header.elevation = 10;
-  if (!zanfix::WriteWeatherFile(argv[1], header, days)) {
-    std::fprintf(stderr, "synthweather: cannot write %s\n", argv[1]);
+  // The conversion reports through the engine's log; its lines matter only when it fails.
+  Qorn5SetLogCallback(KeepLine);
+  const bool converted = qorn5::ConvertTry(definition.string());
+  Qorn5SetLogCallback(nullptr);
+  const fs::path convertedFile = plat::PathFromText(WeatherFileOfDefinition(definition.string()));
+  if (!converted) {
+    std::fprintf(stderr, "%ssynthweather: the conversion of %s failed\n", conversionLog.c_str(),
+                 definition.string().c_str());
+    return 1;
+  }
+  std::error_code error;
+  if (convertedFile != output) fs::rename(convertedFile, output, error);
+  if (error) {
+    std::fprintf(stderr, "synthweather: cannot write %s: %s\n", argv[1], error.message().c_str());
     return 1;
   }
   return 0;
