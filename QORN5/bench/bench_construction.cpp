@@ -14,12 +14,12 @@
 
 namespace {
 
-struct Spec {
+struct LayerDef {
   double t, lambda, rho, cp, r;
 };
 
 // Typical constructions: cavity wall, light timber wall, concrete floor, partition, roof.
-const std::vector<std::vector<Spec>> kTypes = {
+const std::vector<std::vector<LayerDef>> kTypes = {
     {{0.108, 0.9, 1800, 840, 0}, {0.1, 0.036, 30, 1400, 0.17}, {0.1, 0.5, 1200, 840, 0}, {0.012, 0.25, 900, 1000, 0}},
     {{0.015, 0.13, 500, 1600, 0}, {0.145, 0.037, 20, 1000, 0}, {0.013, 0.25, 900, 1000, 0}},
     {{0.05, 1.4, 2000, 840, 0}, {0.2, 2.0, 2400, 840, 0}, {0.08, 0.035, 25, 1400, 0}},
@@ -40,7 +40,7 @@ class Building {
     for (const auto& type : kTypes) {
       auto* e = new ConstructionElement();
       e->composed_of = new STEPaggr();
-      for (const Spec& s : type) {
+      for (const LayerDef& s : type) {
         auto* layer = new Layer();
         layer->thickness = s.t;
         layer->resistance = s.r;

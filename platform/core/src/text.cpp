@@ -177,7 +177,7 @@ std::string FormatComma(const char* fmt, ...) {
   ClassicLocale guard;
   std::string out;
   const char* p = fmt;
-  char spec[64];
+  char piece[64];
   char buf[512];
   while (*p) {
     if (*p != '%') {
@@ -216,16 +216,16 @@ std::string FormatComma(const char* fmt, ...) {
     }
     char conv = *p ? *p++ : '\0';
     size_t len = static_cast<size_t>(p - start);
-    if (len >= sizeof spec || conv == '\0') break;
-    std::memcpy(spec, start, len);
-    spec[len] = '\0';
+    if (len >= sizeof piece || conv == '\0') break;
+    std::memcpy(piece, start, len);
+    piece[len] = '\0';
     int n = 0;
     switch (conv) {
       case 'f': case 'F': case 'g': case 'G': case 'e': case 'E': case 'a': case 'A': {
         double v = va_arg(args, double);
-        n = nstars == 2 ? snprintf(buf, sizeof buf, spec, stars[0], stars[1], v)
-            : nstars == 1 ? snprintf(buf, sizeof buf, spec, stars[0], v)
-                          : snprintf(buf, sizeof buf, spec, v);
+        n = nstars == 2 ? snprintf(buf, sizeof buf, piece, stars[0], stars[1], v)
+            : nstars == 1 ? snprintf(buf, sizeof buf, piece, stars[0], v)
+                          : snprintf(buf, sizeof buf, piece, v);
         for (int i = 0; i < n && i < static_cast<int>(sizeof buf); ++i)
           if (buf[i] == '.') buf[i] = ',';
         break;
@@ -247,9 +247,9 @@ std::string FormatComma(const char* fmt, ...) {
       }
       case 's': {
         const char* v = va_arg(args, const char*);
-        n = nstars == 2 ? snprintf(buf, sizeof buf, spec, stars[0], stars[1], v)
-            : nstars == 1 ? snprintf(buf, sizeof buf, spec, stars[0], v)
-                          : snprintf(buf, sizeof buf, spec, v);
+        n = nstars == 2 ? snprintf(buf, sizeof buf, piece, stars[0], stars[1], v)
+            : nstars == 1 ? snprintf(buf, sizeof buf, piece, stars[0], v)
+                          : snprintf(buf, sizeof buf, piece, v);
         if (n >= static_cast<int>(sizeof buf)) {  // long texts are kept whole
           out += v ? v : "(null)";
           n = 0;
@@ -258,7 +258,7 @@ std::string FormatComma(const char* fmt, ...) {
       }
       case 'p': {
         void* v = va_arg(args, void*);
-        n = snprintf(buf, sizeof buf, spec, v);
+        n = snprintf(buf, sizeof buf, piece, v);
         break;
       }
       default:
