@@ -133,6 +133,9 @@ bool WindAllows(const Shading* s, bool anyInside) {
   return v < s->GetMaxWind() || (anyInside ? s->Placement() != 0 : s->Placement() > 0);
 }
 
+// Diffuse part of what is still let through: what earlier systems stopped came off the beam.
+double DiffusePart(const SimWindoor& w) { return Clamp(w.transDiffuse, 0, std::max(0.0, w.transmitted)); }
+
 template <class T>
 T* As(STEPheader* h) {
   return dynamic_cast<T*>(h);
@@ -414,7 +417,7 @@ double SimWindoor::BlindCtrlModel(SimZone* zone, SimSystem* sys) {
   Sun* sun = m ? m->GetSun() : nullptr;
   c->CutOff(sh, host ? host->Orientation() : 0, sun ? sun->Az() : 0, sun ? sun->Hs() : 0);
   const double beta = c->Beta();
-  const double Tb = transBeam, Td = transmitted - transBeam;
+  const double Td = DiffusePart(*this), Tb = transmitted - Td;
   auto I = [&](double s) {
     double tb, td;
     BlindTransmittances(sh->Transm(), s, beta, sh->Placement() == 0, tb, td);
@@ -480,7 +483,7 @@ double SimWindoor::GlareCtrlModel(SimZone* zone, SimSystem* sys) {
   double tb, td;
   BlindTransmittances(sh->Transm(), h, beta, sh->Placement() == 0, tb, td);
   SetDaylight(*this, zone, daylight[0] * BlindLightFactor(sh->Transm(), refDistance, h));
-  const double Tb = transBeam, Td = transmitted - transBeam;
+  const double Td = DiffusePart(*this), Tb = transmitted - Td;
   const double r = transmitted - (tb * Tb + td * Td);
   transmitted -= r;
   ctrlState = h;

@@ -376,13 +376,17 @@ void XHole::PassThrough(double f, double cosI, double amount, SimZone* zone) {
       W->glazingAbsorbed += (1 - d) * a;
       W->glazingTransmitted += d * a;
     }
-  } else if (windoor) {
-    windoor->transmitted = a;
-    for (WinSystemNode* n = windoor->systems; n; n = n->next) {
-      a -= windoor->ShadingControl(zone, n->system);
-      if (a < 0) a = 0;
+  } else {
+    // A bare hole passes the beam on as well; only a window's systems and glazing hold some back.
+    if (windoor) {
+      windoor->transmitted = a;
+      for (WinSystemNode* n = windoor->systems; n; n = n->next) {
+        a -= windoor->ShadingControl(zone, n->system);
+        if (a < 0) a = 0;
+      }
     }
-    if (!windoor->opening && W) W->glazingAbsorbed += (1 - d) * a;
+    const bool open = windoor ? windoor->opening : !dynamic_cast<Windoor*>(element);
+    if (!open && W) W->glazingAbsorbed += (1 - d) * a;
     a *= d;
     beam += a;
     if (W) W->beamPassed += a, W->solar -= a;

@@ -5,9 +5,12 @@
 #include <fstream>
 #include <string>
 
+#include "construction_fixture.h"
 #include "engine_bench.h"
 #include "qorn5/simsystem.h"
 #include "qorn5/simwindoor.h"
+#include "qorn5/simzone.h"
+#include "qorn5/sunrad.h"
 #include "zanmdl/entities.h"
 
 namespace {
@@ -194,4 +197,212 @@ TEST(Shading, ShutterClosesAndStaysClosedWhileOn) {
   EXPECT_TRUE(w.shutterOpen);
   EXPECT_DOUBLE_EQ(w.U, 2.5);
   EXPECT_EQ(w.shutterStop, 0);
+}
+
+namespace {
+
+// 500 W let through (200 W diffuse) behind 0.9 m2 of glass: with the zone's loss share of
+// 0.1 the irradiance behind a blind is I(s) = tb*300 + td*200 W/m2.
+void SunnyWindow(SimWindoor& w) {
+  w.glazedArea = 0.9;
+  w.transmitted = 500;
+  w.transBeam = 300;
+  w.transDiffuse = 200;
+  w.refDistance = -1;  // no reference point: distance 0, the 0.6 m light row
+  w.daylight[0] = 100;
+}
+
+// Irradiance behind the low placement-0 table at slat s (no sun: cut-off angle 0, the 0 deg
+// row), linear between the 15 deg columns.
+double Behind(double s) {
+  const double tb[7] = {0.980, 0.750, 0.522, 0.298, 0.123, 0.086, 0.087};
+  const double td[7] = {0.484, 0.473, 0.434, 0.374, 0.288, 0.185, 0.101};
+  const int k = s >= 90 ? 6 : static_cast<int>(s / 15);
+  const int u = k == 6 ? 6 : k + 1;
+  const double w = ((k + 1) * 15 - s) / 15;
+  return 300 * ((1 - w) * tb[u] + w * tb[k]) + 200 * ((1 - w) * td[u] + w * td[k]);
+}
+
+}  // namespace
+
+TEST(Shading, SensorControlHysteresis) {
+  ShadeSystem s;
+  s.shading.coefficient = 0.3;
+  SensorCtrl ctrl;
+  ctrl.shade_on = 20000, ctrl.shade_off = 10000;
+  s.sim.control = &ctrl;
+  SimWindoor w;
+  ThermalZone tz;
+  SimZone zone(&tz, nullptr);
+  // illuminance, expected state, expected stop of 100 W (coefficient 0.3: 70 W stopped)
+  struct Step {
+    double illum, state, stopped;
+  } steps[] = {
+      {15000, 0, 0},   // between the levels while off: stays off
+      {20000, 0, 0},   // on only above ShadeOn
+      {25000, 1, 70},  // switches on
+      {15000, 1, 70},  // between the levels while on: stays on
+      {10000, 0, 0},   // off at ShadeOff
+      {15000, 0, 0},
+  };
+  double shadeSum = 0;
+  int n = 0;
+  for (const Step& st : steps) {
+    w.outsideIllum = st.illum;
+    w.transmitted = 100;
+    w.daylight[0] = 40;
+    zone.daylight[0] = zone.daylight[1] = 40;
+    EXPECT_NEAR(w.ShadingControl(&zone, &s.sim), st.stopped, 1e-12) << st.illum;
+    EXPECT_EQ(w.ctrlState, st.state) << st.illum;
+    EXPECT_NEAR(w.transmitted, 100 - st.stopped, 1e-12);
+    // no sky light on the window here: a closed shading leaves no daylight, an open one keeps it
+    EXPECT_NEAR(w.daylight[0], st.state ? 0 : 40, 1e-12);
+    EXPECT_NEAR(zone.daylight[1], w.daylight[0], 1e-12);
+    shadeSum += st.state;
+    EXPECT_EQ(w.ctrlCount, ++n);
+  }
+  EXPECT_DOUBLE_EQ(w.shadeSums[1], shadeSum);
+  // the control's own factor overrides the shading's coefficient for the solar cut
+  ctrl.factor = 0.6;
+  w.outsideIllum = 30000, w.transmitted = 100;
+  EXPECT_NEAR(w.ShadingControl(&zone, &s.sim), 40, 1e-12);
+}
+
+TEST(Shading, SensorControlWindKeepsOutsideShadingOff) {
+  Sun sun;
+  qtest::SettableSolar<PetersenModel> solar(nullptr, &sun);
+  solar.SetHour(10, 0.005, 0, 0, 0, 20);  // wind above the shading's 10 m/s
+  SetSolarModel(&solar);
+  for (int placement : {0, 1}) {
+    ShadeSystem s;
+    s.shading.placement = placement;
+    s.shading.coefficient = 0.5;
+    SensorCtrl ctrl;
+    ctrl.shade_on = 20000, ctrl.shade_off = 10000;
+    s.sim.control = &ctrl;
+    SimWindoor w;
+    w.outsideIllum = 30000, w.transmitted = 100;
+    EXPECT_NEAR(w.ShadingControl(nullptr, &s.sim), placement ? 50 : 0, 1e-12) << placement;
+    // a shading that is already on stays on in the wind
+    w.ctrlState = 1, w.transmitted = 100;
+    EXPECT_NEAR(w.ShadingControl(nullptr, &s.sim), 50, 1e-12) << placement;
+  }
+  SetSolarModel(nullptr);
+}
+
+TEST(Shading, BlindClosingSearchAndCutOff) {
+  // I(0) = 390.8, I(15) = 319.6, I(20) = 294.2, I(30) = 243.4, I(60) = 94.5 W/m2
+  struct Case {
+    bool cutOff;
+    double open, closed, over, irradOn, slat, light;
+  } cases[] = {
+      {false, 0, 60, 0, 400, 0, 0.26},     // already below the level: stays open
+      {false, 0, 60, 0, 320, 15, 0.20},    // 5 deg steps until at or below the level
+      {false, 0, 60, 0, 300, 20, 0.18},
+      {false, 0, 60, 0, 50, 60, 0.06},     // never below: stops closed
+      {false, 3, 20, 0, 300, 20, 0.18},    // 3, 8, 13, 18, then clamped to the closed angle
+      {true, 0, 60, 30, 300, 30, 0.14},    // cut-off 0 deg + 30 deg over-closing
+      {true, 0, 60, 30, 400, 0, 0.26},     // below the level: open
+      {true, 0, 60, 80, 300, 60, 0.06},    // over-closing clamped
+      {true, 10, 60, 5, 300, 10, 0.22},    // clamped up to the open angle
+  };
+  for (const Case& c : cases) {
+    ShadeSystem s;
+    s.shading.transm = 0.05;
+    BlindCtrl ctrl;
+    ctrl.cut_off_strategy = c.cutOff;
+    ctrl.angle_open = c.open, ctrl.angle_closed = c.closed;
+    ctrl.over_close_angle = c.over, ctrl.irrad_on = c.irradOn;
+    s.sim.control = &ctrl;
+    SimWindoor w;
+    SunnyWindow(w);
+    w.ctrlSum = 7;
+    ThermalZone tz;
+    SimZone zone(&tz, nullptr);
+    const double through = Behind(c.slat);
+    EXPECT_NEAR(w.ShadingControl(&zone, &s.sim), 500 - through, 1e-9) << c.irradOn << " " << c.open;
+    EXPECT_NEAR(w.transmitted, through, 1e-9);
+    EXPECT_DOUBLE_EQ(w.ctrlState, c.slat) << c.irradOn << " " << c.open;
+    EXPECT_DOUBLE_EQ(w.ctrlSum, 7 + c.slat);
+    EXPECT_NEAR(w.shadeSums[1], 0.01 * c.slat, 1e-12);
+    EXPECT_NEAR(w.daylight[0], 100 * c.light, 1e-9);
+    EXPECT_NEAR(zone.daylight[0], 100 * c.light - 100, 1e-9);
+    EXPECT_EQ(w.ctrlCount, 1);
+  }
+  EXPECT_NEAR(Behind(0), 390.8, 1e-9);
+  EXPECT_NEAR(Behind(15), 319.6, 1e-9);
+  EXPECT_NEAR(Behind(60), 94.5, 1e-9);
+}
+
+TEST(Shading, BlindIdleCases) {
+  struct Case {
+    double open, closed, activate;
+  } cases[] = {{30, 30, 0}, {40, 20, 0}, {0, 60, 50000}};  // never closes / not yet bright
+  for (const Case& c : cases) {
+    ShadeSystem s;
+    BlindCtrl ctrl;
+    ctrl.angle_open = c.open, ctrl.angle_closed = c.closed, ctrl.activate = c.activate;
+    s.sim.control = &ctrl;
+    SimWindoor w;
+    SunnyWindow(w);
+    w.outsideIllum = 20000;
+    w.ctrlState = 12;
+    EXPECT_EQ(w.ShadingControl(nullptr, &s.sim), 0);
+    EXPECT_EQ(w.transmitted, 500);
+    EXPECT_EQ(w.ctrlState, 12);
+    EXPECT_EQ(w.ctrlCount, 1);
+  }
+}
+
+TEST(Shading, GlareControlFromEyeDaylight) {
+  // V = 0.17 + 6e-5 De; at 0.6 m the open blind passes 0.26 of De and the closed one 0.
+  struct Case {
+    double eye, maxVdp;
+    ShadingType type;
+    double slat;
+  } cases[] = {
+      {2000, 0.3, ShVb, 0},                        // V = 0.29: no glare
+      {20000, 0.3, ShVb, 13.0 / 0.312},            // Vo = 0.482, Vc = 0.17: partly closed
+      {20000, 0.5, ShVb, 0},                       // even open below the limit
+      {20000, 0.3, static_cast<ShadingType>(0), 100},  // not a blind: fully closed
+  };
+  for (const Case& c : cases) {
+    ShadeSystem s;
+    s.shading.transm = 0.05;
+    s.shading.has_shading_type = c.type;
+    RefPoint eye;
+    SolarLightFactor lf;
+    lf.HasRefPoint(&eye);
+    lf.Daylight(c.eye);
+    GlareCtrl ctrl;
+    ctrl.max_vdp = c.maxVdp;
+    ctrl.rp_eye = &eye;
+    s.sim.control = &ctrl;
+    SimWindoor w;
+    SunnyWindow(w);
+    w.refDistance = 0.6;
+    w.lightFactors = new LightFactorNode{nullptr, &lf};  // the window owns its list
+    const double through = Behind(c.slat);
+    EXPECT_NEAR(w.ShadingControl(nullptr, &s.sim), 500 - through, 1e-9) << c.eye << " " << c.maxVdp;
+    EXPECT_NEAR(w.ctrlState, c.slat, 1e-9);
+    EXPECT_NEAR(w.ctrlSum, c.slat, 1e-9);
+    EXPECT_NEAR(w.shadeSums[1], 0.01 * c.slat, 1e-12);
+    EXPECT_NEAR(w.transmitted, through, 1e-9);
+    EXPECT_NEAR(w.daylight[0], 100 * w.BlindLightFactor(0.05, 0.6, c.slat), 1e-9);
+  }
+  EXPECT_NEAR(Behind(13.0 / 0.312), 300 * (7 * 0.298 + 2 * 0.522) / 9 + 200 * (7 * 0.374 + 2 * 0.434) / 9, 1e-9);
+}
+
+// A system acting after another one (here 100 W already stopped) finds the diffuse part
+// unchanged: the reduction came out of the beam.
+TEST(Shading, LaterSystemSeesReducedBeam) {
+  ShadeSystem s;
+  s.shading.transm = 0.05;
+  GlareCtrl ctrl;
+  ctrl.max_vdp = 0.5;  // no eye daylight: no glare, blind open
+  s.sim.control = &ctrl;
+  SimWindoor w;
+  SunnyWindow(w);
+  w.transmitted = 400;
+  EXPECT_NEAR(w.ShadingControl(nullptr, &s.sim), 400 - (0.980 * 200 + 0.484 * 200), 1e-9);
 }

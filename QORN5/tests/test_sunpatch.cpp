@@ -7,6 +7,7 @@
 #include "construction_fixture.h"
 #include "qorn5/simbuilding.h"
 #include "qorn5/simwindoor.h"
+#include "qorn5/simzone.h"
 #include "sunpatch_fixture.h"
 
 namespace {
@@ -26,6 +27,71 @@ struct ClearSky {
     solar.SetHour(0.0, 0.003, 600, 100, 0);
   }
   ~ClearSky() { SetSolarModel(nullptr); }
+};
+
+// Two rooms behind each other, A (y 0..5) with a south window (x 1..3, z 1..2) and B
+// (y 5..10), sharing the wall y = 5 which has an internal opening (x 0.5..3.5, z 0..1.5).
+struct TwoRooms {
+  sunfix::Geo g;
+  ThermalZone tzA, tzB;
+  SimZone zoneA{&tzA, nullptr}, zoneB{&tzB, nullptr};
+  sunfix::Box a, b;  // sides: x0, x1, y0, y1, floor, roof
+  XHole* window = nullptr;
+  XHole* inA = nullptr;  // the opening seen from A, and from B
+  XHole* inB = nullptr;
+
+  TwoRooms() {
+    using sunfix::P;
+    auto box = [&](double y0, double y1, Face* shared, bool sharedIsY0) {
+      Face* f[6] = {g.F({{0, y0, 0}, {0, y1, 0}, {0, y1, 3}, {0, y0, 3}}),
+                    g.F({{4, y0, 0}, {4, y1, 0}, {4, y1, 3}, {4, y0, 3}}),
+                    sharedIsY0 ? shared : g.F({{0, y0, 0}, {4, y0, 0}, {4, y0, 3}, {0, y0, 3}}),
+                    sharedIsY0 ? g.F({{0, y1, 0}, {4, y1, 0}, {4, y1, 3}, {0, y1, 3}}) : shared,
+                    g.F({{0, y0, 0}, {4, y0, 0}, {4, y1, 0}, {0, y1, 0}}),
+                    g.F({{0, y0, 3}, {4, y0, 3}, {4, y1, 3}, {0, y1, 3}})};
+      const double n[6][3] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+      sunfix::Box r;
+      r.room = new XRoom(nullptr, nullptr);
+      for (int i = 0; i < 6; ++i) {
+        auto* xs = new XFaceSide(sunfix::SideOf(f[i], n[i][0], n[i][1], n[i][2]));
+        auto* ss = g.simSides.emplace_back(std::make_unique<SimFaceSide>()).get();
+        ss->area = std::fabs(f[i]->Area());
+        xs->simSide = r.simSides[i] = ss;
+        r.sides[i] = xs;
+        r.room->sides.push_back(xs);
+      }
+      return r;
+    };
+    Face* wall = g.F({{0, 5, 0}, {4, 5, 0}, {4, 5, 3}, {0, 5, 3}});
+    a = box(0, 5, wall, false);
+    b = box(5, 10, wall, true);
+    a.room->zone = &zoneA;
+    b.room->zone = &zoneB;
+    a.sides[3]->neighbour = b.room;
+    b.sides[2]->neighbour = a.room;
+    auto* glass = new Hole();
+    glass->represented_by = g.F({{1, 0, 1}, {3, 0, 1}, {3, 0, 2}, {1, 0, 2}});
+    auto* opening = new Hole();
+    opening->represented_by = g.F({{0.5, 5, 0}, {3.5, 5, 0}, {3.5, 5, 1.5}, {0.5, 5, 1.5}});
+    window = new XHole(glass, kSimHole);
+    inA = new XHole(opening, kSimHole);
+    inB = new XHole(opening, kSimHole);
+    a.sides[2]->holes.push_back(window);
+    a.sides[3]->holes.push_back(inA);
+    b.sides[2]->holes.push_back(inB);
+    a.room->Setup();
+    b.room->Setup();
+    for (XHole* h : {window, inA, inB}) h->Setup();
+  }
+  ~TwoRooms() {
+    delete a.room;
+    delete b.room;
+  }
+  static double Sum(const sunfix::Box& r) {
+    double s = 0;
+    for (SimFaceSide* f : r.simSides) s += f->directSolar;
+    return s;
+  }
 };
 
 }  // namespace
@@ -113,4 +179,62 @@ TEST(Sunpatch, FullyShadedHoleTransmitsOnlyDiffuse) {
   for (SimFaceSide* s : box.simSides) EXPECT_EQ(s->directSolar, 0);
   delete other;
   delete box.room;
+}
+
+// Winter noon: the beam that reaches the back wall of A falls through the opening onto the
+// floor of B; A keeps the floor patch. Both rooms together keep the whole beam.
+TEST(Sunpatch, PatchPassesInternalOpeningIntoNextRoom) {
+  TwoRooms t;
+  SimBuilding b;
+  Location loc;
+  sunfix::PlaceSun(b, loc, 52, 355, 12.0);
+  b.sunRooms.Add(t.a.room);
+  b.sunRooms.Add(t.b.room);
+  ClearSky sky(b);
+  ASSERT_EQ(t.inA->partner, t.inB);
+  ASSERT_EQ(t.inB->partner, t.inA);
+  b.SunDistribution();
+
+  const double beam = t.window->beam;
+  ASSERT_GT(beam, 0);
+  const Vector s = SunDir(b);
+  const double r = s.z / -s.y;  // drop per metre into the room
+  // Of the 2 m wide, 1 m high beam, the part below z = 5 r reaches A's floor, the rest the
+  // back wall within the opening. The beam is passed on in the share of the patch areas.
+  const double onFloor = 2 * (5 * r - 1) / r, onWall = 2 * (2 - 5 * r);
+  ASSERT_GT(onFloor, 0.1);
+  ASSERT_GT(onWall, 0.1);
+  ASSERT_LT(2 - 5 * r, 1.5);
+  const double passed = onWall / (onWall + onFloor) * beam;
+  EXPECT_NEAR(t.window->beamPassed, passed, 1e-6 * beam);
+  EXPECT_NEAR(t.inB->beam, passed, 1e-6 * beam);
+  EXPECT_NEAR(TwoRooms::Sum(t.b), passed, 1e-6 * beam);
+  EXPECT_NEAR(t.b.simSides[4]->directSolar, passed, 1e-6 * beam);  // B's floor
+  EXPECT_NEAR(TwoRooms::Sum(t.a), beam - passed, 1e-6 * beam);
+  EXPECT_NEAR(t.a.simSides[4]->directSolar, beam - passed, 1e-6 * beam);
+  EXPECT_NEAR(t.a.simSides[3]->directSolar, 0, 1e-9 * beam);  // the back wall's patch left
+  EXPECT_NEAR(t.zoneB.solarDirect, passed, 1e-6 * beam);
+  EXPECT_NEAR(t.zoneA.solarDirect, beam - passed, 1e-6 * beam);
+  EXPECT_NEAR(t.zoneA.solarLost, -passed, 1e-6 * beam);
+}
+
+// A room that is busy is not entered: the patch stays on the wall of the room it is in.
+TEST(Sunpatch, BusyRoomIsNotEntered) {
+  TwoRooms t;
+  SimBuilding b;
+  Location loc;
+  sunfix::PlaceSun(b, loc, 52, 355, 12.0);
+  b.sunRooms.Add(t.a.room);  // B only as the neighbour, kept busy as while it passes its own
+  ClearSky sky(b);
+  t.b.room->busy = true;
+  b.SunDistribution();
+  const double beam = t.window->beam;
+  ASSERT_GT(beam, 0);
+  const Vector s = SunDir(b);
+  const double wallShare = 1 - (5 * s.z / -s.y - 1.0);  // of the beam's cross-section
+  EXPECT_EQ(TwoRooms::Sum(t.b), 0);
+  EXPECT_EQ(t.inB->beam, 0);
+  EXPECT_EQ(t.window->beamPassed, 0);
+  EXPECT_NEAR(TwoRooms::Sum(t.a), beam, 1e-6 * beam);
+  EXPECT_NEAR(t.a.simSides[3]->directSolar, wallShare * beam, 1e-6 * beam);
 }
