@@ -40,8 +40,8 @@ struct TwoRooms {
   XHole* inA = nullptr;  // the opening seen from A, and from B
   XHole* inB = nullptr;
 
-  TwoRooms() {
-    using sunfix::P;
+  // pane: a glazed window (its engine object on B's side) instead of a bare opening
+  explicit TwoRooms(SimWindoor* pane = nullptr) {
     auto box = [&](double y0, double y1, Face* shared, bool sharedIsY0) {
       Face* f[6] = {g.F({{0, y0, 0}, {0, y1, 0}, {0, y1, 3}, {0, y0, 3}}),
                     g.F({{4, y0, 0}, {4, y1, 0}, {4, y1, 3}, {4, y0, 3}}),
@@ -76,6 +76,7 @@ struct TwoRooms {
     window = new XHole(glass, kSimHole);
     inA = new XHole(opening, kSimHole);
     inB = new XHole(opening, kSimHole);
+    inB->windoor = pane;
     a.sides[2]->holes.push_back(window);
     a.sides[3]->holes.push_back(inA);
     b.sides[2]->holes.push_back(inB);
@@ -237,4 +238,31 @@ TEST(Sunpatch, BusyRoomIsNotEntered) {
   EXPECT_EQ(t.window->beamPassed, 0);
   EXPECT_NEAR(TwoRooms::Sum(t.a), beam, 1e-6 * beam);
   EXPECT_NEAR(t.a.simSides[3]->directSolar, wallShare * beam, 1e-6 * beam);
+}
+
+// Through glass the next room receives the beam times the glass's angle factor; what the
+// glass holds back stays on the wall of the first room.
+TEST(Sunpatch, GlazedInternalWindowPassesItsShare) {
+  SimWindoor glass;
+  glass.tauN = 0.8;
+  glass.glazedArea = 4.5;
+  TwoRooms t(&glass);
+  SimBuilding b;
+  Location loc;
+  sunfix::PlaceSun(b, loc, 52, 355, 12.0);
+  b.sunRooms.Add(t.a.room);
+  b.sunRooms.Add(t.b.room);
+  ClearSky sky(b);
+  b.SunDistribution();
+  const double beam = t.window->beam;
+  ASSERT_GT(beam, 0);
+  const double x = t.window->beamPassed;  // what reaches the glass
+  ASSERT_GT(x, 0.1 * beam);
+  const Vector s = SunDir(b);
+  const double d = GlassAngleFactor(-s.y) * 0.8;
+  EXPECT_NEAR(t.inB->beam, d * x, 1e-6 * beam);
+  EXPECT_NEAR(TwoRooms::Sum(t.b), d * x, 1e-6 * beam);
+  EXPECT_NEAR(glass.transBeam, d * x, 1e-6 * beam);
+  EXPECT_NEAR(t.a.simSides[3]->directSolar, (1 - d) * x, 1e-6 * beam);
+  EXPECT_NEAR(TwoRooms::Sum(t.a) + TwoRooms::Sum(t.b), beam, 1e-6 * beam);
 }
