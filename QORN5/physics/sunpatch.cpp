@@ -544,9 +544,13 @@ void XRoom::PropagatePatches(SimBuilding* b) {
           const double x = Clamp01(std::fabs(p->Area()) / H->patchArea) * H->beam;
           H->beamPassed += x;
           W->solar += x;
-          W->beamPassed -= x;
+          // The next room passes on this polygon's beam only: what W held back of earlier
+          // polygons stays with W.
+          const double held = W->beamPassed;
+          W->beamPassed = -x;
           if (W->windoor && H->windoor) W->windoor->sinIncidence = H->windoor->sinIncidence;
           next->ProjectThroughWindow(W, p);
+          W->beamPassed += held;
         }
         bool queued = false;
         for (XRoom* r : b->roomQueue) queued = queued || r == next;

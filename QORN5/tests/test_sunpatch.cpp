@@ -40,8 +40,11 @@ struct TwoRooms {
   XHole* inA = nullptr;  // the opening seen from A, and from B
   XHole* inB = nullptr;
 
-  // pane: a glazed window (its engine object on B's side) instead of a bare opening
-  explicit TwoRooms(SimWindoor* pane = nullptr) {
+  XHole* window2 = nullptr;
+
+  // pane: a glazed window (its engine object on B's side) instead of a bare opening;
+  // split: two outer windows (x 0.6..1.6 and 2.4..3.4) instead of one
+  explicit TwoRooms(SimWindoor* pane = nullptr, bool split = false) {
     auto box = [&](double y0, double y1, Face* shared, bool sharedIsY0) {
       Face* f[6] = {g.F({{0, y0, 0}, {0, y1, 0}, {0, y1, 3}, {0, y0, 3}}),
                     g.F({{4, y0, 0}, {4, y1, 0}, {4, y1, 3}, {4, y0, 3}}),
@@ -70,7 +73,14 @@ struct TwoRooms {
     a.sides[3]->neighbour = b.room;
     b.sides[2]->neighbour = a.room;
     auto* glass = new Hole();
-    glass->represented_by = g.F({{1, 0, 1}, {3, 0, 1}, {3, 0, 2}, {1, 0, 2}});
+    glass->represented_by = split ? g.F({{0.6, 0, 1}, {1.6, 0, 1}, {1.6, 0, 2}, {0.6, 0, 2}})
+                                  : g.F({{1, 0, 1}, {3, 0, 1}, {3, 0, 2}, {1, 0, 2}});
+    if (split) {
+      auto* glass2 = new Hole();
+      glass2->represented_by = g.F({{2.4, 0, 1}, {3.4, 0, 1}, {3.4, 0, 2}, {2.4, 0, 2}});
+      window2 = new XHole(glass2, kSimHole);
+      a.sides[2]->holes.push_back(window2);
+    }
     auto* opening = new Hole();
     opening->represented_by = g.F({{0.5, 5, 0}, {3.5, 5, 0}, {3.5, 5, 1.5}, {0.5, 5, 1.5}});
     window = new XHole(glass, kSimHole);
@@ -82,7 +92,8 @@ struct TwoRooms {
     b.sides[2]->holes.push_back(inB);
     a.room->Setup();
     b.room->Setup();
-    for (XHole* h : {window, inA, inB}) h->Setup();
+    for (XHole* h : {window, window2, inA, inB})
+      if (h) h->Setup();
   }
   ~TwoRooms() {
     delete a.room;
@@ -263,6 +274,31 @@ TEST(Sunpatch, GlazedInternalWindowPassesItsShare) {
   EXPECT_NEAR(t.inB->beam, d * x, 1e-6 * beam);
   EXPECT_NEAR(TwoRooms::Sum(t.b), d * x, 1e-6 * beam);
   EXPECT_NEAR(glass.transBeam, d * x, 1e-6 * beam);
+  EXPECT_NEAR(t.a.simSides[3]->directSolar, (1 - d) * x, 1e-6 * beam);
+  EXPECT_NEAR(TwoRooms::Sum(t.a) + TwoRooms::Sum(t.b), beam, 1e-6 * beam);
+}
+
+// Two beams reaching the same glass each pass in the glass's share: the second does not
+// carry on what the glass held back of the first.
+TEST(Sunpatch, TwoPatchesOnOneGlassPassEachTheirShare) {
+  SimWindoor glass;
+  glass.tauN = 0.8;
+  glass.glazedArea = 4.5;
+  TwoRooms t(&glass, true);
+  SimBuilding b;
+  Location loc;
+  sunfix::PlaceSun(b, loc, 52, 355, 12.0);
+  b.sunRooms.Add(t.a.room);
+  b.sunRooms.Add(t.b.room);
+  ClearSky sky(b);
+  b.SunDistribution();
+  const double beam = t.window->beam + t.window2->beam;
+  const double x = t.window->beamPassed + t.window2->beamPassed;
+  ASSERT_GT(t.window->beamPassed, 0.1 * beam);
+  ASSERT_GT(t.window2->beamPassed, 0.1 * beam);
+  const Vector s = SunDir(b);
+  const double d = GlassAngleFactor(-s.y) * 0.8;
+  EXPECT_NEAR(TwoRooms::Sum(t.b), d * x, 1e-6 * beam);
   EXPECT_NEAR(t.a.simSides[3]->directSolar, (1 - d) * x, 1e-6 * beam);
   EXPECT_NEAR(TwoRooms::Sum(t.a) + TwoRooms::Sum(t.b), beam, 1e-6 * beam);
 }
