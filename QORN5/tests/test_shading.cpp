@@ -1,6 +1,8 @@
 // Window systems: built-in and user blind tables, the shading control forms and shutters.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -405,4 +407,29 @@ TEST(Shading, LaterSystemSeesReducedBeam) {
   SunnyWindow(w);
   w.transmitted = 400;
   EXPECT_NEAR(w.ShadingControl(nullptr, &s.sim), 400 - (0.980 * 200 + 0.484 * 200), 1e-9);
+}
+
+// With the sun up, the cut-off strategy closes to the slat angle that just stops the beam
+// (square slats: 90 deg less twice the profile angle) plus the over-closing.
+TEST(Shading, BlindCutOffFollowsTheSun) {
+  for (double hour : {9.0, 12.25, 15.0}) {
+    Sun sun = qtest::PlacedSun(55.77, 12.32, 1, 80, hour);
+    ASSERT_GT(sun.Hs(), 0.1);
+    qtest::SettableSolar<PetersenModel> solar(nullptr, &sun);
+    solar.SetHour(10, 0.005, 500, 100, 0);
+    SetSolarModel(&solar);
+    ShadeSystem s;
+    s.shading.slat_width = s.shading.slat_dist = 0.05;
+    BlindCtrl ctrl;
+    ctrl.cut_off_strategy = true;
+    ctrl.angle_closed = 90, ctrl.over_close_angle = 10;
+    s.sim.control = &ctrl;
+    SimWindoor w;  // no host face: facing azimuth 0
+    SunnyWindow(w);
+    w.ShadingControl(nullptr, &s.sim);
+    const double profile = std::atan(std::tan(sun.Hs()) / std::fabs(std::cos(sun.Az())));
+    const double beta = 90 - 2 * profile * 180 / M_PI;
+    EXPECT_NEAR(w.ctrlState, std::min(90.0, std::max(0.0, beta + 10)), 1e-6) << hour;
+    SetSolarModel(nullptr);
+  }
 }
