@@ -346,6 +346,7 @@ TEST_F(PlugIns, ListedControllerIsCreatedAndInitialised) {
           << line;
       EXPECT_EQ(s->htCtrl, nullptr);
       EXPECT_EQ(s->context, nullptr);
+      EXPECT_EQ(s->ctrlResistance, 0.0);  // the built-in law keeps the control's own rs
       EXPECT_EQ(plugIns_->ctrlInitCalls, 0);
       EXPECT_EQ(plugIns_->liveObjects, 0);
     }
