@@ -1,13 +1,16 @@
 // Systems set-up: every gap of a faulty model is one message and one counted error; mixing
 // partners are shared per direction; controllers named by a project file are created only
 // when the program lists them.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <string>
 
 #include "engine_bench.h"
+#include "fake_plugins.h"
 #include "platform/settings.h"
 #include "qorn5/boundary.h"
 #include "qorn5/plugins.h"
@@ -234,6 +237,120 @@ TEST(SystemsSetup, UnlistedControllerFallsBackWithOneLogLine) {
   EXPECT_EQ(capture.Texts()[0].rfind("@FloorHeatCtrl: Evil.Server", 0), 0u);
   // Layer 0: a destination without a source and without a message.
   EXPECT_EQ(t.zone->floorSideArea, 20.0);
+}
+
+// The test plug-in module registered in a settings folder of the test's own; the test holds
+// the module open to set its answers and read its counts.
+class PlugIns : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    module_ = std::filesystem::weakly_canonical(QORN5_FAKE_PLUGINS).string();
+    ASSERT_EQ(plat::RegisterServerModule(module_), plat::S_OK);
+    handle_ = dlopen(module_.c_str(), RTLD_NOW);
+    ASSERT_NE(handle_, nullptr);
+    auto fn = reinterpret_cast<FakePlugInStateFn>(dlsym(handle_, kFakePlugInStateSymbol));
+    ASSERT_NE(fn, nullptr);
+    plugIns_ = fn();
+    *plugIns_ = FakePlugInState{};
+  }
+  void TearDown() override {
+    if (IFloorht*& p = FloorHeatPlugIn()) {
+      p->Release();
+      p = nullptr;
+    }
+    if (plugIns_) {
+      EXPECT_EQ(plugIns_->liveObjects, 0);
+    }
+    plat::CoFreeUnusedLibraries();
+    if (handle_) dlclose(handle_);
+  }
+
+  qtest::EngineState state_;
+  qtest::ScopedConfigDir config_;
+  std::string module_;
+  void* handle_ = nullptr;
+  FakePlugInState* plugIns_ = nullptr;
+};
+
+// A plug-in built the other way is refused and released; the systems that need it fail.
+TEST_F(PlugIns, FloorHeatPlugInIsCheckedBeforeUse) {
+  plat::SettingsKey(plat::HKEY_CURRENT_USER, "Software\\Kelvara\\ZanView\\FloorHeating")
+      .WriteString("progID", kFakeFloorhtProgId);
+  for (int answer : {0, 1}) {
+    SCOPED_TRACE(answer);
+    *plugIns_ = FakePlugInState{};
+    plugIns_->checkBuildAnswer = answer;
+    qtest::MessageCapture capture;
+    ZanTotalModel m;
+    TestZone t("Office");
+    ZoneFace floor(*t.zone, 20);
+    auto* fh = new FloorHt;
+    fh->destination = floor.model;
+    t.Add(FloorhtSys, fh, nullptr);
+    EXPECT_EQ(t.zone->SetupSystems(nullptr), answer != 0);
+    EXPECT_EQ(plugIns_->checkBuildCalls, 1);
+    if (answer == 0) {
+      EXPECT_EQ(capture.Texts(), (std::vector<std::string>{
+                                     "Wrong floor heat model VexoFht.dll (mix debug/release)!",
+                                     "Floor heat model VexoFht.dll is missing, or not registered."}));
+      EXPECT_EQ(t.zone->errors, 2);
+      EXPECT_EQ(FloorHeatPlugIn(), nullptr);
+      EXPECT_EQ(plugIns_->liveObjects, 0);
+      EXPECT_EQ(plugIns_->floorInitCalls, 0);
+    } else {
+      EXPECT_TRUE(capture.Texts().empty());
+      EXPECT_NE(FloorHeatPlugIn(), nullptr);
+      EXPECT_EQ(plugIns_->floorInitCalls, 1);
+    }
+  }
+}
+
+// Only a controller the program lists is created, even when its class is registered.
+TEST_F(PlugIns, ListedControllerIsCreatedAndInitialised) {
+  for (bool listed : {true, false}) {
+    SCOPED_TRACE(listed);
+    plat::SettingsKey list(plat::HKEY_CURRENT_USER, "Software\\Kelvara\\ZanView\\FloorHtCtrl");
+    if (listed) {
+      ASSERT_EQ(list.Subkey(kFakeHtCtrlProgId).Create(), plat::SettingsResult::Ok);
+    } else {
+      list.Delete();
+    }
+    *plugIns_ = FakePlugInState{};
+    plugIns_->ctrlResistance = 0.07;
+    qtest::MessageCapture capture;
+    ZanTotalModel m;
+    TestZone t("Office");
+    ZoneFace floor(*t.zone, 20);
+    auto* fc = new FloorHeatCtrl;
+    fc->te_min = 15;
+    fc->design_temp = -10;
+    fc->set_point = 21;
+    fc->destination = floor.model;
+    fc->ProgId(kFakeHtCtrlProgId);
+    SimSystem* s = t.Add(HeatSys, new Heating, fc);
+    EXPECT_TRUE(t.zone->SetupSystems(nullptr));
+    ASSERT_EQ(capture.Messages().size(), 1u);
+    const std::string line = capture.Texts()[0];
+    if (listed) {
+      EXPECT_EQ(line, std::string("@FloorHeatCtrl: ") + kFakeHtCtrlProgId);
+      ASSERT_NE(s->htCtrl, nullptr);
+      ASSERT_NE(s->context, nullptr);
+      EXPECT_EQ(plugIns_->ctrlInitCalls, 1);
+      EXPECT_DOUBLE_EQ(s->ctrlResistance, 0.07);
+      EXPECT_DOUBLE_EQ(plugIns_->initSetPoint, 21.0);
+      EXPECT_STREQ(plugIns_->initZoneName, "Office");
+      EXPECT_NE(s->context->state, nullptr);
+      EXPECT_EQ(plugIns_->liveObjects, 1);
+    } else {
+      EXPECT_EQ(line.rfind(std::string("@FloorHeatCtrl: ") + kFakeHtCtrlProgId + " is not a registered", 0), 0u)
+          << line;
+      EXPECT_EQ(s->htCtrl, nullptr);
+      EXPECT_EQ(s->context, nullptr);
+      EXPECT_EQ(s->ctrlResistance, 0.0);  // the built-in law keeps the control's own rs
+      EXPECT_EQ(plugIns_->ctrlInitCalls, 0);
+      EXPECT_EQ(plugIns_->liveObjects, 0);
+    }
+  }
 }
 
 }  // namespace
