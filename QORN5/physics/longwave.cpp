@@ -14,6 +14,7 @@
 
 SimFaceSide::~SimFaceSide() {
   for (SimFaceSide* c : children) delete c;
+  if (ownsShellFace) FreeOpeningFace(shellFace);
 }
 
 void SimFaceSide::Convection(double airTemp, double windSpeed) {
@@ -155,17 +156,27 @@ struct Pending {
   bool crossRoom;
 };
 
+// An opening between two rooms of the zone: in each room the side of the wall that holds it
+// and the opening's own surface in that side.
 struct CrossOpening {
   int roomA, roomB;
   SimFaceSide* sideA;
   SimFaceSide* sideB;
+  SimFaceSide* holeA;
+  SimFaceSide* holeB;
   STEPheader* opening;
 };
 
-bool Represents(SimNode* n, STEPheader* item) {
+// A hole has no pane of its own: it radiates at the zone's mean radiant temperature.
+bool IsHole(const SimWindoor* w) { return w->opening || (w->element && w->element->IsKindOf(Hole::kType)); }
+
+// The surface of the opening `item` among the openings of a room's side, or null.
+SimFaceSide* OpeningIn(SimNode* n, STEPheader* item) {
   auto* s = static_cast<SimFaceSide*>(n->obj);
-  if (n->item == item || n->item2 == item) return true;
-  return s && (s->item == item || (s->windoor && s->windoor->element == item));
+  if (!s) return nullptr;
+  for (SimFaceSide* c : s->children)
+    if (c->windoor && c->windoor->element == item) return c;
+  return nullptr;
 }
 
 }  // namespace
@@ -206,10 +217,17 @@ bool SimZone::ViewFactors(int mode, ViewFactorCheck& check, ViewFactorGeometry& 
   }
   auto ownT = [&](SimFaceSide* s) -> double* {
     if (s->ownT) return s->ownT;
-    if (s->parent) return s->windoor ? &s->windoor->Tpane[s->sideIndex & 1] : &air.Tmrt;
+    if (s->parent)
+      return s->windoor && !IsHole(s->windoor) ? &s->windoor->Tpane[s->sideIndex & 1] : &air.Tmrt;
     SimFace* f = s->construction;
     return f && f->ts[s->sideIndex & 1] ? f->ts[s->sideIndex & 1]->pT() : nullptr;
   };
+  for (SimNode* n : Nodes(sides)) {
+    auto* s = static_cast<SimFaceSide*>(n->obj);
+    if (!s) continue;
+    s->ownT = ownT(s);
+    for (SimFaceSide* c : s->children) c->ownT = ownT(c);
+  }
   auto faceOf = [&](SimFaceSide* s) -> Face* {
     if (s->parent) return mode == 1 && s->shellFace ? s->shellFace : s->face;
     if (mode == 1 && s->face) return s->face;
@@ -222,27 +240,29 @@ bool SimZone::ViewFactors(int mode, ViewFactorCheck& check, ViewFactorGeometry& 
   for (SimNode* on : Nodes(roomOpenings)) {
     STEPheader* item = on->item ? on->item : (on->obj ? on->obj->item : nullptr);
     if (!item) continue;
-    int ra = -1, rb = -1;
-    SimFaceSide *sa = nullptr, *sb = nullptr;
-    for (int r = 0; r < R && rb < 0; ++r) {
+    CrossOpening x{-1, -1, nullptr, nullptr, nullptr, nullptr, item};
+    for (int r = 0; r < R && x.roomB < 0; ++r) {
       if (!rooms[r]) continue;
       for (SimNode* n : Nodes(*rooms[r])) {
-        if (!Represents(n, item)) continue;
-        if (ra < 0) {
-          ra = r;
-          sa = static_cast<SimFaceSide*>(n->obj);
-        } else if (r != ra) {
-          rb = r;
-          sb = static_cast<SimFaceSide*>(n->obj);
+        SimFaceSide* hole = OpeningIn(n, item);
+        if (!hole) continue;
+        if (x.roomA < 0) {
+          x.roomA = r;
+          x.sideA = static_cast<SimFaceSide*>(n->obj);
+          x.holeA = hole;
+        } else if (r != x.roomA) {
+          x.roomB = r;
+          x.sideB = static_cast<SimFaceSide*>(n->obj);
+          x.holeB = hole;
         }
         break;
       }
     }
-    if (ra >= 0 && rb >= 0 && sa && sb) cross.push_back({ra, rb, sa, sb, item});
+    if (x.roomA >= 0 && x.roomB >= 0) cross.push_back(x);
   }
   auto isCrossChild = [&](SimFaceSide* c) {
     for (const auto& x : cross)
-      if (c->windoor && c->windoor->element == x.opening) return true;
+      if (c == x.holeA || c == x.holeB) return true;
     return false;
   };
   auto roomSides = [&](int r) {
@@ -287,12 +307,9 @@ bool SimZone::ViewFactors(int mode, ViewFactorCheck& check, ViewFactorGeometry& 
                      static_cast<int>(owner->parent ? owner->parent->children.size() : owner->children.size());
       if (!owner->parent) capacity += capCross;
       owner->row.reserve(static_cast<std::size_t>(std::max(capacity, 1)));
-      double area = owner->area;
-      if (!owner->parent) {
-        area = owner->area;
-        for (SimFaceSide* c : owner->children) area -= c->area;
-        owner->opaqueArea = area;
-      }
+      // A side's area is already net of its openings (the building set-up takes them out).
+      const double area = owner->area;
+      if (!owner->parent) owner->opaqueArea = area;
       check.sumArea += area;
       for (const Pending& p : entries) {
         if (p.value < -1e-5) check.negative = true;
@@ -345,12 +362,11 @@ bool SimZone::ViewFactors(int mode, ViewFactorCheck& check, ViewFactorGeometry& 
   for (const auto& x : cross) {
     for (int dir = 0; dir < 2; ++dir) {
       const int ra = dir == 0 ? x.roomA : x.roomB, rb = dir == 0 ? x.roomB : x.roomA;
+      // The walls that hold the opening take no part: the cut-out wall stands in for them.
       SimFaceSide* openA = dir == 0 ? x.sideA : x.sideB;
       SimFaceSide* openB = dir == 0 ? x.sideB : x.sideA;
-      Face* openingFace = faceOf(openA);
-      SimFaceSide* wallSide = openA->parent ? openA->parent : openA;
-      Face* wall = openA->windoor && openA->windoor->host ? openA->windoor->host->face
-                                                          : (wallSide->construction ? wallSide->construction->face : nullptr);
+      Face* openingFace = faceOf(dir == 0 ? x.holeA : x.holeB);
+      Face* wall = faceOf(openA);
       if (!geo.PrepareCrossRoom(wall, openingFace)) {
         ShowMessage(window,
                     plat::Format("View factors: the wall %s produced no obstruction geometry around the opening %s -- every cross-room pair here is judged against the opening alone",
@@ -364,7 +380,7 @@ bool SimZone::ViewFactors(int mode, ViewFactorCheck& check, ViewFactorGeometry& 
       int needed = 0;
       for (SimFaceSide* q : sb)
         if (q != openB) needed += 1 + static_cast<int>(q->children.size());
-      Vector3d* no = const_cast<Vector3d*>((openA->parent ? openA->parent : openA)->normal);
+      Vector3d* no = const_cast<Vector3d*>(openA->normal);
       for (SimFaceSide* p : sa) {
         if (p == openA) continue;
         if (static_cast<int>(p->row.capacity() - p->row.size()) < needed) {

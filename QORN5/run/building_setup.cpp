@@ -290,6 +290,7 @@ bool SimBuilding::SetupBuilding(ZanTotalModel* mdl, int yr, Qorn5Progress* progr
     SimFaceSide* side;
     STEPheader* item;
     bool finish;
+    bool first;  // this side made the face: it is the face's side 0
   };
   std::vector<Behind> behindSides;
   for (STEPheader* zE : Members(building->HasThermalZones())) {
@@ -357,7 +358,9 @@ bool SimBuilding::SetupBuilding(ZanTotalModel* mdl, int yr, Qorn5Progress* progr
 
         auto* side = new SimFaceSide;
         Own(side);
-        side->face = face;
+        // The room's inner surface where the shell gives one; the construction's face else.
+        Face* shell = fs->shell_face && FaceArea(fs->shell_face) >= 0.1 ? fs->shell_face : nullptr;
+        side->face = shell ? shell : face;
         side->normal = fs->HasNormal();
         side->sunLink = FindXFaceSide(fs);
         if (side->sunLink) side->sunLink->simSide = side;
@@ -384,11 +387,11 @@ bool SimBuilding::SetupBuilding(ZanTotalModel* mdl, int yr, Qorn5Progress* progr
         SimNode* behindNode = behind ? spaceMap.FindKey(behind) : nullptr;
         SimObject* behindObj = behindNode ? behindNode->obj : nullptr;
         side->partner = behindObj;
-        behindSides.push_back({z, side, behind, behindFinish});
-
         SimFace* f = nullptr;
-        if (SimNode* fn = faces.FindKey(face)) {
-          f = static_cast<SimFace*>(fn->obj);
+        SimNode* known = faces.FindKey(face);
+        behindSides.push_back({z, side, behind, behindFinish, known == nullptr});
+        if (known) {
+          f = static_cast<SimFace*>(known->obj);
         } else {
           f = new SimFace(face);
           Own(f);
@@ -477,6 +480,11 @@ bool SimBuilding::SetupBuilding(ZanTotalModel* mdl, int yr, Qorn5Progress* progr
           for (EnclosingElement* op : Openings(element)) {
             auto* child = new SimFaceSide;
             child->face = op->RepresentedBy();
+            if (shell && child->face) {
+              FaceSide* shellSide = shell->has_face_side ? static_cast<FaceSide*>(shell->has_face_side->First() ? shell->has_face_side->First()->value.inst : nullptr) : nullptr;
+              child->shellFace = ProjectOpeningFace(child->face, shell, shellSide);
+              child->ownsShellFace = child->shellFace != nullptr;
+            }
             child->parent = side;
             child->construction = f;
             child->normal = fs->HasNormal();
@@ -514,7 +522,13 @@ bool SimBuilding::SetupBuilding(ZanTotalModel* mdl, int yr, Qorn5Progress* progr
     SimNode* node = b.item ? spaceMap.FindKey(b.item) : nullptr;
     SimObject* behindObj = node ? node->obj : nullptr;
     b.side->partner = behindObj;
-    if (f->side[0] == b.zone) {
+    // A hole between two rooms of the zone: the long-wave rows pass through it.
+    if (b.first && behindObj == b.zone)
+      for (WinNode* wn = f->winList; wn; wn = wn->next)
+        if (SimWindoor* w = wn->obj; w && w->element && IsA(w->element, Hole::kType) &&
+                                        !b.zone->roomOpenings.Find(w))
+          b.zone->roomOpenings.Add(w, w->element);
+    if (b.first) {
       b.side->sideIndex = 0;
       if (behindObj && (!f->side[1] || f->side[1] == behindObj)) {
         f->side[1] = behindObj;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -84,11 +85,13 @@ TEST(LongWave, SurfaceExchange) {
 
 // Two box rooms of one zone joined by an opening in their shared wall. Within a room every
 // face sees every face outside its own plane in proportion to area (rows close exactly);
-// through the opening every pair exchanges a small area in proportion to both areas.
+// through the opening a face's view of the opening is shared among the other room's faces.
 class TwoRoomGeometry : public ViewFactorGeometry {
  public:
-  void Add(Face* f, double area, int room, int plane) {
+  // A face of a room; an opening lies on its wall's face and adds nothing to the room's area.
+  void Add(Face* f, double area, int room, int plane, bool opening = false) {
     info_[f] = {area, room, plane};
+    if (opening) return;
     planeArea_[{room, plane}] += area;
     roomArea_[room] += area;
   }
@@ -100,14 +103,24 @@ class TwoRoomGeometry : public ViewFactorGeometry {
     if (ia.plane == ib.plane) return 0;
     return ia.area * ib.area / (roomArea_.at(ia.room) - planeArea_.at({ia.room, ia.plane}));
   }
-  bool PrepareCrossRoom(Face*, Face*) override { return true; }
-  double CrossRoom(Face* a, Face* b, std::vector<Face*>&, Vector3d*, Vector3d*, Face*, Vector3d*,
+  bool PrepareCrossRoom(Face* wall, Face* opening) override {
+    prepared_.push_back({wall, opening});
+    return true;
+  }
+  double CrossRoom(Face* a, Face* b, std::vector<Face*>& faces, Vector3d*, Vector3d*, Face* opening, Vector3d*,
                    int*) override {
     const Info& ia = info_.at(a);
     const Info& ib = info_.at(b);
     EXPECT_NE(ia.room, ib.room);
-    return 1e-4 * ia.area * ib.area;
+    EXPECT_EQ(info_.at(opening).room, ia.room);
+    EXPECT_EQ(std::find(faces.begin(), faces.end(), prepared_.back().first), faces.end());
+    // What a sends into the opening lands on the other room's faces in proportion to area.
+    const Info& io = info_.at(opening);
+    if (ia.plane == io.plane) return 0;
+    const double intoOpening = ia.area * io.area / (roomArea_.at(ia.room) - planeArea_.at({ia.room, ia.plane}));
+    return intoOpening * ib.area / (roomArea_.at(ib.room) - planeArea_.at({ib.room, io.plane}));
   }
+  std::vector<std::pair<Face*, Face*>> prepared_;
 
  private:
   struct Info {
@@ -128,47 +141,50 @@ struct TwoRoomZone {
   std::vector<std::unique_ptr<Face>> faces;
   std::vector<std::unique_ptr<SimFace>> cons;
   std::vector<std::unique_ptr<SimFaceSide>> owned;
-  std::vector<std::unique_ptr<SimWindoor>> windoors;
+  std::unique_ptr<SimWindoor> windoor = std::make_unique<SimWindoor>(hole);
   std::vector<SimFaceSide*> room[2];
-  SimFaceSide* opening[2] = {};
+  SimFaceSide* wall[2] = {};     // the side of the shared wall in each room
+  SimFaceSide* opening[2] = {};  // the opening in it
   std::vector<TX> surface = std::vector<TX>(12, TX(20.0, 0.0));
   TwoRoomGeometry geometry;
 
-  SimFaceSide* AddSide(int r, double area, int plane) {
+  Face* NewFace(int r, double area, int plane, bool isOpening = false) {
     faces.push_back(std::make_unique<Face>());
     faces.back()->area = area;
-    geometry.Add(faces.back().get(), area, r, plane);
-    auto s = std::make_unique<SimFaceSide>();
-    s->area = area;
-    s->face = faces.back().get();
-    zone->sides.Append(s.get());
-    zone->rooms[r]->Append(s.get());
-    room[r].push_back(s.get());
-    owned.push_back(std::move(s));
-    return owned.back().get();
+    geometry.Add(faces.back().get(), area, r, plane, isOpening);
+    return faces.back().get();
   }
 
   TwoRoomZone() {
     zone = std::make_unique<SimZone>(&tz, nullptr);
     zone->rooms = {new SimList, new SimList};
+    windoor->element = hole;
     // Room 0: 5 x 4 x 3 m; room 1: 4 x 4 x 3 m; the shared 4 x 3 m wall holds a 2.1 m2 opening.
-    const double areas[2][6] = {{20, 20, 15, 15, 12, 12 - 2.1}, {16, 16, 12, 12, 12, 12 - 2.1}};
+    const double areas[2][6] = {{20, 20, 15, 15, 12, 12}, {16, 16, 12, 12, 12, 12}};
     for (int r = 0; r < 2; ++r) {
       for (int i = 0; i < 6; ++i) {
-        SimFaceSide* s = AddSide(r, areas[r][i], i);
+        auto s = std::make_unique<SimFaceSide>();
+        s->face = NewFace(r, areas[r][i], i);
+        s->area = areas[r][i] - (i == kShared ? 2.1 : 0.0);  // net of the opening
         auto f = std::make_unique<SimFace>();
-        f->area = areas[r][i];
+        f->area = s->area;
         f->ts[0] = &surface[6 * r + i];
         f->face = s->face;
         s->construction = f.get();
         cons.push_back(std::move(f));
+        zone->sides.Append(s.get());
+        zone->rooms[r]->Append(s.get());
+        room[r].push_back(s.get());
+        owned.push_back(std::move(s));
       }
-      opening[r] = AddSide(r, 2.1, kShared);
-      windoors.push_back(std::make_unique<SimWindoor>(hole));
-      opening[r]->windoor = windoors.back().get();
-      opening[r]->ownT = &zone->air.Tmrt;
+      wall[r] = room[r][kShared];
+      auto* c = new SimFaceSide;  // owned by its side
+      c->face = NewFace(r, 2.1, kShared, true);
+      c->windoor = windoor.get();
+      wall[r]->children.push_back(c);
+      opening[r] = c;
     }
-    zone->roomOpenings.Add(windoors[0].get(), hole);
+    zone->roomOpenings.Add(windoor.get(), hole);
   }
 };
 
@@ -193,30 +209,45 @@ TEST(LongWave, ExchangeBetweenRoomsThroughTheirOpening) {
   EXPECT_TRUE(capture.Messages().empty());
   EXPECT_EQ(check.missing, 0);
   EXPECT_FALSE(check.negative);
-  EXPECT_GT(check.percent, 0.0);  // the cross-room share comes on top of closed rooms
+  // What each face sends into the opening arrives whole in the other room.
+  EXPECT_NEAR(check.percent, 0.0, 1e-9);
+  // Both ways, each around the wall that holds the opening in the room seen from.
+  ASSERT_EQ(z.geometry.prepared_.size(), 2u);
+  for (int r = 0; r < 2; ++r) {
+    EXPECT_EQ(z.geometry.prepared_[r].first, z.wall[r]->face);
+    EXPECT_EQ(z.geometry.prepared_[r].second, z.opening[r]->face);
+  }
   for (int r = 0; r < 2; ++r) {
     const int other = 1 - r;
+    // The opening radiates at the zone's mean radiant temperature, within its room.
+    EXPECT_NEAR(RowSum(z.opening[r]), 2.1, 1e-9);
+    for (const RowEntry& e : z.opening[r]->row)
+      EXPECT_NE(std::find(z.room[r].begin(), z.room[r].end(), e.target), z.room[r].end());
     for (SimFaceSide* s : z.room[r]) {
       SCOPED_TRACE(r);
       // Every row still closes on its own area once the opening's share is passed across.
-      EXPECT_NEAR(RowSum(s), s->opaqueArea, 1e-9);
-      EXPECT_GT(s->opaqueArea, 0.0);
+      EXPECT_NEAR(RowSum(s), s->area, 1e-9);
+      EXPECT_DOUBLE_EQ(s->opaqueArea, s->area);
       for (const RowEntry& e : s->row) EXPECT_NE(e.T, nullptr);
-      if (s == z.opening[r]) {
-        // The opening itself exchanges within its room only.
+      // Nothing is sent to the opening or the wall behind it.
+      EXPECT_EQ(EntryFor(s, z.opening[r]), nullptr);
+      EXPECT_EQ(EntryFor(s, z.wall[other]), nullptr);
+      if (s == z.wall[r]) {
+        // The wall that holds the opening exchanges within its room only.
         for (SimFaceSide* q : z.room[other]) EXPECT_EQ(EntryFor(s, q), nullptr);
         continue;
       }
-      // A face sees every face of the other room except its opening, with a non-zero area.
-      EXPECT_EQ(EntryFor(s, z.opening[other]), nullptr);
+      // A face sees every face of the other room but the wall, with a non-zero area.
       for (SimFaceSide* q : z.room[other]) {
-        if (q == z.opening[other]) continue;
+        if (q == z.wall[other]) continue;
         const RowEntry* e = EntryFor(s, q);
         ASSERT_NE(e, nullptr);
         EXPECT_GT(e->AF, 0.0);
       }
     }
   }
+  EXPECT_EQ(z.opening[0]->ownT, &z.zone->air.Tmrt);
+  EXPECT_EQ(z.wall[1]->ownT, z.surface[6 + TwoRoomZone::kShared].pT());
   // Floor to floor, both ways: the same exchange area before each row's own scaling.
   const RowEntry* ab = EntryFor(z.room[0][0], z.room[1][0]);
   const RowEntry* ba = EntryFor(z.room[1][0], z.room[0][0]);

@@ -15,6 +15,8 @@
 #include "qorn5/qorn5.h"
 #include "qorn5/simbuilding.h"
 #include "qorn5/simface.h"
+#include "qorn5/simwindoor.h"
+#include "qorn5/simzone.h"
 #include "run_fixture.h"
 
 namespace {
@@ -177,7 +179,11 @@ TEST_F(RunTest, RecommendedStepsAreTakenUnderALogCallback) {
 
 // A cold, dark, still week: the heated zone holds its set point through the whole week, and
 // the heating and equipment the log reports are what the zone's other heat flows take away.
-TEST_F(RunTest, HeatedZoneHoldsItsSetPointAndTheLogBalanceCloses) {
+// With and without the long-wave exchange between the surfaces of each zone.
+class HeatedZoneTest : public RunTest, public ::testing::WithParamInterface<int> {};
+INSTANTIATE_TEST_SUITE_P(LongWave, HeatedZoneTest, ::testing::Values(0, 1));
+
+TEST_P(HeatedZoneTest, HoldsItsSetPointAndTheLogBalanceCloses) {
   std::vector<zanfix::WeatherDay> days(14);
   for (int d = 0; d < 14; ++d) {
     days[static_cast<size_t>(d)].month = 1;
@@ -203,6 +209,7 @@ TEST_F(RunTest, HeatedZoneHoldsItsSetPointAndTheLogBalanceCloses) {
   allDay->Id("All day");
   allDay->Hour("100% 1-24");
   qtest::AddZoneSystem(m, project->rooms.project.zones[0], EquipSys, equipment, allDay);
+  facade->longwave = GetParam();
   ASSERT_TRUE(Run(1, 7)) << ::testing::PrintToString(capture.Texts());
 
   LogFile log;
@@ -265,6 +272,86 @@ TEST_F(RunTest, SharedWallKeepsNothingOutdoor) {
   }
   EXPECT_EQ(shared, 1);
   EXPECT_EQ(outer, 6);
+}
+
+// Both rooms in one zone: the two sides of their wall are the wall's two sides, the opening
+// joins the rooms' long-wave rows, and the rows of the inner shell pass their check.
+TEST_F(RunTest, RoomsOfOneZoneExchangeLongWaveThroughTheirOpening) {
+  Make(zanfix::PatternYear(false), true);
+  ThermalZone* west = project->rooms.project.zones[0];
+  ThermalZone* east = project->rooms.project.zones[1];
+  west->ComposedOf()->Append(project->rooms.project.rooms[1].room);
+  project->rooms.project.building->HasThermalZones()->Delete(east);
+  // The layers' thickness, as the database gives it, makes the rooms' inner shells.
+  for (const fixtures::RoomParts& room : project->rooms.project.rooms)
+    for (Construction* c : room.wall_elements) static_cast<BuildingElement*>(c->OfType())->Thickness(0.2);
+  project->rooms.project.building->Initialize();
+  facade->longwave = 1;
+  facade->checkOnly = true;
+  Run(10, 10);  // a check run builds everything and answers false: it simulated nothing
+  ASSERT_EQ(capture.Texts().back(), "Done") << ::testing::PrintToString(capture.Texts());
+  for (const std::string& t : capture.Texts()) EXPECT_EQ(t.find("view factor"), std::string::npos) << t;
+  SimBuilding* b = facade->building;
+  ASSERT_EQ(b->zoneVec.size(), 1u);
+  SimZone* z = b->zoneVec[0];
+  ASSERT_EQ(z->rooms.size(), 2u);
+  ASSERT_EQ(z->roomOpenings.Count(), 1);
+  EXPECT_EQ(z->roomOpenings.First()->item, project->rooms.opening);
+
+  // Each room: its sides, the side of the shared wall and the opening in it.
+  std::vector<SimFaceSide*> sides[2];
+  SimFaceSide* wall[2] = {};
+  SimFaceSide* hole[2] = {};
+  for (int r = 0; r < 2; ++r)
+    for (SimNode* n : Nodes(*z->rooms[static_cast<size_t>(r)])) {
+      auto* s = static_cast<SimFaceSide*>(n->obj);
+      sides[r].push_back(s);
+      auto* fs = static_cast<FaceSide*>(n->item);
+      ASSERT_NE(fs->shell_face, nullptr);
+      EXPECT_EQ(s->face, fs->shell_face);  // the rows are of the inner shell
+      if (fs->HasFace() != project->rooms.shared_wall) continue;
+      wall[r] = s;
+      ASSERT_EQ(s->children.size(), 1u);
+      hole[r] = s->children[0];
+    }
+  ASSERT_TRUE(wall[0] && wall[1]);
+  EXPECT_EQ(wall[0]->construction, wall[1]->construction);
+  EXPECT_EQ(wall[0]->sideIndex + wall[1]->sideIndex, 1);
+  EXPECT_NE(wall[0]->construction->ts[0], wall[0]->construction->ts[1]);
+  for (int r = 0; r < 2; ++r) {
+    // The opening lies in the room's inner surface, as large as in the model.
+    ASSERT_NE(hole[r]->shellFace, nullptr);
+    EXPECT_NEAR(hole[r]->shellFace->Area(), 2.1, 1e-9);
+    const Vector& c = hole[r]->shellFace->center;
+    const Vector& sc = wall[r]->face->center;
+    EXPECT_NEAR(c.x, sc.x, 1e-9);
+    EXPECT_NE(c.x, 5.0);
+    EXPECT_EQ(hole[r]->ownT, &z->air.Tmrt);
+  }
+
+  for (int r = 0; r < 2; ++r) {
+    const int other = 1 - r;
+    for (SimFaceSide* s : sides[r]) {
+      double sum = 0, acrossSum = 0;
+      int across = 0;
+      for (const RowEntry& e : s->row) {
+        sum += e.AF;
+        EXPECT_GE(e.AF, 0.0);
+        EXPECT_NE(e.target, hole[r]);  // the opening passes the view on
+        EXPECT_NE(e.target, wall[other]);
+        if (std::find(sides[other].begin(), sides[other].end(), e.target) != sides[other].end()) {
+          ++across;
+          acrossSum += e.AF;
+        }
+      }
+      EXPECT_NEAR(sum, s->area, 1e-9);
+      EXPECT_EQ(s->ownT, s->construction->ts[s->sideIndex]->pT());  // it radiates at its surface
+      // Every face but the wall that holds the opening sees the other room's faces (those in
+      // its own plane with nothing).
+      EXPECT_EQ(across, s == wall[r] ? 0 : static_cast<int>(sides[other].size()) - 1);
+      if (s != wall[r]) EXPECT_GT(acrossSum, 0.0);
+    }
+  }
 }
 
 // A venting zone with an openable window ventilates naturally on mild, windy days; with the

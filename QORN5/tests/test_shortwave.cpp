@@ -80,7 +80,7 @@ struct WindowBox {
       geometry.Add(&faces[i], areas[i], i);
       auto s = std::make_unique<SimFaceSide>();
       s->construction = f.get();
-      s->area = areas[i];
+      s->area = f->area;  // net of the window, as the building set-up gives it
       s->face = &faces[i];
       side[i] = s.get();
       zone->sides.Append(s.get());
@@ -181,7 +181,7 @@ TEST_F(ShortWave, DistributionSpreadsRadiantGainsAndCapsLightingOff) {
   z.swAbsorbed = {10, 0, 0, 0, 0, 0};
   z.DistributeRadiation(0, false, false);
   // Uniform share: (heating + gains + lighting - switched off) / total side area.
-  const double u = (500 + 300 - 100) / 94.0;
+  const double u = (500 + 300 - 100) / 92.0;  // over the sides net of the window
   EXPECT_NEAR(box.cons[1]->qImp[0], u, 1e-12);
   EXPECT_NEAR(box.cons[0]->qImp[0], u + 10 / 20.0, 1e-12);
   EXPECT_NEAR(box.cons[4]->qImp[1], box.cons[4]->qImp[0], 0);

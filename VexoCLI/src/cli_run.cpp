@@ -57,6 +57,8 @@ std::string VersionText(const ModelFileInfo& info) {
 CliRun::CliRun(CliOptions& options)
     : options_(options), model_(std::make_unique<ZanTotalModel>(&InfoCp1252)), engine_(std::make_unique<qorn5>()) {
   modelPath_ = NormalizeSeparators(options_.model);
+  // The result files go beside the model, so a bare name needs its folder spelt out.
+  if (!modelPath_.empty() && modelPath_.find('/') == std::string::npos) modelPath_ = "./" + modelPath_;
 }
 
 CliRun::~CliRun() {

@@ -49,10 +49,12 @@ fs::path TestDir() {
   return dir;
 }
 
-Outcome RunCli(const std::vector<std::string>& args, const fs::path& dir) {
+// Runs the program with its output in `dir`; in `cwd` when one is given.
+Outcome RunCli(const std::vector<std::string>& args, const fs::path& dir, const fs::path& cwd = {}) {
   const fs::path outFile = dir / "stdout.txt", errFile = dir / "stderr.txt";
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
+  if (!cwd.empty()) posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
   posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   std::vector<char*> argv;
@@ -266,6 +268,21 @@ TEST(Example, RunsAYearAndWritesDecimalCommas) {
   }
   EXPECT_EQ(rows, 365 * 24);
   EXPECT_TRUE(comma);
+}
+
+// A model named without its folder runs in the current folder, and the long-wave exchange
+// between the surfaces of every zone (option 16) passes its view-factor check.
+TEST(Example, BareModelNameAndLongWaveExchange) {
+  const fs::path dir = TestDir();
+  CopyExample(dir);
+  const Outcome o = RunCli({"--model", "office.zan", "--results", "r.txt", "--database", VEXOCLI_STANDARD_DATABASE,
+                            "--log", "run.log", "--options", "17", "--quiet"},
+                           dir, dir);
+  const std::string info = ReadText(dir / "run.log");
+  ASSERT_EQ(o.code, 0) << o.err << info;
+  EXPECT_FALSE(Contains(info, "view factors")) << info;
+  EXPECT_TRUE(fs::exists(dir / "office.s97"));
+  EXPECT_TRUE(fs::exists(dir / "r.txt"));
 }
 
 // The example's weather: the synthetic year as the conversion wrote it, read by the model.

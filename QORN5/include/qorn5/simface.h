@@ -19,6 +19,7 @@ class MoistureMaterial;
 class PcmMaterial;
 class MoistInit;
 class Face;
+class FaceSide;
 class Windoor;
 class ThermalZone;
 class FloorHtCtrl;
@@ -388,6 +389,11 @@ struct QORN5_API ViewFactorGeometry {
 // The building model's own exchange areas.
 QORN5_API ViewFactorGeometry& ModelViewFactorGeometry();
 
+// An opening moved along the normal of `target` onto its plane, with one side like
+// `targetSide` (its cell and normal); a face of the run alone, freed by FreeOpeningFace.
+QORN5_API Face* ProjectOpeningFace(Face* opening, Face* target, FaceSide* targetSide);
+QORN5_API void FreeOpeningFace(Face* face);
+
 // One side of a construction (or an opening in it) in a room of a zone.
 class QORN5_API SimFaceSide : public SimObject {
  public:
@@ -409,6 +415,7 @@ class QORN5_API SimFaceSide : public SimObject {
   std::vector<RowEntry> row;           // capacity reserved at set-up
   Face* face = nullptr;
   Face* shellFace = nullptr;  // inner-shell face of an opening
+  bool ownsShellFace = false;  // made by ProjectOpeningFace for this side
   const Vector3d* normal = nullptr;
   SimFace* construction = nullptr;
   XFaceSide* sunLink = nullptr;
