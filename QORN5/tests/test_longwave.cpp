@@ -4,9 +4,11 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine_bench.h"
+#include "platform/text.h"
 #include "qorn5/simface.h"
 #include "qorn5/simwindoor.h"
 #include "qorn5/simzone.h"
@@ -105,15 +107,19 @@ class TwoRoomGeometry : public ViewFactorGeometry {
   }
   bool PrepareCrossRoom(Face* wall, Face* opening) override {
     prepared_.push_back({wall, opening});
-    return true;
+    return cutOut_;
   }
   double CrossRoom(Face* a, Face* b, std::vector<Face*>& faces, Vector3d*, Vector3d*, Face* opening, Vector3d*,
-                   int*) override {
+                   int* rejected) override {
     const Info& ia = info_.at(a);
     const Info& ib = info_.at(b);
     EXPECT_NE(ia.room, ib.room);
     EXPECT_EQ(info_.at(opening).room, ia.room);
     EXPECT_EQ(std::find(faces.begin(), faces.end(), prepared_.back().first), faces.end());
+    if (a == refused_ && rejected) {
+      ++*rejected;
+      return 0;
+    }
     // What a sends into the opening lands on the other room's faces in proportion to area.
     const Info& io = info_.at(opening);
     if (ia.plane == io.plane) return 0;
@@ -121,6 +127,8 @@ class TwoRoomGeometry : public ViewFactorGeometry {
     return intoOpening * ib.area / (roomArea_.at(ib.room) - planeArea_.at({ib.room, io.plane}));
   }
   std::vector<std::pair<Face*, Face*>> prepared_;
+  bool cutOut_ = true;        // the wall gives obstruction geometry around the opening
+  Face* refused_ = nullptr;   // every value from this face is refused
 
  private:
   struct Info {
@@ -253,6 +261,51 @@ TEST(LongWave, ExchangeBetweenRoomsThroughTheirOpening) {
   const RowEntry* ba = EntryFor(z.room[1][0], z.room[0][0]);
   ASSERT_TRUE(ab && ba);
   EXPECT_NEAR(ab->AF / ba->AF, 1.0, 0.05);
+}
+
+// The wall that cannot be cut out is reported and the rooms still exchange; refused pairs are
+// reported, zeroed whole, and the row's scaling spreads their share over the rest.
+TEST(LongWave, CrossRoomWarnings) {
+  qtest::EngineState state;
+  {
+    qtest::MessageCapture capture;
+    TwoRoomZone z;
+    z.geometry.cutOut_ = false;
+    z.wall[0]->face->Id("West side");
+    z.wall[1]->face->Id("East side");
+    z.hole->Id("Passage");
+    ViewFactorCheck check;
+    EXPECT_TRUE(z.zone->ViewFactors(1, check, z.geometry)) << check.Text();
+    const char* warning =
+        "View factors: the wall %s produced no obstruction geometry around the opening Passage -- every cross-room "
+        "pair here is judged against the opening alone";
+    EXPECT_EQ(capture.Texts(), (std::vector<std::string>{plat::Format(warning, "West side"),
+                                                         plat::Format(warning, "East side")}));
+    const RowEntry* e = EntryFor(z.room[0][0], z.room[1][0]);
+    ASSERT_NE(e, nullptr);
+    EXPECT_GT(e->AF, 0.0);
+  }
+  {
+    qtest::MessageCapture capture;
+    TwoRoomZone z;
+    SimFaceSide* floor = z.room[0][0];
+    z.geometry.refused_ = floor->face;
+    ViewFactorCheck check;
+    z.zone->ViewFactors(1, check, z.geometry);
+    EXPECT_EQ(capture.Texts(),
+              std::vector<std::string>{
+                  "View factors: 5 cross-room face pair(s) exchanged more than the opening can carry -- the connecting "
+                  "wall was lost, and the pairs were zeroed whole; normalisation spreads the missing contribution "
+                  "over the rest of the row"});
+    for (SimFaceSide* q : z.room[1]) {
+      if (q == z.wall[1]) continue;
+      const RowEntry* e = EntryFor(floor, q);
+      ASSERT_NE(e, nullptr);
+      EXPECT_EQ(e->AF, 0.0);
+    }
+    EXPECT_NEAR(RowSum(floor), floor->area, 1e-9);
+    EXPECT_GT(EntryFor(z.room[1][0], floor)->AF, 0.0);  // the other way is not refused
+  }
 }
 
 }  // namespace
