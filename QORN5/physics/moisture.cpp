@@ -404,13 +404,18 @@ void SimFace::MoistDist(double dt) {
     MoistCurve* delta = m ? m->DeltaRh() : nullptr;
     g->capFactor = m ? m->density * g->dx / dt : 0.0;
     for (int j = 0; j < g->count && i < n - 1; ++j, ++i) {
-      const double pvs = TX::Pvs(T[i].T());
+      MoistNodeState& s = ml.state[static_cast<size_t>(i)];
+      const double tNow = T[i].T();
+      s.pvsRef = s.Tm == s.pvsKeptT ? s.pvsKept : TX::Pvs(s.Tm);
+      s.pvsNow = tNow == s.Tm ? s.pvsRef : TX::Pvs(tNow);
+      s.pvsKeptT = tNow;
+      s.pvsKept = s.pvsNow;
+      const double pvs = s.pvsNow;
       const double phi = ClampPhi(T[i].Pv() / pvs);
       const double dl = delta ? delta->Fx(phi) : 0.0;
       const double r = dl > 0 ? g->dx / (2.0 * dl) : 1e30;
       Kv[i] = 1.0 / (r + rPrev + (j == 0 ? g->Z : 0.0));
       rPrev = r;
-      MoistNodeState& s = ml.state[static_cast<size_t>(i)];
       const double l = s.us, mm = s.ud;
       double us = std::max(sorp ? sorp->Fx(phi) : 0.0, 1e-4);
       double ud = std::max(desorp ? desorp->Fx(phi) : 0.0, 1e-4);
@@ -445,8 +450,9 @@ void SimFace::MoistDist(double dt) {
   for (int j = 1; j < n - 1; ++j) {
     lo[j] = -Kv[j];
     up[j] = -Kv[j + 1];
-    di[j] = c[j] / TX::Pvs(T[j].T()) + Kv[j] + Kv[j + 1];
-    d[j] = c[j] * T[j].Pv() / TX::Pvs(ml.state[static_cast<size_t>(j)].Tm);
+    const MoistNodeState& s = ml.state[static_cast<size_t>(j)];
+    di[j] = c[j] / s.pvsNow + Kv[j] + Kv[j + 1];
+    d[j] = c[j] * T[j].Pv() / s.pvsRef;
   }
   lo[n - 1] = -Kv[n - 1];
   di[n - 1] = Kv[n - 1] + Kv[n];
@@ -523,7 +529,7 @@ void SimFace::MoistDist(double dt) {
       u[i] = std::max(u[i] + du, 0.0);
       MoistNodeState& s = ml.state[static_cast<size_t>(i)];
       s.wetting = du >= 0;
-      const double pvs = TX::Pvs(T[i].T());
+      const double pvs = s.pvsNow;
       double phi = ClampPhi(du / s.xi + T[i].Pv() / pvs);
       const double phiD = ClampPhi(desorp ? desorp->Fy(u[i]) : 1.0);
       const double phiS = ClampPhi(sorp ? sorp->Fy(u[i]) : 1.0);

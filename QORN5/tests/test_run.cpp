@@ -349,7 +349,9 @@ TEST_F(RunTest, RoomsOfOneZoneExchangeLongWaveThroughTheirOpening) {
       // Every face but the wall that holds the opening sees the other room's faces (those in
       // its own plane with nothing).
       EXPECT_EQ(across, s == wall[r] ? 0 : static_cast<int>(sides[other].size()) - 1);
-      if (s != wall[r]) EXPECT_GT(acrossSum, 0.0);
+      if (s != wall[r]) {
+        EXPECT_GT(acrossSum, 0.0);
+      }
     }
   }
 }

@@ -8,6 +8,7 @@
 // the four elimination arrays are shared by all faces and handed over by SetTmpHelpers, so a
 // step allocates nothing.
 #include <string>
+#include <limits>
 #include <vector>
 
 #include "qorn5/cpfactor.h"
@@ -107,6 +108,10 @@ struct MoistNodeState {
   double ud = 0;  // u on the desorption curve
   double xi = 0;  // moisture capacity
   bool wetting = false;
+  // Saturation pressures of the step: at the node's temperature and at Tm. The last one
+  // computed is kept with its temperature, as the next step's Tm is usually this step's.
+  double pvsNow = 0, pvsRef = 0;
+  double pvsKeptT = std::numeric_limits<double>::quiet_NaN(), pvsKept = 0;
 };
 
 // Moisture nodes of a construction.
