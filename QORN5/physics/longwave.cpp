@@ -168,7 +168,7 @@ struct CrossOpening {
 };
 
 // A hole has no pane of its own: it radiates at the zone's mean radiant temperature.
-bool IsHole(const SimWindoor* w) { return w->opening || (w->element && w->element->IsKindOf(Hole::kType)); }
+bool IsHole(const SimWindoor* w) { return w->element && w->element->IsKindOf(Hole::kType); }
 
 // The surface of the opening `item` among the openings of a room's side, or null.
 SimFaceSide* OpeningIn(SimNode* n, STEPheader* item) {

@@ -481,8 +481,7 @@ bool SimBuilding::SetupBuilding(ZanTotalModel* mdl, int yr, Qorn5Progress* progr
             auto* child = new SimFaceSide;
             child->face = op->RepresentedBy();
             if (shell && child->face) {
-              FaceSide* shellSide = shell->has_face_side ? static_cast<FaceSide*>(shell->has_face_side->First() ? shell->has_face_side->First()->value.inst : nullptr) : nullptr;
-              child->shellFace = ProjectOpeningFace(child->face, shell, shellSide);
+              child->shellFace = ProjectOpeningFace(child->face, shell, shell->Side1());
               child->ownsShellFace = child->shellFace != nullptr;
             }
             child->parent = side;
