@@ -428,9 +428,14 @@ bool SimBuilding::SetupBuilding(ZanTotalModel* mdl, int yr, Qorn5Progress* progr
               w->area = opArea;
               w->SetupGeometry(opFace);
               f->AddWin(w, IsA(op, Windoor::kType) ? static_cast<Windoor*>(op) : nullptr);
+              // The rooms' sun model was set up before the windoors existed: link them now, and
+              // give an outer window its hole, where its shading and shutters act on the sun.
               if (side->sunLink)
                 for (XHole* xh : side->sunLink->holes)
-                  if (xh->element == op) xh->windoor = w;
+                  if (xh->element == op) {
+                    xh->windoor = w;
+                    if (!side->sunLink->neighbour) w->sunHole = xh;
+                  }
               w->internal = (behindObj && behindObj->Type() == kSimZone) || behindFinish;
               if (!w->internal) z->outerWindoors.Add(w, op);
               for (STEPheader* lf : Instances(mdl, SolarLightFactor::kType)) {

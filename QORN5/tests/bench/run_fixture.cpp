@@ -51,8 +51,10 @@ std::filesystem::path RunProject::StatPath(int year) const {
   return Sibling(modelPath, suffix);
 }
 
-System* AddZoneSystem(STEPmodel* m, ThermalZone* zone, SysType type, Component* component,
-                      Control* control) {
+namespace {
+
+// A system with one schedule: `control` under a time definition of every hour.
+System* NewSystem(STEPmodel* m, SysType type, Component* component, Control* control) {
   auto* time = new TimeDefinition(m);
   time->Id("Always");
   time->Hour("1-24");
@@ -69,8 +71,24 @@ System* AddZoneSystem(STEPmodel* m, ThermalZone* zone, SysType type, Component* 
   system->HasComponent(component);
   if (!system->HasSchedule()) system->HasSchedule(new STEPaggr);
   system->HasSchedule()->Append(schedule);
+  return system;
+}
+
+}  // namespace
+
+System* AddZoneSystem(STEPmodel* m, ThermalZone* zone, SysType type, Component* component,
+                      Control* control) {
+  System* system = NewSystem(m, type, component, control);
   if (!zone->HasService()) zone->HasService(new STEPaggr);
   zone->HasService()->Append(system);
+  return system;
+}
+
+System* AddWindoorSystem(STEPmodel* m, Windoor* windoor, SysType type, Component* component,
+                         Control* control) {
+  System* system = NewSystem(m, type, component, control);
+  if (!windoor->HasService()) windoor->HasService(new STEPaggr);
+  windoor->HasService()->Append(system);
   return system;
 }
 

@@ -39,5 +39,8 @@ std::unique_ptr<RunProject> MakeRunProject(const std::filesystem::path& folder,
 // A system of a zone with one schedule: `control` under a time definition of every hour.
 System* AddZoneSystem(STEPmodel* model, ThermalZone* zone, SysType type, Component* component,
                       Control* control);
+// The same for a window or door (shutters, shading).
+System* AddWindoorSystem(STEPmodel* model, Windoor* windoor, SysType type, Component* component,
+                         Control* control);
 
 }  // namespace qtest

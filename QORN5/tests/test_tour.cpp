@@ -1,0 +1,269 @@
+// Whole runs of the two-zone project (west zone with a window) with one more kind of system:
+// the run sets up without a complaint, each zone's hourly heat terms balance, the
+// temperatures stay in a sane range and the system shows its effect in the hourly log.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <string>
+
+#include "engine_bench.h"
+#include "platform/settings.h"
+#include "qorn5/logfile.h"
+#include "qorn5/qorn5.h"
+#include "run_fixture.h"
+
+namespace {
+
+constexpr const char* kTerms[] = {"qHeating", "qCooling", "qInfilt",   "qVenting", "qSunRad",  "qPeople",
+                                  "qEquipment", "qLighting", "qTransmis", "qMixing", "qVentilat"};
+constexpr int kTermCount = sizeof kTerms / sizeof kTerms[0];
+constexpr int kFirstDay = 160, kLastDay = 166;  // June
+constexpr int kFromDay = 162;                   // the first days warm the constructions up
+
+// Sums of a zone's hourly log over the days from kFromDay.
+struct ZoneLog {
+  double q[kTermCount] = {};
+  double absSum = 0;  // of every hourly term
+  double balance = 0;
+  double topMin = 1e9, topMax = -1e9, topMean = 0;
+  double humidity = 0;  // mean humidity ratio
+  double Term(const char* name) const {
+    for (int i = 0; i < kTermCount; ++i)
+      if (std::strcmp(kTerms[i], name) == 0) return q[i];
+    return std::nan("");
+  }
+};
+
+ZoneLog ReadZone(LogFile& log, const char* zone) {
+  auto column = [&](const char* name) {
+    const std::string prefix = std::string(name) + "(" + zone + ")";
+    for (int i = 0; i < log.Zones(); ++i)
+      if (std::strncmp(log.Entry(i).Id(), prefix.c_str(), prefix.size()) == 0) return i;
+    ADD_FAILURE() << "no column " << prefix;
+    return -1;
+  };
+  int cols[kTermCount];
+  for (int i = 0; i < kTermCount; ++i) cols[i] = column(kTerms[i]);
+  const int top = column("Top"), hum = column("HumRatio");
+  ZoneLog z;
+  int hours = 0;
+  for (int day = kFromDay; day <= kLastDay; ++day) {
+    EXPECT_TRUE(log.Read(day)) << day;
+    for (int h = 0; h < 24; ++h, ++hours) {
+      for (int i = 0; i < kTermCount; ++i) {
+        const double v = cols[i] >= 0 ? log.Parm(cols[i], h) : 0.0;
+        z.q[i] += v;
+        z.balance += v;
+        z.absSum += std::fabs(v);
+      }
+      const double t = top >= 0 ? log.Parm(top, h) : 0.0;
+      z.topMin = std::min(z.topMin, t);
+      z.topMax = std::max(z.topMax, t);
+      z.topMean += t;
+      z.humidity += hum >= 0 ? log.Parm(hum, h) : 0.0;
+    }
+  }
+  if (hours > 0) {
+    z.humidity /= hours;
+    z.topMean /= hours;
+  }
+  return z;
+}
+
+struct Outcome {
+  ZoneLog west, east;
+};
+
+using Builder = std::function<void(qtest::RunProject&)>;
+
+// Each case runs plain, and with the sun patches and the long-wave exchange in the zones.
+class SystemTour : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override {
+    Qorn5ResetSession();
+    Qorn5SetProfile("Kelvara", "EngineTourTest");
+  }
+  void TearDown() override { Qorn5SetProfile("Kelvara", "ZanView"); }
+
+  // One week with the system that `add` puts into the project.
+  Outcome Run(const Builder& add) {
+    auto project = qtest::MakeRunProject(config.Path() / "project", zanfix::PatternYear(false), true);
+    add(*project);
+    qorn5 facade;
+    facade.model = project->model.get();
+    facade.firstYear = 2001;
+    facade.firstDay = kFirstDay;
+    facade.lastDay = kLastDay;
+    facade.sundist = GetParam() ? 1 : 0;
+    facade.longwave = GetParam() ? 1 : 0;
+    capture.Clear();
+    EXPECT_TRUE(facade.Simulation()) << ::testing::PrintToString(capture.Texts());
+    // Stage lines and the constructions' layer trace only.
+    for (const std::string& t : capture.Texts()) {
+      const bool plain = t.empty() || t[0] == '@' || std::isdigit(static_cast<unsigned char>(t[0])) ||
+                         t.starts_with("Initializing ") || t == "Calculating time steps" ||
+                         t.starts_with("In last simulation");
+      EXPECT_TRUE(plain) << t;
+    }
+    LogFile log;
+    Outcome o;
+    if (!log.Open(project->modelPath, 0)) {
+      ADD_FAILURE() << "no log";
+      return o;
+    }
+    o.west = ReadZone(log, "West");
+    o.east = ReadZone(log, "East");
+    for (const ZoneLog* z : {&o.west, &o.east}) {
+      // Hourly means in W: over five days the zone air stores next to nothing.
+      EXPECT_NEAR(z->balance, 0.0, 0.01 * z->absSum);
+      EXPECT_GT(z->topMin, -20.0);
+      EXPECT_LT(z->topMax, 60.0);
+    }
+    return o;
+  }
+
+  qtest::EngineState state;
+  qtest::ScopedConfigDir config;
+  qtest::MessageCapture capture;
+};
+
+INSTANTIATE_TEST_SUITE_P(Options, SystemTour, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& i) {
+  return std::string(i.param ? "SunPatchesAndLongWave" : "Plain");
+});
+
+STEPmodel* Model(qtest::RunProject& p) { return p.model.get(); }
+ThermalZone* West(qtest::RunProject& p) { return p.rooms.project.zones[0]; }
+ThermalZone* East(qtest::RunProject& p) { return p.rooms.project.zones[1]; }
+
+DayProfile* AllDay(STEPmodel* m) {
+  auto* profile = new DayProfile(m);
+  profile->Id("All day");
+  profile->Hour("100% 1-24");
+  return profile;
+}
+
+TEST_P(SystemTour, Lighting) {
+  const Outcome o = Run([](qtest::RunProject& p) {
+    auto* lights = new Lighting(Model(p));
+    lights->Task(0.1);
+    lights->General(0.4);
+    lights->GeneralLux(300);
+    auto* control = new LightCtrl(Model(p));
+    control->Factor(1);
+    control->TempMax(40);
+    control->SolarLimit(100);  // kW: the lights stay on
+    qtest::AddZoneSystem(Model(p), West(p), LightSys, lights, control);
+  });
+  // Task and general lighting all day: 500 W.
+  EXPECT_NEAR(o.west.Term("qLighting") / (24 * 5), 500.0, 1.0);
+  EXPECT_EQ(o.east.Term("qLighting"), 0.0);
+}
+
+TEST_P(SystemTour, MixingWithTheNeighbour) {
+  const Outcome o = Run([](qtest::RunProject& p) {
+    auto* mixing = new Mixing(Model(p));
+    mixing->AirFlow(0.05);
+    mixing->AirSource().SetSTEPobj(East(p));
+    auto* control = new MixingCtrl(Model(p));
+    control->MinOutdoorTemp(-50);
+    qtest::AddZoneSystem(Model(p), West(p), MixSys, mixing, control);
+  });
+  // The air from the colder neighbour cools the west zone; the neighbour only gives air.
+  ASSERT_LT(o.east.topMean, o.west.topMean);
+  EXPECT_LT(o.west.Term("qMixing"), 0.0);
+  EXPECT_EQ(o.east.Term("qMixing"), 0.0);
+}
+
+TEST_P(SystemTour, CoolingHoldsItsSetPoint) {
+  const Outcome o = Run([](qtest::RunProject& p) {
+    auto* cooler = new Cooling(Model(p));
+    cooler->MaxPower(-5);
+    cooler->PartToAir(1);
+    auto* control = new HeatingCtrl(Model(p));
+    control->SetPoint(24);
+    control->DesignTemp(30);
+    control->TeMin(-100);  // most of the power at any outdoor temperature
+    control->Factor(1);
+    control->Sensor(West(p));
+    qtest::AddZoneSystem(Model(p), West(p), CoolSys, cooler, control);
+    auto* equipment = new Equipment(Model(p));
+    equipment->HeatLoad(2);
+    equipment->PartToAir(1);
+    qtest::AddZoneSystem(Model(p), West(p), EquipSys, equipment, AllDay(Model(p)));
+  });
+  EXPECT_LT(o.west.Term("qCooling"), 0.0);
+  EXPECT_EQ(o.east.Term("qCooling"), 0.0);
+  EXPECT_LT(o.west.topMax, 24.5);
+}
+
+TEST_P(SystemTour, MoistureLoadRaisesTheHumidity) {
+  const Outcome plain = Run([](qtest::RunProject&) {});
+  const Outcome o = Run([](qtest::RunProject& p) {
+    auto* load = new MoistureLoad(Model(p));
+    load->Load(1.0);  // kg/h
+    qtest::AddZoneSystem(Model(p), West(p), MoistureSys, load, AllDay(Model(p)));
+  });
+  EXPECT_GT(o.west.humidity, plain.west.humidity + 1e-3);
+}
+
+TEST_P(SystemTour, ShadingCutsTheSunThroughTheWindow) {
+  const Outcome plain = Run([](qtest::RunProject&) {});
+  const Outcome o = Run([](qtest::RunProject& p) {
+    auto* shade = new Shading(Model(p));
+    shade->Coefficient(0.2);  // lets a fifth through when drawn
+    auto* control = new ShadingCtrl(Model(p));
+    control->MaxSun(50);  // W/m2 through the glass
+    qtest::AddWindoorSystem(Model(p), p.window, ShadingSys, shade, control);
+  });
+  ASSERT_GT(plain.west.Term("qSunRad"), 0.0);
+  EXPECT_LT(o.west.Term("qSunRad"), 0.9 * plain.west.Term("qSunRad"));
+  EXPECT_GT(o.west.Term("qSunRad"), 0.0);
+}
+
+TEST_P(SystemTour, VentilationUnderZoneTemperatureControl) {
+  const Outcome o = Run([](qtest::RunProject& p) {
+    STEPmodel* m = Model(p);
+    auto* supply = new Fan(m);
+    supply->Supply(0.1);
+    supply->PressureRise(400);
+    supply->Efficiency(0.6);
+    auto* exhaust = new Fan(m);
+    exhaust->Supply(0.1);
+    exhaust->PressureRise(400);
+    exhaust->Efficiency(0.6);
+    auto* unit = new Ventilation(m);
+    unit->MaxHeatingPower(3);
+    unit->MaxCoolingPower(-3);
+    unit->HasInputFan(supply);
+    unit->HasOutputFan(exhaust);
+    auto* control = new ZoneTempCtrl(m);
+    control->PartOfNomFlow(1);
+    control->MinAirTemp(16);
+    control->MaxAirTemp(30);
+    control->HeatingSetPoint(20);
+    control->CoolingSetPoint(24);
+    qtest::AddZoneSystem(m, West(p), VentilationSys, unit, control);
+  });
+  EXPECT_NE(o.west.Term("qVentilat"), 0.0);
+  EXPECT_EQ(o.east.Term("qVentilat"), 0.0);
+}
+
+TEST_P(SystemTour, VentingByTemperature) {
+  const Outcome o = Run([](qtest::RunProject& p) {
+    auto* venting = new Venting(Model(p));
+    venting->BasicAirChange(0.5);
+    venting->MaxAirChange(4);
+    auto* control = new VentingCtrl(Model(p));
+    control->SetPoint(22);
+    control->Factor(1);
+    qtest::AddZoneSystem(Model(p), West(p), VentingSys, venting, control);
+  });
+  EXPECT_LT(o.west.Term("qVenting"), 0.0);
+  EXPECT_EQ(o.east.Term("qVenting"), 0.0);
+}
+
+}  // namespace
