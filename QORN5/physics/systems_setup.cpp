@@ -204,6 +204,13 @@ int SimZone::CheckSystem(plat::WindowHandle window, System* system) {
   return count;
 }
 
+void SimZone::SetFloorSide(SimFace* face, SimFaceSide* side) {
+  const int k = side->sideIndex & 1;
+  floorFlux = &face->qImp[k];
+  floorPower = &face->pOverride[k];
+  floorSideArea = side->area;
+}
+
 int SimZone::BindSystem(plat::WindowHandle window, SimSystem* sim) {
   System* system = sim ? sim->system : nullptr;
   if (!system) return 0;
@@ -273,8 +280,7 @@ int SimZone::BindSystem(plat::WindowHandle window, SimSystem* sim) {
       if (ok) {
         if (!face->src.sourceTemp) face->src.sourceTemp = face->Ts(side->sideIndex) ? face->Ts(side->sideIndex)->pT() : nullptr;
         floorSrcTemp = face->src.sourceTemp;
-        floorFlux = &face->src.power[side->sideIndex & 1];
-        floorSideArea = side->area;
+        SetFloorSide(face, side);
       }
     }
     if (!ok) report(kFloorCtrlDest, fc);
@@ -440,8 +446,7 @@ int SimZone::BindSystem(plat::WindowHandle window, SimSystem* sim) {
       }
       if (!face->src.sourceTemp && face->Ts(side->sideIndex)) face->src.sourceTemp = face->Ts(side->sideIndex)->pT();
       floorSrcTemp = face->src.sourceTemp;
-      floorFlux = &face->src.power[side->sideIndex & 1];
-      floorSideArea = side->area;
+      SetFloorSide(face, side);
 
       IFloorht*& plugIn = FloorHeatPlugIn();
       if (!plugIn) {

@@ -169,6 +169,7 @@ class QORN5_API SimZone : public SimObject {
   // Binds one system of the zone's list (sources, sensors, partners, destinations); the
   // errors found.
   int BindSystem(plat::WindowHandle window, SimSystem* sim);
+  void SetFloorSide(SimFace* face, SimFaceSide* side);
 
   // hourly loads and room-side controls
   void SetupSystemsHour(Weather* weather, int hour);
@@ -305,7 +306,9 @@ class QORN5_API SimZone : public SimObject {
   double absorbedSolar[2] = {0, 0};  // short-wave absorbed by sides; [1] sides with window data
   double solarPeriod[7] = {};  // lost, openings net, openings, neighbours, transmitted, convective, zone
   int solarSteps = 0;
-  double* floorFlux = nullptr;  // floor side's flux location
+  // Where floor heating reaches a floor side without a source: its imposed flux (W/m2) and
+  // its power (W), which the radiation distribution of the committed step has just set.
+  double* floorFlux = nullptr;
   double* floorPower = nullptr;
   double* floorSrcTemp = nullptr;
   double floorSideArea = 0;
