@@ -31,6 +31,7 @@ struct ZoneLog {
   double balance = 0;
   double topMin = 1e9, topMax = -1e9, topMean = 0;
   double humidity = 0;  // mean humidity ratio
+  double heatPump = 0, heatPumpEl = 0;  // heat delivered and electricity used
   double Term(const char* name) const {
     for (int i = 0; i < kTermCount; ++i)
       if (std::strcmp(kTerms[i], name) == 0) return q[i];
@@ -49,6 +50,7 @@ ZoneLog ReadZone(LogFile& log, const char* zone) {
   int cols[kTermCount];
   for (int i = 0; i < kTermCount; ++i) cols[i] = column(kTerms[i]);
   const int top = column("Top"), hum = column("HumRatio");
+  const int hp = column("qHeatPump"), hpEl = column("qHeatPumpEl");
   ZoneLog z;
   int hours = 0;
   for (int day = kFromDay; day <= kLastDay; ++day) {
@@ -65,6 +67,8 @@ ZoneLog ReadZone(LogFile& log, const char* zone) {
       z.topMax = std::max(z.topMax, t);
       z.topMean += t;
       z.humidity += hum >= 0 ? log.Parm(hum, h) : 0.0;
+      z.heatPump += hp >= 0 ? log.Parm(hp, h) : 0.0;
+      z.heatPumpEl += hpEl >= 0 ? log.Parm(hpEl, h) : 0.0;
     }
   }
   if (hours > 0) {
@@ -351,6 +355,99 @@ TEST_P(SystemTour, VentingForCarbonDioxide) {
   });
   EXPECT_GT(o.west.Term("qPeople"), 0.0);
   EXPECT_NE(o.west.Term("qVenting"), 0.0);
+}
+
+TEST_P(SystemTour, HeatPumpServesTheHeating) {
+  const Outcome o = Run([](qtest::RunProject& p) {
+    STEPmodel* m = Model(p);
+    auto* design = new DesignParm(m);
+    design->Ti(20);
+    design->Tu(-12);
+    design->Tg(8);
+    design->N(0.5);
+    static_cast<ZanProject*>(m->FindFirst(ZanProject::kType))->HasDesignParm(design);
+    auto unit = [&](HpTypeWarm warm) {
+      auto* u = new HpCmp(m);
+      u->NomEff(6);
+      u->NomCop(3.5);
+      u->RelCop50(0.9);
+      u->TempCold(0);
+      u->TempWarm(35);
+      u->HasTypeWarm(warm);
+      u->HasTypeCold(HpOutdoor);
+      return u;
+    };
+    auto* pump = new HeatPump(m);
+    pump->HasType(HpTypeRoom);
+    pump->Heating(unit(HpHeat));
+    pump->Dhw(unit(HpHeat));
+    qtest::AddZoneSystem(m, West(p), HeatPumpSys, pump, AllDay(m));
+  });
+  ASSERT_GT(o.west.Term("qHeating"), 0.0);
+  EXPECT_GT(o.west.heatPump, 0.0);
+  EXPECT_LE(o.west.heatPump, o.west.Term("qHeating") * 1.0001);
+  EXPECT_GT(o.west.heatPumpEl, 0.0);
+  const double cop = o.west.heatPump / o.west.heatPumpEl;
+  EXPECT_GT(cop, 1.0);
+  EXPECT_LT(cop, 10.0);
+}
+
+// A reference point on the west zone's desk with the window's daylight factor there.
+RefPoint* DeskWithDaylight(qtest::RunProject& p) {
+  STEPmodel* m = Model(p);
+  auto* point = new RefPoint(m);
+  point->x = 2.5;
+  point->y = 2;
+  point->z = 0.85;
+  point->Nz(1);
+  auto* factor = new SolarLightFactor(m);
+  factor->Sf1(0.03);
+  factor->Sf2(0.03);
+  factor->Sf3(0.03);
+  factor->HasRefPoint(point);
+  factor->BelongTo(p.window);
+  return point;
+}
+
+TEST_P(SystemTour, DaylightDimsTheLights) {
+  const Outcome o = Run([](qtest::RunProject& p) {
+    STEPmodel* m = Model(p);
+    DeskWithDaylight(p);
+    auto* lights = new Lighting(m);
+    lights->General(0.4);
+    lights->GeneralLux(400);
+    auto* control = new DaylightCtrl(m);
+    control->DaylightLevel(300);
+    control->HasControlForm(DayCont);
+    qtest::AddZoneSystem(m, West(p), LightSys, lights, control);
+  });
+  // Full power at night, less by day.
+  const double mean = o.west.Term("qLighting") / (24 * 5);
+  EXPECT_GT(mean, 100.0);
+  EXPECT_LT(mean, 390.0);
+}
+
+TEST_P(SystemTour, VenetianBlindCloses) {
+  const Outcome plain = Run([](qtest::RunProject&) {});
+  const Outcome o = Run([](qtest::RunProject& p) {
+    STEPmodel* m = Model(p);
+    auto* blind = new Shading(m);
+    blind->HasShadingType(static_cast<ShadingType>(1));
+    blind->Transm(0.05);
+    blind->SlatWidth(0.05);
+    blind->SlatDist(0.04);
+    blind->MaxWind(100);  // outside, but never drawn up by the wind
+    auto* control = new BlindCtrl(m);
+    control->IrradOn(50);  // W/m2 behind the blind
+    control->IrradOff(20);
+    control->AngleOpen(0);
+    control->AngleClosed(90);
+    control->HasRefPoint(DeskWithDaylight(p));
+    qtest::AddWindoorSystem(m, p.window, ShadingSys, blind, control);
+  });
+  ASSERT_GT(plain.west.Term("qSunRad"), 0.0);
+  EXPECT_LT(o.west.Term("qSunRad"), 0.8 * plain.west.Term("qSunRad"));
+  EXPECT_GT(o.west.Term("qSunRad"), 0.0);
 }
 
 // The air-handling unit under each of its controls.
