@@ -101,6 +101,9 @@ std::vector<double>& SimZone::CollectShortWave(bool sunPatches) {
           for (std::size_t j = 0; j < swOpeningSides.size(); ++j)
             if (swOpeningSides[j] == c) idx = m + static_cast<int>(j);
           const double p1 = w->patchBeam[k], p2 = w->patchAbsorbed[k], p3 = w->patchBack[k];
+          P += p1 + p2 + p3;
+          // The beam on a hole between two rooms of this zone lies on the next room's patches.
+          if (idx == i && w->opening) continue;
           v[idx] += p1;
           if (idx == i) {
             v[idx] += p2 + p3;
@@ -108,7 +111,6 @@ std::vector<double>& SimZone::CollectShortWave(bool sunPatches) {
             diffuseSource[idx] += p2;
             lostSum += p3;
           }
-          P += p1 + p2 + p3;
         }
         ++i;
       });

@@ -154,6 +154,9 @@ bool SimZone::PlaceOpenings(double stepsPerHour, double dt, const TX& initial) {
       SimZone* partner = nullptr;
       if (w->internal && w->host) {
         SimObject* other = w->host->side[1 - (side->sideIndex & 1)];
+        // A hole between two rooms of this zone is no exchange surface: what would pass it
+        // stays in the zone (the sun patches carry the beam into the next room).
+        if (other == this && w->opening) continue;
         if (other && other->Type() == kSimZone && other != this) partner = static_cast<SimZone*>(other);
       }
       ExchangeSurface e;

@@ -120,7 +120,9 @@ class SystemTour : public ::testing::TestWithParam<bool> {
       return o;
     }
     o.west = ReadZone(log, "West");
-    o.east = ReadZone(log, "East");
+    bool east = false;  // a case may join the rooms into one zone
+    for (int i = 0; i < log.Zones(); ++i) east = east || std::strncmp(log.Entry(i).Id(), "Top(East)", 9) == 0;
+    if (east) o.east = ReadZone(log, "East");
     for (const ZoneLog* z : {&o.west, &o.east}) {
       SCOPED_TRACE(z == &o.west ? "west zone" : "east zone");
       // Hourly means in W: over five days the zone air stores next to nothing.
@@ -448,6 +450,26 @@ TEST_P(SystemTour, VenetianBlindCloses) {
   ASSERT_GT(plain.west.Term("qSunRad"), 0.0);
   EXPECT_LT(o.west.Term("qSunRad"), 0.8 * plain.west.Term("qSunRad"));
   EXPECT_GT(o.west.Term("qSunRad"), 0.0);
+}
+
+// The two rooms as one zone: the sun that passes the hole between them stays in the zone,
+// so the zone gains what the two zones gained together, whichever room comes first.
+TEST_P(SystemTour, RoomsOfOneZoneKeepTheSunThatPassesTheirHole) {
+  const Outcome two = Run([](qtest::RunProject&) {});
+  const double together = two.west.Term("qSunRad") + two.east.Term("qSunRad");
+  ASSERT_GT(two.east.Term("qSunRad"), 0.0);  // some passes the hole
+  for (bool westFirst : {true, false}) {
+    SCOPED_TRACE(westFirst ? "west room first" : "east room first");
+    const Outcome one = Run([&](qtest::RunProject& p) {
+      STEPaggr* rooms = West(p)->ComposedOf();
+      Room* west = p.rooms.project.rooms[0].room;
+      if (!westFirst) rooms->Delete(west);
+      rooms->Append(p.rooms.project.rooms[1].room);
+      if (!westFirst) rooms->Append(west);
+      p.rooms.project.building->HasThermalZones()->Delete(East(p));
+    });
+    EXPECT_NEAR(one.west.Term("qSunRad"), together, 0.01 * together);
+  }
 }
 
 // The air-handling unit under each of its controls.
