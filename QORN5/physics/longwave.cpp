@@ -293,13 +293,12 @@ bool SimZone::ViewFactors(int mode, ViewFactorCheck& check, ViewFactorGeometry& 
       for (SimFaceSide* c : s->children) faces.push_back(faceOf(c));
     const bool convex = geo.Convex(faces);
     auto e = [&](SimFaceSide* i, SimFaceSide* j) {
-      Vector3d* ni = nullptr;
-      Vector3d* nj = nullptr;
-      if (mode == 0) {
-        ni = const_cast<Vector3d*>((i->parent ? i->parent : i)->normal);
-        nj = const_cast<Vector3d*>((j->parent ? j->parent : j)->normal);
-      }
-      return geo.Exchange(faceOf(i), faceOf(j), faces, convex, ni, nj);
+      // An opening's face has no side of its own towards the room: it takes its wall's normal,
+      // which the system geometry gives every face.
+      auto normal = [&](SimFaceSide* s) {
+        return mode == 0 || s->parent ? const_cast<Vector3d*>((s->parent ? s->parent : s)->normal) : nullptr;
+      };
+      return geo.Exchange(faceOf(i), faceOf(j), faces, convex, normal(i), normal(j));
     };
     auto store = [&](SimFaceSide* owner, std::vector<Pending>& entries) {
       owner->row.clear();

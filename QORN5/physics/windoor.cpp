@@ -387,7 +387,9 @@ void SimWindoor::SunRad(int hour, int half) {
   const double cosI = host ? host->Cosins(k) : 0.0;
   double incident = 0;
   const bool noSun = !model || (model->Si() <= 0 && model->Sd() <= 0);
-  if (noSun || internal || !host) {
+  // Only an element in an outer face sees the sky and the ground; one that opens into a room
+  // outside the zones (or the ground) gets no sun.
+  if (noSun || internal || !host || !host->outdoor) {
     transmitted = transDiffuse = transBeam = 0;
     relBeam = 0;
   } else {

@@ -346,6 +346,12 @@ TEST_F(RunTest, RoomsOfOneZoneExchangeLongWaveThroughTheirOpening) {
       }
       EXPECT_NEAR(sum, s->area, 1e-9);
       EXPECT_EQ(s->ownT, s->construction->ts[s->sideIndex]->pT());  // it radiates at its surface
+      for (SimFaceSide* c : s->children) {  // the openings see the room as well
+        double own = 0;
+        for (const RowEntry& e : c->row) own += e.AF;
+        EXPECT_NEAR(own, c->area, 1e-9);
+        EXPECT_GT(c->area, 2.0);
+      }
       // Every face but the wall that holds the opening sees the other room's faces (those in
       // its own plane with nothing).
       EXPECT_EQ(across, s == wall[r] ? 0 : static_cast<int>(sides[other].size()) - 1);

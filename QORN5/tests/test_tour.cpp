@@ -472,6 +472,29 @@ TEST_P(SystemTour, RoomsOfOneZoneKeepTheSunThatPassesTheirHole) {
   }
 }
 
+// The east room left out of every zone, held at 35 degC: the wall to it heats the west zone,
+// and with the long-wave exchange the zone's balance still closes (the openings exchange too).
+TEST_P(SystemTour, NeighbourRoomAtAPrescribedTemperature) {
+  const Outcome plain = Run([](qtest::RunProject&) {});
+  const Outcome o = Run([](qtest::RunProject& p) {
+    auto* held = new RoomTemp(Model(p));
+    held->TMax(35);
+    held->TMin(35);
+    held->XMax(0.008);
+    held->XMin(0.008);
+    held->MaxAtDate("1.7");
+    held->MaxAtHour(15);
+    Room* east = p.rooms.project.rooms[1].room;
+    east->HasTemp(held);
+    east->BehaveLike(nullptr);
+    p.rooms.project.building->HasThermalZones()->Delete(East(p));
+  });
+  EXPECT_GT(o.west.topMean, plain.west.topMean + 1.0);
+  EXPECT_LT(o.west.Term("qHeating"), plain.west.Term("qHeating"));
+  // The hole into the room lets no sun in: that room is no outdoors.
+  EXPECT_NEAR(o.west.Term("qSunRad"), plain.west.Term("qSunRad"), 0.005 * plain.west.Term("qSunRad"));
+}
+
 // The air-handling unit under each of its controls.
 struct UnitControl {
   const char* name;
