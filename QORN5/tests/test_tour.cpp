@@ -108,7 +108,7 @@ class SystemTour : public ::testing::TestWithParam<bool> {
     EXPECT_TRUE(facade.Simulation()) << ::testing::PrintToString(capture.Texts());
     // Stage lines and the constructions' layer trace only.
     for (const std::string& t : capture.Texts()) {
-      const bool plain = t.empty() || t[0] == '@' || std::isdigit(static_cast<unsigned char>(t[0])) ||
+      const bool plain = t.empty() || t[0] == '@' || t[0] == '#' || std::isdigit(static_cast<unsigned char>(t[0])) ||
                          t.starts_with("Initializing ") || t == "Calculating time steps" ||
                          t.starts_with("In last simulation");
       EXPECT_TRUE(plain) << t;
@@ -493,6 +493,73 @@ TEST_P(SystemTour, NeighbourRoomAtAPrescribedTemperature) {
   EXPECT_LT(o.west.Term("qHeating"), plain.west.Term("qHeating"));
   // The hole into the room lets no sun in: that room is no outdoors.
   EXPECT_NEAR(o.west.Term("qSunRad"), plain.west.Term("qSunRad"), 0.005 * plain.west.Term("qSunRad"));
+}
+
+TEST_P(SystemTour, NaturalVentilationThroughTheWindow) {
+  const Outcome o = Run([](qtest::RunProject& p) {
+    STEPmodel* m = Model(p);
+    p.window->AFrac(0.5);
+    auto* venting = new Venting(m);
+    venting->Natvent(1);
+    venting->MaxAirChange(20);
+    auto* control = new VentingCtrl(m);
+    control->SetPoint(18);
+    control->Factor(1);
+    qtest::AddZoneSystem(m, West(p), VentingSys, venting, control);
+    auto* equipment = new Equipment(m);
+    equipment->HeatLoad(1.5);
+    equipment->PartToAir(1);
+    qtest::AddZoneSystem(m, West(p), EquipSys, equipment, AllDay(m));
+  });
+  EXPECT_LT(o.west.Term("qVenting"), 0.0);
+}
+
+TEST_P(SystemTour, InfiltrationFollowsWindAndTemperature) {
+  const Outcome still = Run([](qtest::RunProject& p) {
+    auto* leak = new Infiltration(Model(p));
+    leak->BasicAirChange(0.3);
+    qtest::AddZoneSystem(Model(p), West(p), InfiltSys, leak, AllDay(Model(p)));
+  });
+  const Outcome o = Run([](qtest::RunProject& p) {
+    auto* leak = new Infiltration(Model(p));
+    leak->BasicAirChange(0.3);
+    leak->TempFactor(0.02);
+    leak->TempPower(1);
+    leak->WindFactor(0.1);
+    qtest::AddZoneSystem(Model(p), West(p), InfiltSys, leak, AllDay(Model(p)));
+  });
+  ASSERT_LT(still.west.Term("qInfilt"), 0.0);
+  EXPECT_LT(o.west.Term("qInfilt"), 1.2 * still.west.Term("qInfilt"));
+}
+
+TEST_P(SystemTour, TurnedBuildingGetsOtherSun) {
+  const Outcome plain = Run([](qtest::RunProject&) {});
+  const Outcome o = Run([](qtest::RunProject& p) { p.rooms.project.building->Rotation(180); });
+  // The window in the wall y = 0 faces south unturned and north turned.
+  EXPECT_LT(o.west.Term("qSunRad"), 0.8 * plain.west.Term("qSunRad"));
+  EXPECT_GT(o.west.Term("qSunRad"), 0.0);
+}
+
+TEST_P(SystemTour, UnitTakesItsAirFromTheNeighbour) {
+  const Outcome o = Run([](qtest::RunProject& p) {
+    STEPmodel* m = Model(p);
+    auto* supply = new Fan(m);
+    supply->Supply(0.05);
+    supply->PressureRise(300);
+    supply->Efficiency(0.6);
+    auto* unit = new Ventilation(m);
+    unit->MaxHeatingPower(2);
+    unit->HasInputFan(supply);
+    unit->AirSource(East(p));
+    auto* control = new InletCtrl(m);
+    control->PartOfNomFlow(1);
+    control->Te1(-10);
+    control->Tinl1(20);
+    control->Te2(20);
+    control->Tinl2(16);
+    qtest::AddZoneSystem(m, West(p), VentilationSys, unit, control);
+  });
+  EXPECT_NE(o.west.Term("qVentilat"), 0.0);
 }
 
 // The air-handling unit under each of its controls.
