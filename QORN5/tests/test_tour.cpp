@@ -84,8 +84,11 @@ struct Outcome {
 
 using Builder = std::function<void(qtest::RunProject&)>;
 
-// Each case runs plain, and with the sun patches and the long-wave exchange in the zones.
-class SystemTour : public ::testing::TestWithParam<bool> {
+// Run options of a case: plain; sun patches and long-wave exchange in the zones; long-wave
+// exchange with the sky, the detailed pane balance and thermal bridges.
+enum class Mode { Plain, SunPatchesAndLongWave, SkyPanesAndBridges };
+
+class SystemTour : public ::testing::TestWithParam<Mode> {
  protected:
   void SetUp() override {
     Qorn5ResetSession();
@@ -102,8 +105,11 @@ class SystemTour : public ::testing::TestWithParam<bool> {
     facade.firstYear = 2001;
     facade.firstDay = kFirstDay;
     facade.lastDay = kLastDay;
-    facade.sundist = GetParam() ? 1 : 0;
-    facade.longwave = GetParam() ? 1 : 0;
+    facade.sundist = GetParam() == Mode::SunPatchesAndLongWave ? 1 : 0;
+    facade.longwave = GetParam() == Mode::SunPatchesAndLongWave ? 1 : 0;
+    facade.longwaveSky = GetParam() == Mode::SkyPanesAndBridges ? 1 : 0;
+    facade.glazing = GetParam() == Mode::SkyPanesAndBridges ? 1 : 0;
+    facade.coldBridge = GetParam() == Mode::SkyPanesAndBridges ? 1 : 0;
     capture.Clear();
     EXPECT_TRUE(facade.Simulation()) << ::testing::PrintToString(capture.Texts());
     // Stage lines and the constructions' layer trace only.
@@ -138,9 +144,16 @@ class SystemTour : public ::testing::TestWithParam<bool> {
   qtest::MessageCapture capture;
 };
 
-INSTANTIATE_TEST_SUITE_P(Options, SystemTour, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& i) {
-  return std::string(i.param ? "SunPatchesAndLongWave" : "Plain");
-});
+std::string ModeName(const ::testing::TestParamInfo<Mode>& i) {
+  switch (i.param) {
+    case Mode::Plain: return "Plain";
+    case Mode::SunPatchesAndLongWave: return "SunPatchesAndLongWave";
+    case Mode::SkyPanesAndBridges: return "SkyPanesAndBridges";
+  }
+  return "";
+}
+const auto kModes = ::testing::Values(Mode::Plain, Mode::SunPatchesAndLongWave, Mode::SkyPanesAndBridges);
+INSTANTIATE_TEST_SUITE_P(Options, SystemTour, kModes, ModeName);
 
 STEPmodel* Model(qtest::RunProject& p) { return p.model.get(); }
 ThermalZone* West(qtest::RunProject& p) { return p.rooms.project.zones[0]; }
@@ -569,9 +582,7 @@ struct UnitControl {
 };
 
 class UnitTour : public SystemTour {};
-INSTANTIATE_TEST_SUITE_P(Options, UnitTour, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& i) {
-  return std::string(i.param ? "SunPatchesAndLongWave" : "Plain");
-});
+INSTANTIATE_TEST_SUITE_P(Options, UnitTour, kModes, ModeName);
 
 TEST_P(UnitTour, EveryControlRunsTheUnit) {
   const UnitControl controls[] = {
