@@ -116,7 +116,7 @@ class SystemTour : public ::testing::TestWithParam<Mode> {
     for (const std::string& t : capture.Texts()) {
       const bool plain = t.empty() || t[0] == '@' || t[0] == '#' || std::isdigit(static_cast<unsigned char>(t[0])) ||
                          t.starts_with("Initializing ") || t == "Calculating time steps" ||
-                         t.starts_with("In last simulation");
+                         t.starts_with("In last simulation") || t.starts_with("Recommended time-steps");
       EXPECT_TRUE(plain) << t;
     }
     LogFile log;
@@ -144,14 +144,16 @@ class SystemTour : public ::testing::TestWithParam<Mode> {
   qtest::MessageCapture capture;
 };
 
-std::string ModeName(const ::testing::TestParamInfo<Mode>& i) {
-  switch (i.param) {
+const char* Name(Mode m) {
+  switch (m) {
     case Mode::Plain: return "Plain";
     case Mode::SunPatchesAndLongWave: return "SunPatchesAndLongWave";
     case Mode::SkyPanesAndBridges: return "SkyPanesAndBridges";
   }
   return "";
 }
+void PrintTo(Mode m, std::ostream* os) { *os << Name(m); }
+std::string ModeName(const ::testing::TestParamInfo<Mode>& i) { return Name(i.param); }
 const auto kModes = ::testing::Values(Mode::Plain, Mode::SunPatchesAndLongWave, Mode::SkyPanesAndBridges);
 INSTANTIATE_TEST_SUITE_P(Options, SystemTour, kModes, ModeName);
 
@@ -332,8 +334,29 @@ TEST_P(SystemTour, FanCoilCooling) {
   EXPECT_LT(o.west.Term("qCooling"), 0.0);
 }
 
+// Floor heating on the floor's surface (the one-layer floor has no layer to heat), and in the
+// second layer of a three-layer floor.
 TEST_P(SystemTour, HeatInTheFloor) {
-  const Outcome o = Run([](qtest::RunProject& p) {
+  for (int layer : {0, 1}) {
+    SCOPED_TRACE(layer);
+  const Outcome o = Run([&](qtest::RunProject& p) {
+    if (layer > 0) {
+      STEPmodel* m = Model(p);
+      auto* given = static_cast<BuildingElement*>(p.rooms.project.rooms[0].floor_element->OfType());
+      LayeredMaterial* concrete = static_cast<Layer*>(given->ComposedOf()->First()->value.inst)->MadeOf();
+      auto* element = new ConstructionElement(m);
+      element->ComposedOf(new STEPaggr);
+      int order = 0;
+      for (double thickness : {0.02, 0.06, 0.15}) {
+        auto* l = new Layer(m);
+        l->PartOf(element);
+        l->Thickness(thickness);
+        l->Order(++order);
+        l->MadeOf(concrete);
+        element->ComposedOf()->Append(l);
+      }
+      p.rooms.project.rooms[0].floor_element->OfType(element);
+    }
     auto* heater = new Heating(Model(p));
     heater->MaxPower(3);
     heater->PartToAir(0);
@@ -344,9 +367,11 @@ TEST_P(SystemTour, HeatInTheFloor) {
     control->Factor(1);
     control->MaxSurfTemp(29);
     control->Destination(p.rooms.project.rooms[0].floor_element);
+    control->Layer(layer);
     qtest::AddZoneSystem(Model(p), West(p), HeatSys, heater, control);
   });
   EXPECT_GT(o.west.Term("qHeating"), 0.0);
+  }
 }
 
 TEST_P(SystemTour, VentingForCarbonDioxide) {
@@ -573,6 +598,69 @@ TEST_P(SystemTour, UnitTakesItsAirFromTheNeighbour) {
     qtest::AddZoneSystem(m, West(p), VentilationSys, unit, control);
   });
   EXPECT_NE(o.west.Term("qVentilat"), 0.0);
+}
+
+// The west zone's outer walls get plaster on both faces, with a phase-change material melting
+// at 22-26 degC or without: the melting plaster damps the zone's temperature swing.
+void PlasteredWalls(qtest::RunProject& p, bool phaseChange) {
+  STEPmodel* m = Model(p);
+  auto curve = [&](std::initializer_list<std::pair<double, double>> points) {
+    auto* list = new STEPaggr;
+    for (const auto& [x, y] : points) {
+      auto* point = new CurvePoint(m);
+      point->X(x);
+      point->Y(y);
+      list->Append(point);
+    }
+    return list;
+  };
+  auto* plaster = new ConstructionMaterial(m);
+  plaster->Lambda(0.5);
+  plaster->Density(1000);
+  plaster->Cp(1000);
+  if (phaseChange) {
+    auto* pcm = new PcmMaterial(m);
+    // Enthalpy in J/kg over temperature: 1 kJ/(kg K) plus 150 kJ/kg of latent heat.
+    pcm->MeltCurve(curve({{-30, 0}, {22, 52000}, {26, 206000}, {70, 250000}}));
+    pcm->SolidCurve(curve({{-30, 0}, {20, 50000}, {24, 204000}, {70, 250000}}));
+    pcm->LambdaCurve(curve({{-30, 0.5}, {70, 0.5}}));
+    plaster->HasPcm(pcm);
+  }
+  // The concrete of the project's one element.
+  auto* given = static_cast<BuildingElement*>(p.rooms.project.rooms[0].wall_elements[0]->OfType());
+  LayeredMaterial* concrete = static_cast<Layer*>(given->ComposedOf()->First()->value.inst)->MadeOf();
+  auto* element = new ConstructionElement(m);
+  int order = 0;
+  for (auto [material, thickness] : {std::pair<LayeredMaterial*, double>{plaster, 0.03}, {concrete, 0.15}, {plaster, 0.03}}) {
+    auto* layer = new Layer(m);
+    layer->PartOf(element);
+    layer->Thickness(thickness);
+    layer->Order(++order);
+    layer->MadeOf(material);
+    if (!element->ComposedOf()) element->ComposedOf(new STEPaggr);
+    element->ComposedOf()->Append(layer);
+  }
+  for (int wall : {0, 2, 3}) p.rooms.project.rooms[0].wall_elements[static_cast<size_t>(wall)]->OfType(element);
+}
+
+TEST_P(SystemTour, PhaseChangePlasterDampsTheSwing) {
+  auto cooled = [](qtest::RunProject& p) {
+    auto* equipment = new Equipment(Model(p));
+    equipment->HeatLoad(1.5);
+    equipment->PartToAir(1);
+    auto* office = new DayProfile(Model(p));
+    office->Hour("100% 9-17");
+    qtest::AddZoneSystem(Model(p), West(p), EquipSys, equipment, office);
+  };
+  const Outcome plain = Run([&](qtest::RunProject& p) {
+    PlasteredWalls(p, false);
+    cooled(p);
+  });
+  const Outcome o = Run([&](qtest::RunProject& p) {
+    PlasteredWalls(p, true);
+    cooled(p);
+  });
+  EXPECT_LT(o.west.topMax - o.west.topMin, plain.west.topMax - plain.west.topMin);
 }
 
 // The air-handling unit under each of its controls.
