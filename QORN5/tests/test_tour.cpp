@@ -663,6 +663,16 @@ TEST_P(SystemTour, PhaseChangePlasterDampsTheSwing) {
   EXPECT_LT(o.west.topMax - o.west.topMin, plain.west.topMax - plain.west.topMin);
 }
 
+// The east room left out of the zones behaving like the west zone: the wall between them is
+// one of the zone's own, with its conditions on both faces.
+TEST_P(SystemTour, NeighbourRoomBehavingLikeTheZone) {
+  const Outcome o = Run([](qtest::RunProject& p) {
+    p.rooms.project.rooms[1].room->BehaveLike(West(p));
+    p.rooms.project.building->HasThermalZones()->Delete(East(p));
+  });
+  EXPECT_GT(o.west.Term("qHeating"), 0.0);
+}
+
 // The air-handling unit under each of its controls.
 struct UnitControl {
   const char* name;
