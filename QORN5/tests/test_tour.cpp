@@ -97,8 +97,8 @@ class SystemTour : public ::testing::TestWithParam<Mode> {
   void TearDown() override { Qorn5SetProfile("Kelvara", "ZanView"); }
 
   // One week with the system that `add` puts into the project.
-  Outcome Run(const Builder& add) {
-    auto project = qtest::MakeRunProject(config.Path() / "project", zanfix::PatternYear(false), true);
+  Outcome Run(const Builder& add, bool lShaped = false) {
+    auto project = qtest::MakeRunProject(config.Path() / "project", zanfix::PatternYear(false), true, lShaped);
     add(*project);
     qorn5 facade;
     facade.model = project->model.get();
@@ -118,6 +118,7 @@ class SystemTour : public ::testing::TestWithParam<Mode> {
                          t.starts_with("Initializing ") || t == "Calculating time steps" ||
                          t.starts_with("In last simulation") || t.starts_with("Recommended time-steps");
       EXPECT_TRUE(plain) << t;
+      EXPECT_EQ(t.find("iew factor"), std::string::npos) << t;  // not even as a log line
     }
     LogFile log;
     Outcome o;
@@ -671,6 +672,21 @@ TEST_P(SystemTour, NeighbourRoomBehavingLikeTheZone) {
     p.rooms.project.building->HasThermalZones()->Delete(East(p));
   });
   EXPECT_GT(o.west.Term("qHeating"), 0.0);
+}
+
+// One L-shaped room: the walls hide parts of each other from the sun patches and the
+// long-wave exchange.
+TEST_P(SystemTour, LShapedRoom) {
+  const Outcome o = Run(
+      [](qtest::RunProject& p) {
+        auto* equipment = new Equipment(Model(p));
+        equipment->HeatLoad(0.5);
+        equipment->PartToAir(0.3);
+        qtest::AddZoneSystem(Model(p), West(p), EquipSys, equipment, AllDay(Model(p)));
+      },
+      true);
+  EXPECT_GT(o.west.Term("qSunRad"), 0.0);
+  EXPECT_NEAR(o.west.Term("qEquipment") / (24 * 5), 500.0, 1.0);
 }
 
 // The air-handling unit under each of its controls.

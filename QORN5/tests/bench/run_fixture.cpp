@@ -94,7 +94,7 @@ System* AddWindoorSystem(STEPmodel* m, Windoor* windoor, SysType type, Component
 
 std::unique_ptr<RunProject> MakeRunProject(const std::filesystem::path& folder,
                                            const std::vector<zanfix::WeatherDay>& days,
-                                           bool westWindow) {
+                                           bool westWindow, bool lShaped) {
   auto p = std::make_unique<RunProject>();
   std::filesystem::create_directories(folder);
   p->folder = folder;
@@ -114,11 +114,14 @@ std::unique_ptr<RunProject> MakeRunProject(const std::filesystem::path& folder,
   ZanTotalModel* m = p->model.get();
   m->Name(p->modelPath.c_str());
   new ZanProject(m);
-  p->rooms = fixtures::MakeTwoRoomsWithOpening(m);
+  if (lShaped)
+    p->rooms.project = fixtures::MakeLRoom(m);
+  else
+    p->rooms = fixtures::MakeTwoRoomsWithOpening(m);
   Building* b = p->rooms.project.building;
   b->Id("Office");
   p->rooms.project.zones[0]->Id("West");
-  p->rooms.project.zones[1]->Id("East");
+  if (!lShaped) p->rooms.project.zones[1]->Id("East");
 
   auto* location = new Location(m);
   location->Latitude(55.7);

@@ -31,10 +31,12 @@ struct RunProject {
 // Weather of `days` (a whole non-leap year by default) written into `folder`.
 // With `westWindow`, the west zone's outer wall y = 0 holds a 2 x 1.2 m window (x 1.5..3.5,
 // z 1..2.2), RunProject::window.
+// With `lShaped`, the building is the one L-shaped room of fixtures::MakeLRoom instead, in
+// the one zone "West" (no east zone, no shared wall, no opening).
 std::unique_ptr<RunProject> MakeRunProject(const std::filesystem::path& folder,
                                            const std::vector<zanfix::WeatherDay>& days =
                                                zanfix::PatternYear(false),
-                                           bool westWindow = false);
+                                           bool westWindow = false, bool lShaped = false);
 
 // A system of a zone with one schedule: `control` under a time definition of every hour.
 System* AddZoneSystem(STEPmodel* model, ThermalZone* zone, SysType type, Component* component,
