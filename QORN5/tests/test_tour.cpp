@@ -32,6 +32,7 @@ struct ZoneLog {
   double topMin = 1e9, topMax = -1e9, topMean = 0;
   double humidity = 0;  // mean humidity ratio
   double heatPump = 0, heatPumpEl = 0;  // heat delivered and electricity used
+  double occupiedMean = 0, ceilingMean = 0;  // Ti and TzReturn
   double Term(const char* name) const {
     for (int i = 0; i < kTermCount; ++i)
       if (std::strcmp(kTerms[i], name) == 0) return q[i];
@@ -51,6 +52,7 @@ ZoneLog ReadZone(LogFile& log, const char* zone) {
   for (int i = 0; i < kTermCount; ++i) cols[i] = column(kTerms[i]);
   const int top = column("Top"), hum = column("HumRatio");
   const int hp = column("qHeatPump"), hpEl = column("qHeatPumpEl");
+  const int ti = column("Ti"), tz = column("TzReturn");
   ZoneLog z;
   int hours = 0;
   for (int day = kFromDay; day <= kLastDay; ++day) {
@@ -69,11 +71,15 @@ ZoneLog ReadZone(LogFile& log, const char* zone) {
       z.humidity += hum >= 0 ? log.Parm(hum, h) : 0.0;
       z.heatPump += hp >= 0 ? log.Parm(hp, h) : 0.0;
       z.heatPumpEl += hpEl >= 0 ? log.Parm(hpEl, h) : 0.0;
+      z.occupiedMean += ti >= 0 ? log.Parm(ti, h) : 0.0;
+      z.ceilingMean += tz >= 0 ? log.Parm(tz, h) : 0.0;
     }
   }
   if (hours > 0) {
     z.humidity /= hours;
     z.topMean /= hours;
+    z.occupiedMean /= hours;
+    z.ceilingMean /= hours;
   }
   return z;
 }
@@ -687,6 +693,36 @@ TEST_P(SystemTour, LShapedRoom) {
       true);
   EXPECT_GT(o.west.Term("qSunRad"), 0.0);
   EXPECT_NEAR(o.west.Term("qEquipment") / (24 * 5), 500.0, 1.0);
+}
+
+// Cool supply air lies along the floor of a stratified zone, under the warmer air.
+TEST_P(SystemTour, StratifiedZone) {
+  const Outcome o = Run([](qtest::RunProject& p) {
+    STEPmodel* m = Model(p);
+    West(p)->Kappa(0.5);
+    West(p)->TopHeight(1.1);
+    auto* supply = new Fan(m);
+    supply->Supply(0.05);
+    supply->PressureRise(300);
+    supply->Efficiency(0.6);
+    auto* unit = new Ventilation(m);
+    unit->MaxHeatingPower(2);
+    unit->HasInputFan(supply);
+    auto* control = new InletCtrl(m);
+    control->PartOfNomFlow(1);
+    control->Te1(-10);
+    control->Tinl1(16);
+    control->Te2(20);
+    control->Tinl2(16);
+    qtest::AddZoneSystem(m, West(p), VentilationSys, unit, control);
+    auto* equipment = new Equipment(m);
+    equipment->HeatLoad(1.5);
+    equipment->PartToAir(1);
+    qtest::AddZoneSystem(m, West(p), EquipSys, equipment, AllDay(m));
+  });
+  EXPECT_GT(o.west.Term("qHeating"), 0.0);
+  EXPECT_GT(o.west.ceilingMean, o.west.occupiedMean + 0.1);
+  EXPECT_NEAR(o.east.ceilingMean, o.east.occupiedMean, 1e-6);  // the east zone mixes fully
 }
 
 // The air-handling unit under each of its controls.
