@@ -352,7 +352,7 @@ TEST_P(SystemTour, HeatInTheFloor) {
       auto* given = static_cast<BuildingElement*>(p.rooms.project.rooms[0].floor_element->OfType());
       LayeredMaterial* concrete = static_cast<Layer*>(given->ComposedOf()->First()->value.inst)->MadeOf();
       auto* element = new ConstructionElement(m);
-      element->ComposedOf(new STEPaggr);
+      if (!element->ComposedOf()) element->ComposedOf(new STEPaggr);
       int order = 0;
       for (double thickness : {0.02, 0.06, 0.15}) {
         auto* l = new Layer(m);
@@ -611,15 +611,14 @@ TEST_P(SystemTour, UnitTakesItsAirFromTheNeighbour) {
 // at 22-26 degC or without: the melting plaster damps the zone's temperature swing.
 void PlasteredWalls(qtest::RunProject& p, bool phaseChange) {
   STEPmodel* m = Model(p);
-  auto curve = [&](std::initializer_list<std::pair<double, double>> points) {
-    auto* list = new STEPaggr;
+  auto curve = [&](STEPaggr** list, std::initializer_list<std::pair<double, double>> points) {
+    if (!*list) *list = new STEPaggr;
     for (const auto& [x, y] : points) {
       auto* point = new CurvePoint(m);
       point->X(x);
       point->Y(y);
-      list->Append(point);
+      (*list)->Append(point);
     }
-    return list;
   };
   auto* plaster = new ConstructionMaterial(m);
   plaster->Lambda(0.5);
@@ -628,9 +627,9 @@ void PlasteredWalls(qtest::RunProject& p, bool phaseChange) {
   if (phaseChange) {
     auto* pcm = new PcmMaterial(m);
     // Enthalpy in J/kg over temperature: 1 kJ/(kg K) plus 150 kJ/kg of latent heat.
-    pcm->MeltCurve(curve({{-30, 0}, {22, 52000}, {26, 206000}, {70, 250000}}));
-    pcm->SolidCurve(curve({{-30, 0}, {20, 50000}, {24, 204000}, {70, 250000}}));
-    pcm->LambdaCurve(curve({{-30, 0.5}, {70, 0.5}}));
+    curve(pcm->pMeltCurve(), {{-30, 0}, {22, 52000}, {26, 206000}, {70, 250000}});
+    curve(pcm->pSolidCurve(), {{-30, 0}, {20, 50000}, {24, 204000}, {70, 250000}});
+    curve(pcm->pLambdaCurve(), {{-30, 0.5}, {70, 0.5}});
     plaster->HasPcm(pcm);
   }
   // The concrete of the project's one element.
