@@ -724,6 +724,21 @@ TEST_P(SystemTour, StratifiedZone) {
   EXPECT_NEAR(o.east.ceilingMean, o.east.occupiedMean, 1e-6);  // the east zone mixes fully
 }
 
+// A tall block south of the window, another building of the site, takes much of its sun.
+TEST_P(SystemTour, BuildingAcrossTheStreet) {
+  const Outcome plain = Run([](qtest::RunProject&) {});
+  const Outcome o = Run([](qtest::RunProject& p) {
+    fixtures::TopologyBuilder b(Model(p));
+    fixtures::Project across;
+    across.building = new Building(Model(p));
+    across.building->Id("Across the street");
+    fixtures::AddPrismRoom(b, across, {{-10, -12}, {15, -12}, {15, -6}, {-10, -6}}, 0, 15);
+    across.building->Initialize();
+  });
+  ASSERT_GT(plain.west.Term("qSunRad"), 0.0);
+  EXPECT_LT(o.west.Term("qSunRad"), 0.9 * plain.west.Term("qSunRad"));
+}
+
 // The air-handling unit under each of its controls.
 struct UnitControl {
   const char* name;
