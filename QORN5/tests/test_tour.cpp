@@ -739,6 +739,43 @@ TEST_P(SystemTour, BuildingAcrossTheStreet) {
   EXPECT_LT(o.west.Term("qSunRad"), 0.9 * plain.west.Term("qSunRad"));
 }
 
+// Water evaporating from the floor of a warm room by free convection.
+TEST_P(SystemTour, EvaporationFromAWaterSurface) {
+  auto warm = [](qtest::RunProject& p) {
+    auto* equipment = new Equipment(Model(p));
+    equipment->HeatLoad(2);
+    equipment->PartToAir(0.5);
+    qtest::AddZoneSystem(Model(p), West(p), EquipSys, equipment, AllDay(Model(p)));
+  };
+  const Outcome plain = Run(warm);
+  const Outcome o = Run([&](qtest::RunProject& p) {
+    warm(p);
+    auto* pool = new MoistureLoad(Model(p));
+    pool->EvapModel(1);
+    pool->Water(p.rooms.project.rooms[0].floor_element);
+    qtest::AddZoneSystem(Model(p), West(p), MoistureSys, pool, AllDay(Model(p)));
+  });
+  EXPECT_GT(o.west.humidity, plain.west.humidity + 1e-4);
+}
+
+// General lighting switched off while the room is warm and the sun shines in.
+TEST_P(SystemTour, LightingSwitchedOffWhenWarm) {
+  const Outcome o = Run([](qtest::RunProject& p) {
+    auto* lights = new Lighting(Model(p));
+    lights->General(0.4);
+    lights->GeneralLux(300);
+    auto* control = new LightCtrl(Model(p));
+    control->Factor(1);
+    control->TempMax(5);    // warmer than this: off while the sun shines
+    control->SunLimit(0);   // kW
+    control->SolarLimit(100);
+    qtest::AddZoneSystem(Model(p), West(p), LightSys, lights, control);
+  });
+  const double mean = o.west.Term("qLighting") / (24 * 5);
+  EXPECT_LT(mean, 390.0);
+  EXPECT_GT(mean, 100.0);  // on at night
+}
+
 // The air-handling unit under each of its controls.
 struct UnitControl {
   const char* name;
