@@ -776,6 +776,93 @@ TEST_P(SystemTour, LightingSwitchedOffWhenWarm) {
   EXPECT_GT(mean, 100.0);  // on at night
 }
 
+// A radiator in the west zone run by the east zone's temperature.
+TEST_P(SystemTour, HeatingByTheNeighboursTemperature) {
+  const Outcome o = Run([](qtest::RunProject& p) {
+    p.heating->Active(0);
+    auto* heater = new Heating(Model(p));
+    heater->MaxPower(3);
+    heater->PartToAir(0.5);
+    auto* control = new HeatingCtrl(Model(p));
+    control->SetPoint(20);
+    control->DesignTemp(-12);
+    control->TeMin(30);
+    control->Factor(1);
+    control->Sensor(East(p));
+    qtest::AddZoneSystem(Model(p), West(p), HeatSys, heater, control);
+  });
+  EXPECT_GT(o.west.Term("qHeating"), 0.0);
+  EXPECT_EQ(o.east.Term("qHeating"), 0.0);
+}
+
+// Air from the neighbour only while it is warmer by 1 K, and only in the afternoon.
+TEST_P(SystemTour, MixingWhenTheNeighbourIsWarmer) {
+  const Outcome o = Run([](qtest::RunProject& p) {
+    p.heating->Active(0);
+    auto* heater = new Equipment(Model(p));  // warms the east zone
+    heater->HeatLoad(2);
+    heater->PartToAir(1);
+    qtest::AddZoneSystem(Model(p), East(p), EquipSys, heater, AllDay(Model(p)));
+    auto* mixing = new Mixing(Model(p));
+    mixing->AirFlow(0.05);
+    mixing->AirSource().SetSTEPobj(East(p));
+    auto* afternoon = new DayProfile(Model(p));
+    afternoon->Hour("100% 13-18");
+    auto* control = new MixingCtrl(Model(p));
+    control->TempDifference(1);
+    control->TempLimit(40);
+    control->MinOutdoorTemp(-50);
+    control->HasProfile(afternoon);
+    qtest::AddZoneSystem(Model(p), West(p), MixSys, mixing, control);
+  });
+  ASSERT_GT(o.east.topMean, o.west.topMean);
+  EXPECT_GT(o.west.Term("qMixing"), 0.0);
+}
+
+// The heat pump serving the air-handling unit's heating coil.
+TEST_P(SystemTour, HeatPumpForTheUnitsCoil) {
+  const Outcome o = Run([](qtest::RunProject& p) {
+    STEPmodel* m = Model(p);
+    auto* design = new DesignParm(m);
+    design->Ti(20);
+    design->Tu(-12);
+    design->Tg(8);
+    design->N(0.5);
+    static_cast<ZanProject*>(m->FindFirst(ZanProject::kType))->HasDesignParm(design);
+    auto* supply = new Fan(m);
+    supply->Supply(0.1);
+    supply->PressureRise(300);
+    supply->Efficiency(0.6);
+    auto* unit = new Ventilation(m);
+    unit->MaxHeatingPower(4);
+    unit->HasInputFan(supply);
+    auto* control = new InletCtrl(m);
+    control->PartOfNomFlow(1);
+    control->Te1(-10);
+    control->Tinl1(22);
+    control->Te2(20);
+    control->Tinl2(20);
+    qtest::AddZoneSystem(m, West(p), VentilationSys, unit, control);
+    auto unitCmp = [&] {
+      auto* u = new HpCmp(m);
+      u->NomEff(6);
+      u->NomCop(3.5);
+      u->RelCop50(0.9);
+      u->TempWarm(35);
+      u->HasTypeWarm(HpInlet);
+      u->HasTypeCold(HpOutdoor);
+      return u;
+    };
+    auto* pump = new HeatPump(m);
+    pump->HasType(HpTypeRoom);
+    pump->Heating(unitCmp());
+    pump->Dhw(unitCmp());
+    qtest::AddZoneSystem(m, West(p), HeatPumpSys, pump, AllDay(m));
+  });
+  EXPECT_GT(o.west.heatPump, 0.0);
+  EXPECT_GT(o.west.heatPumpEl, 0.0);
+}
+
 // The air-handling unit under each of its controls.
 struct UnitControl {
   const char* name;
