@@ -203,6 +203,8 @@ void SimBuilding::ShortWaveExchange(bool sunPatches) {
   for (std::size_t i = 0; i < zoneVec.size(); ++i) {
     systemsOf[i] = &zoneVec[i]->exchange;
     swSources[i] = zoneVec[i]->CollectShortWave(sunPatches);
+    // Filled anew below by the neighbours' internal windows (it was a running sum).
+    zoneVec[i]->solarAirNeighbours = 0;
   }
   SolveShortWaveExchange(systemsOf, swSources, swLinks, 1e-9, 1000, swSolution);
   for (std::size_t i = 0; i < zoneVec.size(); ++i) {

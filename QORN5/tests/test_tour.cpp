@@ -863,6 +863,27 @@ TEST_P(SystemTour, HeatPumpForTheUnitsCoil) {
   EXPECT_GT(o.west.heatPumpEl, 0.0);
 }
 
+// A glazed partition instead of the hole: less sun passes into the east zone, and the heat the
+// panes absorb goes to both zones.
+TEST_P(SystemTour, WindowBetweenTheZones) {
+  const Outcome holed = Run([](qtest::RunProject&) {});
+  const Outcome o = Run([](qtest::RunProject& p) {
+    auto* pane = new Windoor(Model(p));
+    pane->Id("Glazed partition");
+    pane->represented_by = p.rooms.opening_face;
+    pane->OfType(p.window->OfType());  // as the west window
+    STEPaggr* segments = p.rooms.project.rooms[0].wall_elements[1]->includes_segments;
+    segments->Delete(p.rooms.opening);
+    segments->Append(pane);
+  });
+  ASSERT_GT(holed.east.Term("qSunRad"), 0.0);
+  EXPECT_GT(o.east.Term("qSunRad"), 0.0);
+  EXPECT_LT(o.east.Term("qSunRad"), holed.east.Term("qSunRad"));
+  // The panes only share the sun out differently: together the zones gain what they did.
+  const double before = holed.west.Term("qSunRad") + holed.east.Term("qSunRad");
+  EXPECT_NEAR(o.west.Term("qSunRad") + o.east.Term("qSunRad"), before, 0.01 * before);
+}
+
 // The air-handling unit under each of its controls.
 struct UnitControl {
   const char* name;
