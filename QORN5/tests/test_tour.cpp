@@ -884,6 +884,25 @@ TEST_P(SystemTour, WindowBetweenTheZones) {
   EXPECT_NEAR(o.west.Term("qSunRad") + o.east.Term("qSunRad"), before, 0.01 * before);
 }
 
+// A deep overhang and side fins shade the window.
+TEST_P(SystemTour, OverhangAndFins) {
+  const Outcome plain = Run([](qtest::RunProject&) {});
+  const Outcome o = Run([](qtest::RunProject& p) {
+    auto position = [&](double depth, double distance) {
+      auto* r = new RelativePosition(Model(p));
+      r->Depth(depth);
+      r->Distance(distance);
+      return r;
+    };
+    p.window->Overhang(position(1.5, 0.1));
+    p.window->LeftSidefin(position(1.0, 0.1));
+    p.window->RightSidefin(position(1.0, 0.1));
+  });
+  ASSERT_GT(plain.west.Term("qSunRad"), 0.0);
+  EXPECT_LT(o.west.Term("qSunRad"), 0.9 * plain.west.Term("qSunRad"));
+  EXPECT_GT(o.west.Term("qSunRad"), 0.0);
+}
+
 // The air-handling unit under each of its controls.
 struct UnitControl {
   const char* name;
