@@ -1025,4 +1025,56 @@ TEST_P(UnitTour, EveryControlRunsTheUnit) {
   }
 }
 
+// A year later, with the same weather, every system gives what it gave a year before: no sum
+// of the engine runs on from one hour or half hour into the next.
+TEST_P(SystemTour, AYearLaterTheSameWeek) {
+  auto project = qtest::MakeRunProject(config.Path() / "project", zanfix::PatternYear(false), true);
+  qtest::RunProject& p = *project;
+  STEPmodel* m = Model(p);
+  auto* pane = new Windoor(m);  // a glazed partition instead of the hole
+  pane->represented_by = p.rooms.opening_face;
+  pane->OfType(p.window->OfType());
+  STEPaggr* segments = p.rooms.project.rooms[0].wall_elements[1]->includes_segments;
+  segments->Delete(p.rooms.opening);
+  segments->Append(pane);
+  auto* shade = new Shading(m);
+  shade->Coefficient(0.3);
+  auto* shadeCtrl = new ShadingCtrl(m);
+  shadeCtrl->MaxSun(150);
+  qtest::AddWindoorSystem(m, p.window, ShadingSys, shade, shadeCtrl);
+  auto* lights = new Lighting(m);
+  lights->General(0.2);
+  auto* lightCtrl = new LightCtrl(m);
+  lightCtrl->Factor(1);
+  lightCtrl->TempMax(40);
+  lightCtrl->SolarLimit(0.2);  // kW of sun: off above it
+  qtest::AddZoneSystem(m, West(p), LightSys, lights, lightCtrl);
+  auto* mixing = new Mixing(m);
+  mixing->AirFlow(0.02);
+  mixing->AirSource().SetSTEPobj(East(p));
+  auto* mixCtrl = new MixingCtrl(m);
+  mixCtrl->MinOutdoorTemp(-50);
+  qtest::AddZoneSystem(m, West(p), MixSys, mixing, mixCtrl);
+
+  qorn5 facade;
+  facade.model = p.model.get();
+  facade.firstYear = 2001;
+  facade.extraYears = 1;
+  facade.firstDay = kFirstDay - 60;  // two months warm the constructions up as a year does
+  facade.lastDay = kLastDay;
+  facade.sundist = GetParam() == Mode::SunPatchesAndLongWave ? 1 : 0;
+  facade.longwave = GetParam() == Mode::SunPatchesAndLongWave ? 1 : 0;
+  facade.longwaveSky = GetParam() == Mode::SkyPanesAndBridges ? 1 : 0;
+  ASSERT_TRUE(facade.Simulation()) << ::testing::PrintToString(capture.Texts());
+  LogFile first, second;
+  ASSERT_TRUE(first.Open(p.modelPath, 0));
+  ASSERT_TRUE(second.Open(p.modelPath, 2002));
+  for (const char* zone : {"West", "East"}) {
+    SCOPED_TRACE(zone);
+    const ZoneLog a = ReadZone(first, zone), b = ReadZone(second, zone);
+    for (int i = 0; i < kTermCount; ++i)
+      EXPECT_NEAR(b.q[i], a.q[i], 0.05 * std::fabs(a.q[i]) + 50.0) << kTerms[i];
+  }
+}
+
 }  // namespace
