@@ -1027,54 +1027,130 @@ TEST_P(UnitTour, EveryControlRunsTheUnit) {
 
 // A year later, with the same weather, every system gives what it gave a year before: no sum
 // of the engine runs on from one hour or half hour into the next.
-TEST_P(SystemTour, AYearLaterTheSameWeek) {
-  auto project = qtest::MakeRunProject(config.Path() / "project", zanfix::PatternYear(false), true);
-  qtest::RunProject& p = *project;
-  STEPmodel* m = Model(p);
-  auto* pane = new Windoor(m);  // a glazed partition instead of the hole
-  pane->represented_by = p.rooms.opening_face;
-  pane->OfType(p.window->OfType());
-  STEPaggr* segments = p.rooms.project.rooms[0].wall_elements[1]->includes_segments;
-  segments->Delete(p.rooms.opening);
-  segments->Append(pane);
-  auto* shade = new Shading(m);
-  shade->Coefficient(0.3);
-  auto* shadeCtrl = new ShadingCtrl(m);
-  shadeCtrl->MaxSun(150);
-  qtest::AddWindoorSystem(m, p.window, ShadingSys, shade, shadeCtrl);
-  auto* lights = new Lighting(m);
-  lights->General(0.2);
-  auto* lightCtrl = new LightCtrl(m);
-  lightCtrl->Factor(1);
-  lightCtrl->TempMax(40);
-  lightCtrl->SolarLimit(0.2);  // kW of sun: off above it
-  qtest::AddZoneSystem(m, West(p), LightSys, lights, lightCtrl);
-  auto* mixing = new Mixing(m);
-  mixing->AirFlow(0.02);
-  mixing->AirSource().SetSTEPobj(East(p));
-  auto* mixCtrl = new MixingCtrl(m);
-  mixCtrl->MinOutdoorTemp(-50);
-  qtest::AddZoneSystem(m, West(p), MixSys, mixing, mixCtrl);
-
-  qorn5 facade;
-  facade.model = p.model.get();
-  facade.firstYear = 2001;
-  facade.extraYears = 1;
-  facade.firstDay = kFirstDay - 60;  // two months warm the constructions up as a year does
-  facade.lastDay = kLastDay;
-  facade.sundist = GetParam() == Mode::SunPatchesAndLongWave ? 1 : 0;
-  facade.longwave = GetParam() == Mode::SunPatchesAndLongWave ? 1 : 0;
-  facade.longwaveSky = GetParam() == Mode::SkyPanesAndBridges ? 1 : 0;
-  ASSERT_TRUE(facade.Simulation()) << ::testing::PrintToString(capture.Texts());
-  LogFile first, second;
-  ASSERT_TRUE(first.Open(p.modelPath, 0));
-  ASSERT_TRUE(second.Open(p.modelPath, 2002));
-  for (const char* zone : {"West", "East"}) {
-    SCOPED_TRACE(zone);
-    const ZoneLog a = ReadZone(first, zone), b = ReadZone(second, zone);
-    for (int i = 0; i < kTermCount; ++i)
-      EXPECT_NEAR(b.q[i], a.q[i], 0.05 * std::fabs(a.q[i]) + 50.0) << kTerms[i];
+class YearLater : public SystemTour {
+ protected:
+  void Check(const Builder& add) {
+    auto project = qtest::MakeRunProject(config.Path() / "project", zanfix::PatternYear(false), true);
+    add(*project);
+    qorn5 facade;
+    facade.model = project->model.get();
+    facade.firstYear = 2001;
+    facade.extraYears = 1;
+    facade.firstDay = kFirstDay - 60;  // two months warm the constructions up as a year does
+    facade.lastDay = kLastDay;
+    facade.sundist = GetParam() == Mode::SunPatchesAndLongWave ? 1 : 0;
+    facade.longwave = GetParam() == Mode::SunPatchesAndLongWave ? 1 : 0;
+    facade.longwaveSky = GetParam() == Mode::SkyPanesAndBridges ? 1 : 0;
+    capture.Clear();
+    ASSERT_TRUE(facade.Simulation()) << ::testing::PrintToString(capture.Texts());
+    LogFile first, second;
+    ASSERT_TRUE(first.Open(project->modelPath, 0));
+    ASSERT_TRUE(second.Open(project->modelPath, 2002));
+    for (const char* zone : {"West", "East"}) {
+      SCOPED_TRACE(zone);
+      const ZoneLog a = ReadZone(first, zone), b = ReadZone(second, zone);
+      for (int i = 0; i < kTermCount; ++i)
+        EXPECT_NEAR(b.q[i], a.q[i], 0.05 * std::fabs(a.q[i]) + 50.0) << kTerms[i];
+      EXPECT_NEAR(b.heatPump, a.heatPump, 0.05 * std::fabs(a.heatPump) + 50.0);
+    }
   }
+};
+INSTANTIATE_TEST_SUITE_P(Options, YearLater, kModes, ModeName);
+
+TEST_P(YearLater, SunShadingLightingAndMixing) {
+  Check([](qtest::RunProject& p) {
+    STEPmodel* m = Model(p);
+    auto* pane = new Windoor(m);  // a glazed partition instead of the hole
+    pane->represented_by = p.rooms.opening_face;
+    pane->OfType(p.window->OfType());
+    STEPaggr* segments = p.rooms.project.rooms[0].wall_elements[1]->includes_segments;
+    segments->Delete(p.rooms.opening);
+    segments->Append(pane);
+    auto* shade = new Shading(m);
+    shade->Coefficient(0.3);
+    auto* shadeCtrl = new ShadingCtrl(m);
+    shadeCtrl->MaxSun(150);
+    qtest::AddWindoorSystem(m, p.window, ShadingSys, shade, shadeCtrl);
+    auto* lights = new Lighting(m);
+    lights->General(0.2);
+    auto* lightCtrl = new LightCtrl(m);
+    lightCtrl->Factor(1);
+    lightCtrl->TempMax(40);
+    lightCtrl->SolarLimit(0.2);  // kW of sun: off above it
+    qtest::AddZoneSystem(m, West(p), LightSys, lights, lightCtrl);
+    auto* mixing = new Mixing(m);
+    mixing->AirFlow(0.02);
+    mixing->AirSource().SetSTEPobj(East(p));
+    auto* mixCtrl = new MixingCtrl(m);
+    mixCtrl->MinOutdoorTemp(-50);
+    qtest::AddZoneSystem(m, West(p), MixSys, mixing, mixCtrl);
+  });
+}
+
+TEST_P(YearLater, UnitHeatPumpFloorHeatingAndMoisture) {
+  Check([](qtest::RunProject& p) {
+    STEPmodel* m = Model(p);
+    auto* design = new DesignParm(m);
+    design->Ti(20);
+    design->Tu(-12);
+    design->Tg(8);
+    design->N(0.5);
+    static_cast<ZanProject*>(m->FindFirst(ZanProject::kType))->HasDesignParm(design);
+    auto* supply = new Fan(m);
+    supply->Supply(0.1);
+    supply->PressureRise(300);
+    supply->Efficiency(0.6);
+    auto* exhaust = new Fan(m);
+    exhaust->Supply(0.1);
+    exhaust->PressureRise(300);
+    exhaust->Efficiency(0.6);
+    auto* recovery = new RecoveringUnit(m);
+    recovery->MaxEffectiveness(0.7);
+    recovery->MaxHeat(1);
+    recovery->MaxCool(1);
+    auto* unit = new Ventilation(m);
+    unit->MaxHeatingPower(3);
+    unit->MaxCoolingPower(-3);
+    unit->HasInputFan(supply);
+    unit->HasOutputFan(exhaust);
+    unit->HasRecoveryUnit(recovery);
+    auto* night = new NightCoolCtrl(m);
+    night->PartOfNomFlow(1);
+    night->TopSetPoint(22);
+    night->TopTeDif(2);
+    night->TopSetpDif(1);
+    night->MinInletAirTemp(12);
+    night->Sensor(East(p));
+    qtest::AddZoneSystem(m, East(p), VentilationSys, unit, night);
+    auto unitCmp = [&] {
+      auto* u = new HpCmp(m);
+      u->NomEff(6);
+      u->NomCop(3.5);
+      u->RelCop50(0.9);
+      u->TempWarm(35);
+      u->HasTypeWarm(HpHeat);
+      u->HasTypeCold(HpOutdoor);
+      return u;
+    };
+    auto* pump = new HeatPump(m);
+    pump->HasType(HpTypeRoom);
+    pump->Heating(unitCmp());
+    pump->Dhw(unitCmp());
+    qtest::AddZoneSystem(m, West(p), HeatPumpSys, pump, AllDay(m));
+    auto* floorHeater = new Heating(m);
+    floorHeater->MaxPower(2);
+    auto* floorCtrl = new FloorHeatCtrl(m);
+    floorCtrl->SetPoint(21);
+    floorCtrl->DesignTemp(-12);
+    floorCtrl->TeMin(20);
+    floorCtrl->Factor(1);
+    floorCtrl->MaxSurfTemp(28);
+    floorCtrl->Destination(p.rooms.project.rooms[0].floor_element);
+    qtest::AddZoneSystem(m, West(p), HeatSys, floorHeater, floorCtrl);
+    auto* load = new MoistureLoad(m);
+    load->Load(0.2);
+    qtest::AddZoneSystem(m, West(p), MoistureSys, load, AllDay(m));
+  });
 }
 
 }  // namespace
