@@ -91,8 +91,11 @@ struct Outcome {
 using Builder = std::function<void(qtest::RunProject&)>;
 
 // Run options of a case: plain; sun patches and long-wave exchange in the zones; long-wave
-// exchange with the sky, the detailed pane balance and thermal bridges.
-enum class Mode { Plain, SunPatchesAndLongWave, SkyPanesAndBridges };
+// exchange with the sky, the detailed pane balance and thermal bridges; moisture in the
+// constructions.
+enum class Mode { Plain, SunPatchesAndLongWave, SkyPanesAndBridges, Moisture };
+
+void GiveMoistureData(qtest::RunProject& p);
 
 class SystemTour : public ::testing::TestWithParam<Mode> {
  protected:
@@ -105,6 +108,7 @@ class SystemTour : public ::testing::TestWithParam<Mode> {
   // One week with the system that `add` puts into the project.
   Outcome Run(const Builder& add, bool lShaped = false) {
     auto project = qtest::MakeRunProject(config.Path() / "project", zanfix::PatternYear(false), true, lShaped);
+    if (GetParam() == Mode::Moisture) GiveMoistureData(*project);
     add(*project);
     qorn5 facade;
     facade.model = project->model.get();
@@ -116,6 +120,7 @@ class SystemTour : public ::testing::TestWithParam<Mode> {
     facade.longwaveSky = GetParam() == Mode::SkyPanesAndBridges ? 1 : 0;
     facade.glazing = GetParam() == Mode::SkyPanesAndBridges ? 1 : 0;
     facade.coldBridge = GetParam() == Mode::SkyPanesAndBridges ? 1 : 0;
+    facade.moisture = GetParam() == Mode::Moisture ? 1 : 0;
     capture.Clear();
     EXPECT_TRUE(facade.Simulation()) << ::testing::PrintToString(capture.Texts());
     // Stage lines and the constructions' layer trace only.
@@ -156,15 +161,60 @@ const char* Name(Mode m) {
     case Mode::Plain: return "Plain";
     case Mode::SunPatchesAndLongWave: return "SunPatchesAndLongWave";
     case Mode::SkyPanesAndBridges: return "SkyPanesAndBridges";
+    case Mode::Moisture: return "Moisture";
   }
   return "";
 }
 void PrintTo(Mode m, std::ostream* os) { *os << Name(m); }
 std::string ModeName(const ::testing::TestParamInfo<Mode>& i) { return Name(i.param); }
-const auto kModes = ::testing::Values(Mode::Plain, Mode::SunPatchesAndLongWave, Mode::SkyPanesAndBridges);
+const auto kModes =
+    ::testing::Values(Mode::Plain, Mode::SunPatchesAndLongWave, Mode::SkyPanesAndBridges, Mode::Moisture);
 INSTANTIATE_TEST_SUITE_P(Options, SystemTour, kModes, ModeName);
 
 STEPmodel* Model(qtest::RunProject& p) { return p.model.get(); }
+
+// Points (x, y) appended to a curve list of the model's entity.
+void Curve(STEPmodel* m, STEPaggr** list, std::initializer_list<std::pair<double, double>> points) {
+  if (!*list) *list = new STEPaggr;
+  for (const auto& [x, y] : points) {
+    auto* point = new CurvePoint(m);
+    point->X(x);
+    point->Y(y);
+    (*list)->Append(point);
+  }
+}
+
+// A material with the moisture data a moisture run needs: sorption and desorption curves
+// and a vapour permeability (a mineral material, roughly).
+MoistureMaterial* MineralMaterial(STEPmodel* m, double lambda, double density, double cp) {
+  auto* material = new MoistureMaterial(m);
+  material->Lambda(lambda);
+  material->Density(density);
+  material->Cp(cp);
+  Curve(m, material->pSorptionCurve(), {{0, 0}, {0.5, 0.02}, {0.8, 0.035}, {0.95, 0.06}, {1, 0.1}});
+  Curve(m, material->pDesorptionCurve(), {{0, 0}, {0.5, 0.025}, {0.8, 0.04}, {0.95, 0.065}, {1, 0.1}});
+  Curve(m, material->pDeltaRhCurve(), {{0, 2e-12}, {1, 4e-12}});
+  Curve(m, material->pDeltaXCurve(), {{0, 2e-12}, {1, 4e-12}});
+  return material;
+}
+
+// The project's concrete, with moisture data.
+void GiveMoistureData(qtest::RunProject& p) {
+  STEPmodel* m = p.model.get();
+  auto* element = static_cast<BuildingElement*>(p.rooms.project.rooms[0].wall_elements[0]->OfType());
+  auto* layer = static_cast<Layer*>(element->ComposedOf()->First()->value.inst);
+  auto* given = static_cast<ConstructionMaterial*>(layer->MadeOf());
+  MoistureMaterial* concrete = MineralMaterial(m, given->Lambda(), given->Density(), given->Cp());
+  concrete->Id("Moist concrete");
+  // Every layer of the model is of that concrete.
+  STEPaggr* layers = m->GetSTEPaggrAll(Layer::kType);
+  for (STEPlist* n = layers->first; n; n = n->next) {
+    auto* l = static_cast<Layer*>(n->value.inst);
+    if (l->MadeOf() == given) l->MadeOf(concrete);
+  }
+  layers->Clear();
+  delete layers;
+}
 ThermalZone* West(qtest::RunProject& p) { return p.rooms.project.zones[0]; }
 ThermalZone* East(qtest::RunProject& p) { return p.rooms.project.zones[1]; }
 
@@ -611,25 +661,13 @@ TEST_P(SystemTour, UnitTakesItsAirFromTheNeighbour) {
 // at 22-26 degC or without: the melting plaster damps the zone's temperature swing.
 void PlasteredWalls(qtest::RunProject& p, bool phaseChange) {
   STEPmodel* m = Model(p);
-  auto curve = [&](STEPaggr** list, std::initializer_list<std::pair<double, double>> points) {
-    if (!*list) *list = new STEPaggr;
-    for (const auto& [x, y] : points) {
-      auto* point = new CurvePoint(m);
-      point->X(x);
-      point->Y(y);
-      (*list)->Append(point);
-    }
-  };
-  auto* plaster = new ConstructionMaterial(m);
-  plaster->Lambda(0.5);
-  plaster->Density(1000);
-  plaster->Cp(1000);
+  MoistureMaterial* plaster = MineralMaterial(m, 0.5, 1000, 1000);
   if (phaseChange) {
     auto* pcm = new PcmMaterial(m);
     // Enthalpy in J/kg over temperature: 1 kJ/(kg K) plus 150 kJ/kg of latent heat.
-    curve(pcm->pMeltCurve(), {{-30, 0}, {22, 52000}, {26, 206000}, {70, 250000}});
-    curve(pcm->pSolidCurve(), {{-30, 0}, {20, 50000}, {24, 204000}, {70, 250000}});
-    curve(pcm->pLambdaCurve(), {{-30, 0.5}, {70, 0.5}});
+    Curve(m, pcm->pMeltCurve(), {{-30, 0}, {22, 52000}, {26, 206000}, {70, 250000}});
+    Curve(m, pcm->pSolidCurve(), {{-30, 0}, {20, 50000}, {24, 204000}, {70, 250000}});
+    Curve(m, pcm->pLambdaCurve(), {{-30, 0.5}, {70, 0.5}});
     plaster->HasPcm(pcm);
   }
   // The concrete of the project's one element.
@@ -1031,6 +1069,7 @@ class YearLater : public SystemTour {
  protected:
   void Check(const Builder& add) {
     auto project = qtest::MakeRunProject(config.Path() / "project", zanfix::PatternYear(false), true);
+    if (GetParam() == Mode::Moisture) GiveMoistureData(*project);
     add(*project);
     qorn5 facade;
     facade.model = project->model.get();
@@ -1041,6 +1080,7 @@ class YearLater : public SystemTour {
     facade.sundist = GetParam() == Mode::SunPatchesAndLongWave ? 1 : 0;
     facade.longwave = GetParam() == Mode::SunPatchesAndLongWave ? 1 : 0;
     facade.longwaveSky = GetParam() == Mode::SkyPanesAndBridges ? 1 : 0;
+    facade.moisture = GetParam() == Mode::Moisture ? 1 : 0;
     capture.Clear();
     ASSERT_TRUE(facade.Simulation()) << ::testing::PrintToString(capture.Texts());
     LogFile first, second;
