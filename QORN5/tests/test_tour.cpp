@@ -92,8 +92,10 @@ using Builder = std::function<void(qtest::RunProject&)>;
 
 // Run options of a case: plain; sun patches and long-wave exchange in the zones; long-wave
 // exchange with the sky, the detailed pane balance and thermal bridges; moisture in the
-// constructions.
-enum class Mode { Plain, SunPatchesAndLongWave, SkyPanesAndBridges, Moisture };
+// constructions, without and with their latent heat.
+enum class Mode { Plain, SunPatchesAndLongWave, SkyPanesAndBridges, Moisture, MoistureAndLatentHeat };
+
+bool Moist(Mode m) { return m == Mode::Moisture || m == Mode::MoistureAndLatentHeat; }
 
 void GiveMoistureData(qtest::RunProject& p);
 
@@ -108,7 +110,7 @@ class SystemTour : public ::testing::TestWithParam<Mode> {
   // One week with the system that `add` puts into the project.
   Outcome Run(const Builder& add, bool lShaped = false) {
     auto project = qtest::MakeRunProject(config.Path() / "project", zanfix::PatternYear(false), true, lShaped);
-    if (GetParam() == Mode::Moisture) GiveMoistureData(*project);
+    if (Moist(GetParam())) GiveMoistureData(*project);
     add(*project);
     qorn5 facade;
     facade.model = project->model.get();
@@ -120,7 +122,8 @@ class SystemTour : public ::testing::TestWithParam<Mode> {
     facade.longwaveSky = GetParam() == Mode::SkyPanesAndBridges ? 1 : 0;
     facade.glazing = GetParam() == Mode::SkyPanesAndBridges ? 1 : 0;
     facade.coldBridge = GetParam() == Mode::SkyPanesAndBridges ? 1 : 0;
-    facade.moisture = GetParam() == Mode::Moisture ? 1 : 0;
+    facade.moisture = Moist(GetParam()) ? 1 : 0;
+    facade.latentHeat = GetParam() == Mode::MoistureAndLatentHeat ? 1 : 0;
     capture.Clear();
     EXPECT_TRUE(facade.Simulation()) << ::testing::PrintToString(capture.Texts());
     // Stage lines and the constructions' layer trace only.
@@ -162,13 +165,15 @@ const char* Name(Mode m) {
     case Mode::SunPatchesAndLongWave: return "SunPatchesAndLongWave";
     case Mode::SkyPanesAndBridges: return "SkyPanesAndBridges";
     case Mode::Moisture: return "Moisture";
+    case Mode::MoistureAndLatentHeat: return "MoistureAndLatentHeat";
   }
   return "";
 }
 void PrintTo(Mode m, std::ostream* os) { *os << Name(m); }
 std::string ModeName(const ::testing::TestParamInfo<Mode>& i) { return Name(i.param); }
 const auto kModes =
-    ::testing::Values(Mode::Plain, Mode::SunPatchesAndLongWave, Mode::SkyPanesAndBridges, Mode::Moisture);
+    ::testing::Values(Mode::Plain, Mode::SunPatchesAndLongWave, Mode::SkyPanesAndBridges, Mode::Moisture,
+                      Mode::MoistureAndLatentHeat);
 INSTANTIATE_TEST_SUITE_P(Options, SystemTour, kModes, ModeName);
 
 STEPmodel* Model(qtest::RunProject& p) { return p.model.get(); }
@@ -1069,7 +1074,7 @@ class YearLater : public SystemTour {
  protected:
   void Check(const Builder& add) {
     auto project = qtest::MakeRunProject(config.Path() / "project", zanfix::PatternYear(false), true);
-    if (GetParam() == Mode::Moisture) GiveMoistureData(*project);
+    if (Moist(GetParam())) GiveMoistureData(*project);
     add(*project);
     qorn5 facade;
     facade.model = project->model.get();
@@ -1080,7 +1085,8 @@ class YearLater : public SystemTour {
     facade.sundist = GetParam() == Mode::SunPatchesAndLongWave ? 1 : 0;
     facade.longwave = GetParam() == Mode::SunPatchesAndLongWave ? 1 : 0;
     facade.longwaveSky = GetParam() == Mode::SkyPanesAndBridges ? 1 : 0;
-    facade.moisture = GetParam() == Mode::Moisture ? 1 : 0;
+    facade.moisture = Moist(GetParam()) ? 1 : 0;
+    facade.latentHeat = GetParam() == Mode::MoistureAndLatentHeat ? 1 : 0;
     capture.Clear();
     ASSERT_TRUE(facade.Simulation()) << ::testing::PrintToString(capture.Texts());
     LogFile first, second;
