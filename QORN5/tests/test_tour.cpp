@@ -946,11 +946,85 @@ TEST_P(SystemTour, OverhangAndFins) {
   EXPECT_GT(o.west.Term("qSunRad"), 0.0);
 }
 
-// The air-handling unit under each of its controls.
+// An air-handling unit with both fans, heat recovery, both coils and a humidifier in the west
+// zone, under `control`.
+void AddUnit(qtest::RunProject& p, Control* control) {
+  STEPmodel* m = Model(p);
+  auto* supply = new Fan(m);
+  supply->Supply(0.1);
+  supply->PressureRise(400);
+  supply->Efficiency(0.6);
+  auto* exhaust = new Fan(m);
+  exhaust->Supply(0.1);
+  exhaust->PressureRise(400);
+  exhaust->Efficiency(0.6);
+  auto* recovery = new RecoveringUnit(m);
+  recovery->MaxEffectiveness(0.7);
+  recovery->MaxHeat(1);
+  recovery->MaxCool(1);
+  auto* unit = new Ventilation(m);
+  unit->MaxHeatingPower(3);
+  unit->MaxCoolingPower(-3);
+  unit->MaxHumidifierOutput(2);
+  unit->HasInputFan(supply);
+  unit->HasOutputFan(exhaust);
+  unit->HasRecoveryUnit(recovery);
+  qtest::AddZoneSystem(m, West(p), VentilationSys, unit, control);
+}
+
 struct UnitControl {
   const char* name;
   std::function<Control*(qtest::RunProject&)> make;
 };
+
+// Controls that watch another zone or a construction.
+TEST_P(SystemTour, VentingByTheNeighboursTemperature) {
+  const Outcome o = Run([](qtest::RunProject& p) {
+    auto* venting = new Venting(Model(p));
+    venting->BasicAirChange(0.5);
+    venting->MaxAirChange(4);
+    venting->Sensor(East(p));
+    auto* control = new VentingCtrl(Model(p));
+    control->SetPoint(5);  // the east zone is warmer than that most of the time
+    control->Factor(1);
+    qtest::AddZoneSystem(Model(p), West(p), VentingSys, venting, control);
+  });
+  EXPECT_LT(o.west.Term("qVenting"), 0.0);
+}
+
+TEST_P(SystemTour, UnitWatchingOtherTemperatures) {
+  const UnitControl controls[] = {
+      {"night cooling by the floor's temperature",
+       [](qtest::RunProject& p) -> Control* {
+         auto* c = new NightCoolCtrl(Model(p));
+         c->PartOfNomFlow(1);
+         c->TopSetPoint(18);
+         c->TopTeDif(1);
+         c->TopSetpDif(1);
+         c->MinInletAirTemp(10);
+         c->SensorConst(p.rooms.project.rooms[0].floor_element);
+         return c;
+       }},
+      {"zone temperature with the east zone's air as inlet",
+       [](qtest::RunProject& p) -> Control* {
+         auto* c = new ZoneTempCtrl(Model(p));
+         c->PartOfNomFlow(1);
+         c->MinAirTemp(14);
+         c->MaxAirTemp(30);
+         c->HeatingSetPoint(20);
+         c->CoolingSetPoint(24);
+         c->InletZone(East(p));
+         return c;
+       }},
+  };
+  for (const UnitControl& uc : controls) {
+    SCOPED_TRACE(uc.name);
+    const Outcome o = Run([&](qtest::RunProject& p) { AddUnit(p, uc.make(p)); });
+    EXPECT_NE(o.west.Term("qVentilat"), 0.0);
+  }
+}
+
+// The air-handling unit under each of its controls.
 
 class UnitTour : public SystemTour {};
 INSTANTIATE_TEST_SUITE_P(Options, UnitTour, kModes, ModeName);
@@ -1041,29 +1115,7 @@ TEST_P(UnitTour, EveryControlRunsTheUnit) {
   };
   for (const UnitControl& uc : controls) {
     SCOPED_TRACE(uc.name);
-    const Outcome o = Run([&](qtest::RunProject& p) {
-      STEPmodel* m = Model(p);
-      auto* supply = new Fan(m);
-      supply->Supply(0.1);
-      supply->PressureRise(400);
-      supply->Efficiency(0.6);
-      auto* exhaust = new Fan(m);
-      exhaust->Supply(0.1);
-      exhaust->PressureRise(400);
-      exhaust->Efficiency(0.6);
-      auto* recovery = new RecoveringUnit(m);
-      recovery->MaxEffectiveness(0.7);
-      recovery->MaxHeat(1);
-      recovery->MaxCool(1);
-      auto* unit = new Ventilation(m);
-      unit->MaxHeatingPower(3);
-      unit->MaxCoolingPower(-3);
-      unit->MaxHumidifierOutput(2);
-      unit->HasInputFan(supply);
-      unit->HasOutputFan(exhaust);
-      unit->HasRecoveryUnit(recovery);
-      qtest::AddZoneSystem(m, West(p), VentilationSys, unit, uc.make(p));
-    });
+    const Outcome o = Run([&](qtest::RunProject& p) { AddUnit(p, uc.make(p)); });
     EXPECT_NE(o.west.Term("qVentilat"), 0.0);
   }
 }
