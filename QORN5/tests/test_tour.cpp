@@ -178,6 +178,15 @@ INSTANTIATE_TEST_SUITE_P(Options, SystemTour, kModes, ModeName);
 
 STEPmodel* Model(qtest::RunProject& p) { return p.model.get(); }
 
+// A fan of 60 % efficiency moving `supply` m3/s against `rise` Pa.
+Fan* NewFan(STEPmodel* m, double supply, double rise) {
+  auto* fan = new Fan(m);
+  fan->Supply(supply);
+  fan->PressureRise(rise);
+  fan->Efficiency(0.6);
+  return fan;
+}
+
 // Points (x, y) appended to a curve list of the model's entity.
 void Curve(STEPmodel* m, STEPaggr** list, std::initializer_list<std::pair<double, double>> points) {
   if (!*list) *list = new STEPaggr;
@@ -311,14 +320,8 @@ TEST_P(SystemTour, ShadingCutsTheSunThroughTheWindow) {
 TEST_P(SystemTour, VentilationUnderZoneTemperatureControl) {
   const Outcome o = Run([](qtest::RunProject& p) {
     STEPmodel* m = Model(p);
-    auto* supply = new Fan(m);
-    supply->Supply(0.1);
-    supply->PressureRise(400);
-    supply->Efficiency(0.6);
-    auto* exhaust = new Fan(m);
-    exhaust->Supply(0.1);
-    exhaust->PressureRise(400);
-    exhaust->Efficiency(0.6);
+    Fan* supply = NewFan(m, 0.1, 400);
+    Fan* exhaust = NewFan(m, 0.1, 400);
     auto* unit = new Ventilation(m);
     unit->MaxHeatingPower(3);
     unit->MaxCoolingPower(-3);
@@ -643,10 +646,7 @@ TEST_P(SystemTour, TurnedBuildingGetsOtherSun) {
 TEST_P(SystemTour, UnitTakesItsAirFromTheNeighbour) {
   const Outcome o = Run([](qtest::RunProject& p) {
     STEPmodel* m = Model(p);
-    auto* supply = new Fan(m);
-    supply->Supply(0.05);
-    supply->PressureRise(300);
-    supply->Efficiency(0.6);
+    Fan* supply = NewFan(m, 0.05, 300);
     auto* unit = new Ventilation(m);
     unit->MaxHeatingPower(2);
     unit->HasInputFan(supply);
@@ -743,10 +743,7 @@ TEST_P(SystemTour, StratifiedZone) {
     STEPmodel* m = Model(p);
     West(p)->Kappa(0.5);
     West(p)->TopHeight(1.1);
-    auto* supply = new Fan(m);
-    supply->Supply(0.05);
-    supply->PressureRise(300);
-    supply->Efficiency(0.6);
+    Fan* supply = NewFan(m, 0.05, 300);
     auto* unit = new Ventilation(m);
     unit->MaxHeatingPower(2);
     unit->HasInputFan(supply);
@@ -872,10 +869,7 @@ TEST_P(SystemTour, HeatPumpForTheUnitsCoil) {
     design->Tg(8);
     design->N(0.5);
     static_cast<ZanProject*>(m->FindFirst(ZanProject::kType))->HasDesignParm(design);
-    auto* supply = new Fan(m);
-    supply->Supply(0.1);
-    supply->PressureRise(300);
-    supply->Efficiency(0.6);
+    Fan* supply = NewFan(m, 0.1, 300);
     auto* unit = new Ventilation(m);
     unit->MaxHeatingPower(4);
     unit->HasInputFan(supply);
@@ -950,14 +944,8 @@ TEST_P(SystemTour, OverhangAndFins) {
 // zone, under `control`.
 void AddUnit(qtest::RunProject& p, Control* control) {
   STEPmodel* m = Model(p);
-  auto* supply = new Fan(m);
-  supply->Supply(0.1);
-  supply->PressureRise(400);
-  supply->Efficiency(0.6);
-  auto* exhaust = new Fan(m);
-  exhaust->Supply(0.1);
-  exhaust->PressureRise(400);
-  exhaust->Efficiency(0.6);
+  Fan* supply = NewFan(m, 0.1, 400);
+  Fan* exhaust = NewFan(m, 0.1, 400);
   auto* recovery = new RecoveringUnit(m);
   recovery->MaxEffectiveness(0.7);
   recovery->MaxHeat(1);
@@ -1194,14 +1182,8 @@ TEST_P(YearLater, UnitHeatPumpFloorHeatingAndMoisture) {
     design->Tg(8);
     design->N(0.5);
     static_cast<ZanProject*>(m->FindFirst(ZanProject::kType))->HasDesignParm(design);
-    auto* supply = new Fan(m);
-    supply->Supply(0.1);
-    supply->PressureRise(300);
-    supply->Efficiency(0.6);
-    auto* exhaust = new Fan(m);
-    exhaust->Supply(0.1);
-    exhaust->PressureRise(300);
-    exhaust->Efficiency(0.6);
+    Fan* supply = NewFan(m, 0.1, 300);
+    Fan* exhaust = NewFan(m, 0.1, 300);
     auto* recovery = new RecoveringUnit(m);
     recovery->MaxEffectiveness(0.7);
     recovery->MaxHeat(1);
