@@ -132,6 +132,19 @@ void SimFace::TmpDist(double dt) {
 void SimFace::TmpDistNoSky(double dt) { ImplicitStep<false>(*this, dt); }
 void SimFace::TmpDistSky(double dt) { ImplicitStep<true>(*this, dt); }
 
+void SimFace::AddHourSums() {
+  const int N = nodeCount;
+  if (N < 2 || !K || static_cast<int>(tx.size()) < N) return;
+  const double ts[2] = {tx[0].T(), tx[N - 1].T()};
+  sumQSurf[0] += K[0] * (Tenv(0) - ts[0]);
+  sumQSurf[1] += K[N] * (Tenv(1) - ts[1]);
+  for (int k = 0; k < 2; ++k) {
+    sumQImp[k] += qImp[k];
+    sumTs[k] += ts[k];
+  }
+  ++sumCount;
+}
+
 void SimFace::FaceBalance(double storedBefore) {
   if (Options().moisture) return;
   const int N = nodeCount;

@@ -88,9 +88,13 @@ void SimBuilding::ResetHour() {
     f->sumQSurf[0] = f->sumQSurf[1] = 0;
     f->sumQImp[0] = f->sumQImp[1] = 0;
     f->sumTs[0] = f->sumTs[1] = 0;
+    f->swAbsorbed[0] = f->swAbsorbed[1] = 0;
     f->sumCount = 0;
   }
-  for (SimWindoor* w : windoorVec) std::fill(std::begin(w->hourSums), std::end(w->hourSums), 0.0);
+  for (SimWindoor* w : windoorVec) {
+    std::fill(std::begin(w->hourSums), std::end(w->hourSums), 0.0);
+    w->incidentSum = 0;
+  }
   for (SimZone* z : zoneVec) {
     z->period.Clear();
     if (z->sums) *z->sums = ZoneSums{};
@@ -254,6 +258,7 @@ void SimBuilding::SubStep(int halfHour) {
     if (opt.moisture && opt.latentHeat) {
       f->LatentHeat(dt);
       f->MoistDist(dt);
+      f->AddHourSums();
       continue;
     }
     if (f->pcm)
@@ -263,6 +268,7 @@ void SimBuilding::SubStep(int halfHour) {
     else
       f->TmpDistNoSky(dt);
     if (opt.moisture) f->MoistDist(dt);
+    f->AddHourSums();
   }
   (this->*airSolve)(stepsPerHourD, longwave, true);
 }
@@ -323,9 +329,12 @@ void SimBuilding::EndHour() {
         f->sumQSurf[i] /= f->sumCount;
         f->sumQImp[i] /= f->sumCount;
         f->sumTs[i] /= f->sumCount;
+        f->swAbsorbed[i] /= f->sumCount;
       }
-  for (SimWindoor* w : windoorVec)
+  for (SimWindoor* w : windoorVec) {
     for (double& v : w->hourSums) v *= perStep * stepsPerHourD;  // already hourly values
+    w->incidentSum *= 0.5;  // two half hours
+  }
 }
 
 double SimBuilding::MaxZoneTempChange() {

@@ -362,6 +362,48 @@ TEST_F(RunTest, RoomsOfOneZoneExchangeLongWaveThroughTheirOpening) {
   }
 }
 
+// The hourly log holds the hour's means for faces and windows, not sums that run on: the
+// window's incident sun is 0 at night and never more than its glass can catch, and every
+// face's surface flows and absorbed sun stay those of one hour.
+TEST_F(RunTest, FaceAndWindowValuesAreMeansOfTheHour) {
+  Make(zanfix::PatternYear(false), true);
+  ASSERT_TRUE(Run(160, 166)) << ::testing::PrintToString(capture.Texts());
+  LogFile log;
+  ASSERT_TRUE(log.Open(project->modelPath, 0));
+  std::vector<int> gross, flows, absorbed;
+  for (int i = 0; i < log.Zones(); ++i) {
+    const std::string id = log.Entry(i).Id();
+    if (id.starts_with("GrossSun(West window)")) gross.push_back(i);
+    if (id.starts_with("qCon1(") || id.starts_with("qCon2(") || id.starts_with("qRad1(") || id.starts_with("qRad2("))
+      flows.push_back(i);
+    if (id.starts_with("qSunAbs1(") || id.starts_with("qSunAbs2(")) absorbed.push_back(i);
+  }
+  ASSERT_EQ(gross.size(), 1u);
+  ASSERT_FALSE(flows.empty());
+  ASSERT_FALSE(absorbed.empty());
+  double most = 0, anyFlow = 0, anyAbsorbed = 0;
+  for (int day = 160; day <= 166; ++day) {
+    ASSERT_TRUE(log.Read(day));
+    for (int h = 0; h < 24; ++h) {
+      const double g = log.Parm(gross[0], h);
+      if (h < 5) EXPECT_EQ(g, 0.0) << day << " " << h;
+      most = std::max(most, g);
+      EXPECT_LT(g, 2.4 * 1400.0);  // W on 2.4 m2 of glass
+      for (int c : flows) {
+        EXPECT_LT(std::fabs(log.Parm(c, h)), 1000.0) << log.Entry(c).Id();  // W/m2
+        anyFlow = std::max(anyFlow, std::fabs(log.Parm(c, h)));
+      }
+      for (int c : absorbed) {
+        EXPECT_LT(std::fabs(log.Parm(c, h)), 5.0) << log.Entry(c).Id();  // kW
+        anyAbsorbed = std::max(anyAbsorbed, log.Parm(c, h));
+      }
+    }
+  }
+  EXPECT_GT(most, 0.0);
+  EXPECT_GT(anyFlow, 1.0);
+  EXPECT_GT(anyAbsorbed, 0.0);
+}
+
 // A venting zone with an openable window ventilates naturally on mild, windy days; with the
 // window shut nothing vents.
 TEST_F(RunTest, OpenableWindowVentsTheZoneNaturally) {

@@ -243,6 +243,9 @@ class QORN5_API SimFace : public SimObject {
   double SunRad(OutsideFace& outside, double coveredArea);
   // Environment temperature of a side (stratified air at the face's height).
   double Tenv(int side) const;
+  // Adds the step's surface values to the hour's sums (surface heat flow from the air and
+  // imposed flux in W/m2, surface temperature), which the hour's end turns into means.
+  void AddHourSums();
 
   // moisture
   void MoistDist(double dt);
