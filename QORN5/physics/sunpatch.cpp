@@ -792,7 +792,11 @@ void SimBuilding::SunDistribution() {
       if (!outer(F)) continue;
       for (XHole* H : F->holes) {
         room->zone->transmitted += H->beam + H->diffuse;
-        if (H->windoor) H->windoor->patchDiffuse += H->diffuse;
+        if (!H->windoor) continue;
+        H->windoor->patchDiffuse += H->diffuse;
+        // The distribution below books the hole's total (after its shading) on the window;
+        // what the hole's own sun step put there would count twice.
+        H->windoor->transmitted = H->windoor->transBeam = H->windoor->transDiffuse = 0;
       }
     }
   });

@@ -168,15 +168,14 @@ void SimBuilding::DaylightLevels() {
 
 void SimBuilding::ZoneSunDistribution(int half) {
   (void)half;
+  // With sun patches the patch route of this half hour has filled the zones already; running
+  // it again would count the windows' sums and advance their shading controls twice.
+  if (sundist) return;
   for (SimZone* z : zoneVec) {
     z->transmitted = z->solarDirect = z->solarDiffuse = 0;
-    if (!sundist) z->convSolar = 0;
+    z->convSolar = 0;
   }
   if (!(solar->Si() > 0) && !(solar->Sd() > 0) && noShutters) return;
-  if (sundist) {
-    SunDistribution();
-    return;
-  }
   for (SimZone* z : zoneVec) {
     double gross = 0, direct = 0;
     for (SimNode* n : Nodes(z->outerWindoors)) {

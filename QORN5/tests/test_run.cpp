@@ -404,6 +404,35 @@ TEST_F(RunTest, FaceAndWindowValuesAreMeansOfTheHour) {
   EXPECT_GT(anyAbsorbed, 0.0);
 }
 
+// The window's sun in the hourly log is the same whether the sun patches are followed or not.
+TEST_F(RunTest, WindowSunIsTheSameWithSunPatches) {
+  double mean[2][2] = {};  // [sun patches][gross, net]
+  for (int patches = 0; patches < 2; ++patches) {
+    Make(zanfix::PatternYear(false), true);
+    facade->sundist = patches;
+    ASSERT_TRUE(Run(160, 166)) << ::testing::PrintToString(capture.Texts());
+    LogFile log;
+    ASSERT_TRUE(log.Open(project->modelPath, 0));
+    int cols[2] = {-1, -1};
+    for (int i = 0; i < log.Zones(); ++i) {
+      const std::string id = log.Entry(i).Id();
+      if (id.starts_with("GrossSun(West window)")) cols[0] = i;
+      if (id.starts_with("NetSun(West window)")) cols[1] = i;
+    }
+    ASSERT_GE(cols[0], 0);
+    ASSERT_GE(cols[1], 0);
+    for (int day = 162; day <= 166; ++day) {
+      ASSERT_TRUE(log.Read(day));
+      for (int h = 0; h < 24; ++h)
+        for (int k = 0; k < 2; ++k) mean[patches][k] += log.Parm(cols[k], h) / (5 * 24);
+    }
+    facade.reset();
+    project.reset();
+  }
+  ASSERT_GT(mean[0][1], 0.0);
+  for (int k = 0; k < 2; ++k) EXPECT_NEAR(mean[1][k], mean[0][k], 0.05 * mean[0][k]) << k;
+}
+
 // A venting zone with an openable window ventilates naturally on mild, windy days; with the
 // window shut nothing vents.
 TEST_F(RunTest, OpenableWindowVentsTheZoneNaturally) {
