@@ -1233,4 +1233,83 @@ TEST_P(YearLater, UnitHeatPumpFloorHeatingAndMoisture) {
   });
 }
 
+// The daily statistics file agrees with the hourly log: each day's heat terms and the air
+// handling unit's terms are the sums of its hours, its operative temperature their mean.
+TEST_P(YearLater, DailyStatisticsAgreeWithTheHourlyLog) {
+  auto project = qtest::MakeRunProject(config.Path() / "project", zanfix::PatternYear(false), true);
+  qtest::RunProject& p = *project;
+  if (Moist(GetParam())) GiveMoistureData(p);
+  STEPmodel* m = Model(p);
+  auto* shade = new Shading(m);
+  shade->Coefficient(0.3);
+  auto* shadeCtrl = new ShadingCtrl(m);
+  shadeCtrl->MaxSun(150);
+  qtest::AddWindoorSystem(m, p.window, ShadingSys, shade, shadeCtrl);
+  auto* mixing = new Mixing(m);
+  mixing->AirFlow(0.02);
+  mixing->AirSource().SetSTEPobj(East(p));
+  auto* mixCtrl = new MixingCtrl(m);
+  mixCtrl->MinOutdoorTemp(-50);
+  qtest::AddZoneSystem(m, West(p), MixSys, mixing, mixCtrl);
+  auto* inlet = new InletCtrl(m);
+  inlet->PartOfNomFlow(1);
+  inlet->Te1(-10);
+  inlet->Tinl1(20);
+  inlet->Te2(20);
+  inlet->Tinl2(16);
+  AddUnit(p, inlet);
+  auto* lights = new Lighting(m);
+  lights->General(0.2);
+  auto* lightCtrl = new LightCtrl(m);
+  lightCtrl->Factor(1);
+  lightCtrl->TempMax(40);
+  lightCtrl->SolarLimit(100);
+  qtest::AddZoneSystem(m, East(p), LightSys, lights, lightCtrl);
+
+  qorn5 facade;
+  facade.model = p.model.get();
+  facade.firstYear = 2001;
+  facade.firstDay = kFirstDay;
+  facade.lastDay = kLastDay;
+  facade.sundist = GetParam() == Mode::SunPatchesAndLongWave ? 1 : 0;
+  facade.longwave = GetParam() == Mode::SunPatchesAndLongWave ? 1 : 0;
+  facade.moisture = Moist(GetParam()) ? 1 : 0;
+  facade.latentHeat = GetParam() == Mode::MoistureAndLatentHeat ? 1 : 0;
+  ASSERT_TRUE(facade.Simulation()) << ::testing::PrintToString(capture.Texts());
+  LogFile log;
+  StatFile stat;
+  ASSERT_TRUE(log.Open(p.modelPath, 0));
+  ASSERT_TRUE(stat.Open(p.modelPath, 0));
+  const char* zones[2] = {"West", "East"};
+  for (int day = kFromDay; day <= kLastDay; ++day) {
+    ASSERT_TRUE(log.Read(day));
+    ASSERT_TRUE(stat.Read(day));
+    for (int z = 0; z < 2; ++z) {
+      SCOPED_TRACE(std::string(zones[z]) + " day " + std::to_string(day));
+      const StatZoneBlock block = stat.Block(z);
+      auto hourly = [&](const char* name) {
+        const std::string prefix = std::string(name) + "(" + zones[z] + ")";
+        for (int i = 0; i < log.Zones(); ++i)
+          if (std::strncmp(log.Entry(i).Id(), prefix.c_str(), prefix.size()) == 0) {
+            double sum = 0;
+            for (int h = 0; h < 24; ++h) sum += log.Parm(i, h);
+            return sum;
+          }
+        ADD_FAILURE() << "no column " << prefix;
+        return 0.0;
+      };
+      for (int i = 0; i < kTermCount; ++i) {
+        const double h = hourly(kTerms[i]);
+        EXPECT_NEAR(block.balance[i], h, 0.005 * std::fabs(h) + 1.0) << kTerms[i];
+      }
+      EXPECT_NEAR(block.top, hourly("TopMean") / 24, 0.01);
+      const char* unitTerms[] = {"FanPow", "HtRec", "ClRec", "HtCoil", "ClCoil", "Humidif", "HumRec"};
+      for (int i = 0; i < 7; ++i) {
+        const double h = hourly(unitTerms[i]);
+        EXPECT_NEAR(block.unit[i], h, 0.005 * std::fabs(h) + 1e-3) << unitTerms[i];
+      }
+    }
+  }
+}
+
 }  // namespace
