@@ -33,6 +33,7 @@ struct ZoneLog {
   double humidity = 0;  // mean humidity ratio
   double heatPump = 0, heatPumpEl = 0;  // heat delivered and electricity used
   double occupiedMean = 0, ceilingMean = 0;  // Ti and TzReturn
+  double dayIllumMax = 0, dayIllumAtNight = 0, elecLightMax = 0;  // lux
   double Term(const char* name) const {
     for (int i = 0; i < kTermCount; ++i)
       if (std::strcmp(kTerms[i], name) == 0) return q[i];
@@ -53,6 +54,7 @@ ZoneLog ReadZone(LogFile& log, const char* zone) {
   const int top = column("Top"), hum = column("HumRatio");
   const int hp = column("qHeatPump"), hpEl = column("qHeatPumpEl");
   const int ti = column("Ti"), tz = column("TzReturn");
+  const int dayIllum = column("DayIllum"), elecLight = column("ElecLight");
   ZoneLog z;
   int hours = 0;
   for (int day = kFromDay; day <= kLastDay; ++day) {
@@ -73,6 +75,10 @@ ZoneLog ReadZone(LogFile& log, const char* zone) {
       z.heatPumpEl += hpEl >= 0 ? log.Parm(hpEl, h) : 0.0;
       z.occupiedMean += ti >= 0 ? log.Parm(ti, h) : 0.0;
       z.ceilingMean += tz >= 0 ? log.Parm(tz, h) : 0.0;
+      const double d = dayIllum >= 0 ? log.Parm(dayIllum, h) : 0.0;
+      z.dayIllumMax = std::max(z.dayIllumMax, d);
+      if (h < 5) z.dayIllumAtNight += d;
+      z.elecLightMax = std::max(z.elecLightMax, elecLight >= 0 ? log.Parm(elecLight, h) : 0.0);
     }
   }
   if (hours > 0) {
@@ -511,6 +517,10 @@ RefPoint* DeskWithDaylight(qtest::RunProject& p) {
   factor->Sf3(0.03);
   factor->HasRefPoint(point);
   factor->BelongTo(p.window);
+  // The window's own factors give the zone's daylight.
+  p.window->Sf1(0.03);
+  p.window->Sf2(0.03);
+  p.window->Sf3(0.03);
   return point;
 }
 
@@ -530,6 +540,12 @@ TEST_P(SystemTour, DaylightDimsTheLights) {
   const double mean = o.west.Term("qLighting") / (24 * 5);
   EXPECT_GT(mean, 100.0);
   EXPECT_LT(mean, 390.0);
+  // Daylight at the desk by day only; the lamps give at most their full illuminance.
+  EXPECT_GT(o.west.dayIllumMax, 0.0);
+  EXPECT_LT(o.west.dayIllumMax, 5000.0);
+  EXPECT_EQ(o.west.dayIllumAtNight, 0.0);
+  EXPECT_GT(o.west.elecLightMax, 0.0);
+  EXPECT_LE(o.west.elecLightMax, 400.0 + 1e-3);
 }
 
 TEST_P(SystemTour, VenetianBlindCloses) {
