@@ -956,6 +956,40 @@ TEST_P(SystemTour, OverhangAndFins) {
   EXPECT_GT(o.west.Term("qSunRad"), 0.0);
 }
 
+// Windows in the south and the north wall, both opened: the zone is aired across, on one
+// level or, with the north window lower, on two.
+TEST_P(SystemTour, NaturalVentilationAcrossTheZone) {
+  for (double sill : {1.0, 0.2}) {
+    SCOPED_TRACE(sill);
+    const Outcome o = Run([&](qtest::RunProject& p) {
+      STEPmodel* m = Model(p);
+      fixtures::TopologyBuilder b(m);
+      Face* face = b.Polygon({{3.5, 4, sill}, {1.5, 4, sill}, {1.5, 4, sill + 1.2}, {3.5, 4, sill + 1.2}});
+      for (int i = 0; i < 2; ++i) b.AddSide(face, nullptr);
+      auto* north = new Windoor(m);
+      north->Id("North window");
+      north->represented_by = face;
+      north->OfType(p.window->OfType());
+      north->AFrac(0.5);
+      p.rooms.project.rooms[0].wall_elements[2]->includes_segments->Append(north);
+      p.window->AFrac(0.5);
+      p.rooms.project.building->Initialize();
+      auto* venting = new Venting(m);
+      venting->Natvent(1);
+      venting->MaxAirChange(20);
+      auto* control = new VentingCtrl(m);
+      control->SetPoint(18);
+      control->Factor(1);
+      qtest::AddZoneSystem(m, West(p), VentingSys, venting, control);
+      auto* equipment = new Equipment(m);
+      equipment->HeatLoad(1.5);
+      equipment->PartToAir(1);
+      qtest::AddZoneSystem(m, West(p), EquipSys, equipment, AllDay(m));
+    });
+    EXPECT_LT(o.west.Term("qVenting"), 0.0);
+  }
+}
+
 // An air-handling unit with both fans, heat recovery, both coils and a humidifier in the west
 // zone, under `control`.
 void AddUnit(qtest::RunProject& p, Control* control) {
