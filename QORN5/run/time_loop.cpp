@@ -257,16 +257,15 @@ void SimBuilding::SubStep(int halfHour) {
     if (opt.moisture && opt.latentHeat) {
       f->LatentHeat(dt);
       f->MoistDist(dt);
-      f->AddHourSums();
-      continue;
+    } else {
+      if (f->pcm)
+        f->TmpDistPcm(dt);
+      else if (opt.longwaveSky && f->outdoor)
+        f->TmpDistSky(dt);
+      else
+        f->TmpDistNoSky(dt);
+      if (opt.moisture) f->MoistDist(dt);
     }
-    if (f->pcm)
-      f->TmpDistPcm(dt);
-    else if (opt.longwaveSky && f->outdoor)
-      f->TmpDistSky(dt);
-    else
-      f->TmpDistNoSky(dt);
-    if (opt.moisture) f->MoistDist(dt);
     f->AddHourSums();
   }
   (this->*airSolve)(stepsPerHourD, longwave, true);
