@@ -193,6 +193,61 @@ Fan* NewFan(STEPmodel* m, double supply, double rise) {
   return fan;
 }
 
+// The project's design conditions and a heat pump serving `warm` in the west zone all day.
+void AddHeatPump(qtest::RunProject& p, HpTypeWarm warm) {
+  STEPmodel* m = p.model.get();
+  auto* design = new DesignParm(m);
+  design->Ti(20);
+  design->Tu(-12);
+  design->Tg(8);
+  design->N(0.5);
+  static_cast<ZanProject*>(m->FindFirst(ZanProject::kType))->HasDesignParm(design);
+  auto unit = [&] {
+    auto* u = new HpCmp(m);
+    u->NomEff(6);
+    u->NomCop(3.5);
+    u->RelCop50(0.9);
+    u->TempWarm(35);
+    u->HasTypeWarm(warm);
+    u->HasTypeCold(HpOutdoor);
+    return u;
+  };
+  auto* pump = new HeatPump(m);
+  pump->HasType(HpTypeRoom);
+  pump->Heating(unit());
+  pump->Dhw(unit());
+  auto* allDay = new DayProfile(m);
+  allDay->Hour("100% 1-24");
+  qtest::AddZoneSystem(m, p.rooms.project.zones[0], HeatPumpSys, pump, allDay);
+}
+
+// A glazed partition, glazed as the west window, in place of the hole between the zones.
+void GlazedPartition(qtest::RunProject& p) {
+  auto* pane = new Windoor(p.model.get());
+  pane->Id("Glazed partition");
+  pane->represented_by = p.rooms.opening_face;
+  pane->OfType(p.window->OfType());
+  STEPaggr* segments = p.rooms.project.rooms[0].wall_elements[1]->includes_segments;
+  segments->Delete(p.rooms.opening);
+  segments->Append(pane);
+}
+
+// A shade over the west window drawn above 150 W/m2, and air from the east zone.
+void ShadeAndMix(qtest::RunProject& p) {
+  STEPmodel* m = p.model.get();
+  auto* shade = new Shading(m);
+  shade->Coefficient(0.3);
+  auto* shadeCtrl = new ShadingCtrl(m);
+  shadeCtrl->MaxSun(150);
+  qtest::AddWindoorSystem(m, p.window, ShadingSys, shade, shadeCtrl);
+  auto* mixing = new Mixing(m);
+  mixing->AirFlow(0.02);
+  mixing->AirSource().SetSTEPobj(p.rooms.project.zones[1]);
+  auto* mixCtrl = new MixingCtrl(m);
+  mixCtrl->MinOutdoorTemp(-50);
+  qtest::AddZoneSystem(m, p.rooms.project.zones[0], MixSys, mixing, mixCtrl);
+}
+
 // Points (x, y) appended to a curve list of the model's entity.
 void Curve(STEPmodel* m, STEPaggr** list, std::initializer_list<std::pair<double, double>> points) {
   if (!*list) *list = new STEPaggr;
@@ -469,31 +524,7 @@ TEST_P(SystemTour, VentingForCarbonDioxide) {
 }
 
 TEST_P(SystemTour, HeatPumpServesTheHeating) {
-  const Outcome o = Run([](qtest::RunProject& p) {
-    STEPmodel* m = Model(p);
-    auto* design = new DesignParm(m);
-    design->Ti(20);
-    design->Tu(-12);
-    design->Tg(8);
-    design->N(0.5);
-    static_cast<ZanProject*>(m->FindFirst(ZanProject::kType))->HasDesignParm(design);
-    auto unit = [&](HpTypeWarm warm) {
-      auto* u = new HpCmp(m);
-      u->NomEff(6);
-      u->NomCop(3.5);
-      u->RelCop50(0.9);
-      u->TempCold(0);
-      u->TempWarm(35);
-      u->HasTypeWarm(warm);
-      u->HasTypeCold(HpOutdoor);
-      return u;
-    };
-    auto* pump = new HeatPump(m);
-    pump->HasType(HpTypeRoom);
-    pump->Heating(unit(HpHeat));
-    pump->Dhw(unit(HpHeat));
-    qtest::AddZoneSystem(m, West(p), HeatPumpSys, pump, AllDay(m));
-  });
+  const Outcome o = Run([](qtest::RunProject& p) { AddHeatPump(p, HpHeat); });
   ASSERT_GT(o.west.Term("qHeating"), 0.0);
   EXPECT_GT(o.west.heatPump, 0.0);
   EXPECT_LE(o.west.heatPump, o.west.Term("qHeating") * 1.0001);
@@ -879,12 +910,6 @@ TEST_P(SystemTour, MixingWhenTheNeighbourIsWarmer) {
 TEST_P(SystemTour, HeatPumpForTheUnitsCoil) {
   const Outcome o = Run([](qtest::RunProject& p) {
     STEPmodel* m = Model(p);
-    auto* design = new DesignParm(m);
-    design->Ti(20);
-    design->Tu(-12);
-    design->Tg(8);
-    design->N(0.5);
-    static_cast<ZanProject*>(m->FindFirst(ZanProject::kType))->HasDesignParm(design);
     Fan* supply = NewFan(m, 0.1, 300);
     auto* unit = new Ventilation(m);
     unit->MaxHeatingPower(4);
@@ -896,21 +921,7 @@ TEST_P(SystemTour, HeatPumpForTheUnitsCoil) {
     control->Te2(20);
     control->Tinl2(20);
     qtest::AddZoneSystem(m, West(p), VentilationSys, unit, control);
-    auto unitCmp = [&] {
-      auto* u = new HpCmp(m);
-      u->NomEff(6);
-      u->NomCop(3.5);
-      u->RelCop50(0.9);
-      u->TempWarm(35);
-      u->HasTypeWarm(HpInlet);
-      u->HasTypeCold(HpOutdoor);
-      return u;
-    };
-    auto* pump = new HeatPump(m);
-    pump->HasType(HpTypeRoom);
-    pump->Heating(unitCmp());
-    pump->Dhw(unitCmp());
-    qtest::AddZoneSystem(m, West(p), HeatPumpSys, pump, AllDay(m));
+    AddHeatPump(p, HpInlet);
   });
   EXPECT_GT(o.west.heatPump, 0.0);
   EXPECT_GT(o.west.heatPumpEl, 0.0);
@@ -920,15 +931,7 @@ TEST_P(SystemTour, HeatPumpForTheUnitsCoil) {
 // panes absorb goes to both zones.
 TEST_P(SystemTour, WindowBetweenTheZones) {
   const Outcome holed = Run([](qtest::RunProject&) {});
-  const Outcome o = Run([](qtest::RunProject& p) {
-    auto* pane = new Windoor(Model(p));
-    pane->Id("Glazed partition");
-    pane->represented_by = p.rooms.opening_face;
-    pane->OfType(p.window->OfType());  // as the west window
-    STEPaggr* segments = p.rooms.project.rooms[0].wall_elements[1]->includes_segments;
-    segments->Delete(p.rooms.opening);
-    segments->Append(pane);
-  });
+  const Outcome o = Run(GlazedPartition);
   ASSERT_GT(holed.east.Term("qSunRad"), 0.0);
   EXPECT_GT(o.east.Term("qSunRad"), 0.0);
   EXPECT_LT(o.east.Term("qSunRad"), holed.east.Term("qSunRad"));
@@ -1196,17 +1199,8 @@ INSTANTIATE_TEST_SUITE_P(Options, YearLater, kModes, ModeName);
 TEST_P(YearLater, SunShadingLightingAndMixing) {
   Check([](qtest::RunProject& p) {
     STEPmodel* m = Model(p);
-    auto* pane = new Windoor(m);  // a glazed partition instead of the hole
-    pane->represented_by = p.rooms.opening_face;
-    pane->OfType(p.window->OfType());
-    STEPaggr* segments = p.rooms.project.rooms[0].wall_elements[1]->includes_segments;
-    segments->Delete(p.rooms.opening);
-    segments->Append(pane);
-    auto* shade = new Shading(m);
-    shade->Coefficient(0.3);
-    auto* shadeCtrl = new ShadingCtrl(m);
-    shadeCtrl->MaxSun(150);
-    qtest::AddWindoorSystem(m, p.window, ShadingSys, shade, shadeCtrl);
+    GlazedPartition(p);
+    ShadeAndMix(p);
     auto* lights = new Lighting(m);
     lights->General(0.2);
     auto* lightCtrl = new LightCtrl(m);
@@ -1214,24 +1208,12 @@ TEST_P(YearLater, SunShadingLightingAndMixing) {
     lightCtrl->TempMax(40);
     lightCtrl->SolarLimit(0.2);  // kW of sun: off above it
     qtest::AddZoneSystem(m, West(p), LightSys, lights, lightCtrl);
-    auto* mixing = new Mixing(m);
-    mixing->AirFlow(0.02);
-    mixing->AirSource().SetSTEPobj(East(p));
-    auto* mixCtrl = new MixingCtrl(m);
-    mixCtrl->MinOutdoorTemp(-50);
-    qtest::AddZoneSystem(m, West(p), MixSys, mixing, mixCtrl);
   });
 }
 
 TEST_P(YearLater, UnitHeatPumpFloorHeatingAndMoisture) {
   Check([](qtest::RunProject& p) {
     STEPmodel* m = Model(p);
-    auto* design = new DesignParm(m);
-    design->Ti(20);
-    design->Tu(-12);
-    design->Tg(8);
-    design->N(0.5);
-    static_cast<ZanProject*>(m->FindFirst(ZanProject::kType))->HasDesignParm(design);
     Fan* supply = NewFan(m, 0.1, 300);
     Fan* exhaust = NewFan(m, 0.1, 300);
     auto* recovery = new RecoveringUnit(m);
@@ -1252,21 +1234,7 @@ TEST_P(YearLater, UnitHeatPumpFloorHeatingAndMoisture) {
     night->MinInletAirTemp(12);
     night->Sensor(East(p));
     qtest::AddZoneSystem(m, East(p), VentilationSys, unit, night);
-    auto unitCmp = [&] {
-      auto* u = new HpCmp(m);
-      u->NomEff(6);
-      u->NomCop(3.5);
-      u->RelCop50(0.9);
-      u->TempWarm(35);
-      u->HasTypeWarm(HpHeat);
-      u->HasTypeCold(HpOutdoor);
-      return u;
-    };
-    auto* pump = new HeatPump(m);
-    pump->HasType(HpTypeRoom);
-    pump->Heating(unitCmp());
-    pump->Dhw(unitCmp());
-    qtest::AddZoneSystem(m, West(p), HeatPumpSys, pump, AllDay(m));
+    AddHeatPump(p, HpHeat);
     auto* floorHeater = new Heating(m);
     floorHeater->MaxPower(2);
     auto* floorCtrl = new FloorHeatCtrl(m);
@@ -1290,17 +1258,7 @@ TEST_P(YearLater, DailyStatisticsAgreeWithTheHourlyLog) {
   qtest::RunProject& p = *project;
   if (Moist(GetParam())) GiveMoistureData(p);
   STEPmodel* m = Model(p);
-  auto* shade = new Shading(m);
-  shade->Coefficient(0.3);
-  auto* shadeCtrl = new ShadingCtrl(m);
-  shadeCtrl->MaxSun(150);
-  qtest::AddWindoorSystem(m, p.window, ShadingSys, shade, shadeCtrl);
-  auto* mixing = new Mixing(m);
-  mixing->AirFlow(0.02);
-  mixing->AirSource().SetSTEPobj(East(p));
-  auto* mixCtrl = new MixingCtrl(m);
-  mixCtrl->MinOutdoorTemp(-50);
-  qtest::AddZoneSystem(m, West(p), MixSys, mixing, mixCtrl);
+  ShadeAndMix(p);
   auto* inlet = new InletCtrl(m);
   inlet->PartOfNomFlow(1);
   inlet->Te1(-10);
