@@ -4,6 +4,9 @@
 #include <cmath>
 #include <cstdio>
 #include <new>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "platform/messages.h"
 #include "platform/text.h"
@@ -291,6 +294,7 @@ bool SimBuilding::SetupBuilding(ZanTotalModel* mdl, int yr, Qorn5Progress* progr
     STEPheader* item;
     bool finish;
     bool first;  // this side made the face: it is the face's side 0
+    FaceSide* model;  // the room's side of the model face
   };
   std::vector<Behind> behindSides;
   for (STEPheader* zE : Members(building->HasThermalZones())) {
@@ -389,7 +393,7 @@ bool SimBuilding::SetupBuilding(ZanTotalModel* mdl, int yr, Qorn5Progress* progr
         side->partner = behindObj;
         SimFace* f = nullptr;
         SimNode* known = faces.FindKey(face);
-        behindSides.push_back({z, side, behind, behindFinish, known == nullptr});
+        behindSides.push_back({z, side, behind, behindFinish, known == nullptr, fs});
         if (known) {
           f = static_cast<SimFace*>(known->obj);
         } else {
@@ -561,6 +565,23 @@ bool SimBuilding::SetupBuilding(ZanTotalModel* mdl, int yr, Qorn5Progress* progr
     if (f && f->side[0] && f->side[1]) {
       f->outdoor = false;
       f->cp = CpFactor();
+    }
+  }
+
+  // The first layer faces the face's first side: between two rooms side 0 is the room on
+  // that side, whichever zone came to the face first. Outer and ground faces keep the room.
+  std::unordered_map<SimFace*, std::vector<SimFaceSide*>> sidesOf;
+  for (const Behind& b : behindSides)
+    if (b.side->construction) sidesOf[b.side->construction].push_back(b.side);
+  for (const Behind& b : behindSides) {
+    SimFace* f = b.side->construction;
+    if (!b.first || !f || !f->face || !f->side[0] || !f->side[1] || f->side[0] == f->side[1]) continue;
+    if (f->side[1]->Type() == kSimGround || f->face->Side(0) == b.model) continue;
+    std::swap(f->side[0], f->side[1]);
+    std::swap(f->air[0], f->air[1]);
+    for (SimFaceSide* s : sidesOf[f]) {
+      s->sideIndex = 1 - s->sideIndex;
+      for (SimFaceSide* c : s->children) c->sideIndex = s->sideIndex;
     }
   }
 

@@ -118,7 +118,7 @@ TEST(Epw, UnreadableOrExtensionlessPathsWriteNothing) {
 TEST(Epw, RealYearsConvertHourByHour) {
   // The weather years sit in ../shared/data beside the source tree.
   const char* env = std::getenv("VEXO_SOURCE_DIR");
-  const fs::path source = env ? fs::path(env) : fs::path(__FILE__).parent_path().parent_path().parent_path();
+  const fs::path source = env ? fs::path(env) : fs::path(QORN5_TESTS_DIR).parent_path().parent_path();
   const fs::path folder = source / ".." / "shared" / "data" / "weather";
   std::vector<fs::path> years;
   if (fs::is_directory(folder))

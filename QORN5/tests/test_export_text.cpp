@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 
 // Golden files beside this test; VEXO_UPDATE_GOLDEN=1 rewrites them.
 void CompareGolden(const std::string& name, const std::string& text) {
-  const fs::path path = fs::path(__FILE__).parent_path() / "golden" / name;
+  const fs::path path = fs::path(QORN5_TESTS_DIR) / "golden" / name;
   if (std::getenv("VEXO_UPDATE_GOLDEN")) {
     fs::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary) << text;

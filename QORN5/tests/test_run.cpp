@@ -274,6 +274,40 @@ TEST_F(RunTest, SharedWallKeepsNothingOutdoor) {
   EXPECT_EQ(outer, 6);
 }
 
+// Between two zones the construction's side 0, where its first layer lies, is the room on
+// the face's first side, whichever zone reaches the face first; each room's side knows it.
+TEST_F(RunTest, SharedWallSideZeroIsTheFacesFirstRoom) {
+  for (bool eastFirst : {false, true}) {
+    Make();
+    STEPaggr* sides = project->rooms.shared_wall->HasFaceSide();
+    if (eastFirst) {
+      auto* first = static_cast<FaceSide*>(sides->First()->value.inst);
+      sides->Delete(static_cast<STEPheader*>(first));
+      sides->Append(first);
+    }
+    facade->checkOnly = true;
+    Run(10, 10);
+    ASSERT_TRUE(facade->building);
+    SimZone* zone[2] = {project->rooms.project.zones[0]->sim, project->rooms.project.zones[1]->sim};
+    SimZone* firstRoom = zone[eastFirst ? 1 : 0];
+    SimFace* wall = nullptr;
+    for (SimFace* f : facade->building->faceVec)
+      if (f->face == project->rooms.shared_wall) wall = f;
+    ASSERT_NE(wall, nullptr);
+    EXPECT_EQ(wall->side[0], firstRoom) << eastFirst;
+    EXPECT_EQ(wall->side[1], zone[eastFirst ? 0 : 1]) << eastFirst;
+    int seen = 0;
+    for (SimZone* z : zone)
+      for (SimNode* n : Nodes(z->sides))
+        if (auto* s = static_cast<SimFaceSide*>(n->obj); s->construction == wall) {
+          ++seen;
+          EXPECT_EQ(s->sideIndex, z == firstRoom ? 0 : 1) << eastFirst;
+          EXPECT_EQ(wall->air[s->sideIndex], z->Air()) << eastFirst;
+        }
+    EXPECT_EQ(seen, 2);
+  }
+}
+
 // Both rooms in one zone: the two sides of their wall are the wall's two sides, the opening
 // joins the rooms' long-wave rows, and the rows of the inner shell pass their check.
 TEST_F(RunTest, RoomsOfOneZoneExchangeLongWaveThroughTheirOpening) {
@@ -386,7 +420,9 @@ TEST_F(RunTest, FaceAndWindowValuesAreMeansOfTheHour) {
     ASSERT_TRUE(log.Read(day));
     for (int h = 0; h < 24; ++h) {
       const double g = log.Parm(gross[0], h);
-      if (h < 5) EXPECT_EQ(g, 0.0) << day << " " << h;
+      if (h < 5) {
+        EXPECT_EQ(g, 0.0) << day << " " << h;
+      }
       most = std::max(most, g);
       EXPECT_LT(g, 2.4 * 1400.0);  // W on 2.4 m2 of glass
       for (int c : flows) {
@@ -490,3 +526,80 @@ TEST_F(RunTest, OpenableWindowVentsTheZoneNaturally) {
 }
 
 }  // namespace
+
+// The first layer of a construction faces the room on the face's first side. A heavy outer
+// wall insulated outside (concrete first) holds its inner surface steady over the day, while
+// the same layers the other way round (insulation first) let it follow the room's air and
+// sun; outside, the insulated skin swings the more.
+TEST_F(RunTest, HeavyWallInsulatedOutsideSwingsLessInside) {
+  struct Swing {
+    double inner = 0, outer = 0;  // mean daily range, K
+  };
+  auto run = [&](bool insulationOutside) {
+    Make(zanfix::PatternYear(false), true);
+    STEPmodel* m = project->model.get();
+    auto material = [&](const char* id, double lambda, double rho, double cp) {
+      auto* c = new ConstructionMaterial(m);
+      c->Id(id);
+      c->Lambda(lambda);
+      c->Density(rho);
+      c->Cp(cp);
+      return c;
+    };
+    ConstructionMaterial* concrete = material("Concrete", 1.7, 2300, 900);
+    ConstructionMaterial* eps = material("EPS", 0.037, 20, 1450);
+    auto* element = new ConstructionElement(m);
+    element->Id("Heavy wall");
+    element->ComposedOf(new STEPaggr);
+    int order = 0;
+    for (ConstructionMaterial* c : insulationOutside ? std::vector{concrete, eps} : std::vector{eps, concrete}) {
+      auto* layer = new Layer(m);
+      layer->PartOf(element);
+      layer->Thickness(0.2);
+      layer->Order(order++);
+      layer->MadeOf(c);
+      element->ComposedOf()->Append(layer);
+    }
+    fixtures::RoomParts& west = project->rooms.project.rooms[0];
+    west.walls[3]->Id("West wall");  // x = 0, outdoors
+    west.wall_elements[3]->OfType(element);
+    Swing s;
+    if (!Run(160, 166)) {
+      ADD_FAILURE() << ::testing::PrintToString(capture.Texts());
+      return s;
+    }
+    LogFile log;
+    if (!log.Open(project->modelPath, 0)) {
+      ADD_FAILURE() << "no log";
+      return s;
+    }
+    int inner = -1, outer = -1;
+    for (int i = 0; i < log.Zones(); ++i) {
+      const std::string id = log.Entry(i).Id();
+      if (id.starts_with("SurfTmp1(West wall)")) inner = i;
+      if (id.starts_with("SurfTmp2(West wall)")) outer = i;
+    }
+    if (inner < 0 || outer < 0) {
+      ADD_FAILURE() << "no surface temperatures of the west wall";
+      return s;
+    }
+    const int days = 4;  // the first three warm the wall up
+    for (int day = 163; day < 163 + days; ++day) {
+      EXPECT_TRUE(log.Read(day));
+      double lo[2] = {1e9, 1e9}, hi[2] = {-1e9, -1e9};
+      for (int h = 0; h < 24; ++h)
+        for (int k = 0; k < 2; ++k) {
+          const double t = log.Parm(k == 0 ? inner : outer, h);
+          lo[k] = std::min(lo[k], t);
+          hi[k] = std::max(hi[k], t);
+        }
+      s.inner += (hi[0] - lo[0]) / days;
+      s.outer += (hi[1] - lo[1]) / days;
+    }
+    return s;
+  };
+  const Swing outside = run(true), inside = run(false);
+  EXPECT_GT(inside.inner, 0.3) << outside.inner;
+  EXPECT_LT(outside.inner, 0.6 * inside.inner) << outside.inner << " " << inside.inner;
+  EXPECT_GT(outside.outer, 1.2 * inside.outer) << outside.outer << " " << inside.outer;
+}

@@ -52,7 +52,7 @@ TEST_F(Builders, ThermalLayersWithSharedMaterials) {
   EXPECT_DOUBLE_EQ(wall->Lifetime(), 80);
   const std::vector<Layer*> layers = Layers(wall);
   ASSERT_EQ(layers.size(), 4u);
-  const char* madeOf[] = {"g20", "m10", "f40", "f71"};
+  const char* madeOf[] = {"f71", "f40", "m10", "g20"};  // from the room side out
   for (int i = 0; i < 4; ++i) {
     EXPECT_STREQ(layers[i]->Id(), madeOf[i]);
     EXPECT_EQ(layers[i]->Order(), i);
@@ -61,8 +61,8 @@ TEST_F(Builders, ThermalLayersWithSharedMaterials) {
     EXPECT_EQ(layers[i]->MadeOf()->Type(), ConstructionMaterial::kType);
     EXPECT_STREQ(layers[i]->MadeOf()->Sfb(), madeOf[i]);
   }
-  EXPECT_DOUBLE_EQ(static_cast<ConstructionMaterial*>(layers[1]->MadeOf())->Lambda(), 0.037);
-  EXPECT_DOUBLE_EQ(layers[1]->MadeOf()->Density(), 30);
+  EXPECT_DOUBLE_EQ(static_cast<ConstructionMaterial*>(layers[2]->MadeOf())->Lambda(), 0.037);
+  EXPECT_DOUBLE_EQ(layers[2]->MadeOf()->Density(), 30);
   EXPECT_EQ(wall->CalcResistAndThick(), 4);
   EXPECT_NEAR(wall->Resistance(), 0.102 / 0.84 + 0.1 / 0.037 + 0.1 / 0.16 + 0.013 / 0.43, 1e-9);
   EXPECT_NEAR(wall->Thickness(), 0.315, 1e-12);
@@ -92,8 +92,8 @@ TEST_F(Builders, MoistureLayersAndCurves) {
   EXPECT_EQ(wall->GetAspect(), BuildingElement::MoistureLayers);
   const std::vector<Layer*> layers = Layers(wall);
   ASSERT_EQ(layers.size(), 4u);
-  EXPECT_EQ(layers[0]->MadeOf(), nullptr);  // g20 has no hygrothermal row here
-  auto* aerated = dynamic_cast<MoistureMaterial*>(layers[2]->MadeOf());
+  EXPECT_EQ(layers[3]->MadeOf(), nullptr);  // g20 has no hygrothermal row here
+  auto* aerated = dynamic_cast<MoistureMaterial*>(layers[1]->MadeOf());
   ASSERT_NE(aerated, nullptr);
   EXPECT_DOUBLE_EQ(aerated->Lambda(), 0.16);   // from the construction table
   EXPECT_DOUBLE_EQ(aerated->Lambda0(), 0.16);  // from the hygrothermal table
@@ -110,7 +110,7 @@ TEST_F(Builders, MoistureLayersAndCurves) {
   auto* other = Element<ConstructionElement>("21.10.01");
   ASSERT_EQ(db.Get(other, ZanDB::MoistureLayers), other);
   EXPECT_EQ(other->CalcResistAndThick(), 4);
-  EXPECT_EQ(Layers(other)[2]->MadeOf(), aerated);  // reused from the model
+  EXPECT_EQ(Layers(other)[1]->MadeOf(), aerated);  // reused from the model
 }
 
 TEST_F(Builders, CompletionElementGlazingAndFrames) {

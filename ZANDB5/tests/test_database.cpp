@@ -90,7 +90,7 @@ TEST(Database, QueryCases) {
   // Layers and curves come in [order] order; amounts in [made_of] order.
   ASSERT_TRUE(db.m_LayerSet.SelectPartOf("27.10.01"));
   EXPECT_EQ(Column(db.m_LayerSet, CLayerSet::kMadeOf),
-            (std::vector<std::string>{"g22", "v02", "i40", "m10", "n61", "f70"}));
+            (std::vector<std::string>{"f70", "n61", "m10", "i40", "v02", "g22"}));
   ASSERT_TRUE(db.m_MaterialAmountSet.SelectPartOf("21.10.01"));
   EXPECT_EQ(Column(db.m_MaterialAmountSet, CMaterialAmountSet::kMadeOf),
             (std::vector<std::string>{"f40", "f71", "g20", "m10"}));

@@ -158,6 +158,19 @@ int main(int argc, char** argv) {
       r.wall_elements[w]->OfType(FacesOutside(r.walls[w]) ? externalWall : partition);
   }
 
+  // A floor between storeys lists the upper room's side first, as the editor arranges it, so
+  // that its first layer (the screed) is the upper room's floor.
+  for (std::size_t k = 0; k < static_cast<std::size_t>(perStorey); ++k) {
+    fixtures::RoomParts& lower = rooms[k];
+    STEPaggr* sides = lower.ceiling->HasFaceSide();
+    for (STEPlist* n = sides ? sides->First() : nullptr; n; n = n->next)
+      if (auto* s = static_cast<FaceSide*>(n->value.inst); s && s->FacesCell() == lower.cell) {
+        sides->Delete(static_cast<STEPheader*>(s));
+        sides->Append(s);
+        break;
+      }
+  }
+
   // Windows: 3 x 1.5 m in the south wall (y = 0), 2 x 1.5 m in the north wall (y = depth).
   for (fixtures::RoomParts& r : rooms) {
     // The room's corner nearest the origin, from its place in the rows.
