@@ -217,6 +217,10 @@ void SimBuilding::ShortWaveExchange(bool sunPatches) {
 }
 
 void SimBuilding::SetupSystemsHour(int hour) {
+  // The mixings add their conductances to both zones' entries: every entry of every zone
+  // starts from nothing at each set-up (it runs every half hour), or the flows would grow.
+  for (SimZone* z : zoneVec)
+    for (MixEntry* m = z->mixing; m; m = m->next) m->gIn = m->gOut = 0;
   for (SimZone* z : zoneVec) z->SetupSystemsHour(solar, hour);
 }
 
