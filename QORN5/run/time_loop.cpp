@@ -258,18 +258,10 @@ void SimBuilding::SubStep(int halfHour) {
   for (SimZone* z : zoneVec) z->DistributeRadiation(halfHour, longwave, sundist);
   const RunOptions& opt = Options();
   for (SimFace* f : faceVec) {
-    if (opt.moisture && opt.latentHeat) {
-      f->LatentHeat(dt);
-      f->MoistDist(dt);
-    } else {
-      if (f->pcm)
-        f->TmpDistPcm(dt);
-      else if (opt.longwaveSky && f->outdoor)
-        f->TmpDistSky(dt);
-      else
-        f->TmpDistNoSky(dt);
-      if (opt.moisture) f->MoistDist(dt);
-    }
+    // The construction step keeps the moisture nodes' reference temperatures (or runs the
+    // latent-heat step), so the moisture step follows it.
+    f->TmpDist(dt);
+    if (opt.moisture) f->MoistDist(dt);
     f->AddHourSums();
   }
   (this->*airSolve)(stepsPerHourD, longwave, true);

@@ -103,7 +103,6 @@ enum class Mode { Plain, SunPatchesAndLongWave, SkyPanesAndBridges, Moisture, Mo
 
 bool Moist(Mode m) { return m == Mode::Moisture || m == Mode::MoistureAndLatentHeat; }
 
-void GiveMoistureData(qtest::RunProject& p);
 
 class SystemTour : public ::testing::TestWithParam<Mode> {
  protected:
@@ -116,7 +115,7 @@ class SystemTour : public ::testing::TestWithParam<Mode> {
   // One week with the system that `add` puts into the project.
   Outcome Run(const Builder& add, bool lShaped = false) {
     auto project = qtest::MakeRunProject(config.Path() / "project", zanfix::PatternYear(false), true, lShaped);
-    if (Moist(GetParam())) GiveMoistureData(*project);
+    if (Moist(GetParam())) qtest::GiveMoistureData(*project);
     add(*project);
     qorn5 facade;
     facade.model = project->model.get();
@@ -248,57 +247,8 @@ void ShadeAndMix(qtest::RunProject& p) {
   qtest::AddZoneSystem(m, p.rooms.project.zones[0], MixSys, mixing, mixCtrl);
 }
 
-// Points (x, y) appended to a curve list of the model's entity.
-void Curve(STEPmodel* m, STEPaggr** list, std::initializer_list<std::pair<double, double>> points) {
-  if (!*list) *list = new STEPaggr;
-  for (const auto& [x, y] : points) {
-    auto* point = new CurvePoint(m);
-    point->X(x);
-    point->Y(y);
-    (*list)->Append(point);
-  }
-}
-
-// A material with the moisture data a moisture run needs: sorption and desorption curves
-// and a vapour permeability (a mineral material, roughly).
-MoistureMaterial* MineralMaterial(STEPmodel* m, double lambda, double density, double cp) {
-  auto* material = new MoistureMaterial(m);
-  material->Lambda(lambda);
-  material->Density(density);
-  material->Cp(cp);
-  Curve(m, material->pSorptionCurve(), {{0, 0}, {0.5, 0.02}, {0.8, 0.035}, {0.95, 0.06}, {1, 0.1}});
-  Curve(m, material->pDesorptionCurve(), {{0, 0}, {0.5, 0.025}, {0.8, 0.04}, {0.95, 0.065}, {1, 0.1}});
-  Curve(m, material->pDeltaRhCurve(), {{0, 2e-12}, {1, 4e-12}});
-  Curve(m, material->pDeltaXCurve(), {{0, 2e-12}, {1, 4e-12}});
-  return material;
-}
-
-// The project's concrete, with moisture data.
-void GiveMoistureData(qtest::RunProject& p) {
-  STEPmodel* m = p.model.get();
-  auto* element = static_cast<BuildingElement*>(p.rooms.project.rooms[0].wall_elements[0]->OfType());
-  auto* layer = static_cast<Layer*>(element->ComposedOf()->First()->value.inst);
-  auto* given = static_cast<ConstructionMaterial*>(layer->MadeOf());
-  MoistureMaterial* concrete = MineralMaterial(m, given->Lambda(), given->Density(), given->Cp());
-  concrete->Id("Moist concrete");
-  // Every layer of the model is of that concrete.
-  STEPaggr* layers = m->GetSTEPaggrAll(Layer::kType);
-  for (STEPlist* n = layers->first; n; n = n->next) {
-    auto* l = static_cast<Layer*>(n->value.inst);
-    if (l->MadeOf() == given) l->MadeOf(concrete);
-  }
-  layers->Clear();
-  delete layers;
-}
 ThermalZone* West(qtest::RunProject& p) { return p.rooms.project.zones[0]; }
 ThermalZone* East(qtest::RunProject& p) { return p.rooms.project.zones[1]; }
-
-DayProfile* AllDay(STEPmodel* m) {
-  auto* profile = new DayProfile(m);
-  profile->Id("All day");
-  profile->Hour("100% 1-24");
-  return profile;
-}
 
 TEST_P(SystemTour, Lighting) {
   const Outcome o = Run([](qtest::RunProject& p) {
@@ -347,7 +297,7 @@ TEST_P(SystemTour, CoolingHoldsItsSetPoint) {
     auto* equipment = new Equipment(Model(p));
     equipment->HeatLoad(2);
     equipment->PartToAir(1);
-    qtest::AddZoneSystem(Model(p), West(p), EquipSys, equipment, AllDay(Model(p)));
+    qtest::AddZoneSystem(Model(p), West(p), EquipSys, equipment, qtest::AllDay(Model(p)));
   });
   EXPECT_LT(o.west.Term("qCooling"), 0.0);
   EXPECT_EQ(o.east.Term("qCooling"), 0.0);
@@ -359,7 +309,7 @@ TEST_P(SystemTour, MoistureLoadRaisesTheHumidity) {
   const Outcome o = Run([](qtest::RunProject& p) {
     auto* load = new MoistureLoad(Model(p));
     load->Load(1.0);  // kg/h
-    qtest::AddZoneSystem(Model(p), West(p), MoistureSys, load, AllDay(Model(p)));
+    qtest::AddZoneSystem(Model(p), West(p), MoistureSys, load, qtest::AllDay(Model(p)));
   });
   EXPECT_GT(o.west.humidity, plain.west.humidity + 1e-3);
 }
@@ -455,7 +405,7 @@ TEST_P(SystemTour, FanCoilCooling) {
     auto* equipment = new Equipment(Model(p));
     equipment->HeatLoad(2);
     equipment->PartToAir(1);
-    qtest::AddZoneSystem(Model(p), West(p), EquipSys, equipment, AllDay(Model(p)));
+    qtest::AddZoneSystem(Model(p), West(p), EquipSys, equipment, qtest::AllDay(Model(p)));
   });
   EXPECT_LT(o.west.Term("qCooling"), 0.0);
 }
@@ -509,7 +459,7 @@ TEST_P(SystemTour, VentingForCarbonDioxide) {
     auto* people = new PeopleLoad(m);
     people->NumberOfPeople(4);
     people->PeopleType(person);
-    qtest::AddZoneSystem(m, West(p), PeopSys, people, AllDay(m));
+    qtest::AddZoneSystem(m, West(p), PeopSys, people, qtest::AllDay(m));
     auto* venting = new Venting(m);
     venting->BasicAirChange(0.5);
     venting->MaxAirChange(4);
@@ -659,7 +609,7 @@ TEST_P(SystemTour, NaturalVentilationThroughTheWindow) {
     auto* equipment = new Equipment(m);
     equipment->HeatLoad(1.5);
     equipment->PartToAir(1);
-    qtest::AddZoneSystem(m, West(p), EquipSys, equipment, AllDay(m));
+    qtest::AddZoneSystem(m, West(p), EquipSys, equipment, qtest::AllDay(m));
   });
   EXPECT_LT(o.west.Term("qVenting"), 0.0);
 }
@@ -668,7 +618,7 @@ TEST_P(SystemTour, InfiltrationFollowsWindAndTemperature) {
   const Outcome still = Run([](qtest::RunProject& p) {
     auto* leak = new Infiltration(Model(p));
     leak->BasicAirChange(0.3);
-    qtest::AddZoneSystem(Model(p), West(p), InfiltSys, leak, AllDay(Model(p)));
+    qtest::AddZoneSystem(Model(p), West(p), InfiltSys, leak, qtest::AllDay(Model(p)));
   });
   const Outcome o = Run([](qtest::RunProject& p) {
     auto* leak = new Infiltration(Model(p));
@@ -676,7 +626,7 @@ TEST_P(SystemTour, InfiltrationFollowsWindAndTemperature) {
     leak->TempFactor(0.02);
     leak->TempPower(1);
     leak->WindFactor(0.1);
-    qtest::AddZoneSystem(Model(p), West(p), InfiltSys, leak, AllDay(Model(p)));
+    qtest::AddZoneSystem(Model(p), West(p), InfiltSys, leak, qtest::AllDay(Model(p)));
   });
   ASSERT_LT(still.west.Term("qInfilt"), 0.0);
   EXPECT_LT(o.west.Term("qInfilt"), 1.2 * still.west.Term("qInfilt"));
@@ -713,13 +663,13 @@ TEST_P(SystemTour, UnitTakesItsAirFromTheNeighbour) {
 // at 22-26 degC or without: the melting plaster damps the zone's temperature swing.
 void PlasteredWalls(qtest::RunProject& p, bool phaseChange) {
   STEPmodel* m = Model(p);
-  MoistureMaterial* plaster = MineralMaterial(m, 0.5, 1000, 1000);
+  MoistureMaterial* plaster = qtest::MineralMaterial(m, 0.5, 1000, 1000);
   if (phaseChange) {
     auto* pcm = new PcmMaterial(m);
     // Enthalpy in J/kg over temperature: 1 kJ/(kg K) plus 150 kJ/kg of latent heat.
-    Curve(m, pcm->pMeltCurve(), {{-30, 0}, {22, 52000}, {26, 206000}, {70, 250000}});
-    Curve(m, pcm->pSolidCurve(), {{-30, 0}, {20, 50000}, {24, 204000}, {70, 250000}});
-    Curve(m, pcm->pLambdaCurve(), {{-30, 0.5}, {70, 0.5}});
+    qtest::Curve(m, pcm->pMeltCurve(), {{-30, 0}, {22, 52000}, {26, 206000}, {70, 250000}});
+    qtest::Curve(m, pcm->pSolidCurve(), {{-30, 0}, {20, 50000}, {24, 204000}, {70, 250000}});
+    qtest::Curve(m, pcm->pLambdaCurve(), {{-30, 0.5}, {70, 0.5}});
     plaster->HasPcm(pcm);
   }
   // The concrete of the project's one element.
@@ -777,7 +727,7 @@ TEST_P(SystemTour, LShapedRoom) {
         auto* equipment = new Equipment(Model(p));
         equipment->HeatLoad(0.5);
         equipment->PartToAir(0.3);
-        qtest::AddZoneSystem(Model(p), West(p), EquipSys, equipment, AllDay(Model(p)));
+        qtest::AddZoneSystem(Model(p), West(p), EquipSys, equipment, qtest::AllDay(Model(p)));
       },
       true);
   EXPECT_GT(o.west.Term("qSunRad"), 0.0);
@@ -804,7 +754,7 @@ TEST_P(SystemTour, StratifiedZone) {
     auto* equipment = new Equipment(m);
     equipment->HeatLoad(1.5);
     equipment->PartToAir(1);
-    qtest::AddZoneSystem(m, West(p), EquipSys, equipment, AllDay(m));
+    qtest::AddZoneSystem(m, West(p), EquipSys, equipment, qtest::AllDay(m));
   });
   EXPECT_GT(o.west.Term("qHeating"), 0.0);
   EXPECT_GT(o.west.ceilingMean, o.west.occupiedMean + 0.1);
@@ -832,7 +782,7 @@ TEST_P(SystemTour, EvaporationFromAWaterSurface) {
     auto* equipment = new Equipment(Model(p));
     equipment->HeatLoad(2);
     equipment->PartToAir(0.5);
-    qtest::AddZoneSystem(Model(p), West(p), EquipSys, equipment, AllDay(Model(p)));
+    qtest::AddZoneSystem(Model(p), West(p), EquipSys, equipment, qtest::AllDay(Model(p)));
   };
   const Outcome plain = Run(warm);
   const Outcome o = Run([&](qtest::RunProject& p) {
@@ -840,7 +790,7 @@ TEST_P(SystemTour, EvaporationFromAWaterSurface) {
     auto* pool = new MoistureLoad(Model(p));
     pool->EvapModel(1);
     pool->Water(p.rooms.project.rooms[0].floor_element);
-    qtest::AddZoneSystem(Model(p), West(p), MoistureSys, pool, AllDay(Model(p)));
+    qtest::AddZoneSystem(Model(p), West(p), MoistureSys, pool, qtest::AllDay(Model(p)));
   });
   EXPECT_GT(o.west.humidity, plain.west.humidity + 1e-4);
 }
@@ -889,7 +839,7 @@ TEST_P(SystemTour, MixingWhenTheNeighbourIsWarmer) {
     auto* heater = new Equipment(Model(p));  // warms the east zone
     heater->HeatLoad(2);
     heater->PartToAir(1);
-    qtest::AddZoneSystem(Model(p), East(p), EquipSys, heater, AllDay(Model(p)));
+    qtest::AddZoneSystem(Model(p), East(p), EquipSys, heater, qtest::AllDay(Model(p)));
     auto* mixing = new Mixing(Model(p));
     mixing->AirFlow(0.05);
     mixing->AirSource().SetSTEPobj(East(p));
@@ -987,7 +937,7 @@ TEST_P(SystemTour, NaturalVentilationAcrossTheZone) {
       auto* equipment = new Equipment(m);
       equipment->HeatLoad(1.5);
       equipment->PartToAir(1);
-      qtest::AddZoneSystem(m, West(p), EquipSys, equipment, AllDay(m));
+      qtest::AddZoneSystem(m, West(p), EquipSys, equipment, qtest::AllDay(m));
     });
     EXPECT_LT(o.west.Term("qVenting"), 0.0);
   }
@@ -1167,7 +1117,7 @@ class YearLater : public SystemTour {
  protected:
   void Check(const Builder& add) {
     auto project = qtest::MakeRunProject(config.Path() / "project", zanfix::PatternYear(false), true);
-    if (Moist(GetParam())) GiveMoistureData(*project);
+    if (Moist(GetParam())) qtest::GiveMoistureData(*project);
     add(*project);
     qorn5 facade;
     facade.model = project->model.get();
@@ -1247,7 +1197,7 @@ TEST_P(YearLater, UnitHeatPumpFloorHeatingAndMoisture) {
     qtest::AddZoneSystem(m, West(p), HeatSys, floorHeater, floorCtrl);
     auto* load = new MoistureLoad(m);
     load->Load(0.2);
-    qtest::AddZoneSystem(m, West(p), MoistureSys, load, AllDay(m));
+    qtest::AddZoneSystem(m, West(p), MoistureSys, load, qtest::AllDay(m));
   });
 }
 
@@ -1256,7 +1206,7 @@ TEST_P(YearLater, UnitHeatPumpFloorHeatingAndMoisture) {
 TEST_P(YearLater, DailyStatisticsAgreeWithTheHourlyLog) {
   auto project = qtest::MakeRunProject(config.Path() / "project", zanfix::PatternYear(false), true);
   qtest::RunProject& p = *project;
-  if (Moist(GetParam())) GiveMoistureData(p);
+  if (Moist(GetParam())) qtest::GiveMoistureData(p);
   STEPmodel* m = Model(p);
   ShadeAndMix(p);
   auto* inlet = new InletCtrl(m);

@@ -93,6 +93,29 @@ class WholeRun : public ::testing::Test {
     return s;
   }
 
+  // Every column of `object` whose name starts with `name` (node columns such as "Mc03[...]"),
+  // over days from .. to.
+  std::vector<Series> Columns(qtest::RunProject& p, const std::string& name, const std::string& object, int from,
+                              int to) {
+    std::vector<Series> all;
+    LogFile log;
+    if (!log.Open(p.modelPath, 0)) {
+      ADD_FAILURE() << "no log";
+      return all;
+    }
+    const std::string tag = "(" + object + ")";
+    std::vector<int> cols;
+    for (int i = 0; i < log.Zones(); ++i) {
+      const std::string id = log.Entry(i).Id();
+      if (id.rfind(name, 0) == 0 && id.find(tag) != std::string::npos) cols.push_back(i);
+    }
+    all.resize(cols.size());
+    for (int day = from; day <= to && log.Read(day); ++day)
+      for (std::size_t c = 0; c < cols.size(); ++c)
+        for (int h = 0; h < 24; ++h) all[c].v.push_back(log.Parm(cols[c], h));
+    return all;
+  }
+
   qtest::EngineState state;
   qtest::ScopedConfigDir config;
   qtest::MessageCapture capture;
@@ -116,6 +139,55 @@ TEST_F(WholeRun, MixedFlowStaysAtTheMixingsFlow) {
   EXPECT_NEAR(in.Mean(0, 24), 0.02, 2e-4);
   EXPECT_NEAR(in.Mean(in.v.size() - 24, in.v.size()), 0.02, 2e-4);
   EXPECT_LT(in.Max(), 0.022);
+}
+
+// ---- moisture in constructions -----------------------------------------------------------
+
+// Weather of a whole year at one state: temperature (degC), humidity ratio (kg/kg), beam and
+// diffuse radiation (W/m2) in every hour, a light wind.
+std::vector<zanfix::WeatherDay> SteadyYear(double T, double x, int beam = 0, int diffuse = 0) {
+  std::vector<zanfix::WeatherDay> days = zanfix::PatternYear(false);
+  for (zanfix::WeatherDay& d : days)
+    for (zanfix::WeatherHour& h : d.hours) {
+      h.temperature = static_cast<int16_t>(std::lround(T * 10));
+      h.humidity = static_cast<int16_t>(std::lround(x * 1e5));
+      h.rad1 = static_cast<int16_t>(beam);
+      h.rad2 = static_cast<int16_t>(diffuse);
+      h.sky = 8;
+      h.speed = 20;
+      h.knots = 4;
+      h.direction = 180;
+      h.pressure = 1013;
+    }
+  return days;
+}
+
+// Two unheated zones ventilated by outdoor air at 0 degC and 50 % RH: the concrete, which
+// starts moister (80 %), dries towards that state; no node takes up moisture month after month.
+TEST_F(WholeRun, ConstructionMoistureSettlesWithTheAir) {
+  auto p = Project(SteadyYear(0.0, 0.00188), false);
+  qtest::GiveMoistureData(*p);
+  p->heating->Active(0);
+  for (ThermalZone* z : {West(*p), East(*p)}) {
+    auto* leak = new Infiltration(Model(*p));
+    leak->BasicAirChange(1);
+    qtest::AddZoneSystem(Model(*p), z, InfiltSys, leak, qtest::AllDay(Model(*p)));
+  }
+  p->rooms.project.rooms[0].ceiling->Id("West roof");
+  p->rooms.project.rooms[0].walls[0]->Id("West front");
+  ASSERT_TRUE(Simulate(*p, 1, 120, [](qorn5& f) { f.moisture = 1; })) << ::testing::PrintToString(capture.Texts());
+  for (const char* face : {"West roof", "West front"}) {
+    const std::vector<Series> mc = Columns(*p, "Mc", face, 1, 120);
+    ASSERT_GE(mc.size(), 3u) << face;
+    for (std::size_t i = 0; i < mc.size(); ++i) {
+      const double second = mc[i].Mean(30 * 24, 60 * 24), fourth = mc[i].Mean(90 * 24, 120 * 24);
+      EXPECT_LT(fourth, second + 1e-4) << face << " node " << i + 1;
+      EXPECT_LT(mc[i].Max(), 0.0352) << face << " node " << i + 1;  // the content at 80 %
+    }
+    // The surfaces come close to the content at 50 % (0.02 wetting, 0.025 drying).
+    EXPECT_LT(mc.front().Mean(90 * 24, 120 * 24), 0.03) << face;
+    EXPECT_LT(mc.back().Mean(90 * 24, 120 * 24), 0.035) << face;
+  }
 }
 
 }  // namespace

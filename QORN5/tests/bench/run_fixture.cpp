@@ -169,4 +169,50 @@ std::unique_ptr<RunProject> MakeRunProject(const std::filesystem::path& folder,
   return p;
 }
 
+DayProfile* AllDay(STEPmodel* m) {
+  auto* profile = new DayProfile(m);
+  profile->Id("All day");
+  profile->Hour("100% 1-24");
+  return profile;
+}
+
+void Curve(STEPmodel* m, STEPaggr** list, std::initializer_list<std::pair<double, double>> points) {
+  if (!*list) *list = new STEPaggr;
+  for (const auto& [x, y] : points) {
+    auto* point = new CurvePoint(m);
+    point->X(x);
+    point->Y(y);
+    (*list)->Append(point);
+  }
+}
+
+MoistureMaterial* MineralMaterial(STEPmodel* m, double lambda, double density, double cp) {
+  auto* material = new MoistureMaterial(m);
+  material->Lambda(lambda);
+  material->Density(density);
+  material->Cp(cp);
+  Curve(m, material->pSorptionCurve(), {{0, 0}, {0.5, 0.02}, {0.8, 0.035}, {0.95, 0.06}, {1, 0.1}});
+  Curve(m, material->pDesorptionCurve(), {{0, 0}, {0.5, 0.025}, {0.8, 0.04}, {0.95, 0.065}, {1, 0.1}});
+  Curve(m, material->pDeltaRhCurve(), {{0, 2e-12}, {1, 4e-12}});
+  Curve(m, material->pDeltaXCurve(), {{0, 2e-12}, {1, 4e-12}});
+  return material;
+}
+
+void GiveMoistureData(RunProject& p) {
+  STEPmodel* m = p.model.get();
+  auto* element = static_cast<BuildingElement*>(p.rooms.project.rooms[0].wall_elements[0]->OfType());
+  auto* layer = static_cast<Layer*>(element->ComposedOf()->First()->value.inst);
+  auto* given = static_cast<ConstructionMaterial*>(layer->MadeOf());
+  MoistureMaterial* concrete = MineralMaterial(m, given->Lambda(), given->Density(), given->Cp());
+  concrete->Id("Moist concrete");
+  // Every layer of the model is of that concrete.
+  STEPaggr* layers = m->GetSTEPaggrAll(Layer::kType);
+  for (STEPlist* n = layers->first; n; n = n->next) {
+    auto* l = static_cast<Layer*>(n->value.inst);
+    if (l->MadeOf() == given) l->MadeOf(concrete);
+  }
+  layers->Clear();
+  delete layers;
+}
+
 }  // namespace qtest

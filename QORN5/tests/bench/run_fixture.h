@@ -3,8 +3,10 @@
 // wall with an opening, layered constructions, a heating system in the first zone, a ground
 // and a site) built through the model library, saved beside a synthetic weather year.
 #include <filesystem>
+#include <initializer_list>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fixtures.h"
@@ -44,5 +46,15 @@ System* AddZoneSystem(STEPmodel* model, ThermalZone* zone, SysType type, Compone
 // The same for a window or door (shutters, shading).
 System* AddWindoorSystem(STEPmodel* model, Windoor* windoor, SysType type, Component* component,
                          Control* control);
+
+// A day profile of 100 % in every hour.
+DayProfile* AllDay(STEPmodel* m);
+// Points (x, y) appended to a curve list of a model entity.
+void Curve(STEPmodel* m, STEPaggr** list, std::initializer_list<std::pair<double, double>> points);
+// A material with the moisture data a moisture run needs: sorption and desorption curves
+// and a vapour permeability (a mineral material, roughly).
+MoistureMaterial* MineralMaterial(STEPmodel* m, double lambda, double density, double cp);
+// The project's concrete, with moisture data.
+void GiveMoistureData(RunProject& p);
 
 }  // namespace qtest
