@@ -136,7 +136,16 @@ bool CliRun::PrepareModel() {
   database_ = search.database;
   project->Database(database_.c_str());
 
-  if (!zandb::ImportDatabaseElements(model_.get(), db_, database_, 0, zandb::kHide)) {
+  // Moisture layers only for a run with moisture in the constructions: a run without it
+  // needs no moisture rows.
+  zandb::ImportHost host;
+  host.runner = true;
+  host.showCommand = zandb::kHide;
+  host.moistureLayers = (project->Options() & 4) != 0;
+  std::string path = database_;
+  const zandb::ImportResult imported = zandb::ImportDatabase(model_.get(), db_, path, host);
+  if (!imported.opened || imported.undefined > 0) {
+    for (const std::string& line : imported.problems) InfoCp1252(line.c_str());
     Info(text::kImportFailed);
     return false;
   }

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "fixtures.h"
+#include "koda/stepaggr.h"
 #include "platform/db.h"
 #include "zanmdl/calendar.h"
 #include "zanmdl/entities.h"
@@ -49,8 +51,10 @@ fs::path TestDir() {
   return dir;
 }
 
-// Runs the program with its output in `dir`; in `cwd` when one is given.
-Outcome RunCli(const std::vector<std::string>& args, const fs::path& dir, const fs::path& cwd = {}) {
+// Runs a program with its output in `dir`; in `cwd` when one is given; with `env` added to
+// the environment.
+Outcome RunProgram(const std::string& program, const std::vector<std::string>& args, const fs::path& dir,
+                   const fs::path& cwd = {}, const std::vector<std::string>& env = {}) {
   const fs::path outFile = dir / "stdout.txt", errFile = dir / "stderr.txt";
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -58,14 +62,19 @@ Outcome RunCli(const std::vector<std::string>& args, const fs::path& dir, const 
   posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   std::vector<char*> argv;
-  std::string program = VEXOCLI_PROGRAM;
-  argv.push_back(program.data());
+  std::string name = program;
+  argv.push_back(name.data());
   std::vector<std::string> copy = args;
   for (std::string& a : copy) argv.push_back(a.data());
   argv.push_back(nullptr);
+  std::vector<std::string> added = env;
+  std::vector<char*> envp;
+  for (std::string& e : added) envp.push_back(e.data());
+  for (char** e = environ; *e; ++e) envp.push_back(*e);
+  envp.push_back(nullptr);
   Outcome o;
   pid_t pid = 0;
-  if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
+  if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()) == 0) {
     int status = 0;
     waitpid(pid, &status, 0);
     o.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -74,6 +83,10 @@ Outcome RunCli(const std::vector<std::string>& args, const fs::path& dir, const 
   o.out = ReadText(outFile);
   o.err = ReadText(errFile);
   return o;
+}
+
+Outcome RunCli(const std::vector<std::string>& args, const fs::path& dir, const fs::path& cwd = {}) {
+  return RunProgram(VEXOCLI_PROGRAM, args, dir, cwd);
 }
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
@@ -231,6 +244,82 @@ TEST(ModelNotReady, UnknownParamsAndMissingMoistureData) {
   EXPECT_EQ(moist.err, "ERROR 32 Option moisture (4) needs a database with moisture properties; '" + dry.string() +
                            "' has none\n");
   EXPECT_TRUE(Contains(moist.out, "--options 5 overrides model options 1\n")) << moist.out;
+}
+
+// ---- a database of one's own ---------------------------------------------------------------
+
+// A 5 x 4 x 3 m room built in code whose walls are `wallSfb`, with a slab and a flat roof of
+// the standard database, for the first week of the synthetic year; its database is recorded.
+fs::path WriteBoxProject(const fs::path& dir, const char* wallSfb, const fs::path& database) {
+  const fs::path path = dir / "box.zan";
+  ZanTotalModel model;
+  STEPmodel* m = &model;
+  model.Name(path.c_str());
+  auto* project = new ZanProject(m);
+  project->Database(database.c_str());
+  project->Tstep(2);
+  project->Options(1);
+  project->LayerThick(0.05);
+  project->StartTime("2001.1.1");
+  project->EndTime("2001.1.7");
+  fixtures::Project p = fixtures::MakeBoxRoom(m);
+  p.zones[0]->Id("Room");
+  auto element = [&](const char* sfb) {
+    auto* e = new ConstructionElement(m);
+    e->Sfb(sfb);
+    return e;
+  };
+  fixtures::RoomParts& r = p.rooms[0];
+  ConstructionElement* wall = element(wallSfb);
+  for (Construction* c : r.wall_elements) c->OfType(wall);
+  r.floor_element->OfType(element("23.10.01"));
+  r.ceiling_element->OfType(element("27.40.01"));
+  auto* location = new Location(m);
+  location->Latitude(55.7);
+  location->Longitude(12.5);
+  location->TimeZone(1);
+  auto* site = new Site(m);
+  site->WeatherFile(VEXOCLI_SYNTHETIC_WEATHER);
+  site->HasLocation(location);
+  p.building->LocatedOnSite(site);
+  auto* list = new ParamList(m);
+  auto* params = new Params(m);
+  params->Name("Temperatures");
+  params->param = new STEPtextAggr;
+  params->param->Append("Top(Room)\xB0" "C");
+  list->has_params = new STEPaggr;
+  list->has_params->Append(params);
+  p.building->Initialize();
+  EXPECT_GE(model.Write(path.c_str(), "test"), 0);
+  return path;
+}
+
+// tools/make-database makes the standard database plus one's own rows; a wall of those rows
+// whose new material has no moisture row runs without moisture in the constructions, and a
+// run with it stops naming the element, the layer and the missing row.
+TEST(OwnDatabase, WallOfOwnRowsRunsWithoutMoistureAndNamesTheMissingRowWithIt) {
+  const fs::path dir = TestDir();
+  const fs::path database = dir / "Own.zandb";
+  const fs::path build = fs::path(VEXOCLI_PROGRAM).parent_path().parent_path();
+  const Outcome made = RunProgram(fs::path(VEXOCLI_EXAMPLE_DIR).parent_path() / "tools" / "make-database",
+                                  {database.string(), (fs::path(VEXOCLI_EXAMPLE_DIR) / "own-rows.sql").string()},
+                                  dir, {}, {"VEXO_BUILD_DIR=" + build.string()});
+  ASSERT_EQ(made.code, 0) << made.err;
+  const fs::path model = WriteBoxProject(dir, "21.30.91", database);
+  const std::string results = (dir / "r.txt").string();
+
+  const Outcome dry = RunCli({"--model", model.string(), "--results", results}, dir);
+  ASSERT_EQ(dry.code, 0) << dry.err << dry.out;
+  EXPECT_TRUE(Contains(ReadText(results), "Top(Room)")) << ReadText(results);
+
+  const Outcome moist = RunCli({"--model", model.string(), "--results", results, "--options", "5"}, dir);
+  EXPECT_EQ(moist.code, 31) << moist.out;
+  EXPECT_EQ(moist.err, "ERROR 31 Model is incomplete (database import, weather file, or simulation parameters)\n");
+  EXPECT_TRUE(Contains(moist.out,
+                       "Building element 21.30.91 'Concrete wall with internal insulation, phenolic foam 120 mm', "
+                       "layer 2: no row in [moist_material] for 'n79' (Phenolic foam board)"))
+      << moist.out;
+  EXPECT_TRUE(Contains(moist.out, "Database import failed\n")) << moist.out;
 }
 
 // ---- the example end to end ---------------------------------------------------------------

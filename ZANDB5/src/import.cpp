@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/text.h"
+#include "zandb5/database.h"
 #include "zanmdl/entities.h"
 
 namespace zandb {
@@ -27,6 +28,14 @@ constexpr const char* kListUndefined = "Undefined";
 constexpr const char* kFoundNextToModel =
     "Database recorded in the model was not found at '%s'; using '%s' found next to the model file instead";
 constexpr const char* kOptionNotFound = "--database '%s' not found";
+// What an undefined element lacks.
+constexpr const char* kNoElementRow = "Building element %s: no row in [building_element]";
+constexpr const char* kNoLayerRows = "Building element %s '%s': no rows in [layer]";
+constexpr const char* kNoMaterialRow = "Building element %s '%s', layer %d: no row in [material] for '%s'";
+constexpr const char* kNoMoistureRow =
+    "Building element %s '%s', layer %d: no row in [moist_material] for '%s' (%s); moisture in the "
+    "constructions needs one for every layer's material";
+constexpr const char* kNegativeLayer = "Building element %s '%s', layer %d: negative thickness %lg m";
 
 // Longest path text this platform takes.
 constexpr size_t kMaxPath = 4096;
@@ -67,6 +76,38 @@ std::vector<T*> Exact(STEPmodel* model) {
   for (STEPheader* h = model->Inst(); h; h = h->NextHead())
     if (h->Type() == T::kType) out.push_back(static_cast<T*>(h));
   return out;
+}
+
+// Why the database gave `el` no usable layers: the missing rows, in layer order.
+void DescribeUndefined(BuildingElement* el, CZanDB* db, bool moisture, std::vector<std::string>& out) {
+  const char* sfb = el->Sfb().c_str();
+  const char* name = el->Name().c_str();
+  STEPaggr* layers = el->ComposedOf();
+  if (!layers || layers->GetMemberCount() == 0) {
+    if (db && !db->m_BuildElemSet.FindSfb(sfb))
+      out.push_back(plat::Format(kNoElementRow, sfb));
+    else
+      out.push_back(plat::Format(kNoLayerRows, sfb, name));
+    return;
+  }
+  int number = 0;
+  for (STEPlist* n = layers->First(); n; n = n->next) {
+    auto* layer = dynamic_cast<Layer*>(n->value.inst);
+    if (!layer) continue;
+    ++number;
+    if (layer->Thickness() < 0) {
+      out.push_back(plat::Format(kNegativeLayer, sfb, name, number, layer->Thickness()));
+      continue;
+    }
+    if (layer->MadeOf() || !layer->CheckSfb()) continue;
+    const std::string madeOf = layer->Id();
+    if (!db || !db->m_MaterialSet.Select(madeOf, false)) {
+      out.push_back(plat::Format(kNoMaterialRow, sfb, name, number, madeOf.c_str()));
+    } else if (moisture) {
+      const std::string material = db->m_MaterialSet.GetText(CMaterialSet::kName);
+      out.push_back(plat::Format(kNoMoistureRow, sfb, name, number, madeOf.c_str(), material.c_str()));
+    }
+  }
 }
 
 }  // namespace
@@ -154,14 +195,18 @@ ImportResult ImportDatabase(STEPmodel* model, ZanDB& db, std::string& path, cons
   if (model->FindFirst(Building::kType)) RemoveDatabaseParts(model);
 
   status(kImportingElements);
-  const auto aspect = db.MoistureProperties() ? ZanDB::MoistureLayers : ZanDB::ThermalLayers;
+  const bool moisture = host.moistureLayers && db.MoistureProperties();
+  const auto aspect = moisture ? ZanDB::MoistureLayers : ZanDB::ThermalLayers;
   for (BuildingElement* el : Instances<BuildingElement>(model)) {
     if (!el->ComposedOf() || el->ComposedOf()->GetMemberCount() == 0) db.Get(el, aspect);
     if (el->CalcResistAndThick() == 0) {
       ++r.undefined;
       if (simulationList()) host.listLine(el, kListUndefined, "");
+      DescribeUndefined(el, db.Window() ? db.Window()->Database() : nullptr, moisture, r.problems);
     }
   }
+  // The diagnosis moved the shared cursors.
+  if (r.undefined > 0 && db.Window()) db.Window()->m_bStale = true;
 
   for (Construction* c : Instances<Construction>(model)) c->CalcUValue();
 

@@ -220,6 +220,48 @@ TEST(Import, UndefinedElementsAndMoisture) {
   CurrentModel(nullptr);
 }
 
+// An undefined element is told by the rows it lacks; a run without moisture needs no
+// moisture rows.
+TEST(Import, UndefinedElementsNameTheMissingRow) {
+  const std::string wall = "Building element 21.10.01 'Cavity wall, brick, mineral wool, aerated block'";
+  struct Case {
+    const char* name;
+    const char* wallSfb;
+    const char* sql;  // on a copy of the standard database
+    bool moisture;
+    std::vector<std::string> problems;
+  };
+  const Case cases[] = {
+      {"MoistureRowMissingWithoutMoisture", "21.10.01", "DELETE FROM \"moist_material\" WHERE \"made_of\" = 'g20'",
+       false, {}},
+      {"MoistureRowMissing", "21.10.01", "DELETE FROM \"moist_material\" WHERE \"made_of\" = 'g20'", true,
+       {wall + ", layer 4: no row in [moist_material] for 'g20' (Brickwork, outer leaf); moisture in the "
+               "constructions needs one for every layer's material"}},
+      {"MaterialMissing", "21.10.01", "DELETE FROM \"material\" WHERE \"sfb\" = 'f40'", false,
+       {wall + ", layer 2: no row in [material] for 'f40'"}},
+      {"ElementMissing", "99.01.01", "", true, {"Building element 99.01.01: no row in [building_element]"}},
+      {"NoLayers", "21.10.01", "DELETE FROM \"layer\" WHERE \"part_of\" = '21.10.01'", false,
+       {wall + ": no rows in [layer]"}},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    Project p(c.wallSfb);
+    ZanDB db;
+    std::string path = dir.CopyWith(std::string(c.name) + ".zandb", c.sql);
+    zandb::ImportHost host;
+    host.runner = true;
+    host.moistureLayers = c.moisture;
+    const zandb::ImportResult r = zandb::ImportDatabase(&p.model, db, path, host);
+    EXPECT_TRUE(r.opened) << c.name;
+    EXPECT_EQ(r.undefined, static_cast<int>(c.problems.size())) << c.name;
+    EXPECT_EQ(r.problems, c.problems) << c.name;
+    EXPECT_EQ(p.w.project.rooms[0].floor_element->OfType()->GetAspect(),
+              c.moisture ? BuildingElement::MoistureLayers : BuildingElement::ThermalLayers)
+        << c.name;
+  }
+  CurrentModel(nullptr);
+}
+
 TEST(Import, NoDatabase) {
   Project p;
   TempDir dir;

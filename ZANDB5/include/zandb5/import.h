@@ -8,6 +8,7 @@
 // host's settings below.
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "koda/step.h"
 #include "platform/messages.h"
@@ -37,6 +38,9 @@ struct ImportHost {
   plat::WindowHandle parent = 0;
   int showCommand = kHide;
   bool runner = false;  // the runners: no texts, no document check, true/false result
+  // Elements take their moisture layers when the database has moisture data; a run without
+  // moisture in the constructions turns this off and so needs no moisture rows.
+  bool moistureLayers = true;
   // Main program only (each may be empty):
   bool documentHasPath = false;
   std::function<void(const std::string&)> status;   // status-bar text
@@ -52,6 +56,8 @@ struct ImportHost {
 struct ImportResult {
   bool opened = false;
   int undefined = 0;  // elements without usable layers after the import
+  // One text per undefined element: the element, its layer and the row the database lacks.
+  std::vector<std::string> problems;
 };
 
 // The import on `model` (made the current model for the call). `path` is the database path
