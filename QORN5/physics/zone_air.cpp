@@ -575,13 +575,15 @@ void SimZone::RunControlProcesses(bool commit) {
     const double cmin = coolCount > 0 ? coolList[0].setPoint : 1e38;
     int mode = kFloat;
     if (NatVentLoaded() && coolCount > 0) mode |= kBoth;
-    if (!(mode & kBoth)) {
+    // "Run both lists" may have been asked for by the hour's set-up (a sensor in another zone,
+    // a floor-heating controller, carbon dioxide): it stays, and the mode stays floating.
+    if (!(mode & kBoth) && !(flags & kBoth)) {
       if (cmax > air.Top)
         mode = kHeat;
       else if (air.Top > cmin)
         mode = kCool;
     }
-    flags = (flags & ~0x1F) | mode;
+    flags = (flags & ~0x0F) | mode;
   }
   const int mode = flags & 0x0E;
   const bool both = (flags & kBoth) != 0;

@@ -190,4 +190,35 @@ TEST_F(WholeRun, ConstructionMoistureSettlesWithTheAir) {
   }
 }
 
+// ---- heating by the temperature of another zone ---------------------------------------------
+
+// The west zone's equipment keeps it warm; its heating follows the cold east zone's operative
+// temperature, so it must run although the west zone itself is above the set point.
+TEST_F(WholeRun, HeatingFollowsTheSensorZoneWhileItsOwnZoneIsWarm) {
+  auto p = Project(SteadyYear(-5.0, 0.002));
+  p->heating->Active(0);
+  auto* heater = new Heating(Model(*p));
+  heater->MaxPower(4);
+  heater->PartToAir(1);
+  auto* control = new HeatingCtrl(Model(*p));
+  control->SetPoint(18);
+  control->DesignTemp(-12);
+  control->TeMin(30);
+  control->Factor(1);
+  control->Sensor(East(*p));
+  qtest::AddZoneSystem(Model(*p), West(*p), HeatSys, heater, control);
+  auto* equipment = new Equipment(Model(*p));
+  equipment->HeatLoad(8);
+  equipment->PartToAir(1);
+  qtest::AddZoneSystem(Model(*p), West(*p), EquipSys, equipment, qtest::AllDay(Model(*p)));
+  ASSERT_TRUE(Simulate(*p, 1, 14)) << ::testing::PrintToString(capture.Texts());
+  const Series westTop = Column(*p, "Top", "West", 8, 14), eastTop = Column(*p, "Top", "East", 8, 14);
+  const Series heating = Column(*p, "qHeating", "West", 8, 14);
+  ASSERT_GT(westTop.Mean(), 18.0);  // warm by its equipment alone
+  // The east zone stays far below 18 degC all the time, so the heater gives the full power of
+  // its design line at -5 degC, 4 kW x (30 + 5) / (30 + 12), in every hour.
+  EXPECT_NEAR(heating.Mean(), 4000.0 * 35.0 / 42.0, 30.0);
+  EXPECT_LT(eastTop.Max(), 18.0);
+}
+
 }  // namespace
