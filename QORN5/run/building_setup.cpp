@@ -510,6 +510,7 @@ bool SimBuilding::SetupBuilding(ZanTotalModel* mdl, int yr, Qorn5Progress* progr
           if (sideArea <= 0) sideArea = 0.001;
         }
         f->area = sideArea;
+        f->balanceArea = sideArea;  // the face balance turns its flux densities into watts
         side->area = sideArea;
       }
     }

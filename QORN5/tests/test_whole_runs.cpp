@@ -93,7 +93,8 @@ class WholeRun : public ::testing::Test {
     return s;
   }
 
-  // Every column of `object` whose name starts with `name` (node columns such as "Mc03[...]"),
+  // Every column of `object` (of any object when empty) whose name starts with `name` (node
+  // columns such as "Mc03[...]"),
   // over days from .. to.
   std::vector<Series> Columns(qtest::RunProject& p, const std::string& name, const std::string& object, int from,
                               int to) {
@@ -107,7 +108,7 @@ class WholeRun : public ::testing::Test {
     std::vector<int> cols;
     for (int i = 0; i < log.Zones(); ++i) {
       const std::string id = log.Entry(i).Id();
-      if (id.rfind(name, 0) == 0 && id.find(tag) != std::string::npos) cols.push_back(i);
+      if (id.rfind(name, 0) == 0 && (object.empty() || id.find(tag) != std::string::npos)) cols.push_back(i);
     }
     all.resize(cols.size());
     for (int day = from; day <= to && log.Read(day); ++day)
@@ -219,6 +220,41 @@ TEST_F(WholeRun, HeatingFollowsTheSensorZoneWhileItsOwnZoneIsWarm) {
   // its design line at -5 degC, 4 kW x (30 + 5) / (30 + 12), in every hour.
   EXPECT_NEAR(heating.Mean(), 4000.0 * 35.0 / 42.0, 30.0);
   EXPECT_LT(eastTop.Max(), 18.0);
+}
+
+// ---- the year's balances -------------------------------------------------------------------
+
+struct BalanceCase {
+  const char* name;
+  Options options;
+};
+
+// A year of the project under several sets of run options: every face's running balance
+// residual stays at rounding level, and every zone's heat terms sum to what its air stores.
+TEST_F(WholeRun, EveryFaceAndZoneBalanceClosesOverTheYear) {
+  const BalanceCase cases[] = {
+      {"plain", {}},
+      {"sun patches and long-wave exchange", [](qorn5& f) { f.sundist = f.longwave = 1; }},
+      {"sky exchange, panes and thermal bridges", [](qorn5& f) { f.longwaveSky = f.glazing = f.coldBridge = 1; }},
+  };
+  for (const BalanceCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto p = Project();
+    ASSERT_TRUE(Simulate(*p, 1, 365, c.options)) << ::testing::PrintToString(capture.Texts());
+    const std::vector<Series> faces = Columns(*p, "qFaceBal", "", 365, 365);
+    ASSERT_GE(faces.size(), 11u);
+    // The residual (kW) sums every step's balance error of a face over the year.
+    for (const Series& f : faces) EXPECT_LT(std::fabs(f.v.back()), 1e-6);
+    for (const char* zone : {"West", "East"}) {
+      SCOPED_TRACE(zone);
+      const Series bal = Column(*p, "qHeatBal", zone, 1, 365), transmis = Column(*p, "qTransmis", zone, 1, 365);
+      double through = 0;
+      for (double v : transmis.v) through += std::fabs(v);
+      ASSERT_GT(through, 1e4);
+      // Hourly means in W: over a year the zone air stores next to nothing.
+      EXPECT_LT(std::fabs(bal.Sum()), 1e-6 * through + 1.0);
+    }
+  }
 }
 
 }  // namespace
