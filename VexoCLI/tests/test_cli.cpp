@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -243,7 +245,7 @@ TEST(ModelNotReady, UnknownParamsAndMissingMoistureData) {
   EXPECT_EQ(moist.code, 32) << moist.out;
   EXPECT_EQ(moist.err, "ERROR 32 Option moisture (4) needs a database with moisture properties; '" + dry.string() +
                            "' has none\n");
-  EXPECT_TRUE(Contains(moist.out, "--options 5 overrides model options 1\n")) << moist.out;
+  EXPECT_TRUE(Contains(moist.out, "--options 5 overrides model options 25\n")) << moist.out;
 }
 
 // ---- a database of one's own ---------------------------------------------------------------
@@ -359,19 +361,89 @@ TEST(Example, RunsAYearAndWritesDecimalCommas) {
   EXPECT_TRUE(comma);
 }
 
-// A model named without its folder runs in the current folder, and the long-wave exchange
-// between the surfaces of every zone (option 16) passes its view-factor check.
+// A model named without its folder runs in the current folder, and the example's long-wave
+// exchange between the surfaces of every zone passes its view-factor check.
 TEST(Example, BareModelNameAndLongWaveExchange) {
   const fs::path dir = TestDir();
   CopyExample(dir);
   const Outcome o = RunCli({"--model", "office.zan", "--results", "r.txt", "--database", VEXOCLI_STANDARD_DATABASE,
-                            "--log", "run.log", "--options", "17", "--quiet"},
+                            "--log", "run.log", "--quiet"},
                            dir, dir);
   const std::string info = ReadText(dir / "run.log");
   ASSERT_EQ(o.code, 0) << o.err << info;
   EXPECT_FALSE(Contains(info, "view factors")) << info;
   EXPECT_TRUE(fs::exists(dir / "office.s97"));
   EXPECT_TRUE(fs::exists(dir / "r.txt"));
+}
+
+// The README's road to a real year: an EPW year of ../shared/data converted by the engine's
+// EPW import, the example made for it and run; the run's outdoor temperature is the EPW's.
+TEST(Example, RunsAYearOnARealEpwYear) {
+  const char* env = std::getenv("VEXO_SOURCE_DIR");
+  const fs::path source = env ? fs::path(env) : fs::path(VEXOCLI_EXAMPLE_DIR).parent_path();
+  const fs::path folder = source / ".." / "shared" / "data" / "weather";
+  std::vector<fs::path> years;
+  if (fs::is_directory(folder))
+    for (const auto& e : fs::directory_iterator(folder))
+      if (e.path().extension() == ".epw") years.push_back(e.path());
+  if (years.empty()) GTEST_SKIP() << "no EPW years in " << folder;
+  std::sort(years.begin(), years.end());
+  const fs::path epw = years.front();
+  const fs::path dir = TestDir();
+
+  const Outcome converted = RunProgram(VEXOCLI_IMPORTEPW, {epw.string(), (dir / "weather").string()}, dir);
+  ASSERT_EQ(converted.code, 0) << converted.err;
+  std::string weather = converted.out;
+  while (!weather.empty() && weather.back() == '\n') weather.pop_back();
+  ASSERT_TRUE(fs::exists(weather)) << weather;
+  const fs::path model = dir / "office.zan";
+  ASSERT_EQ(RunProgram(VEXOCLI_MAKEEXAMPLE, {model.string(), "5", weather}, dir).code, 0);
+  const fs::path results = dir / "t.txt";
+  const Outcome o = RunCli({"--model", model.string(), "--results", results.string(), "--database",
+                            VEXOCLI_STANDARD_DATABASE, "--params", "Temperatures", "--quiet"},
+                           dir);
+  ASSERT_EQ(o.code, 0) << o.err;
+
+  // The EPW's dry-bulb temperatures (7th field of the hourly lines after the 8 header lines).
+  std::ifstream in(epw);
+  std::string line;
+  double epwSum = 0;
+  int epwHours = 0;
+  for (int n = 0; std::getline(in, line); ++n) {
+    if (n < 8) continue;
+    std::istringstream fields(line);
+    std::string field;
+    for (int i = 0; i < 7 && std::getline(fields, field, ','); ++i) {
+    }
+    epwSum += std::stod(field);
+    ++epwHours;
+  }
+  std::ifstream table(results);
+  std::getline(table, line);  // header
+  double outdoor = 0, coldest = 1e9, warmest = -1e9;
+  int hours = 0;
+  while (std::getline(table, line)) {
+    std::replace(line.begin(), line.end(), ',', '.');
+    std::istringstream fields(line);
+    std::string field;
+    for (int i = 0; std::getline(fields, field, '\t'); ++i) {
+      if (i < 4) continue;
+      const double v = std::stod(field);
+      if (i == 4) {
+        outdoor += v;
+      } else {
+        coldest = std::min(coldest, v);
+        warmest = std::max(warmest, v);
+      }
+    }
+    ++hours;
+  }
+  EXPECT_EQ(hours, 8760);
+  ASSERT_EQ(epwHours, 8760);
+  EXPECT_NEAR(outdoor / hours, epwSum / epwHours, 0.05);
+  // Heated to 21 degC, cooled above 25 degC in working hours: the rooms stay habitable.
+  EXPECT_GT(coldest, 15.0);
+  EXPECT_LT(warmest, 38.0);
 }
 
 // The example's weather: the synthetic year as the conversion wrote it, read by the model.

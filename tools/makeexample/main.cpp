@@ -1,13 +1,13 @@
-// makeexample <project file> [rooms per storey]: writes the example project, a two-storey
-// office, through the model library.
+// makeexample <project file> [rooms per storey] [weather file]: writes the example project, a
+// two-storey office, through the model library.
 //
 // The building is a row of equal rooms on each of two storeys (5 x 8 x 3 m each, five per
 // storey by default: ten thermal zones). Every room has a window in its south and north walls,
 // people and equipment on weekdays, a radiator, a cooling unit, mechanical ventilation with
 // heat recovery in working hours and a little infiltration. Constructions name elements of
 // the standard components database by their SfB numbers; the runner completes them from the
-// database. The site refers to the synthetic weather year by file name; the runner finds it
-// in the Climate folder beside the program.
+// database. The site refers to the synthetic weather year by file name (the runner finds it
+// in the Climate folder beside the program), or to the weather file given.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -97,11 +97,13 @@ void AddText(STEPtextAggr*& aggr, const char* text) {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: makeexample <project file> [rooms per storey]\n");
+    std::fprintf(stderr, "usage: makeexample <project file> [rooms per storey] [weather file]\n");
     return 2;
   }
   const std::string path = argv[1];
   const int perStorey = argc > 2 ? std::atoi(argv[2]) : 5;
+  // The model holds Windows-1252 text; the terminal gives UTF-8.
+  const std::string weatherFile = argc > 3 ? plat::Utf8ToCp1252(argv[3]) : std::string("Synthetic.dxy");
   if (perStorey < 1 || perStorey > 50) {
     std::fprintf(stderr, "makeexample: rooms per storey must be 1 to 50\n");
     return 2;
@@ -113,10 +115,11 @@ int main(int argc, char** argv) {
 
   auto* project = new ZanProject(m);
   AddText(project->description, "Example: two-storey office with heating, cooling and mechanical ventilation.");
-  AddText(project->description, "Weather: SYNTHETIC year made by tools/synthweather, not measured data.");
+  AddText(project->description, argc > 3 ? plat::Format("Weather: %s", weatherFile.c_str()).c_str()
+                                         : "Weather: SYNTHETIC year made by tools/synthweather, not measured data.");
   project->Database("Standard.zandb");
   project->Tstep(2);
-  project->Options(1);
+  project->Options(25);  // optimised solve, long-wave exchange with the sky and between the surfaces
   project->LayerThick(0.05);
   project->StartTime("2001.1.1");
   project->EndTime("2001.12.31");
@@ -201,7 +204,7 @@ int main(int argc, char** argv) {
   location->TimeZone(1);
   location->Elevation(10);
   auto* site = new Site(m);
-  site->WeatherFile("Synthetic.dxy");
+  site->WeatherFile(weatherFile.c_str());
   site->ReflRad(0.2);
   site->ReflLight(0.2);
   site->Emissivity(0.9);

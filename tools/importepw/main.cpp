@@ -1,0 +1,67 @@
+// importepw <file.epw> [folder]: converts an EPW weather year with the engine's EPW import.
+//
+// The import writes its data file (.dat), its weather definition (.wdf) and the weather file
+// (.dry) beside the EPW file. With a folder, the EPW file is first copied into it (made when
+// missing), so that a year kept in a read-only place converts into a folder of one's own.
+// Prints the path of the weather file, which a project names as its site's weather file.
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "platform/text.h"
+#include "qorn5/epw_import.h"
+#include "qorn5/services.h"
+
+namespace {
+
+void PrintLine(const char* text) { std::fprintf(stderr, "%s\n", plat::Cp1252ToUtf8(text ? text : "").c_str()); }
+
+const char* Why(EpwImportResult r) {
+  switch (r) {
+    case EpwImportResult::Converted: return "converted";
+    case EpwImportResult::CannotOpen: return "the file could not be opened";
+    case EpwImportResult::NoExtension: return "the file name has no extension";
+    case EpwImportResult::DefinitionFailed: return "the weather definition could not be written";
+    case EpwImportResult::DataFailed: return "the data file could not be written";
+    case EpwImportResult::ConversionFailed: return "the conversion failed";
+  }
+  return "failed";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  namespace fs = std::filesystem;
+  if (argc < 2 || argc > 3) {
+    std::fprintf(stderr,
+                 "usage: importepw <file.epw> [folder]\n"
+                 "  converts an EPW weather year into the engine's weather file (.dry), written\n"
+                 "  beside the EPW file, or beside a copy of it in <folder>\n");
+    return 2;
+  }
+  fs::path epw = argv[1];  // the terminal gives UTF-8
+  if (argc == 3) {
+    const fs::path folder = argv[2];
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    const fs::path copy = folder / epw.filename();
+    if (!ec && fs::absolute(copy, ec) != fs::absolute(epw, ec))
+      fs::copy_file(epw, copy, fs::copy_options::overwrite_existing, ec);
+    if (ec) {
+      std::fprintf(stderr, "importepw: cannot copy %s into %s: %s\n", argv[1], argv[2], ec.message().c_str());
+      return 1;
+    }
+    epw = copy;
+  }
+  Qorn5SetLogCallback(PrintLine);
+  EpwImportInfo info;
+  const EpwImportResult r = ImportEpw(plat::TextFromPath(epw), 0, &info);
+  Qorn5SetLogCallback(nullptr);
+  if (r != EpwImportResult::Converted) {
+    std::fprintf(stderr, "importepw: %s: %s\n", epw.c_str(), Why(r));
+    return 1;
+  }
+  std::printf("%s\n", plat::Cp1252ToUtf8(info.weatherPath).c_str());
+  return 0;
+}
