@@ -1,0 +1,75 @@
+#pragma once
+// Model walks shared by the editor's sources.
+#include <vector>
+
+#include "zanmdl/entities.h"
+#include "zanmdl/topology.h"
+
+namespace edwalk {
+
+// The instances of a type in model order (depth 1: the exact type; 31: with every subtype).
+template <class T>
+std::vector<T*> All(STEPmodel* m, int type = T::kType, int depth = 1) {
+  std::vector<T*> out;
+  if (!m) return out;
+  STEPlist* list = m->GetSTEPlist(type, depth);
+  for (STEPlist* n = list; n; n = n->next)
+    if (n->value.inst) out.push_back(static_cast<T*>(n->value.inst));
+  DeleteSTEPlist(&list);
+  return out;
+}
+
+// A model list (STEPaggr) of a type, freed on scope exit.
+class ModelList {
+ public:
+  ModelList(STEPmodel* m, int type, int depth = 1) : list_(m ? m->GetSTEPaggr(type, depth) : new STEPaggr) {}
+  ~ModelList() {
+    list_->Clear();
+    delete list_;
+  }
+  ModelList(const ModelList&) = delete;
+  ModelList& operator=(const ModelList&) = delete;
+  STEPaggr* get() const { return list_; }
+  operator STEPaggr*() const { return list_; }
+
+ private:
+  STEPaggr* list_;
+};
+
+template <class F>
+inline void Each(STEPaggr* list, F f) {
+  for (STEPlist* n = list ? list->first : nullptr; n; n = n->next)
+    if (n->value.inst) f(n->value.inst);
+}
+
+inline bool Holds(STEPaggr* list, const STEPheader* x) {
+  for (STEPlist* n = list ? list->first : nullptr; n; n = n->next)
+    if (n->value.inst == x) return true;
+  return false;
+}
+
+inline void RemoveAll(STEPaggr* list, STEPheader* x) {
+  if (list)
+    while (list->Delete(x)) {
+    }
+}
+
+inline Edge* AsEdge(STEPheader* h) { return zanmdl::Typed<Edge>(h); }
+inline FaceSide* AsSide(STEPheader* h) { return zanmdl::Typed<FaceSide>(h); }
+
+// The two vertices of an edge join the same pair as another's, in either order.
+inline bool SamePair(Edge* a, Edge* b) {
+  Vertex *a1 = a->FirstVertex(), *a2 = a->SecondVertex();
+  Vertex *b1 = b->FirstVertex(), *b2 = b->SecondVertex();
+  return (a1 == b1 && a2 == b2) || (a1 == b2 && a2 == b1);
+}
+
+inline bool Joins(Edge* e, Vertex* a, Vertex* b) {
+  Vertex *v1 = e->FirstVertex(), *v2 = e->SecondVertex();
+  return (v1 == a && v2 == b) || (v1 == b && v2 == a);
+}
+
+inline bool IsElementKind(const STEPheader* h) { return h && h->IsKindOf(EnclosingElement::kType); }
+inline bool IsConstructionKind(const STEPheader* h) { return h && h->IsKindOf(Construction::kType); }
+
+}  // namespace edwalk

@@ -1,0 +1,406 @@
+// The frame's topology operations on small models of the shared fixture library.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "editor/editor_frame.h"
+#include "editor_test_util.h"
+#include "fixtures.h"
+
+using edtest::Alive;
+using edtest::Count;
+using edtest::Messages;
+using edtest::Written;
+using P3 = EditorFrame::Point3;
+
+namespace {
+
+int Sides(Cell* c) { return c->bounded_by ? c->bounded_by->GetMemberCount() : 0; }
+
+// Six faces of an axis-aligned box, in the given cell.
+void NewBox(EditorFrame& fr, Cell* cell, double x0, double y0, double z0, double x1, double y1, double z1) {
+  P3 a{x0, y0, z0}, b{x1, y0, z0}, c{x1, y1, z0}, d{x0, y1, z0};
+  P3 e{x0, y0, z1}, f{x1, y0, z1}, g{x1, y1, z1}, h{x0, y1, z1};
+  fr.NewFace(17, cell, {&a, &d, &c, &b, &a});
+  fr.NewFace(17, cell, {&e, &f, &g, &h, &e});
+  fr.NewFace(17, cell, {&a, &b, &f, &e, &a});
+  fr.NewFace(17, cell, {&b, &c, &g, &f, &b});
+  fr.NewFace(17, cell, {&c, &d, &h, &g, &c});
+  fr.NewFace(17, cell, {&d, &a, &e, &h, &d});
+}
+
+TEST(ObjectList, KeysByIdentity) {
+  ZanTotalModel m;
+  Vertex a(&m), b(&m);
+  ObjectList list;
+  EXPECT_EQ(list.Add(nullptr), nullptr);
+  EXPECT_TRUE(list.IsEmpty());
+  ObjectList::Entry* first = list.Add(&a, &b);
+  EXPECT_EQ(list.Add(&a, nullptr, nullptr, true), first);  // key only: the same entry
+  ObjectList::Entry* second = list.Add(&a, nullptr, nullptr, false);
+  EXPECT_NE(second, first);  // another triple: a second entry
+  EXPECT_EQ(list.Add(&a, nullptr, nullptr, false), second);
+  EXPECT_EQ(second->value1, 0);
+  EXPECT_EQ(list.FindValue(&b), first);
+  list.Add(&b, nullptr, &a, false);
+  EXPECT_EQ(list.FindValue(&a)->key, &b);  // by b as well
+  list.Remove(&a);
+  EXPECT_EQ(list.Find(&a), second);  // only the first entry of the key went
+  EXPECT_EQ(list.Count(), 2);
+  list.RemoveAll();
+  EXPECT_TRUE(list.IsEmpty());
+}
+
+TEST(Topology, FindOrNewVertexAndEdge) {
+  ZanTotalModel m;
+  fixtures::Project p = fixtures::MakeBoxRoom(&m);
+  EditorFrame fr(&m);
+  int before = Count<Vertex>(m);
+  Vertex* found = fr.FindOrNewVertex(5, 4, 3.000001, true);
+  EXPECT_EQ(Count<Vertex>(m), before);
+  EXPECT_EQ(found->X(), 5);
+  Vertex* again = fr.FindOrNewVertex(5, 4, 3, false);  // search off: a second vertex there
+  EXPECT_NE(again, found);
+  EXPECT_EQ(Count<Vertex>(m), before + 1);
+  EXPECT_NE(again->has_geometry, found->has_geometry);
+
+  Edge* wallEdge = static_cast<Edge*>(p.rooms[0].walls[0]->has_edge->first->value.inst);
+  int edges = Count<Edge>(m);
+  EXPECT_EQ(fr.FindOrNewEdge(wallEdge->SecondVertex(), wallEdge->FirstVertex()), wallEdge);
+  Edge* made = fr.FindOrNewEdge(found, again);
+  EXPECT_EQ(Count<Edge>(m), edges + 1);
+  EXPECT_NEAR(made->edge_length, 0, 1e-12);
+}
+
+TEST(Topology, NewFaceFromPoints) {
+  ZanTotalModel m;
+  EditorFrame fr(&m);
+  P3 pts[] = {{0, 0, 0}, {2, 0, 0}, {2, 0, 1}};
+  EXPECT_EQ(fr.NewFaceFromPoints(17, nullptr, pts, 2), nullptr);
+  EXPECT_TRUE(m.IsEmpty());
+  Face* f = fr.NewFaceFromPoints(23, nullptr, pts, 3);
+  ASSERT_NE(f, nullptr);
+  auto* closing = static_cast<Edge*>(f->has_edge->first->value.inst);
+  EXPECT_EQ(closing->FirstVertex()->X(), 2);  // last point to first
+  EXPECT_EQ(closing->FirstVertex()->Z(), 1);
+  EXPECT_EQ(closing->SecondVertex()->X(), 0);
+  EnclosingElement* e = f->RepresentsEnclElem();
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->Type(), Windoor::kType);
+  ASSERT_EQ(e->has_finish->GetMemberCount(), 2);
+  EXPECT_EQ(e->HasFinish(0)->represented_by, f->Side(0));
+  EXPECT_EQ(e->HasFinish(1)->represented_by, f->Side(1));
+  EXPECT_EQ(f->Side(0)->faces_cell, nullptr);
+}
+
+TEST(Topology, BoxesShareVerticesAndEdges) {
+  ZanTotalModel m;
+  EditorFrame fr(&m);
+  auto* c1 = new Cell();
+  auto* c2 = new Cell();
+  NewBox(fr, c1, 0, 0, 0, 2, 2, 2);
+  NewBox(fr, c2, 0, 0, 0, 2, 2, 2);
+  EXPECT_EQ(Count<Vertex>(m), 8);
+  EXPECT_EQ(Count<Edge>(m), 12);
+  EXPECT_EQ(Count<Face>(m), 12);
+  EXPECT_EQ(Sides(c1), 6);
+  EXPECT_EQ(Sides(c2), 6);
+  // Faces without a cell get their own vertices.
+  P3 w[] = {{0, 0, 0}, {1, 0, 0}, {1, 0, 1}};
+  fr.NewFaceFromPoints(23, nullptr, w, 3);
+  EXPECT_EQ(Count<Vertex>(m), 11);
+}
+
+TEST(Topology, AddFaceCutsABoxInTwo) {
+  ZanTotalModel m;
+  fixtures::Project p = fixtures::MakeBoxRoom(&m);
+  EditorFrame fr(&m);
+  Cell* old = p.rooms[0].cell;
+  int rooms = Count<Room>(m);
+  ASSERT_TRUE(fr.AddFace(old, 0, 0, 1, -1.5));
+  EXPECT_EQ(Count<Room>(m), rooms + 1);
+  EXPECT_EQ(p.building->composed_of->GetMemberCount(), 2);
+  Cell* added = static_cast<Room*>(p.building->composed_of->first->next->value.inst)->represented_by_cell;
+  ASSERT_EQ(Sides(old), 6);
+  ASSERT_EQ(Sides(added), 6);
+  auto zRange = [](Cell* c, double& lo, double& hi) {
+    lo = 1e9;
+    hi = -1e9;
+    for (STEPlist* n = c->bounded_by->first; n; n = n->next) {
+      Face* f = static_cast<FaceSide*>(n->value.inst)->has_face;
+      for (Vertex* v : f->loop) {
+        lo = std::min(lo, v->Z());
+        hi = std::max(hi, v->Z());
+      }
+    }
+  };
+  double lo, hi;
+  zRange(old, lo, hi);
+  EXPECT_EQ(lo, 0);
+  EXPECT_NEAR(hi, 1.5, 1e-9);
+  zRange(added, lo, hi);
+  EXPECT_NEAR(lo, 1.5, 1e-9);
+  EXPECT_EQ(hi, 3);
+  // The face between them: the four split edges.
+  Face* between = static_cast<FaceSide*>(old->bounded_by->first->value.inst)->has_face;
+  for (STEPlist* n = old->bounded_by->first; n; n = n->next) {
+    Face* f = static_cast<FaceSide*>(n->value.inst)->has_face;
+    if (f->Side(1) && f->Side(1)->faces_cell == added && f->Side(0)->faces_cell == old) between = f;
+  }
+  EXPECT_EQ(between->Edges(), 4);
+  between->CalcArea();
+  EXPECT_NEAR(std::fabs(between->area), 20, 1e-9);
+}
+
+TEST(Topology, AddFaceTouchingOneCornerStops) {
+  ZanTotalModel m;
+  fixtures::Project p = fixtures::MakeBoxRoom(&m);
+  EditorFrame fr(&m);
+  Messages msg;
+  // x + y + z = 12 passes only through the corner (5, 4, 3).
+  EXPECT_FALSE(fr.AddFace(p.rooms[0].cell, 1, 1, 1, -12));
+  ASSERT_FALSE(msg.texts.empty());
+  EXPECT_NE(msg.texts[0].find("and the new Face have one intersection point only"), std::string::npos);
+  EXPECT_EQ(msg.types[0] & 0xF0u, static_cast<unsigned>(plat::MB_ICONERROR));
+}
+
+TEST(Topology, SplitFaceAlongARunMakesNoFace) {
+  ZanTotalModel m;
+  fixtures::Project p = fixtures::MakeBoxRoom(&m);
+  EditorFrame fr(&m);
+  p.rooms[0].cell->Initialize();
+  Face* floor = p.rooms[0].floor;  // the 5 x 4 floor
+  Vertex* a = fr.FindOrNewVertex(0, 0, 0, true);
+  Vertex* b = fr.FindOrNewVertex(5, 0, 0, true);
+  Vertex* mid = fr.FindOrNewVertex(2, 0, 0, false);
+  Edge* run = fr.FindOrNewEdge(a, b);
+  fr.SplitEdgeAt(run, mid);
+  EXPECT_EQ(floor->Edges(), 5);
+  STEPaggr collect;
+  std::string before = Written(m);
+  EXPECT_EQ(fr.SplitFace(floor, a, b, &collect), nullptr);
+  EXPECT_EQ(collect.GetMemberCount(), 2);  // the run's two pieces
+  EXPECT_EQ(fr.SplitFace(floor, a, mid, &collect), nullptr);  // an edge joins them already
+  EXPECT_EQ(collect.GetMemberCount(), 2);
+  EXPECT_EQ(Written(m), before);
+  collect.Clear();
+
+  // Across the floor: a new face, each half with its own outline.
+  Vertex* far = fr.FindOrNewVertex(0, 4, 0, true);
+  Vertex* c = fr.FindOrNewVertex(5, 4, 0, true);
+  Face* half = fr.SplitFace(floor, mid, fr.FindOrNewVertex(2, 4, 0, false), nullptr);
+  EXPECT_EQ(half, nullptr);  // (2, 4) lies on no edge of the floor: no walk
+  Vertex* top = fr.FindOrNewVertex(2, 4, 0, true);
+  fr.SplitEdgeAt(fr.FindOrNewEdge(far, c), top);
+  half = fr.SplitFace(floor, mid, top, nullptr);
+  ASSERT_NE(half, nullptr);
+  floor->AddVertices();
+  floor->CalcNormalAndCenter();
+  floor->CalcArea();
+  half->AddVertices();
+  half->CalcNormalAndCenter();
+  half->CalcArea();
+  EXPECT_NEAR(std::fabs(floor->area) + std::fabs(half->area), 20, 1e-9);
+  EXPECT_TRUE(std::fabs(half->area) == 8 || std::fabs(half->area) == 12);
+  EXPECT_EQ(half->Side(0)->faces_cell, p.rooms[0].cell);
+  EXPECT_EQ(p.rooms[0].cell->bounded_by->first->value.inst, half->Side(0));  // at the front
+}
+
+TEST(Topology, MergeEdgeKeepsTheFirstAtTheEnd) {
+  ZanTotalModel m;
+  fixtures::Project p = fixtures::MakeBoxRoom(&m);
+  EditorFrame fr(&m);
+  Face* wall = p.rooms[0].walls[0];
+  auto* kept = static_cast<Edge*>(wall->has_edge->first->value.inst);
+  auto* copy = new Edge();
+  copy->has_vertex->Append(kept->SecondVertex());
+  copy->has_vertex->Append(kept->FirstVertex());
+  wall->has_edge->first->value.inst = copy;
+  EXPECT_EQ(fr.MergeWithDuplicate(copy), kept);
+  EXPECT_FALSE(Alive(m, copy));
+  EXPECT_EQ(wall->Edges(), 4);
+  EXPECT_EQ(wall->has_edge->Predecessor(nullptr), kept);  // the last member
+}
+
+// ---- Deleting ------------------------------------------------------------------------------
+
+TEST(Topology, RemoveWallBetweenRoomsMergesThemWithTheOpening) {
+  ZanTotalModel m;
+  fixtures::TwoRooms t = fixtures::MakeTwoRoomsWithOpening(&m);
+  EditorFrame fr(&m);
+  fr.InitBuildings();
+  Cell* c0 = t.project.rooms[0].cell;
+  Room* second = t.project.rooms[1].room;
+  STEPheader* result = fr.RemoveFace(t.shared_wall, true);
+  EXPECT_EQ(result, c0);
+  EXPECT_FALSE(Alive(m, second));
+  EXPECT_FALSE(Alive(m, t.opening));
+  EXPECT_FALSE(Alive(m, t.opening_face));
+  EXPECT_FALSE(Alive(m, t.shared_wall));
+  EXPECT_EQ(Sides(c0), 10);  // 5 + 5 faces less the shared one twice
+  EXPECT_EQ(t.project.building->composed_of->GetMemberCount(), 1);
+  EXPECT_EQ(t.project.zones[1]->composed_of->GetMemberCount(), 0);
+  for (STEPlist* n = c0->bounded_by->first; n; n = n->next)
+    EXPECT_EQ(static_cast<FaceSide*>(n->value.inst)->faces_cell, c0);
+  EXPECT_NEAR(c0->volume < 0 ? -c0->volume : c0->volume, 108, 1e-6);
+}
+
+TEST(Topology, RemoveOneOfTwoSeparatingFacesAsks) {
+  ZanTotalModel m;
+  fixtures::TwoRooms t = fixtures::MakeTwoRoomsWithOpening(&m);
+  EditorFrame fr(&m);
+  fr.InitBuildings();
+  Cell* c0 = t.project.rooms[0].cell;
+  Cell* c1 = t.project.rooms[1].cell;
+  // Split the shared wall into two faces: the rooms then share two.
+  Vertex* lo = fr.FindOrNewVertex(5, 0.5, 0, false);
+  Vertex* hi = fr.FindOrNewVertex(5, 0.5, 3, false);
+  fr.SplitEdgeAt(fr.FindOrNewEdge(fr.FindOrNewVertex(5, 0, 0, true), fr.FindOrNewVertex(5, 4, 0, true)), lo);
+  fr.SplitEdgeAt(fr.FindOrNewEdge(fr.FindOrNewVertex(5, 0, 3, true), fr.FindOrNewVertex(5, 4, 3, true)), hi);
+  ASSERT_NE(fr.SplitFace(t.shared_wall, lo, hi, nullptr), nullptr);
+  fr.InitBuildings();
+  Messages msg;
+  msg.answer = plat::IDNO;
+  std::string before = Written(m);
+  EXPECT_EQ(fr.RemoveFace(t.shared_wall, true), t.shared_wall);
+  ASSERT_EQ(msg.texts.size(), 1u);
+  EXPECT_EQ(msg.texts[0], std::string("More than one Face separating the Cell's '") + c0->Id() + "' and '" +
+                              c1->Id() + "'.\nDelete all the separating Faces");
+  EXPECT_EQ(Written(m), before);
+  msg.answer = plat::IDYES;
+  EXPECT_EQ(fr.RemoveFace(t.shared_wall, true), c0);
+  EXPECT_FALSE(Alive(m, c1));
+  EXPECT_EQ(Sides(c0), 10);
+}
+
+TEST(Topology, OutdoorFaceRefusedAboveOneThousandth) {
+  struct Case {
+    double side;  // of a square face, m
+    bool deleted;
+  } cases[] = {{std::sqrt(0.002), false}, {std::sqrt(0.0005), true}};
+  for (const Case& c : cases) {
+    ZanTotalModel m;
+    fixtures::Project p = fixtures::MakeBoxRoom(&m);
+    EditorFrame fr(&m);
+    Cell* cell = p.rooms[0].cell;
+    P3 pts[] = {{1, 0, 1}, {1 + c.side, 0, 1}, {1 + c.side, 0, 1 + c.side}, {1, 0, 1 + c.side}};
+    Face* tiny = fr.NewFaceFromPoints(17, cell, pts, 4);
+    tiny->AddVertices();
+    tiny->CalcNormalAndCenter();
+    tiny->CalcArea();
+    Messages msg;
+    std::string before = Written(m);
+    STEPheader* result = fr.RemoveFace(tiny, true);
+    EXPECT_EQ(result, c.deleted ? cell : nullptr);  // refused: the cell of side 1 (none)
+    if (c.deleted) {
+      EXPECT_FALSE(Alive(m, tiny));
+      EXPECT_TRUE(msg.texts.empty());
+      EXPECT_EQ(Sides(cell), 6);
+    } else {
+      ASSERT_EQ(msg.texts.size(), 1u);
+      EXPECT_EQ(msg.texts[0], "A Face facing outdoors can not be deleted");
+      EXPECT_EQ(Written(m), before);
+    }
+  }
+}
+
+TEST(Topology, DeleteRoomGivesTheNeighbour) {
+  ZanTotalModel m;
+  fixtures::TwoRooms t = fixtures::MakeTwoRoomsWithOpening(&m);
+  EditorFrame fr(&m);
+  Room* first = t.project.rooms[0].room;
+  Room* last = t.project.rooms[1].room;
+  Cell* lastCell = t.project.rooms[1].cell;
+  EXPECT_EQ(fr.DeleteRoom(last), first);
+  EXPECT_FALSE(Alive(m, lastCell));
+  EXPECT_EQ(t.shared_wall->Side(1)->faces_cell, nullptr);
+  // The shared wall borders the first room only now; the other walls of the deleted room went.
+  EXPECT_TRUE(Alive(m, t.shared_wall));
+  EXPECT_EQ(Count<Face>(m), 6 + 1);  // the first room's faces and the opening
+  EXPECT_EQ(fr.DeleteRoom(first), nullptr);
+  EXPECT_EQ(Count<Room>(m), 0);
+  std::string written = Written(m);  // nothing dangles
+  EXPECT_FALSE(written.empty());
+}
+
+TEST(Topology, DeleteVertexOnlyBetweenNeighboursInLine) {
+  ZanTotalModel m;
+  fixtures::Project p = fixtures::MakeBoxRoom(&m);
+  EditorFrame fr(&m);
+  Messages msg;
+  Vertex* corner = fr.FindOrNewVertex(5, 0, 0, true);  // held by three edges
+  Vertex* a = fr.FindOrNewVertex(0, 0, 0, true);
+  Vertex* mid = fr.FindOrNewVertex(2, 0, 0, false);
+  fr.SplitEdgeAt(fr.FindOrNewEdge(a, corner), mid);
+  std::string before = Written(m);
+  EXPECT_FALSE(fr.DeleteVertex(corner, true));
+  EXPECT_TRUE(msg.texts.empty());
+  msg.answer = plat::IDNO;
+  EXPECT_TRUE(fr.DeleteVertex(mid, true));
+  EXPECT_EQ(Written(m), before);
+  EXPECT_TRUE(fr.Undo().Steps().empty());
+
+  // A vertex in a bent line is a corner too.
+  mid->X(2);
+  mid->Y(0.01);
+  EXPECT_FALSE(fr.DeleteVertex(mid, false));
+  mid->Y(0);
+
+  msg.answer = plat::IDYES;
+  fr.SelectedVertices().push_back(mid);
+  EXPECT_TRUE(fr.DeleteVertex(mid, true));
+  ASSERT_EQ(fr.Undo().Steps().size(), 1u);
+  EXPECT_EQ(fr.Undo().Steps()[0].description, std::string("Delete '") + msg.texts.back().substr(8));
+  EXPECT_TRUE(fr.SelectedVertices().empty());
+  EXPECT_EQ(p.rooms[0].floor->Edges(), 4);
+  EXPECT_EQ(p.rooms[0].walls[0]->Edges(), 4);
+  int joining = 0;
+  for (STEPheader* h = m.Inst(); h; h = h->NextHead())
+    if (h->Type() == Edge::kType) {
+      auto* e = static_cast<Edge*>(h);
+      Vertex* u = e->FirstVertex();
+      Vertex* w = e->SecondVertex();
+      bool ends = (u->X() == 0 && w->X() == 5) || (u->X() == 5 && w->X() == 0);
+      joining += ends && u->Y() == 0 && w->Y() == 0 && u->Z() == 0 && w->Z() == 0 &&
+                 p.rooms[0].floor->EdgeBelongsTo(e);
+    }
+  EXPECT_EQ(joining, 1);
+}
+
+TEST(Topology, VertexDraggedOntoNeighbourRemovesTheCollapsedFace) {
+  ZanTotalModel m;
+  EditorFrame fr(&m);
+  P3 tri[] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+  Face* f = fr.NewFaceFromPoints(17, nullptr, tri, 3);
+  EnclosingElement* e = f->RepresentsEnclElem();
+  fr.SetCurrentObject(e);
+  Vertex* moved = fr.FindOrNewVertex(1, 0, 0, true);
+  moved->X(0);
+  moved->Y(1);  // onto its neighbour (0, 1, 0)
+  fr.UpdateAfterVertexMove(moved, false);
+  EXPECT_FALSE(Alive(m, f));
+  EXPECT_FALSE(Alive(m, e));
+  EXPECT_EQ(fr.CurrentObject(), nullptr);
+  EXPECT_EQ(Count<Edge>(m), 2);  // the collapsed edge is gone
+}
+
+TEST(Topology, DeleteFaceKeepsSharedTopology) {
+  ZanTotalModel m;
+  EditorFrame fr(&m);
+  P3 a[] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+  P3 b[] = {{1, 0, 0}, {2, 0, 0}, {2, 1, 0}, {1, 1, 0}};
+  auto* cell = new Cell();
+  Face* left = fr.NewFaceFromPoints(17, cell, a, 4);
+  Face* right = fr.NewFaceFromPoints(17, cell, b, 4);
+  EXPECT_EQ(Count<Vertex>(m), 6);
+  EXPECT_EQ(Count<Edge>(m), 7);
+  int points = Count<Vector3d>(m);
+  EXPECT_TRUE(fr.DeleteFace(left, false));
+  EXPECT_EQ(Count<Vertex>(m), 4);
+  EXPECT_EQ(Count<Vector3d>(m), points - 2);
+  EXPECT_EQ(Count<Edge>(m), 4);
+  EXPECT_EQ(right->Edges(), 4);
+  EXPECT_EQ(Sides(cell), 1);
+}
+
+}  // namespace
