@@ -59,7 +59,7 @@ void EditorFrame::RemoveReferences(STEPheader* object) {
     for (ThermalZone* z : All<ThermalZone>(model_)) RemoveAll(z->composed_of, object);
     for (Building* b : All<Building>(model_)) RemoveAll(b->composed_of, object);
   } else if (object->Type() == Cell::kType) {
-    for (Space* s : All<Space>(model_, Space::kType, 31)) {
+    for (Space* s : All<Space>(model_, Space::kType, 2)) {
       if (s->represented_by_cell == object) s->represented_by_cell = nullptr;
       if (s->Type() == Room::kType && static_cast<Room*>(s)->has_inner_shell == object)
         static_cast<Room*>(s)->has_inner_shell = nullptr;
@@ -90,7 +90,7 @@ Building* EditorFrame::FindBuildingOf(STEPheader* object) {
       STEPheader* h = n->value.inst;
       if (!h) continue;
       if (h == object) return b;
-      if (!h->IsKindOf(Space::kType)) continue;
+      if (!IsSpaceKind(h)) continue;
       Cell* cell = static_cast<Space*>(h)->represented_by_cell;
       if (!cell) continue;
       if (cell == object) return b;

@@ -97,7 +97,7 @@ bool EditorFrame::DeleteFace(Face* face, bool force) {
     }
   }
   // The element keeps no link to a face that is gone.
-  for (EnclosingElement* e : All<EnclosingElement>(model_, EnclosingElement::kType, 31))
+  for (EnclosingElement* e : Elements(model_))
     ClearIf(e->represented_by, face);
   Forget(face);
   delete face;
@@ -214,7 +214,7 @@ void EditorFrame::DeleteBuilding(Building* building) {
   if (!building) return;
   std::vector<Space*> spaces;
   Each(building->composed_of, [&](STEPheader* h) {
-    if (h->IsKindOf(Space::kType)) spaces.push_back(static_cast<Space*>(h));
+    if (IsSpaceKind(h)) spaces.push_back(static_cast<Space*>(h));
   });
   for (Space* s : spaces) DeleteRoom(s);
   std::vector<ThermalZone*> zones;
@@ -261,7 +261,10 @@ void EditorFrame::DeleteElementFinishesAndParts(EnclosingElement* e) {
   std::vector<STEPheader*> finishes;
   Each(e->has_finish, [&](STEPheader* h) { finishes.push_back(h); });
   if (e->has_finish) e->has_finish->Clear();
-  for (STEPheader* f : finishes) delete f;
+  for (STEPheader* f : finishes) {
+    Forget(f);
+    delete f;
+  }
   if (e->Type() == Windoor::kType) {
     auto* w = static_cast<Windoor*>(e);
     for (RelativePosition** p : {&w->overhang, &w->left_sidefin, &w->right_sidefin}) {
@@ -275,39 +278,50 @@ void EditorFrame::DeleteElementFinishesAndParts(EnclosingElement* e) {
     if (w->has_service) w->has_service->Clear();
     for (System* s : systems) DeleteSystem(s);
   }
-  // What other records keep of the element goes with it.
+}
+
+void EditorFrame::ReleaseElement(EnclosingElement* e, Face* face, bool unlink) {
+  // One walk: holders let go of the element, other elements of its face, and what other
+  // records keep of the element goes with it.
   for (STEPheader* h = model_->Inst(); h;) {
     STEPheader* next = h->NextHead();
-    switch (h->Type()) {
-      case SolarLightFactor::kType:
-        if (static_cast<SolarLightFactor*>(h)->belong_to == e) delete h;
-        break;
-      case CpRef::kType:
-        ClearIf(static_cast<CpRef*>(h)->belong_to, e);
-        break;
-      case ConstList::kType:
-        ClearIf(static_cast<ConstList*>(h)->belong_to, e);
-        break;
-      case MoistureLoad::kType:
-        ClearIf(static_cast<MoistureLoad*>(h)->water, e);
-        break;
-      case NightCoolCtrl::kType:
-        ClearIf(static_cast<NightCoolCtrl*>(h)->sensor_const, e);
-        break;
-      case FloorHeatCtrl::kType:
-        ClearIf(static_cast<FloorHeatCtrl*>(h)->destination, e);
-        break;
-      case FloorHt::kType:
-        ClearIf(static_cast<FloorHt*>(h)->destination, e);
-        break;
-      default:
-        if (h->IsKindOf(EnclosingElement::kType) && h != e) {
-          auto* o = static_cast<EnclosingElement*>(h);
-          ClearIf(o->contained_in, e);
-        } else if (h->Type() == Face::kType) {
+    const int t = h->Type();
+    if (IsElementType(t)) {
+      auto* o = static_cast<EnclosingElement*>(h);
+      if (o != e) {
+        if (unlink) RemoveAll(o->includes_segments, e);
+        if (face) ClearIf(o->represented_by, face);
+        ClearIf(o->contained_in, e);
+      }
+    } else {
+      switch (t) {
+        case Face::kType:
           ClearIf(static_cast<Face*>(h)->represented_element, e);
-        }
-        break;
+          break;
+        case SolarLightFactor::kType:
+          if (static_cast<SolarLightFactor*>(h)->belong_to == e) delete h;
+          break;
+        case CpRef::kType:
+          ClearIf(static_cast<CpRef*>(h)->belong_to, e);
+          break;
+        case ConstList::kType:
+          ClearIf(static_cast<ConstList*>(h)->belong_to, e);
+          break;
+        case MoistureLoad::kType:
+          ClearIf(static_cast<MoistureLoad*>(h)->water, e);
+          break;
+        case NightCoolCtrl::kType:
+          ClearIf(static_cast<NightCoolCtrl*>(h)->sensor_const, e);
+          break;
+        case FloorHeatCtrl::kType:
+          ClearIf(static_cast<FloorHeatCtrl*>(h)->destination, e);
+          break;
+        case FloorHt::kType:
+          ClearIf(static_cast<FloorHt*>(h)->destination, e);
+          break;
+        default:
+          break;
+      }
     }
     h = next;
   }
@@ -321,19 +335,25 @@ void EditorFrame::DeleteEnclElem(EnclosingElement* element, bool unlink) {
   });
   if (element->includes_segments) element->includes_segments->Clear();
   for (EnclosingElement* g : inserted) DeleteEnclElem(g, false);
-  if (unlink)
-    for (EnclosingElement* h : All<EnclosingElement>(model_, EnclosingElement::kType, 31))
-      if (h != element) RemoveAll(h->includes_segments, element);
-  if (Face* f = element->represented_by) {
+  Face* f = element->represented_by;
+  if (f)
     for (FaceSide* s : SidesOf(f)) DeleteSide(s);
-    for (EnclosingElement* h : All<EnclosingElement>(model_, EnclosingElement::kType, 31))
-      ClearIf(h->represented_by, f);
+  ReleaseElement(element, f, unlink);
+  if (f) {
     Forget(f);
     delete f;
   }
   DeleteElementFinishesAndParts(element);
   Forget(element);
   delete element;
+}
+
+void EditorFrame::DeleteElementAlone(EnclosingElement* e) {
+  if (!e) return;
+  ReleaseElement(e, nullptr, true);
+  DeleteElementFinishesAndParts(e);
+  Forget(e);
+  delete e;
 }
 
 // ---- Removing a face --------------------------------------------------------------------------
@@ -394,11 +414,7 @@ STEPheader* EditorFrame::RemoveFace(Face* face, bool refuseOutdoor) {
         auto* e = static_cast<EnclosingElement*>(h);
         if (e != inserted && e->represented_by == face) others.push_back(e);
       });
-      for (EnclosingElement* o : others) {
-        DeleteElementFinishesAndParts(o);
-        Forget(o);
-        delete o;
-      }
+      for (EnclosingElement* o : others) DeleteElementAlone(o);
       DeleteFace(face, true);
       RemoveAll(parent->includes_segments, inserted);
       DeleteElementFinishesAndParts(inserted);

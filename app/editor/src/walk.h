@@ -69,7 +69,47 @@ inline bool Joins(Edge* e, Vertex* a, Vertex* b) {
   return (v1 == a && v2 == b) || (v1 == b && v2 == a);
 }
 
-inline bool IsElementKind(const STEPheader* h) { return h && h->IsKindOf(EnclosingElement::kType); }
-inline bool IsConstructionKind(const STEPheader* h) { return h && h->IsKindOf(Construction::kType); }
+// Kind tests by type number: the schema's supertype chain is looked up by name, which is too
+// slow for walks over every instance.
+inline bool IsConstructionType(int t) {
+  return t == Construction::kType || t == Wall::kType || t == Floor::kType || t == Ceiling::kType ||
+         t == Windoor::kType;
+}
+inline bool IsElementType(int t) {
+  return t == EnclosingElement::kType || t == Hole::kType || t == PvArray::kType || IsConstructionType(t);
+}
+inline bool IsElementKind(const STEPheader* h) { return h && IsElementType(h->Type()); }
+inline bool IsConstructionKind(const STEPheader* h) { return h && IsConstructionType(h->Type()); }
+inline bool IsSpaceKind(const STEPheader* h) {
+  return h && (h->Type() == Space::kType || h->Type() == Room::kType || h->Type() == Ground::kType);
+}
+
+// Every enclosing element of the model, in model order.
+inline std::vector<EnclosingElement*> Elements(STEPmodel* m) {
+  std::vector<EnclosingElement*> out;
+  for (STEPheader* h = m ? m->Inst() : nullptr; h; h = h->NextHead())
+    if (IsElementType(h->Type())) out.push_back(static_cast<EnclosingElement*>(h));
+  return out;
+}
+
+// Sets the cached element of every face and space of every cell in one walk (the first in
+// model order, as the lookups find them), so that later lookups do not walk the model.
+inline void PrimeLinks(STEPmodel* m) {
+  for (STEPheader* h = m ? m->Inst() : nullptr; h; h = h->NextHead()) {
+    if (IsElementType(h->Type())) {
+      auto* e = static_cast<EnclosingElement*>(h);
+      Face* f = e->represented_by;
+      if (f && f->Type() == Face::kType &&
+          !(f->represented_element && f->represented_element->represented_by == f))
+        f->represented_element = e;
+    } else if (IsSpaceKind(h)) {
+      auto* s = static_cast<Space*>(h);
+      Cell* c = s->represented_by_cell;
+      if (c && c->Type() == Cell::kType &&
+          !(c->represented_space && c->represented_space->represented_by_cell == c))
+        c->represented_space = s;
+    }
+  }
+}
 
 }  // namespace edwalk

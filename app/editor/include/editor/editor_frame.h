@@ -85,6 +85,9 @@ class EditorFrame {
   void UpdateAfterVertexMove(Vertex* vertex, bool moveInserted);
   bool IsInsertedFace(Face* face);
   bool DeleteVertex(Vertex* vertex, bool ask);
+  // Deletes an element with its finishes (a windoor with its overhang, fins and systems) and
+  // takes it out of the element that holds it; its face stays.
+  void DeleteElementAlone(EnclosingElement* element);
 
   // ---- Coplanar faces ------------------------------------------------------------------
   bool SplitCoplanarFaces(Face* face);
@@ -113,6 +116,7 @@ class EditorFrame {
   EnclosingElement* NewElement(int kind, Face* face);
   void NewSides(Face* face, EnclosingElement* element, Cell* cell);
   void DeleteElementFinishesAndParts(EnclosingElement* element);
+  void ReleaseElement(EnclosingElement* element, Face* face, bool unlink);
   void DeleteSystem(System* system);
   void MergeCells(Cell* c0, Cell* c1, ObjectList& separating);
 };
