@@ -245,10 +245,13 @@ bool DaylightCalc::BuildGeometry() {
     }
   }
   if (testCell && testCell != roomCell && testCell->bounded_by) {
+    // The shell's sides need not come in the order of the room's: each side knows the shell
+    // face in front of it. Sides without that link pair by position.
     STEPlist* t = testCell->bounded_by->first;
     for (size_t i = 0; i < bounds.size() && t; ++i, t = t->next) {
       auto* s = static_cast<FaceSide*>(t->value.inst);
-      bounds[i]->innerFace = s ? s->has_face : nullptr;
+      FaceSide* own = bounds[i]->side;
+      bounds[i]->innerFace = own && own->shell_face ? own->shell_face : (s ? s->has_face : nullptr);
       Prepare(bounds[i]->innerFace);
     }
   }
