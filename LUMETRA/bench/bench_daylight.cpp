@@ -29,19 +29,11 @@ Windoor* Window(fixtures::TopologyBuilder& b, EnclosingElement* host, const std:
 
 // Runs the grid of a 0.5 m spacing over the room's floor plan at 0.85 m; the points.
 int GridOverRoom(lumet::DaylightCalc& calc, Cell* cell) {
-  double lo[3] = {1e300, 1e300, 1e300}, hi[3] = {-1e300, -1e300, -1e300};
-  for (STEPlist* n = cell->bounded_by ? cell->bounded_by->first : nullptr; n; n = n->next) {
-    Face* f = static_cast<FaceSide*>(n->value.inst)->has_face;
-    if (!f) continue;
-    if (f->loop.empty()) f->AddVertices();
-    for (Vertex* v : f->loop) {
-      const double p[3] = {v->X(), v->Y(), v->Z()};
-      for (int i = 0; i < 3; ++i) lo[i] = std::min(lo[i], p[i]), hi[i] = std::max(hi[i], p[i]);
-    }
-  }
-  const Vector centre((lo[0] + hi[0]) / 2, (lo[1] + hi[1]) / 2, lo[2] + 0.85);
+  Vector lo, hi;
+  lumet::CellBox(cell, lo, hi);
+  const Vector centre((lo.x + hi.x) / 2, (lo.y + hi.y) / 2, lo.z + 0.85);
   calc.normal = Vector(0, 0, 1);
-  calc.SetupPlane(centre, (hi[0] - lo[0]) / 2 - 0.25, (hi[1] - lo[1]) / 2 - 0.25, 0.5, 0.5);
+  calc.SetupPlane(centre, (hi.x - lo.x) / 2 - 0.25, (hi.y - lo.y) / 2 - 0.25, 0.5, 0.5);
   calc.point = centre;
   calc.Calculate();
   return calc.size1 * calc.size2;

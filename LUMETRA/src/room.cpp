@@ -1,4 +1,5 @@
 // The room that holds the calculation point and its surfaces with their openings.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -38,6 +39,23 @@ FinishMaterial* SideMaterial(EnclosingElement* e, FaceSide* s, Cell* cell) {
   return f ? f->made_of : nullptr;
 }
 }  // namespace
+
+bool CellBox(Cell* cell, Vector& lo, Vector& hi) {
+  bool any = false;
+  for (STEPlist* n = cell && cell->bounded_by ? cell->bounded_by->first : nullptr; n; n = n->next) {
+    auto* s = static_cast<FaceSide*>(n->value.inst);
+    Face* f = s ? s->has_face : nullptr;
+    if (!f) continue;
+    if (f->loop.empty()) f->AddVertices();
+    for (Vertex* v : f->loop) {
+      const Vector p = PointOf(v);
+      if (!any) lo = hi = p;
+      any = true;
+      for (int i = 0; i < 3; ++i) lo[i] = std::min(lo[i], p[i]), hi[i] = std::max(hi[i], p[i]);
+    }
+  }
+  return any;
+}
 
 double* Reflectances() { return gReflectances; }
 void ResetReflectances() {

@@ -36,6 +36,9 @@ struct PlaneSettings {
 };
 LUMET_API PlaneSettings& Plane();
 
+// The box around a cell's corners; false when the cell has none.
+LUMET_API bool CellBox(Cell* cell, Vector& lo, Vector& hi);
+
 // ---- sky -----------------------------------------------------------------------------------
 
 struct Sky {
