@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "editor/editor_frame.h"
 #include "editor_test_util.h"
@@ -401,6 +402,65 @@ TEST(Topology, DeleteFaceKeepsSharedTopology) {
   EXPECT_EQ(Count<Edge>(m), 4);
   EXPECT_EQ(right->Edges(), 4);
   EXPECT_EQ(Sides(cell), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Every refusal leaves the written model as it was, with the command's message.
+TEST(Topology, RefusalsLeaveTheModelAsItWas) {
+  struct Case {
+    const char* name;
+    const char* message;  // "" when the refusal is silent
+    std::function<bool(EditorFrame&, fixtures::TwoRooms&)> run;  // true when refused
+  };
+  const Case cases[] = {
+      {"DeleteFace between two rooms", "",
+       [](EditorFrame& fr, fixtures::TwoRooms& t) { return !fr.DeleteFace(t.shared_wall, false); }},
+      {"RemoveFace outdoors", "A Face facing outdoors can not be deleted",
+       [](EditorFrame& fr, fixtures::TwoRooms& t) {
+         return fr.RemoveFace(t.project.rooms[0].walls[0], true) == nullptr;
+       }},
+      {"RemoveFace without a separating face listed", "More than one Face separating the Cell's '",
+       [](EditorFrame& fr, fixtures::TwoRooms& t) {
+         return fr.RemoveFace(t.shared_wall, true) == t.shared_wall;
+       }},
+      {"DeleteVertex at a corner", "",
+       [](EditorFrame& fr, fixtures::TwoRooms&) { return !fr.DeleteVertex(fr.FindOrNewVertex(0, 0, 0, true), true); }},
+      {"DeleteRoom of a room in no building", "",
+       [](EditorFrame& fr, fixtures::TwoRooms& t) {
+         t.project.building->composed_of->Delete(t.project.rooms[1].room);
+         bool refused = fr.DeleteRoom(t.project.rooms[1].room) == nullptr;
+         t.project.building->composed_of->Append(t.project.rooms[1].room);
+         return refused;
+       }},
+      {"SplitFace without a walk", "",
+       [](EditorFrame& fr, fixtures::TwoRooms& t) {
+         return fr.SplitFace(t.project.rooms[0].floor, fr.FindOrNewVertex(0, 0, 0, true),
+                             fr.FindOrNewVertex(9, 4, 3, true), nullptr) == nullptr;
+       }},
+  };
+  for (const Case& c : cases) {
+    ZanTotalModel m;
+    fixtures::TwoRooms t = fixtures::MakeTwoRoomsWithOpening(&m);
+    EditorFrame fr(&m);
+    for (auto& r : t.project.rooms) r.cell->Initialize();
+    if (std::string(c.name) == "RemoveFace without a separating face listed")
+      t.project.rooms[0].cell->bounded_by->Delete(t.shared_wall->Side(0));
+    Messages msg;
+    msg.answer = plat::IDNO;
+    std::string before = Written(m);
+    EXPECT_TRUE(c.run(fr, t)) << c.name;
+    EXPECT_EQ(Written(m), before) << c.name;
+    if (*c.message) {
+      ASSERT_EQ(msg.texts.size(), 1u) << c.name;
+      EXPECT_EQ(msg.texts[0].rfind(c.message, 0), 0u) << c.name << ": " << msg.texts[0];
+    } else {
+      EXPECT_TRUE(msg.texts.empty()) << c.name;
+    }
+    EXPECT_TRUE(fr.Undo().Steps().empty()) << c.name;
+  }
 }
 
 }  // namespace
