@@ -276,8 +276,11 @@ TEST_F(RunTest, SharedWallKeepsNothingOutdoor) {
 
 // Between two zones the construction's side 0, where its first layer lies, is the room on
 // the face's first side, whichever zone reaches the face first; each room's side knows it.
+// The wall has one layer, so both zones run hour by hour alike in either order, also with the
+// long-wave exchange.
 TEST_F(RunTest, SharedWallSideZeroIsTheFacesFirstRoom) {
-  for (bool eastFirst : {false, true}) {
+  std::vector<double> ti[2];
+  for (int eastFirst = 0; eastFirst < 2; ++eastFirst) {
     Make();
     STEPaggr* sides = project->rooms.shared_wall->HasFaceSide();
     if (eastFirst) {
@@ -285,17 +288,17 @@ TEST_F(RunTest, SharedWallSideZeroIsTheFacesFirstRoom) {
       sides->Delete(static_cast<STEPheader*>(first));
       sides->Append(first);
     }
-    facade->checkOnly = true;
-    Run(10, 10);
-    ASSERT_TRUE(facade->building);
+    facade->longwave = 1;  // the rows of the room surfaces take each side's own temperature
+    facade->longwaveSky = 1;
+    ASSERT_TRUE(Run(10, 14)) << ::testing::PrintToString(capture.Texts());
     SimZone* zone[2] = {project->rooms.project.zones[0]->sim, project->rooms.project.zones[1]->sim};
-    SimZone* firstRoom = zone[eastFirst ? 1 : 0];
+    SimZone* firstRoom = zone[eastFirst];
     SimFace* wall = nullptr;
     for (SimFace* f : facade->building->faceVec)
       if (f->face == project->rooms.shared_wall) wall = f;
     ASSERT_NE(wall, nullptr);
     EXPECT_EQ(wall->side[0], firstRoom) << eastFirst;
-    EXPECT_EQ(wall->side[1], zone[eastFirst ? 0 : 1]) << eastFirst;
+    EXPECT_EQ(wall->side[1], zone[1 - eastFirst]) << eastFirst;
     int seen = 0;
     for (SimZone* z : zone)
       for (SimNode* n : Nodes(z->sides))
@@ -305,7 +308,59 @@ TEST_F(RunTest, SharedWallSideZeroIsTheFacesFirstRoom) {
           EXPECT_EQ(wall->air[s->sideIndex], z->Air()) << eastFirst;
         }
     EXPECT_EQ(seen, 2);
+    LogFile log;
+    ASSERT_TRUE(log.Open(project->modelPath, 0));
+    std::vector<int> cols;
+    for (int i = 0; i < log.Zones(); ++i)
+      if (std::string(log.Entry(i).Id()).starts_with("Ti(")) cols.push_back(i);
+    ASSERT_EQ(cols.size(), 2u);
+    for (int day = 12; day <= 14; ++day) {
+      ASSERT_TRUE(log.Read(day));
+      for (int h = 0; h < 24; ++h)
+        for (int c : cols) ti[eastFirst].push_back(log.Parm(c, h));
+    }
   }
+  ASSERT_EQ(ti[0].size(), ti[1].size());
+  for (std::size_t h = 0; h < ti[0].size(); ++h) EXPECT_NEAR(ti[1][h], ti[0][h], 0.01) << h;
+}
+
+// A room outside the zones on the face's first side takes side 0 of the wall; the wall has one
+// layer, so the zone on the other side runs hour by hour as when it comes first.
+TEST_F(RunTest, RoomOutsideTheZonesOnTheFacesFirstSide) {
+  std::vector<double> ti[2];
+  for (int roomFirst = 0; roomFirst < 2; ++roomFirst) {
+    Make();
+    STEPaggr* zones = project->rooms.project.building->HasThermalZones();
+    zones->Delete(static_cast<STEPheader*>(project->rooms.project.zones[1]));  // the east room
+    project->rooms.project.rooms[1].room->behave_like = nullptr;                 // keeps 20 degC
+    STEPaggr* sides = project->rooms.shared_wall->HasFaceSide();
+    if (roomFirst) {
+      auto* west = static_cast<FaceSide*>(sides->First()->value.inst);
+      sides->Delete(static_cast<STEPheader*>(west));
+      sides->Append(west);
+    }
+    ASSERT_TRUE(Run(10, 16)) << ::testing::PrintToString(capture.Texts());
+    ASSERT_NE(facade->building->virtualZones.first, nullptr);
+    SimObject* room = facade->building->virtualZones.first->obj;
+    SimZone* zone = project->rooms.project.zones[0]->sim;
+    for (SimFace* f : facade->building->faceVec)
+      if (f->face == project->rooms.shared_wall) {
+        EXPECT_EQ(f->side[0], roomFirst ? room : zone);
+        EXPECT_EQ(f->side[1], roomFirst ? zone : room);
+      }
+    LogFile log;
+    ASSERT_TRUE(log.Open(project->modelPath, 0));
+    int col = -1;
+    for (int i = 0; i < log.Zones(); ++i)
+      if (std::string(log.Entry(i).Id()).starts_with("Ti(West)")) col = i;
+    ASSERT_GE(col, 0);
+    for (int day = 12; day <= 16; ++day) {
+      ASSERT_TRUE(log.Read(day));
+      for (int h = 0; h < 24; ++h) ti[roomFirst].push_back(log.Parm(col, h));
+    }
+  }
+  ASSERT_EQ(ti[0].size(), ti[1].size());
+  for (std::size_t h = 0; h < ti[0].size(); ++h) EXPECT_NEAR(ti[1][h], ti[0][h], 0.01) << h;
 }
 
 // Both rooms in one zone: the two sides of their wall are the wall's two sides, the opening
