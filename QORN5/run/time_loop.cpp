@@ -90,6 +90,7 @@ void SimBuilding::ResetHour() {
     f->sumTs[0] = f->sumTs[1] = 0;
     f->swAbsorbed[0] = f->swAbsorbed[1] = 0;
     f->sumCount = 0;
+    f->sunStat[0] = f->sunStat[1] = f->sunStat[2] = 0;
   }
   for (SimWindoor* w : windoorVec) {
     std::fill(std::begin(w->hourSums), std::end(w->hourSums), 0.0);
@@ -317,7 +318,8 @@ void SimBuilding::EndHour() {
     if (Top > Tlim[2]) ++z->day.hours[2];
     if (Top <= Tlim[3]) ++z->day.hours[3];
   }
-  for (SimFace* f : faceVec)
+  for (SimFace* f : faceVec) {
+    for (double& v : f->sunStat) v *= 0.5;  // two half hours of solar input
     if (f->sumCount > 0)
       for (int i = 0; i < 2; ++i) {
         f->sumQSurf[i] /= f->sumCount;
@@ -325,6 +327,7 @@ void SimBuilding::EndHour() {
         f->sumTs[i] /= f->sumCount;
         f->swAbsorbed[i] /= f->sumCount;
       }
+  }
   for (SimWindoor* w : windoorVec) {
     for (double& v : w->hourSums) v *= perStep * stepsPerHourD;  // already hourly values
     w->incidentSum *= 0.5;  // two half hours

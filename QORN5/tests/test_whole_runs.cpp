@@ -257,4 +257,48 @@ TEST_F(WholeRun, EveryFaceAndZoneBalanceClosesOverTheYear) {
   }
 }
 
+// ---- radiation on the outer faces ------------------------------------------------------------
+
+// The outer walls of the west room (the second one is shared with the east room), named for
+// the log: facing south, north and west.
+const char* const kWalls[] = {"West room south", "West room north", "West room west"};
+void NameWalls(qtest::RunProject& p) {
+  const std::vector<Face*>& walls = p.rooms.project.rooms[0].walls;
+  walls[0]->Id(kWalls[0]);
+  walls[2]->Id(kWalls[1]);
+  walls[3]->Id(kWalls[2]);
+}
+
+// Weather with 500 W/m2 of beam and 80 W/m2 of diffuse radiation in every hour, day and
+// night: each hour's direct, sky and ground radiation on a wall is a mean within what the
+// weather gives, in the first month as in the third, under every solar model; while the sun
+// is below the horizon a wall sees no beam and no circumsolar sky, only about half the
+// diffuse sky.
+TEST_F(WholeRun, FaceRadiationIsTheHoursMeanWithinTheWeather) {
+  for (int model = 0; model < 4; ++model) {
+    SCOPED_TRACE(model);
+    auto p = Project(SteadyYear(5.0, 0.004, 500, 80), false);
+    NameWalls(*p);
+    ASSERT_TRUE(Simulate(*p, 1, 90, [&](qorn5& f) { f.sunradModel = model; }))
+        << ::testing::PrintToString(capture.Texts());
+    for (const char* wall : kWalls) {
+      SCOPED_TRACE(wall);
+      const Series direct = Column(*p, "DirRad", wall, 1, 90), sky = Column(*p, "SkyRad", wall, 1, 90),
+                   ground = Column(*p, "GroundRad", wall, 1, 90);
+      ASSERT_EQ(direct.v.size(), 90u * 24u);
+      EXPECT_LE(direct.Max(), 500.0);
+      EXPECT_LE(ground.Max(), 0.2 * (500 + 80) / 2 + 1e-3);  // ground reflectance 0.2, half the view
+      EXPECT_GT(sky.Max(), 10.0);
+      // Midnight of every day: no beam, no circumsolar part.
+      for (std::size_t d = 0; d < 90; ++d) {
+        const std::size_t h = 24 * d;
+        EXPECT_EQ(direct.v[h], 0.0) << "day " << d + 1;
+        EXPECT_LE(sky.v[h], 80.0) << "day " << d + 1;
+        EXPECT_GE(sky.v[h], 20.0) << "day " << d + 1;
+        if (d == 5) d = 84;  // the first and the last days are enough
+      }
+    }
+  }
+}
+
 }  // namespace
