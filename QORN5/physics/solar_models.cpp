@@ -191,7 +191,9 @@ double PerezModel::GroundIlluminance(const OutsideFace& face, double rho) {
 
 double PerezModel::TiltedDiffuse(const OutsideFace& face, double cosi) {
   const double dh = Sd();
-  const double in = Si();
+  // Below the horizon the sky has no beam and no circumsolar part, only its diffuse light.
+  const bool sunUp = SunAltitude(sun) > 0;
+  const double in = sunUp ? Si() : 0.0;
   const double z = std::clamp(kHalfPi - SunAltitude(sun), 0.0, kHalfPi);
   const double zd = z * 180.0 / kPi;
   const double m = 1.0 / (std::cos(z) + 0.15 / std::pow(93.885 - zd, 1.253));
@@ -208,7 +210,7 @@ double PerezModel::TiltedDiffuse(const OutsideFace& face, double cosi) {
       }
   const double delta = z > 0 ? dh * m / i0 : 0.0;
   const double* f = kPerez[bin];
-  const double F1 = std::max(0.0, f[0] + f[1] * delta + f[2] * z);
+  const double F1 = sunUp ? std::max(0.0, f[0] + f[1] * delta + f[2] * z) : 0.0;
   const double F2 = f[3] + f[4] * delta + f[5] * z;
   const double cos85 = std::cos(85.0 * kPi / 180.0);
   return std::max(0.0, (std::max(0.0, cosi) * F1 / std::max(cos85, std::cos(z)) +
