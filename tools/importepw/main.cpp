@@ -1,9 +1,10 @@
-// importepw <file.epw> [folder]: converts an EPW weather year with the engine's EPW import.
+// importepw <file.epw> <folder>: converts an EPW weather year with the engine's EPW import.
 //
 // The import writes its data file (.dat), its weather definition (.wdf) and the weather file
-// (.dry) beside the EPW file. With a folder, the EPW file is first copied into it (made when
-// missing), so that a year kept in a read-only place converts into a folder of one's own.
-// Prints the path of the weather file, which a project names as its site's weather file.
+// (.dry) beside the EPW file it reads, so the EPW file is first copied into the folder (made
+// when missing; the EPW's own folder takes no copy): a year kept in a shared place is never
+// written beside. Prints the path of the weather file, which a project names as its site's
+// weather file.
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -33,21 +34,24 @@ const char* Why(EpwImportResult r) {
 
 int main(int argc, char** argv) {
   namespace fs = std::filesystem;
-  if (argc < 2 || argc > 3) {
+  if (argc != 3) {
     std::fprintf(stderr,
-                 "usage: importepw <file.epw> [folder]\n"
+                 "usage: importepw <file.epw> <folder>\n"
                  "  converts an EPW weather year into the engine's weather file (.dry), written\n"
-                 "  beside the EPW file, or beside a copy of it in <folder>\n");
+                 "  into <folder> beside a copy of the EPW file\n");
     return 2;
   }
   fs::path epw = argv[1];  // the terminal gives UTF-8
-  if (argc == 3) {
+  {
     const fs::path folder = argv[2];
     std::error_code ec;
     fs::create_directories(folder, ec);
     const fs::path copy = folder / epw.filename();
-    if (!ec && fs::absolute(copy, ec) != fs::absolute(epw, ec))
+    if (!ec && fs::weakly_canonical(copy, ec) != fs::weakly_canonical(epw, ec)) {
       fs::copy_file(epw, copy, fs::copy_options::overwrite_existing, ec);
+      // A year kept read-only stays ours to replace on the next import.
+      if (!ec) fs::permissions(copy, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add, ec);
+    }
     if (ec) {
       std::fprintf(stderr, "importepw: cannot copy %s into %s: %s\n", argv[1], argv[2], ec.message().c_str());
       return 1;
