@@ -17,3 +17,18 @@ function(vexo_add_tests prefix)
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VEXO_SOURCE_DIR=${CMAKE_SOURCE_DIR};VEXO_BINARY_DIR=${CMAKE_BINARY_DIR};KELVARA_CONFIG_DIR=${CMAKE_BINARY_DIR}/test-config")
 endfunction()
+
+# vexo_register_module(<module target>)
+# Registers the in-process server module into the tests' settings store after every build of
+# it, so that tests and engine runs under that store find it.
+function(vexo_register_module target)
+  if(NOT TARGET regsvr)
+    return()
+  endif()
+  add_dependencies(${target} regsvr)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E env KELVARA_CONFIG_DIR=${CMAKE_BINARY_DIR}/test-config
+            $<TARGET_FILE:regsvr> -s $<TARGET_FILE:${target}>
+    COMMENT "Registering ${target} for the tests"
+    VERBATIM)
+endfunction()
