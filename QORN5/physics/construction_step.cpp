@@ -142,6 +142,12 @@ void SimFace::AddHourSums() {
     sumQImp[k] += qImp[k];
     sumTs[k] += ts[k];
   }
+  if (src.plugInCtrl) {
+    src.hourHeat += src.stepHeat;
+    src.hourFlow += src.supplyFlow;
+    src.hourFlowSupply += src.supplyFlow * src.supplyTemp;
+    src.hourFlowReturn += src.supplyFlow * (2.0 * src.waterTemp - src.supplyTemp);
+  }
   ++sumCount;
 }
 

@@ -462,6 +462,7 @@ int SimZone::BindSystem(plat::WindowHandle window, SimSystem* sim) {
           created = nullptr;
         }
         plugIn = created;
+        if (plugIn) ShowMessage(window, "@FloorHeat: " + progId, fh);
       }
       if (!plugIn) {
         report(kFloorHtMissing, nullptr);

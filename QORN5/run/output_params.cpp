@@ -407,6 +407,16 @@ float SimFace::GetParam(int i) {
     v = ps > 0 ? t.Pv() / ps : 0.0;
   } else if (kind == FaceParm::Mc) {
     v = (moist.u && node - 1 < moist.n) ? moist.u[node - 1] : 0.0;
+  } else if (kind == FaceParm::Fixed && src.plugInCtrl && sumCount > 0 &&
+             (i == 11 || (i >= 19 && i <= 21))) {
+    // Water-based floor heating: the hour's means, the water temperatures weighted by flow.
+    const double flow = src.hourFlow;
+    switch (i) {
+      case 11: v = src.hourHeat / sumCount * 0.001; break;
+      case 19: v = flow > 0 ? (src.hourFlowSupply + src.hourFlowReturn) / (2.0 * flow) : 0.0; break;
+      case 20: v = flow > 0 ? src.hourFlowSupply / flow : 0.0; break;
+      default: v = flow / sumCount; break;
+    }
   } else if (kind == FaceParm::Fixed) {
     const TX& s0 = tx[0];
     const TX& s1 = tx[static_cast<std::size_t>(n - 1)];

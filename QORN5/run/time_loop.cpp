@@ -91,6 +91,7 @@ void SimBuilding::ResetHour() {
     f->swAbsorbed[0] = f->swAbsorbed[1] = 0;
     f->sumCount = 0;
     f->sunStat[0] = f->sunStat[1] = f->sunStat[2] = 0;
+    f->src.hourHeat = f->src.hourFlow = f->src.hourFlowSupply = f->src.hourFlowReturn = 0;
   }
   for (SimWindoor* w : windoorVec) {
     std::fill(std::begin(w->hourSums), std::end(w->hourSums), 0.0);

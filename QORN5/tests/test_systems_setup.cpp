@@ -298,7 +298,8 @@ TEST_F(PlugIns, FloorHeatPlugInIsCheckedBeforeUse) {
       EXPECT_EQ(plugIns_->liveObjects, 0);
       EXPECT_EQ(plugIns_->floorInitCalls, 0);
     } else {
-      EXPECT_TRUE(capture.Texts().empty());
+      // The log names the plug-in the run uses.
+      EXPECT_EQ(capture.Texts(), std::vector<std::string>{std::string("@FloorHeat: ") + kFakeFloorhtProgId});
       EXPECT_NE(FloorHeatPlugIn(), nullptr);
       EXPECT_EQ(plugIns_->floorInitCalls, 1);
     }

@@ -85,6 +85,9 @@ struct SourceRecord {
   double accumulated = 0;  // source heat of the face
   // Floor-heating outputs of the plug-in form.
   double waterTemp = 0, supplyTemp = 0, supplyFlow = 0;
+  // Their sums over the hour's steps: heat given to the construction (W), mass flow (kg/s)
+  // and mass flow times supply and return temperature.
+  double hourHeat = 0, hourFlow = 0, hourFlowSupply = 0, hourFlowReturn = 0;
 };
 
 // Group of equal moisture nodes.
