@@ -84,12 +84,16 @@ Construction* FloorOf(STEPmodel& m, ThermalZone* zone) {
   return nullptr;
 }
 
-// The example with the radiators of two upper-storey zones replaced by floor heating under the
-// screed of their floors, heated on an outdoor curve of 45 degC at -12 degC to 25 degC at 20.
-std::string WriteVariant(const fs::path& path, std::vector<std::string>& floors) {
+// Changes the heating system of a zone (its schedule's control is `schedule`) for floor
+// heating in the construction `floor`; the zone's index among the heated zones is `k`.
+using HeatingChange = void (*)(STEPmodel& m, System& heating, Schedule& schedule, Construction* floor, int k);
+
+// The example with the heating of two upper-storey zones changed.
+std::string WriteVariant(const fs::path& path, std::vector<std::string>& floors, HeatingChange change) {
   ZanTotalModel model;
   if (model.Read(true, (fs::path(VEXO_EXAMPLE_DIR) / "office.zan").c_str()) != 0) return "example not read";
   model.Name(path.c_str());
+  int k = 0;
   for (const char* name : kHeatedZones) {
     ThermalZone* zone = nullptr;
     for (ThermalZone* z : All<ThermalZone>(model))
@@ -102,25 +106,43 @@ std::string WriteVariant(const fs::path& path, std::vector<std::string>& floors)
     for (STEPlist* n = zone->has_service->First(); n; n = n->next)
       if (auto* s = dynamic_cast<System*>(n->value.inst); s && std::string(s->Id()) == "Heating") heating = s;
     if (!heating || !heating->has_schedule || !heating->has_schedule->First()) return std::string("no heating in ") + name;
-    auto* fh = new FloorHt(&model);
-    fh->Id("Screed pipes");
-    fh->max_area = 10, fh->pipe_dist = 0.15, fh->pipe_ext_diam = 0.02;
-    fh->pipe_wall_thick = 0.002, fh->pipe_wall_thc = 0.35;
-    fh->layer = 2;  // under the screed, on the insulation
-    fh->has_pipe_surf_type = OtherType;
-    fh->destination = floor;
-    auto* data = new FhtData(&model);
-    data->Id("Heating curve");
-    data->active = true, data->set_point = kSetPoint, data->design_flow_rate = 0.1;
-    data->min_out_temp = -12, data->max_out_temp = 20, data->min_water_temp = 25, data->max_water_temp = 45;
-    auto* ctrl = new FloorHtCtrl(&model);
-    ctrl->Id("Floor heating");
-    ctrl->has_mode = HeatBasic, ctrl->heat_data = data;
-    heating->SystemType(FloorhtSys);
-    heating->HasComponent(fh);
-    static_cast<Schedule*>(heating->has_schedule->First()->value.inst)->HasControl(ctrl);
+    change(model, *heating, *static_cast<Schedule*>(heating->has_schedule->First()->value.inst), floor, k++);
   }
   return model.Write(path.c_str(), "floor heating variant") >= 0 ? "" : "not written";
+}
+
+// Radiators replaced by water-based floor heating under the screed, heated on an outdoor
+// curve of 45 degC at -12 degC to 25 degC at 20 degC.
+void WaterFloor(STEPmodel& m, System& heating, Schedule& schedule, Construction* floor, int) {
+  auto* fh = new FloorHt(&m);
+  fh->Id("Screed pipes");
+  fh->max_area = 10, fh->pipe_dist = 0.15, fh->pipe_ext_diam = 0.02;
+  fh->pipe_wall_thick = 0.002, fh->pipe_wall_thc = 0.35;
+  fh->layer = 2;  // under the screed, on the insulation
+  fh->has_pipe_surf_type = OtherType;
+  fh->destination = floor;
+  auto* data = new FhtData(&m);
+  data->Id("Heating curve");
+  data->active = true, data->set_point = kSetPoint, data->design_flow_rate = 0.1;
+  data->min_out_temp = -12, data->max_out_temp = 20, data->min_water_temp = 25, data->max_water_temp = 45;
+  auto* ctrl = new FloorHtCtrl(&m);
+  ctrl->Id("Floor heating");
+  ctrl->has_mode = HeatBasic, ctrl->heat_data = data;
+  heating.SystemType(FloorhtSys);
+  heating.HasComponent(fh);
+  schedule.HasControl(ctrl);
+}
+
+// The radiators' power goes into the floor under a floor-heating control: the first zone's
+// names the thermostat controller of NoxaTrm, the second's a controller nobody lists.
+const char* const kControllers[] = {"NoxaTrm.NoxaCtrl", "Elsewhere.Controller"};
+void ControlledFloor(STEPmodel& m, System&, Schedule& schedule, Construction* floor, int k) {
+  auto* c = new FloorHeatCtrl(&m);
+  c->Id("Floor control");
+  c->factor = 1, c->set_point = kSetPoint, c->design_temp = -12, c->te_min = 20;
+  c->max_surf_temp = 29, c->layer = 2, c->rs = 0.12, c->destination = floor;
+  c->ProgId(kControllers[k]);
+  schedule.HasControl(c);
 }
 
 class FloorHeatingYear : public ::testing::Test {
@@ -132,7 +154,6 @@ class FloorHeatingYear : public ::testing::Test {
     if (const char* old = std::getenv("KELVARA_CONFIG_DIR")) oldEnv_ = old;
     setenv("KELVARA_CONFIG_DIR", (dir_ / "settings").c_str(), 1);
     model_ = dir_ / "office-fht.zan";
-    ASSERT_EQ(WriteVariant(model_, floors_), "");
   }
   void TearDown() override {
     if (oldEnv_)
@@ -160,6 +181,7 @@ int Entry(const LogFile& log, const std::string& prefix) {
 }
 
 TEST_F(FloorHeatingYear, HoldsTheSetPointAndTheWaterCarriesTheHeat) {
+  ASSERT_EQ(WriteVariant(model_, floors_, WaterFloor), "");
   ASSERT_EQ(plat::RegisterServerModule(fs::weakly_canonical(VEXOFHT_MODULE).string()), plat::S_OK);
   const int code = Run();
   const std::string info = ReadText(dir_ / "run.log"), out = ReadText(dir_ / "stdout.txt");
@@ -206,9 +228,34 @@ TEST_F(FloorHeatingYear, HoldsTheSetPointAndTheWaterCarriesTheHeat) {
 }
 
 TEST_F(FloorHeatingYear, WithoutTheRegistrationTheRunSaysSo) {
+  ASSERT_EQ(WriteVariant(model_, floors_, WaterFloor), "");
   Run();
   const std::string all = ReadText(dir_ / "run.log") + ReadText(dir_ / "stderr.txt") + ReadText(dir_ / "stdout.txt");
   EXPECT_NE(all.find("Floor heat model VexoFht.dll is missing, or not registered."), std::string::npos) << all;
+}
+
+// A listed controller steers its floor; one that is not listed leaves the built-in control,
+// with the host's line. Both zones stay warm.
+TEST_F(FloorHeatingYear, ThermostatControllerOrTheBuiltInControl) {
+  ASSERT_EQ(WriteVariant(model_, floors_, ControlledFloor), "");
+  ASSERT_EQ(plat::RegisterServerModule(fs::weakly_canonical(NOXATRM_MODULE).string()), plat::S_OK);
+  ASSERT_EQ(Run(), 0) << ReadText(dir_ / "stderr.txt") << ReadText(dir_ / "run.log");
+  const std::string info = ReadText(dir_ / "run.log");
+  EXPECT_NE(info.find("@FloorHeatCtrl: NoxaTrm.NoxaCtrl\n"), std::string::npos) << info;
+  EXPECT_NE(info.find("@FloorHeatCtrl: Elsewhere.Controller is not a registered controller, built-in control used"),
+            std::string::npos)
+      << info;
+  LogFile log;
+  ASSERT_TRUE(log.Open(model_.string(), 0));
+  for (const char* zone : kHeatedZones) {
+    const int top = Entry(log, std::string("Top(") + zone + ")");
+    ASSERT_GE(top, 0);
+    int cold = 0;
+    for (int day = log.FirstDn(); day <= log.LastDn(); ++day)
+      if (log.Read(day))
+        for (int h = 0; h < 24; ++h) cold += log.Parm(top, h) < kSetPoint - 1.0;
+    EXPECT_LT(cold, 88) << zone;
+  }
 }
 
 }  // namespace
