@@ -291,3 +291,41 @@ TEST_F(Run, ConcaveRoomIsCalculatedOnlyWhenTheUserAgrees) {
     EXPECT_NE(host.questions[0].find("is concave,\nand the results will not be correct."), std::string::npos);
   }
 }
+
+// The internal factor needs the sides' finishes; it falls with the distance from the window
+// along the empirical curve, whose two pieces meet at 7.5 m (coefficient 1.53).
+TEST_F(Run, InternalFactorFollowsTheDistanceFromTheWindow) {
+  auto factorAt = [](double y, bool finishes) {
+    ZanTotalModel model;
+    fixtures::Project p;
+    p.building = new Building(&model);
+    p.building->current = 1;
+    fixtures::TopologyBuilder b(&model);
+    auto room = fixtures::AddPrismRoom(b, p, {{0, 0}, {5, 0}, {5, 10}, {0, 10}}, 0, 3);
+    Windoor* w = AddWindow(b, room.wall_elements[0], {{1, 0, 1}, {4, 0, 1}, {4, 0, 2.2}, {1, 0, 2.2}}, 0.7);
+    Initialize(p);
+    if (finishes) {
+      auto* paint = new FinishMaterial(&model);
+      paint->reflectance = 0.5;
+      for (STEPlist* n = room.cell->bounded_by->first; n; n = n->next) {
+        auto* side = static_cast<FaceSide*>(n->value.inst);
+        auto* f = new Finish(&model);
+        f->represented_by = side;
+        f->made_of = paint;
+        side->has_face->RepresentsEnclElem()->has_finish->Append(f);
+      }
+    }
+    DaylightCalc calc(&model);
+    calc.sky = MakeSky(kUniformSky, 10000);
+    calc.point = Vector(2.5, y, 0.85);
+    EXPECT_EQ(calc.Calculate(), RunResult::kDone);
+    EXPECT_TRUE(calc.TransferSolarLightFactors(nullptr, false));
+    return w->Sf1();
+  };
+  EXPECT_EQ(factorAt(2, false), 0.0);
+  const double near = factorAt(2, true), at = factorAt(7.5, true), beyond = factorAt(7.5001, true);
+  EXPECT_GT(at, 0.0);
+  EXPECT_NEAR(beyond / at, 1.0, 0.01);
+  // ((0.11 d - 1.46) d + 3.1) d + 14 at 2 m and 7.5 m.
+  EXPECT_NEAR(near / at, 15.24 / 1.53125, 0.01);
+}
