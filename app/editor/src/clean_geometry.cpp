@@ -506,11 +506,6 @@ std::unordered_set<STEPheader*> InsertedElements(STEPmodel* m) {
   return out;
 }
 
-EnclosingElement* ElementOf(Face* f) {
-  EnclosingElement* e = f ? f->RepresentsEnclElem() : nullptr;
-  return e && e->represented_by == f ? e : nullptr;
-}
-
 void Refill(STEPaggr*& list, STEPmodel* m, int type) {
   if (list) {
     list->Clear();

@@ -13,11 +13,6 @@ using zanmdl::Typed;
 
 namespace {
 
-EnclosingElement* ElementOf(Face* f) {
-  EnclosingElement* e = f ? f->RepresentsEnclElem() : nullptr;
-  return e && e->represented_by == f ? e : nullptr;
-}
-
 void RemoveShells(EditorFrame* fr) {
   for (Building* b : fr->Buildings())
     Each(b->composed_of, [&](STEPheader* h) {

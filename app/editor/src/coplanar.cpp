@@ -54,21 +54,13 @@ bool SharesVertex(Edge* a, Edge* b) {
   return false;
 }
 
-std::vector<FaceSide*> SidesOf(Face* f) {
-  std::vector<FaceSide*> out;
-  for (int i = 0; i < 2; ++i) out.push_back(f->Side(i));
-  return out;
-}
+// Side 0 and side 1, either possibly missing.
+std::vector<FaceSide*> SideSlots(Face* f) { return {f->Side(0), f->Side(1)}; }
 
 void Front(Cell* c, FaceSide* s) {
   if (!c || !s) return;
   if (!c->bounded_by) c->bounded_by = new STEPaggr;
   c->bounded_by->Prepend(s);
-}
-
-EnclosingElement* ElementOf(Face* f) {
-  EnclosingElement* e = f ? f->RepresentsEnclElem() : nullptr;
-  return e && e->represented_by == f ? e : nullptr;
 }
 
 void TakeType(Face* piece, Face* from) {
@@ -207,12 +199,12 @@ bool EditorFrame::SplitCoplanarFaces(Face* f) {
     if (!gp || !FaceMatchesPolygon(f, gp, m2, depth)) continue;
     // f is a copy of g: the cell of f takes g's free sides and f goes.
     FaceSide* taken = nullptr;
-    for (FaceSide* s : SidesOf(f))
+    for (FaceSide* s : SideSlots(f))
       if (!taken && s && s->faces_cell) taken = s;
     if (taken) {
       Cell* cell = taken->faces_cell;
       RemoveAll(cell->bounded_by, taken);
-      for (FaceSide* s : SidesOf(g))
+      for (FaceSide* s : SideSlots(g))
         if (s && !s->faces_cell) cell->BoundedBy(s);
     }
     if (EnclosingElement* e = ElementOf(f)) {
@@ -241,7 +233,7 @@ bool EditorFrame::SplitCoplanarFaces(Face* f) {
   // The face of a piece: its source face the first time, else a new face.
   auto faceFor = [&](Face* source) {
     if (reused.insert(source).second) {
-      for (FaceSide* s : SidesOf(source))
+      for (FaceSide* s : SideSlots(source))
         if (s && s->faces_cell) RemoveAll(s->faces_cell->bounded_by, s);
       return source;
     }
@@ -252,9 +244,9 @@ bool EditorFrame::SplitCoplanarFaces(Face* f) {
   // beside it.
   auto pairSides = [&](Face* piece, Face* source, bool overlap) {
     const bool openToF = overlap;
-    std::vector<FaceSide*> mine = SidesOf(piece);
+    std::vector<FaceSide*> mine = SideSlots(piece);
     size_t k = 0;
-    for (FaceSide* s : SidesOf(source)) {
+    for (FaceSide* s : SideSlots(source)) {
       if (!s || k >= mine.size()) continue;
       Cell* cell = s->faces_cell;
       if (!cell && openToF) cell = c0 ? c0 : c1;
@@ -273,7 +265,7 @@ bool EditorFrame::SplitCoplanarFaces(Face* f) {
     Face* face = faceFor(f);
     SetFaceOutline(face, piece, edges, vertices, m2, depth);
     if (face == f) {
-      for (FaceSide* s : SidesOf(f))
+      for (FaceSide* s : SideSlots(f))
         if (s && s->faces_cell) Front(s->faces_cell, s);
     } else {
       TakeType(face, f);

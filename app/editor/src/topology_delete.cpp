@@ -13,14 +13,6 @@ using zanmdl::PointOf;
 using zanmdl::Typed;
 
 namespace {
-std::vector<FaceSide*> SidesOf(Face* f) {
-  std::vector<FaceSide*> out;
-  Each(f ? f->has_face_side : nullptr, [&](STEPheader* h) {
-    if (FaceSide* s = AsSide(h)) out.push_back(s);
-  });
-  return out;
-}
-
 std::vector<FaceSide*> Boundary(Cell* c) {
   std::vector<FaceSide*> out;
   Each(c ? c->bounded_by : nullptr, [&](STEPheader* h) {

@@ -84,6 +84,20 @@ inline bool IsSpaceKind(const STEPheader* h) {
   return h && (h->Type() == Space::kType || h->Type() == Room::kType || h->Type() == Ground::kType);
 }
 
+// The element that a face places (the first in model order), or null.
+inline EnclosingElement* ElementOf(Face* f) {
+  EnclosingElement* e = f ? f->RepresentsEnclElem() : nullptr;
+  return e && e->represented_by == f ? e : nullptr;
+}
+
+inline std::vector<FaceSide*> SidesOf(Face* f) {
+  std::vector<FaceSide*> out;
+  Each(f ? f->has_face_side : nullptr, [&](STEPheader* h) {
+    if (FaceSide* s = AsSide(h)) out.push_back(s);
+  });
+  return out;
+}
+
 // Every enclosing element of the model, in model order.
 inline std::vector<EnclosingElement*> Elements(STEPmodel* m) {
   std::vector<EnclosingElement*> out;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "koda/stepio.h"
+#include "editor/editor_frame.h"
 #include "platform/messages.h"
 #include "zanmdl/entities.h"
 
@@ -60,6 +61,20 @@ int Count(STEPmodel& m) {
   int n = 0;
   for (STEPheader* h = m.Inst(); h; h = h->NextHead()) n += h->Type() == T::kType;
   return n;
+}
+
+inline int Sides(Cell* c) { return c->bounded_by ? c->bounded_by->GetMemberCount() : 0; }
+
+// The six faces of an axis-aligned box in the cell: bottom, top, then the walls at y0, x1,
+// y1 and x0. Faces of a cell reuse the vertices that are there.
+inline std::vector<Face*> NewBox(EditorFrame& fr, Cell* cell, double x0, double y0, double z0, double x1, double y1,
+                                 double z1) {
+  using P3 = EditorFrame::Point3;
+  P3 a{x0, y0, z0}, b{x1, y0, z0}, c{x1, y1, z0}, d{x0, y1, z0};
+  P3 e{x0, y0, z1}, f{x1, y0, z1}, g{x1, y1, z1}, h{x0, y1, z1};
+  return {fr.NewFace(17, cell, {&a, &d, &c, &b, &a}), fr.NewFace(17, cell, {&e, &f, &g, &h, &e}),
+          fr.NewFace(17, cell, {&a, &b, &f, &e, &a}), fr.NewFace(17, cell, {&b, &c, &g, &f, &b}),
+          fr.NewFace(17, cell, {&c, &d, &h, &g, &c}), fr.NewFace(17, cell, {&d, &a, &e, &h, &d})};
 }
 
 inline bool Alive(STEPmodel& m, const STEPheader* x) {

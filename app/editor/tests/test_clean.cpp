@@ -10,13 +10,14 @@
 
 using edtest::Alive;
 using edtest::Count;
+using edtest::NewBox;
+using edtest::Sides;
 using edtest::Messages;
 using edtest::Written;
 using P3 = EditorFrame::Point3;
 
 namespace {
 
-int Sides(Cell* c) { return c->bounded_by ? c->bounded_by->GetMemberCount() : 0; }
 
 Vertex* NewVertex(STEPmodel& m, double x, double y, double z) {
   auto* v = new Vertex(&m);
@@ -448,6 +449,56 @@ TEST(RemoveUnusedObjects, KeepsWhatIsReferencedOverASave) {
   EXPECT_EQ(Count<Vertex>(back), Count<Vertex>(m));
   // Nothing was left dangling: the model reads back into the same file.
   EXPECT_EQ(Written(back), before);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CleanRoom, CurrentRoomOnly) {
+  ZanTotalModel m;
+  fixtures::Project p = fixtures::MakeBoxRoom(&m);
+  EditorFrame fr(&m);
+  fr.InitBuildings();
+  EditorDoc doc(&fr);
+  doc.OnCleanCurrentRoom();  // no current room: nothing
+  EXPECT_FALSE(doc.CanCleanCurrentRoom());
+  EXPECT_TRUE(fr.Undo().Steps().empty());
+  // A corner drawn 3 mm off (a vertex of its own in one wall) merges back.
+  Face* wall = p.rooms[0].walls[0];
+  Vertex* corner = fr.FindOrNewVertex(5, 0, 3, true);
+  Vertex* off = NewVertex(m, 5.003, 0, 3);
+  for (STEPlist* n = wall->has_edge->first; n; n = n->next) {
+    auto* e = static_cast<Edge*>(n->value.inst);
+    if (e->FirstVertex() != corner && e->SecondVertex() != corner) continue;
+    auto* copy = NewEdge(m, e->Opposit(corner), off);
+    n->value.inst = copy;
+  }
+  fr.SetCurrentObject(p.rooms[0].room);
+  ASSERT_TRUE(doc.CanCleanCurrentRoom());
+  doc.OnCleanCurrentRoom();
+  ASSERT_EQ(fr.Undo().Steps().size(), 1u);
+  EXPECT_EQ(fr.Undo().Steps()[0].description, std::string("Clean ") + p.rooms[0].room->Id());
+  EXPECT_FALSE(Alive(m, off));
+  EXPECT_EQ(wall->Edges(), 4);
+  EXPECT_NEAR(std::fabs(p.rooms[0].cell->volume), 60, 0.1);
+}
+
+TEST(CleanGeometry, CloseCellShellsRelistsAFaceOfTheCell) {
+  ZanTotalModel m;
+  fixtures::Project p = fixtures::MakeBoxRoom(&m);
+  EditorFrame fr(&m);
+  fr.InitBuildings();
+  EditorDoc doc(&fr);
+  Cell* cell = p.rooms[0].cell;
+  FaceSide* side = nullptr;
+  for (STEPlist* n = cell->bounded_by->first; n; n = n->next)
+    if (static_cast<FaceSide*>(n->value.inst)->has_face == p.rooms[0].ceiling) side = static_cast<FaceSide*>(n->value.inst);
+  cell->bounded_by->Delete(side);
+  doc.CloseCellShells();
+  EXPECT_EQ(Sides(cell), 6);
+  EXPECT_TRUE(Alive(m, p.rooms[0].ceiling));
+  EXPECT_NEAR(std::fabs(cell->volume), 60, 1e-9);
 }
 
 }  // namespace

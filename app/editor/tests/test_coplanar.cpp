@@ -11,26 +11,13 @@
 
 using edtest::Alive;
 using edtest::Count;
+using edtest::NewBox;
+using edtest::Sides;
 using P3 = EditorFrame::Point3;
 
 namespace {
 
-int Sides(Cell* c) { return c->bounded_by ? c->bounded_by->GetMemberCount() : 0; }
 bool Lists(Cell* c, FaceSide* s) { return c->bounded_by && c->bounded_by->IsMember(s) >= 0; }
-
-// A box room drawn next to the 5 x 4 x 3 room, on its wall y = 0 (x from x0 to x1, y -3..0).
-// Its faces reuse the vertices that are there; returns its wall at y = 0.
-Face* RoomInFront(EditorFrame& fr, Cell* cell, double x0, double x1) {
-  P3 a{x0, -3, 0}, b{x1, -3, 0}, c{x1, 0, 0}, d{x0, 0, 0};
-  P3 e{x0, -3, 3}, f{x1, -3, 3}, g{x1, 0, 3}, h{x0, 0, 3};
-  fr.NewFace(17, cell, {&a, &d, &c, &b, &a});
-  fr.NewFace(17, cell, {&e, &f, &g, &h, &e});
-  fr.NewFace(17, cell, {&a, &b, &f, &e, &a});
-  fr.NewFace(17, cell, {&b, &c, &g, &f, &b});
-  Face* wall = fr.NewFace(17, cell, {&c, &d, &h, &g, &c});
-  fr.NewFace(17, cell, {&d, &a, &e, &h, &d});
-  return wall;
-}
 
 struct Scene {
   ZanTotalModel m;
@@ -43,7 +30,7 @@ struct Scene {
   Scene(double x0, double x1) {
     old->Initialize();
     cell = new Cell();
-    wall = RoomInFront(fr, cell, x0, x1);
+    wall = NewBox(fr, cell, x0, -3, 0, x1, 0, 3)[4];  // a room in front of the wall y = 0
     cell->Initialize();
   }
 };

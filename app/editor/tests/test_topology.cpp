@@ -10,25 +10,14 @@
 
 using edtest::Alive;
 using edtest::Count;
+using edtest::NewBox;
+using edtest::Sides;
 using edtest::Messages;
 using edtest::Written;
 using P3 = EditorFrame::Point3;
 
 namespace {
 
-int Sides(Cell* c) { return c->bounded_by ? c->bounded_by->GetMemberCount() : 0; }
-
-// Six faces of an axis-aligned box, in the given cell.
-void NewBox(EditorFrame& fr, Cell* cell, double x0, double y0, double z0, double x1, double y1, double z1) {
-  P3 a{x0, y0, z0}, b{x1, y0, z0}, c{x1, y1, z0}, d{x0, y1, z0};
-  P3 e{x0, y0, z1}, f{x1, y0, z1}, g{x1, y1, z1}, h{x0, y1, z1};
-  fr.NewFace(17, cell, {&a, &d, &c, &b, &a});
-  fr.NewFace(17, cell, {&e, &f, &g, &h, &e});
-  fr.NewFace(17, cell, {&a, &b, &f, &e, &a});
-  fr.NewFace(17, cell, {&b, &c, &g, &f, &b});
-  fr.NewFace(17, cell, {&c, &d, &h, &g, &c});
-  fr.NewFace(17, cell, {&d, &a, &e, &h, &d});
-}
 
 TEST(ObjectList, KeysByIdentity) {
   ZanTotalModel m;
@@ -461,6 +450,67 @@ TEST(Topology, RefusalsLeaveTheModelAsItWas) {
     }
     EXPECT_TRUE(fr.Undo().Steps().empty()) << c.name;
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Topology, DeleteBuildingTakesRoomsAndZones) {
+  ZanTotalModel m;
+  fixtures::TwoRooms t = fixtures::MakeTwoRoomsWithOpening(&m);
+  auto* f = new Finish(&m);  // a finish of another building facing one of the zones
+  f->facing = t.project.zones[0];
+  EditorFrame fr(&m);
+  fr.DeleteBuilding(t.project.building);
+  EXPECT_TRUE(fr.Buildings().empty());
+  EXPECT_EQ(Count<Room>(m), 0);
+  EXPECT_EQ(Count<ThermalZone>(m), 0);
+  EXPECT_EQ(Count<Cell>(m), 0);
+  EXPECT_EQ(f->facing, nullptr);
+  EXPECT_FALSE(Written(m).empty());
+}
+
+TEST(Topology, DeleteEdgeTakesFacesAndTheCellTheyLeaveOpen) {
+  ZanTotalModel m;
+  EditorFrame fr(&m);
+  auto* cell = new Cell();
+  Room* room = cell->NewRoom();
+  P3 a{0, 0, 0}, b{1, 0, 0}, c{0, 1, 0}, d{0, 0, 1};
+  fr.NewFace(17, cell, {&a, &c, &b, &a});
+  fr.NewFace(17, cell, {&a, &b, &d, &a});
+  fr.NewFace(17, cell, {&a, &d, &c, &a});
+  Face* slope = fr.NewFace(17, cell, {&b, &c, &d, &b});
+  Edge* edge = fr.FindOrNewEdge(fr.FindOrNewVertex(1, 0, 0, true), fr.FindOrNewVertex(0, 1, 0, true));
+  fr.DeleteEdge(edge);
+  EXPECT_FALSE(Alive(m, edge));
+  EXPECT_FALSE(Alive(m, slope));
+  // The tetrahedron's cell went with its faces; its room names no deleted cell.
+  EXPECT_FALSE(Alive(m, cell));
+  EXPECT_EQ(room->represented_by_cell, nullptr);
+  EXPECT_EQ(Count<Face>(m), 0);  // faces that bordered no other cell went with it
+  EXPECT_FALSE(Written(m).empty());
+}
+
+TEST(Topology, CopyFaceTakesInsertedElementsAlong) {
+  ZanTotalModel m;
+  fixtures::WallWithWindow w = fixtures::MakeWallWithWindow(&m);
+  EditorFrame fr(&m);
+  w.project.rooms[0].cell->Initialize();
+  auto* element = new ConstructionElement(&m);
+  w.project.rooms[0].wall_elements[0]->of_type = element;
+  Face* copy = fr.CopyFace(nullptr, Construction::kType, w.wall, {0, -3, 0});
+  ASSERT_NE(copy, nullptr);
+  auto* e = static_cast<Construction*>(copy->RepresentsEnclElem());
+  EXPECT_EQ(e->of_type, element);
+  ASSERT_EQ(e->includes_segments->GetMemberCount(), 1);
+  auto* window = static_cast<Windoor*>(e->includes_segments->first->value.inst);
+  EXPECT_EQ(window->Type(), Windoor::kType);
+  window->represented_by->AddVertices();
+  EXPECT_EQ(window->represented_by->Verts(), 4);
+  for (Vertex* v : window->represented_by->loop) EXPECT_EQ(v->Y(), -3);
+  copy->AddVertices();
+  EXPECT_EQ(copy->Verts(), 4);
 }
 
 }  // namespace
