@@ -520,6 +520,7 @@ int RelinkFacesToCells(STEPmodel* model, EditorFrame* frame, STEPaggr*& faces, S
   int count = 0;
   std::vector<Cell*> cells = All<Cell>(model);
   CellsByEdge closing(cells);
+  bool deletedInScan = false;
   // 1. Sides point to their faces; a free side goes to the cell its face closes.
   for (STEPlist* n = faces ? faces->first : nullptr; n;) {
     auto* f = Typed<Face>(n->value.inst);
@@ -539,6 +540,7 @@ int RelinkFacesToCells(STEPmodel* model, EditorFrame* frame, STEPaggr*& faces, S
     if (!s) {
       faces->Delete(f);
       frame->DeleteEnclElem(e, true);
+      deletedInScan = true;
       Refill(faces, model, Face::kType);
       ++count;
       n = faces->first;  // from the start again
@@ -587,8 +589,14 @@ int RelinkFacesToCells(STEPmodel* model, EditorFrame* frame, STEPaggr*& faces, S
       Each(g ? g->has_face_side : nullptr, [&](STEPheader* x) { exempt.insert(AsSide(x)); });
     });
   }
-  for (STEPlist* n = sides ? sides->first : nullptr; n; n = n->next) {
-    FaceSide* s = AsSide(n->value.inst);
+  // Deleted faces took their sides along: then the given list is out of date.
+  std::vector<FaceSide*> current;
+  if (deletedInScan) {
+    current = All<FaceSide>(model);
+  } else {
+    Each(sides, [&](STEPheader* h) { current.push_back(AsSide(h)); });
+  }
+  for (FaceSide* s : current) {
     if (!s || !s->faces_cell || listed.count(s) || exempt.count(s)) continue;
     Space* space = s->faces_cell->Represents();
     if (space && space->Type() != Room::kType) continue;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <set>
 
 #include "editor/editor_doc.h"
@@ -37,34 +38,37 @@ Edge* NewEdge(STEPmodel& m, Vertex* a, Vertex* b) {
   return e;
 }
 
-TEST(CleanGeometry, RoomsDrawnOneByOneShareTheirWall) {
-  ZanTotalModel m;
-  fixtures::Project p = fixtures::MakeRoomGrid(&m, 2, 1, false);
-  EditorFrame fr(&m);
-  fr.InitBuildings();
-  EditorDoc doc(&fr);
-  ASSERT_EQ(Count<Vertex>(m), 16);
-  doc.CleanGeometry(false);
-  EXPECT_TRUE(fr.Undo().Steps().empty());  // the silent clean records no step
-  Cell* a = p.rooms[0].cell;
-  Cell* b = p.rooms[1].cell;
-  ASSERT_EQ(Sides(a), 6);
-  ASSERT_EQ(Sides(b), 6);
-  std::set<Face*> shared;
-  for (STEPlist* n = a->bounded_by->first; n; n = n->next)
-    for (STEPlist* k = b->bounded_by->first; k; k = k->next)
-      if (static_cast<FaceSide*>(n->value.inst)->has_face == static_cast<FaceSide*>(k->value.inst)->has_face)
-        shared.insert(static_cast<FaceSide*>(n->value.inst)->has_face);
-  ASSERT_EQ(shared.size(), 1u);
-  Face* wall = *shared.begin();
-  EXPECT_NE(wall->Side(0)->faces_cell, wall->Side(1)->faces_cell);
-  EXPECT_NEAR(std::fabs(a->volume), 48, 1e-9);
-  EXPECT_NEAR(std::fabs(b->volume), 48, 1e-9);
-  EXPECT_EQ(Count<Vertex>(m), 12);
-  int ordinary = 0;
-  for (STEPheader* h = m.Inst(); h; h = h->NextHead())
-    if (h->Type() == Edge::kType && static_cast<Edge*>(h)->ordinary) ++ordinary;
-  EXPECT_EQ(ordinary, 20);
+TEST(CleanGeometry, RoomsDrawnOneByOneShareTheirWalls) {
+  struct Case {
+    int columns, rows;
+    int faces, vertices, edges;
+  } cases[] = {{2, 1, 11, 12, 20}, {3, 3, 42, 32, 64}};
+  for (const Case& c : cases) {
+    ZanTotalModel m;
+    fixtures::Project p = fixtures::MakeRoomGrid(&m, c.columns, c.rows, false);
+    EditorFrame fr(&m);
+    fr.InitBuildings();
+    EditorDoc doc(&fr);
+    doc.CleanGeometry(false);
+    EXPECT_TRUE(fr.Undo().Steps().empty());  // the silent clean records no step
+    EXPECT_EQ(Count<Face>(m), c.faces);
+    EXPECT_EQ(Count<Vertex>(m), c.vertices);
+    EXPECT_EQ(Count<Edge>(m), c.edges);
+    // Every room is closed by six faces, and a wall between two rooms faces one on each side.
+    std::map<Face*, int> rooms;
+    for (const fixtures::RoomParts& r : p.rooms) {
+      ASSERT_EQ(Sides(r.cell), 6);
+      EXPECT_NEAR(std::fabs(r.cell->volume), 48, 1e-9);
+      for (STEPlist* n = r.cell->bounded_by->first; n; n = n->next) {
+        auto* side = static_cast<FaceSide*>(n->value.inst);
+        EXPECT_EQ(side->faces_cell, r.cell);
+        ++rooms[side->has_face];
+      }
+    }
+    int shared = 0;
+    for (auto& [face, count] : rooms) shared += count == 2;
+    EXPECT_EQ(shared, (c.columns - 1) * c.rows + (c.rows - 1) * c.columns);
+  }
 }
 
 TEST(CleanGeometry, InteractiveToleranceAndCancel) {
