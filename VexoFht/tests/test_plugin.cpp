@@ -1,17 +1,15 @@
 // The floor-heating plug-in on engine faces and zones made by hand: its supply control, its
 // set-up and step, and the module as the engine finds and creates it.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cmath>
 #include <filesystem>
-#include <optional>
 #include <string>
 
 #include "floorht.h"
 #include "platform/com.h"
 #include "platform/settings.h"
+#include "platform/testing.h"
 #include "qorn5/plugins.h"
 #include "qorn5/simface.h"
 #include "qorn5/simzone.h"
@@ -196,23 +194,7 @@ TEST(FloorStep, ReturnTemperatureCarriesTheHeat) {
 // The module as the engine meets it, registered into a settings folder of the test's own.
 class Module : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "vexofht-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    if (const char* old = std::getenv("KELVARA_CONFIG_DIR")) oldEnv_ = old;
-    setenv("KELVARA_CONFIG_DIR", dir_.c_str(), 1);
-    module_ = fs::weakly_canonical(VEXOFHT_MODULE).string();
-  }
-  void TearDown() override {
-    plat::CoFreeUnusedLibraries();
-    if (oldEnv_)
-      setenv("KELVARA_CONFIG_DIR", oldEnv_->c_str(), 1);
-    else
-      unsetenv("KELVARA_CONFIG_DIR");
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
+  void SetUp() override { module_ = fs::weakly_canonical(VEXOFHT_MODULE).string(); }
   // The engine's way: the "progID" value, its class, the object, the build check.
   IFloorht* CreateAsTheEngine() {
     std::string progId;
@@ -225,8 +207,7 @@ class Module : public ::testing::Test {
     return p;
   }
 
-  fs::path dir_;
-  std::optional<std::string> oldEnv_;
+  plat::testing::ScopedSettingsFolder settings_{"vexofht"};
   std::string module_;
 };
 

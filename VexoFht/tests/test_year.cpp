@@ -10,13 +10,13 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "koda/stepaggr.h"
 #include "platform/com.h"
+#include "platform/testing.h"
 #include "qorn5/logfile.h"
 #include "zanmdl/entities.h"
 
@@ -148,20 +148,9 @@ void ControlledFloor(STEPmodel& m, System&, Schedule& schedule, Construction* fl
 class FloorHeatingYear : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "vexofht-year-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    if (const char* old = std::getenv("KELVARA_CONFIG_DIR")) oldEnv_ = old;
-    setenv("KELVARA_CONFIG_DIR", (dir_ / "settings").c_str(), 1);
+    dir_ = settings_.path();
+    ASSERT_FALSE(dir_.empty());
     model_ = dir_ / "office-fht.zan";
-  }
-  void TearDown() override {
-    if (oldEnv_)
-      setenv("KELVARA_CONFIG_DIR", oldEnv_->c_str(), 1);
-    else
-      unsetenv("KELVARA_CONFIG_DIR");
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
   }
   int Run() {
     return RunCli({"--model", model_.string(), "--results", (dir_ / "r.txt").string(), "--database",
@@ -169,9 +158,9 @@ class FloorHeatingYear : public ::testing::Test {
                   dir_);
   }
 
+  plat::testing::ScopedSettingsFolder settings_{"vexofht-year"};
   fs::path dir_, model_;
   std::vector<std::string> floors_;
-  std::optional<std::string> oldEnv_;
 };
 
 int Entry(const LogFile& log, const std::string& prefix) {

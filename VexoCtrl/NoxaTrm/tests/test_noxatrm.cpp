@@ -1,20 +1,18 @@
 // The controllers as a host meets them: registered into a settings folder of the test's own,
 // created by ProgID, asked for their interfaces, initialised and stepped.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <limits>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "noxatrm.h"
 #include "platform/com.h"
 #include "platform/settings.h"
+#include "platform/testing.h"
 #include "qorn5/plugins.h"
 
 namespace {
@@ -25,22 +23,8 @@ using namespace noxatrm;
 class Controllers : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "noxatrm-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    if (const char* old = std::getenv("KELVARA_CONFIG_DIR")) oldEnv_ = old;
-    setenv("KELVARA_CONFIG_DIR", dir_.c_str(), 1);
     module_ = fs::weakly_canonical(NOXATRM_MODULE).string();
     ASSERT_EQ(RegisterServerModule(module_), S_OK);
-  }
-  void TearDown() override {
-    CoFreeUnusedLibraries();
-    if (oldEnv_)
-      setenv("KELVARA_CONFIG_DIR", oldEnv_->c_str(), 1);
-    else
-      unsetenv("KELVARA_CONFIG_DIR");
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
   }
 
   IHtCtrl* Create(std::string_view progId) {
@@ -50,18 +34,9 @@ class Controllers : public ::testing::Test {
     CoCreateInstance(clsid, nullptr, CLSCTX_ALL, IID_IHtCtrl, reinterpret_cast<void**>(&ctrl));
     return ctrl;
   }
+  HRESULT CanUnloadNow() { return plat::testing::ModuleCanUnloadNow(module_); }
 
-  HRESULT CanUnloadNow() {
-    void* h = dlopen(module_.c_str(), RTLD_NOW | RTLD_NOLOAD);
-    if (!h) return S_OK;
-    auto fn = reinterpret_cast<DllCanUnloadNowFn>(dlsym(h, "DllCanUnloadNow"));
-    HRESULT hr = fn ? fn() : E_FAIL;
-    dlclose(h);
-    return hr;
-  }
-
-  fs::path dir_;
-  std::optional<std::string> oldEnv_;
+  plat::testing::ScopedSettingsFolder settings_{"noxatrm"};
   std::string module_;
 };
 

@@ -1,8 +1,6 @@
 // The controllers' settings window in a program with windows: opened through the controller
 // interface of the registered module, driven through its real widgets.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <QApplication>
 #include <QLineEdit>
@@ -11,12 +9,12 @@
 #include <QPushButton>
 #include <QTest>
 #include <filesystem>
-#include <optional>
 #include <string>
 
 #include "noxatrm.h"
 #include "platform/com.h"
 #include "platform/settings.h"
+#include "platform/testing.h"
 #include "qorn5/plugins.h"
 
 namespace {
@@ -34,24 +32,12 @@ class SettingsWindow : public ::testing::Test {
     QLocale::setDefault(QLocale(QLocale::Danish, QLocale::Denmark));
   }
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "noxatrm-window-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    if (const char* old = std::getenv("KELVARA_CONFIG_DIR")) oldEnv_ = old;
-    setenv("KELVARA_CONFIG_DIR", dir_.c_str(), 1);
     module_ = fs::weakly_canonical(NOXATRM_MODULE).string();
     ASSERT_EQ(RegisterServerModule(module_), S_OK);
   }
   void TearDown() override {
     for (QWidget* w : QApplication::topLevelWidgets()) w->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    CoFreeUnusedLibraries();
-    if (oldEnv_)
-      setenv("KELVARA_CONFIG_DIR", oldEnv_->c_str(), 1);
-    else
-      unsetenv("KELVARA_CONFIG_DIR");
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
   }
 
   // As the floor-heating control page does: create, show the settings, release at once.
@@ -67,14 +53,7 @@ class SettingsWindow : public ::testing::Test {
       if (w->objectName() == "NoxaTrmSettings" && w->isVisible()) return qobject_cast<QDialog*>(w);
     return nullptr;
   }
-  HRESULT CanUnloadNow() {
-    void* h = dlopen(module_.c_str(), RTLD_NOW | RTLD_NOLOAD);
-    if (!h) return S_OK;
-    auto fn = reinterpret_cast<DllCanUnloadNowFn>(dlsym(h, "DllCanUnloadNow"));
-    HRESULT hr = fn ? fn() : E_FAIL;
-    dlclose(h);
-    return hr;
-  }
+  HRESULT CanUnloadNow() { return plat::testing::ModuleCanUnloadNow(module_); }
   static bool Gone(QPointer<QDialog>& d) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return d.isNull();
@@ -85,8 +64,7 @@ class SettingsWindow : public ::testing::Test {
     return text;
   }
 
-  fs::path dir_;
-  std::optional<std::string> oldEnv_;
+  plat::testing::ScopedSettingsFolder settings_{"noxatrm-window"};
   std::string module_;
 };
 
