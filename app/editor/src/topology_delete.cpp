@@ -409,9 +409,7 @@ STEPheader* EditorFrame::RemoveFace(Face* face, bool refuseOutdoor) {
       for (EnclosingElement* o : others) DeleteElementAlone(o);
       DeleteFace(face, true);
       RemoveAll(parent->includes_segments, inserted);
-      DeleteElementFinishesAndParts(inserted);
-      Forget(inserted);
-      delete inserted;
+      DeleteElementAlone(inserted);
       return parent;
     }
   }

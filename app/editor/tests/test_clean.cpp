@@ -68,6 +68,19 @@ TEST(CleanGeometry, RoomsDrawnOneByOneShareTheirWalls) {
     int shared = 0;
     for (auto& [face, count] : rooms) shared += count == 2;
     EXPECT_EQ(shared, (c.columns - 1) * c.rows + (c.rows - 1) * c.columns);
+
+    // The model clean then finds nothing to change but the points the merged vertices left.
+    int points = Count<Vector3d>(m);
+    EXPECT_GT(points, c.vertices);
+    doc.OnCleanModel();
+    EXPECT_EQ(Count<Face>(m), c.faces);
+    EXPECT_EQ(Count<Edge>(m), c.edges);
+    EXPECT_EQ(Count<Vertex>(m), c.vertices);
+    for (const fixtures::RoomParts& r : p.rooms) EXPECT_EQ(Sides(r.cell), 6);
+    int normals = 0;
+    for (STEPheader* h = m.Inst(); h; h = h->NextHead())
+      normals += h->Type() == FaceSide::kType && static_cast<FaceSide*>(h)->has_normal;
+    EXPECT_EQ(Count<Vector3d>(m), c.vertices + normals);
   }
 }
 

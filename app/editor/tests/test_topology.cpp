@@ -385,7 +385,13 @@ TEST(Topology, DeleteFaceKeepsSharedTopology) {
   EXPECT_EQ(Count<Vertex>(m), 6);
   EXPECT_EQ(Count<Edge>(m), 7);
   int points = Count<Vector3d>(m);
+  EnclosingElement* element = left->RepresentsEnclElem();
+  Finish* finish = element->HasFinish(0);
   EXPECT_TRUE(fr.DeleteFace(left, false));
+  // The element stays, linked to no face that is gone, its finishes to no side that is gone.
+  EXPECT_TRUE(Alive(m, element));
+  EXPECT_EQ(element->represented_by, nullptr);
+  EXPECT_EQ(finish->represented_by, nullptr);
   EXPECT_EQ(Count<Vertex>(m), 4);
   EXPECT_EQ(Count<Vector3d>(m), points - 2);
   EXPECT_EQ(Count<Edge>(m), 4);
@@ -511,6 +517,37 @@ TEST(Topology, CopyFaceTakesInsertedElementsAlong) {
   for (Vertex* v : window->represented_by->loop) EXPECT_EQ(v->Y(), -3);
   copy->AddVertices();
   EXPECT_EQ(copy->Verts(), 4);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Topology, RemovingAWindowTakesWhatBelongsToIt) {
+  ZanTotalModel m;
+  fixtures::WallWithWindow w = fixtures::MakeWallWithWindow(&m);
+  EditorFrame fr(&m);
+  w.project.rooms[0].cell->Initialize();
+  auto* factor = new SolarLightFactor(&m);
+  factor->belong_to = w.window;
+  auto* cp = new CpRef(&m);
+  cp->belong_to = w.window;
+  auto* shutter = new System(&m);
+  shutter->has_schedule->Append(new Schedule(&m));
+  w.window->has_service->Append(shutter);
+  w.window->overhang = new RelativePosition(&m);
+  fr.SetCurrentObject(w.window);
+  EXPECT_EQ(fr.RemoveFace(w.window_face, true), w.project.rooms[0].wall_elements[0]);
+  EXPECT_FALSE(Alive(m, w.window));
+  EXPECT_FALSE(Alive(m, w.window_face));
+  EXPECT_FALSE(Alive(m, factor));  // the window's daylight factors go with it
+  EXPECT_EQ(cp->belong_to, nullptr);
+  EXPECT_EQ(Count<System>(m), 0);
+  EXPECT_EQ(Count<Schedule>(m), 0);
+  EXPECT_EQ(Count<RelativePosition>(m), 0);
+  EXPECT_EQ(fr.CurrentObject(), nullptr);
+  EXPECT_EQ(w.project.rooms[0].wall_elements[0]->includes_segments->GetMemberCount(), 0);
+  EXPECT_FALSE(Written(m).empty());
 }
 
 }  // namespace
