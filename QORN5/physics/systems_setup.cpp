@@ -339,7 +339,7 @@ int SimZone::BindSystem(plat::WindowHandle window, SimSystem* sim) {
     case HeatSys: {
       if (auto* h = As<Heating>(comp); h && h->central && building) {
         double u = h->unit == 1 ? floorArea / 1000.0 : 1.0;
-        building->centralHeating += 1000.0 * std::fabs(u * h->max_power);
+        building->designHeating += 1000.0 * std::fabs(u * h->max_power);
       }
       ForEachControl(system, controlChecks);
       break;
@@ -348,7 +348,7 @@ int SimZone::BindSystem(plat::WindowHandle window, SimSystem* sim) {
       if (auto* c = As<Cooling>(comp); c && building) {
         if (c->central) {
           double u = c->unit == 1 ? floorArea / 1000.0 : 1.0;
-          building->centralCooling += 1000.0 * std::fabs(u * c->max_power);
+          building->designCooling += 1000.0 * std::fabs(u * c->max_power);
         }
         building->coolingSupplyLimit = std::min(building->coolingSupplyLimit, 5.0);
       }
@@ -375,10 +375,10 @@ int SimZone::BindSystem(plat::WindowHandle window, SimSystem* sim) {
       RefreshSource();
       if (building) {
         if (v->central_cool) {
-          building->centralCooling += 1000.0 * std::fabs(v->max_cooling_power);
+          building->designCooling += 1000.0 * std::fabs(v->max_cooling_power);
           building->coolingSupplyLimit = std::min(building->coolingSupplyLimit, v->surface_temp);
         }
-        if (v->central_heat) building->centralHeating += 1000.0 * std::fabs(v->max_heating_power);
+        if (v->central_heat) building->designHeating += 1000.0 * std::fabs(v->max_heating_power);
       }
       ForEachControl(system, [&](Control* c) {
         if (auto* nc = As<NightCoolCtrl>(c)) {

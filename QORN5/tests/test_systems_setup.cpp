@@ -184,8 +184,8 @@ TEST(SystemsSetup, GoodModelBindsAndSumsCapacities) {
   EXPECT_TRUE(a.zone->SetupSystems(&building));
   EXPECT_EQ(capture.SetupMessages(), 0);
   EXPECT_EQ(hc->SensorZone(), b.zone.get());
-  EXPECT_DOUBLE_EQ(building.centralHeating, 1000.0);
-  EXPECT_DOUBLE_EQ(building.centralCooling, 5000.0);
+  EXPECT_DOUBLE_EQ(building.designHeating, 1000.0);
+  EXPECT_DOUBLE_EQ(building.designCooling, 5000.0);
   EXPECT_DOUBLE_EQ(building.coolingSupplyLimit, 5.0);
   EXPECT_TRUE(building.hasHeatPump);
   EXPECT_EQ(hp->heating->owner, hp);

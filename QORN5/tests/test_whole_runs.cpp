@@ -301,4 +301,39 @@ TEST_F(WholeRun, FaceRadiationIsTheHoursMeanWithinTheWeather) {
   }
 }
 
+// ---- central plants ------------------------------------------------------------------------
+
+// A central heating or cooling needs the outside pack-calculation program, which this platform
+// never has: the run stops with its message and simulates nothing.
+TEST_F(WholeRun, CentralPlantStopsTheRunWithoutThePackCalculation) {
+  for (int kind = 0; kind < 2; ++kind) {
+    SCOPED_TRACE(kind == 0 ? "central heating" : "central cooling");
+    auto p = Project();
+    if (kind == 0) {
+      auto* heater = new Heating(Model(*p));
+      heater->MaxPower(3);
+      heater->Central(1);
+      auto* control = new HeatingCtrl(Model(*p));
+      control->SetPoint(20);
+      control->DesignTemp(-12);
+      control->Factor(1);
+      qtest::AddZoneSystem(Model(*p), East(*p), HeatSys, heater, control);
+    } else {
+      auto* cooler = new Cooling(Model(*p));
+      cooler->MaxPower(-3);
+      cooler->Central(1);
+      auto* control = new HeatingCtrl(Model(*p));
+      control->SetPoint(24);
+      control->DesignTemp(30);
+      control->Factor(1);
+      qtest::AddZoneSystem(Model(*p), East(*p), CoolSys, cooler, control);
+    }
+    EXPECT_FALSE(Simulate(*p, 1, 3));
+    const std::vector<std::string> texts = capture.Texts();
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "PackCalc is not installed."), texts.end())
+        << ::testing::PrintToString(texts);
+    EXPECT_FALSE(std::filesystem::exists(p->LogPath()));
+  }
+}
+
 }  // namespace

@@ -146,8 +146,9 @@ class QORN5_API SimBuilding {
   bool hasHeatPump = false;
   double designHeatLoss = 0;
   DesignParm* designParm = nullptr;
+  // Capacities of the central plant (W): the zones' systems set-up sums them, the façade
+  // reads them to bind the pack calculation.
   double designCooling = 0, designHeating = 0;
-  double centralHeating = 0, centralCooling = 0;  // W
   double coolingSupplyLimit = 1000;  // degC, 1000 no limit
   double plantHeating = 0, plantCooling = 0;  // available power of the hour, W
   bool plantActive = false;  // the central-plant calculation runs
