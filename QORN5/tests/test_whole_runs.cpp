@@ -5,7 +5,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -333,6 +337,43 @@ TEST_F(WholeRun, CentralPlantStopsTheRunWithoutThePackCalculation) {
     EXPECT_NE(std::find(texts.begin(), texts.end(), "PackCalc is not installed."), texts.end())
         << ::testing::PrintToString(texts);
     EXPECT_FALSE(std::filesystem::exists(p->LogPath()));
+  }
+}
+
+// ---- a zone read from a file ----------------------------------------------------------------
+
+// The project built in memory and the same project read back from its file, with every zone's
+// share of the sun given to the air left empty there, run alike.
+TEST_F(WholeRun, ZoneReadWithAnEmptySolarToAirRunsAsTheZoneBuiltInMemory) {
+  auto p = Project();
+  const std::string stored = (p->folder / "stored.zan").string();
+  ASSERT_GT(p->model->Write(stored.c_str()), 0);
+  {
+    std::ifstream in(stored, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string emptied =
+        std::regex_replace(text.str(), std::regex("THERMAL_ZONE\\('([^']*)',[^,]*,"), "THERMAL_ZONE('$1',$$,");
+    ASSERT_NE(emptied, text.str());
+    std::ofstream(stored, std::ios::binary) << emptied;
+  }
+  qtest::RunProject read;
+  read.model = std::make_unique<ZanTotalModel>();
+  read.model->Name(stored.c_str());
+  ASSERT_GE(read.model->Read(true), 0);
+  read.modelPath = stored;
+  ASSERT_NE(read.model->CurBuilding(), nullptr);
+  read.model->CurBuilding()->Initialize();
+
+  ASSERT_TRUE(Simulate(*p, 160, 166)) << ::testing::PrintToString(capture.Texts());
+  ASSERT_TRUE(Simulate(read, 160, 166)) << ::testing::PrintToString(capture.Texts());
+  const Series a = Column(*p, "qSunToAir", "West", 162, 166), b = Column(read, "qSunToAir", "West", 162, 166);
+  const Series ta = Column(*p, "Top", "West", 162, 166), tb = Column(read, "Top", "West", 162, 166);
+  ASSERT_EQ(a.v.size(), b.v.size());
+  ASSERT_GT(a.Sum(), 0.0);  // the window lets the sun in
+  for (std::size_t h = 0; h < a.v.size(); ++h) {
+    EXPECT_NEAR(a.v[h], b.v[h], 1e-3 * std::fabs(a.v[h]) + 1e-3) << "hour " << h;
+    EXPECT_NEAR(ta.v[h], tb.v[h], 1e-4) << "hour " << h;
   }
 }
 

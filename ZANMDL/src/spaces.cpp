@@ -21,7 +21,7 @@ void RoomTemp::RoomTempInit() { Id(AutoId(kType, "RoomTemp")); }
 void ThermalZone::ThermalZoneInit() {
   // `id` here is the table of ventilation kinds, so the identifier goes through the base.
   STEPheader::Id(AutoId(kType, "ThermalZone"));
-  solar_to_air_fact = 0;
+  solar_to_air_fact = 0.2;  // as a zone read from a file without the value
   solar_to_ceil_ratio = 0.15;
   solar_to_wall_ratio = 0.3;
   solar_to_floor_ratio = 0.55;

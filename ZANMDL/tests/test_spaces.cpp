@@ -47,7 +47,7 @@ TEST(SpaceValues, IdentifiersAndZoneDefaults) {
   ZanTotalModel model;
   ThermalZone zone;
   EXPECT_EQ(std::string(static_cast<STEPheader&>(zone).Id()).rfind("ThermalZone", 0), 0u);
-  EXPECT_EQ(zone.solar_to_air_fact, 0);
+  EXPECT_EQ(zone.solar_to_air_fact, 0.2);  // the value a file without it gives
   EXPECT_EQ(zone.solar_to_ceil_ratio, 0.15);
   EXPECT_EQ(zone.solar_to_wall_ratio, 0.3);
   EXPECT_EQ(zone.solar_to_floor_ratio, 0.55);
