@@ -168,3 +168,38 @@ TEST(Coplanar, FaceMatchesPolygonWithinOnePercent) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Coplanar, AroundAFaceMergesTheCopyBesideIt) {
+  Scene s(0, 5);
+  // The new room's wall is a copy of the old room's outer wall: one of the two goes, the one
+  // that stays lies between both rooms.
+  EXPECT_TRUE(s.fr.SplitCoplanarAround(s.wall));
+  EXPECT_NE(Alive(s.m, s.wall), Alive(s.m, s.oldWall));
+  Face* kept = Alive(s.m, s.wall) ? s.wall : s.oldWall;
+  s.old->Initialize();
+  s.cell->Initialize();
+  std::set<Cell*> cells = {kept->Side(0)->faces_cell, kept->Side(1)->faces_cell};
+  EXPECT_EQ(cells, (std::set<Cell*>{s.old, s.cell}));
+  EXPECT_EQ(Sides(s.old), 6);
+  EXPECT_EQ(Sides(s.cell), 6);
+}
+
+TEST(Topology, InsertedFacesAndTheirParent) {
+  ZanTotalModel m;
+  fixtures::WallWithWindow w = fixtures::MakeWallWithWindow(&m);
+  EditorFrame fr(&m);
+  EXPECT_TRUE(fr.IsInsertedFace(w.window_face));
+  EXPECT_FALSE(fr.IsInsertedFace(w.wall));
+  STEPaggr* all = m.GetSTEPaggr(EnclosingElement::kType, 31);
+  EXPECT_EQ(fr.FindParentElement(all, w.window_face), w.project.rooms[0].wall_elements[0]);
+  EXPECT_EQ(fr.FindParentElement(all, w.wall), nullptr);
+  all->Clear();
+  delete all;
+  EXPECT_EQ(fr.FindBuildingOf(w.wall), w.project.building);
+  EXPECT_EQ(fr.FindBuildingOf(w.project.rooms[0].cell), w.project.building);
+  EXPECT_EQ(fr.FindBuildingOf(w.window_face), nullptr);
+}
+
+}  // namespace
