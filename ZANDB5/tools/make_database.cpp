@@ -31,6 +31,8 @@ int main(int argc, char** argv) {
       std::ifstream in(argv[i], std::ios::binary);
       if (!in) {
         std::fprintf(stderr, "cannot read %s\n", argv[i]);
+        db.Close();
+        fs::remove(tmp, ec);
         return 1;
       }
       std::stringstream text;
