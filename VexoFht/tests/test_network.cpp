@@ -131,6 +131,23 @@ TEST(Grid, PipeLevelResistanceFromTheHeatAroundOnePipe) {
   }
 }
 
+TEST(Grid, APipeThatDoesNotFitIsRefused) {
+  struct Case {
+    const char* what;
+    double spacing, depth;
+  } cases[] = {{"pipes closer than their size", 0.015, 0.045}, {"pipes in the surface", 0.15, 0.005},
+               {"pipes at the far side", 0.15, 0.225}};
+  for (const Case& k : cases) {
+    FhtFloorModel m = ScreedFloor(k.spacing);
+    m.pipeDepth = k.depth;
+    testing::internal::CaptureStdout();
+    m.BuildGrid();
+    m.PipeResistanceGrid();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "ERROR - The ThermalResistance can not be calculated.\n") << k.what;
+    EXPECT_EQ(m.rt, 0) << k.what;
+  }
+}
+
 TEST(Plate, FormulaAndItsRefusals) {
   struct Case {
     double size1, size2;

@@ -16,6 +16,7 @@
 
 #include "koda/stepaggr.h"
 #include "platform/com.h"
+#include "platform/settings.h"
 #include "platform/testing.h"
 #include "qorn5/logfile.h"
 #include "zanmdl/entities.h"
@@ -216,11 +217,42 @@ TEST_F(FloorHeatingYear, HoldsTheSetPointAndTheWaterCarriesTheHeat) {
   }
 }
 
+// The class registered but the engine's value unusable, or nothing registered at all: the run
+// says that the plug-in is missing.
 TEST_F(FloorHeatingYear, WithoutTheRegistrationTheRunSaysSo) {
   ASSERT_EQ(WriteVariant(model_, floors_, WaterFloor), "");
-  Run();
-  const std::string all = ReadText(dir_ / "run.log") + ReadText(dir_ / "stderr.txt") + ReadText(dir_ / "stdout.txt");
-  EXPECT_NE(all.find("Floor heat model VexoFht.dll is missing, or not registered."), std::string::npos) << all;
+  const std::string module = fs::weakly_canonical(VEXOFHT_MODULE).string();
+  plat::SettingsKey key(plat::HKEY_CURRENT_USER, "Software\\Kelvara\\ZanView\\FloorHeating");
+  struct Case {
+    const char* what;
+    void (*spoil)(const plat::SettingsKey&, const std::string&);
+  } cases[] = {
+      {"nothing registered", [](const plat::SettingsKey&, const std::string&) {}},
+      {"a number instead of a text",
+       [](const plat::SettingsKey& k, const std::string& m) {
+         plat::RegisterServerModule(m);
+         k.WriteInt("progID", 7);
+       }},
+      {"a text longer than 511 bytes",
+       [](const plat::SettingsKey& k, const std::string& m) {
+         plat::RegisterServerModule(m);
+         k.WriteString("progID", "Vexo.FloorHeat" + std::string(600, ' '));
+       }},
+      {"unregistered after registration",
+       [](const plat::SettingsKey&, const std::string& m) {
+         plat::RegisterServerModule(m);
+         plat::RegisterServerModule(m, true);
+       }},
+  };
+  for (const Case& c : cases) {
+    c.spoil(key, module);
+    Run();
+    const std::string all = ReadText(dir_ / "run.log") + ReadText(dir_ / "stderr.txt") + ReadText(dir_ / "stdout.txt");
+    EXPECT_NE(all.find("Floor heat model VexoFht.dll is missing, or not registered."), std::string::npos)
+        << c.what << ": " << all;
+    EXPECT_EQ(all.find("@FloorHeat: "), std::string::npos) << c.what;
+    key.Delete();
+  }
 }
 
 // A listed controller steers its floor; one that is not listed leaves the built-in control,
