@@ -114,7 +114,8 @@ RunResult DaylightCalc::Calculate() {
     points_ = timed_ = 0;
     elapsed_ = 0;
     lastTick_ = NowMs();
-    for (; index2 < size2 && !stop; ++index2) {
+    // Stop leaves the indices at the point reached, where a new run goes on.
+    for (; index2 < size2; ++index2) {
       for (index1 = 0; index1 < size1; ++index1) {
         point = origin + step1 * index1 + step2 * index2;
         progress = 0;
@@ -135,6 +136,7 @@ RunResult DaylightCalc::Calculate() {
         DropPointRefinement();
         RemainingTime(false);
       }
+      if (stop) break;
     }
     texts.remaining.clear();
     point = saved;
