@@ -101,7 +101,7 @@ void AddDimmedLights(ZanTotalModel& m) {
   time->Month("1-12");
   auto* params = new Params(&m);
   params->Name("Light");
-  params->Param(new STEPtextAggr);
+  if (!params->Param()) params->Param(new STEPtextAggr);
   ForAll(m, ThermalZone::kType, [&](STEPheader* h) {
     auto* zone = static_cast<ThermalZone*>(h);
     auto* lights = new Lighting(&m);
@@ -118,7 +118,7 @@ void AddDimmedLights(ZanTotalModel& m) {
     system->SystemType(LightSys);
     system->Active(1);
     system->HasComponent(lights);
-    system->HasSchedule(new STEPaggr);
+    if (!system->HasSchedule()) system->HasSchedule(new STEPaggr);
     system->HasSchedule()->Append(schedule);
     if (!zone->HasService()) zone->HasService(new STEPaggr);
     zone->HasService()->Append(system);
