@@ -27,6 +27,7 @@ struct Hub {
   WindowHandle nextWindow = 0x100;
   std::deque<Posted> queue;
   std::function<void()> pumpHook;
+  std::function<void()> postHook;
   MessageBoxHook boxHook;
   std::function<void(bool)> waitHook;
   int waitDepth = 0;
@@ -88,23 +89,21 @@ LResult SendMessage(WindowHandle window, unsigned msg, WParam wParam, LParam lPa
 
 bool PostMessage(WindowHandle window, unsigned msg, WParam wParam, LParam lParam) {
   Hub& h = hub();
-  std::lock_guard g(h.lock);
-  if (h.windows.count(window) == 0) return false;
-  h.queue.push_back({window, msg, wParam, lParam});
+  std::function<void()> hook;
+  {
+    std::lock_guard g(h.lock);
+    if (h.windows.count(window) == 0) return false;
+    h.queue.push_back({window, msg, wParam, lParam});
+    hook = h.postHook;
+  }
+  if (hook) hook();
   return true;
 }
 
-int PumpMessages() {
+namespace {
+
+int DeliverQueued(size_t pending) {
   Hub& h = hub();
-  std::function<void()> hook;
-  size_t pending;
-  {
-    std::lock_guard g(h.lock);
-    hook = h.pumpHook;
-    pending = h.queue.size();
-  }
-  if (hook) hook();
-  // Only what was queued before this pump: handlers that post again are served next time.
   int delivered = 0;
   while (pending-- > 0) {
     Posted p;
@@ -118,6 +117,35 @@ int PumpMessages() {
     ++delivered;
   }
   return delivered;
+}
+
+size_t QueuedCount() {
+  Hub& h = hub();
+  std::lock_guard g(h.lock);
+  return h.queue.size();
+}
+
+}  // namespace
+
+int PumpMessages() {
+  Hub& h = hub();
+  std::function<void()> hook;
+  {
+    std::lock_guard g(h.lock);
+    hook = h.pumpHook;
+  }
+  size_t pending = QueuedCount();
+  if (hook) hook();
+  // Only what was queued before this pump: handlers that post again are served next time.
+  return DeliverQueued(pending);
+}
+
+int DeliverPostedMessages() { return DeliverQueued(QueuedCount()); }
+
+void SetPostHook(std::function<void()> hook) {
+  Hub& h = hub();
+  std::lock_guard g(h.lock);
+  h.postHook = std::move(hook);
 }
 
 void SetPumpHook(std::function<void()> hook) {

@@ -33,6 +33,12 @@ bool PostMessage(WindowHandle window, unsigned msg, WParam wParam = 0, LParam lP
 // Long computations call it to keep windows alive. Returns the number of messages delivered.
 int PumpMessages();
 void SetPumpHook(std::function<void()> hook);
+// Delivers what was queued before the call without running the pump hook: a window system's
+// event loop calls it when the post hook told it that something waits.
+int DeliverPostedMessages();
+// Called after every successful post (outside the hub's lock), so an event loop can schedule
+// the delivery after its current event.
+void SetPostHook(std::function<void()> hook);
 
 // ---- Message box ----------------------------------------------------------------------
 enum : unsigned {

@@ -1,0 +1,132 @@
+#include "vexoui/dataexchange.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QLocale>
+
+#include <cmath>
+
+#include "platform/text.h"
+#include "vexoui/questions.h"
+
+namespace vui {
+namespace {
+
+QLocale UserLocale() {
+  QLocale l;
+  l.setNumberOptions(QLocale::OmitGroupSeparator | QLocale::RejectGroupSeparator);
+  return l;
+}
+
+QString NumberMessage() { return QStringLiteral("Please enter a number."); }
+
+QString RangeMessage(double min, double max) {
+  return QStringLiteral("Please enter a number between %1 and %2.").arg(FormatNumber(min), FormatNumber(max));
+}
+
+}  // namespace
+
+QString FormatNumber(double value) { return UserLocale().toString(value, 'g', 15); }
+
+std::optional<double> ParseNumber(const QString& text) {
+  bool ok = false;
+  double v = UserLocale().toDouble(text.trimmed(), &ok);
+  if (!ok || !std::isfinite(v)) return std::nullopt;
+  return v;
+}
+
+void DataExchange::fail(QWidget* field, const QString& message) {
+  if (skip()) return;
+  failed_ = field;
+  MessageBox(field ? field->window() : nullptr, message, {}, plat::MB_ICONWARNING);
+  if (!field) return;
+  field->setFocus(Qt::OtherFocusReason);
+  if (auto* edit = qobject_cast<QLineEdit*>(field)) edit->selectAll();
+}
+
+bool DataExchange::readNumber(QLineEdit* field, double& out) {
+  auto v = ParseNumber(field->text());
+  if (!v) {
+    fail(field, NumberMessage());
+    return false;
+  }
+  out = *v;
+  return true;
+}
+
+void DataExchange::number(QLineEdit* field, double& value) {
+  if (skip()) return;
+  if (!saving_) {
+    field->setText(FormatNumber(value));
+    return;
+  }
+  readNumber(field, value);
+}
+
+void DataExchange::number(QLineEdit* field, double& value, double min, double max) {
+  if (skip()) return;
+  if (!saving_) {
+    field->setText(FormatNumber(value));
+    return;
+  }
+  double v;
+  if (!readNumber(field, v)) return;
+  if (v < min || v > max) {
+    fail(field, RangeMessage(min, max));
+    return;
+  }
+  value = v;
+}
+
+void DataExchange::number(QLineEdit* field, int& value, int min, int max) {
+  if (skip()) return;
+  if (!saving_) {
+    field->setText(QLocale().toString(value));
+    return;
+  }
+  bool ok = false;
+  int v = UserLocale().toInt(field->text().trimmed(), &ok);
+  if (!ok) {
+    fail(field, QStringLiteral("Please enter an integer."));
+    return;
+  }
+  if (v < min || v > max) {
+    fail(field, QStringLiteral("Please enter an integer between %1 and %2.").arg(min).arg(max));
+    return;
+  }
+  value = v;
+}
+
+void DataExchange::text(QLineEdit* field, QString& value) {
+  if (skip()) return;
+  if (saving_) value = field->text();
+  else field->setText(value);
+}
+
+void DataExchange::text(QLineEdit* field, std::string& value) {
+  if (skip()) return;
+  if (saving_) value = plat::Utf8ToCp1252(field->text().toStdString());
+  else field->setText(QString::fromStdString(plat::Cp1252ToUtf8(value)));
+}
+
+void DataExchange::check(QAbstractButton* field, bool& value) {
+  if (skip()) return;
+  if (saving_) value = field->isChecked();
+  else field->setChecked(value);
+}
+
+void DataExchange::choice(QComboBox* field, int& index) {
+  if (skip()) return;
+  if (saving_) index = field->currentIndex();
+  else field->setCurrentIndex(index);
+}
+
+void DataExchange::choiceText(QComboBox* field, QString& value) {
+  if (skip()) return;
+  if (saving_) value = field->currentText();
+  else if (field->isEditable()) field->setEditText(value);
+  else field->setCurrentIndex(field->findText(value));
+}
+
+}  // namespace vui
