@@ -1,6 +1,6 @@
 #include "vexoui/messages.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QPointer>
 
 namespace vui {
@@ -28,12 +28,18 @@ void MessageBridge::install() {
   g_installed = true;
   plat::SetPostHook(ScheduleDelivery);
   plat::SetPumpHook([] { QCoreApplication::processEvents(QEventLoop::AllEvents); });
+  plat::SetWaitCursorHook([](bool busy) {
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
+    if (busy) QApplication::setOverrideCursor(Qt::WaitCursor);
+    else QApplication::restoreOverrideCursor();
+  });
 }
 
 void MessageBridge::uninstall() {
   g_installed = false;
   plat::SetPostHook(nullptr);
   plat::SetPumpHook(nullptr);
+  plat::SetWaitCursorHook(nullptr);
 }
 
 bool MessageBridge::installed() { return g_installed; }

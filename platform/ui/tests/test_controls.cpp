@@ -220,3 +220,35 @@ TEST(SmallControls, SelectListSortAndNotify) {
 }
 
 }  // namespace
+
+#include <QMimeData>
+
+#include "vexoui/dragdrop.h"
+
+namespace {
+
+TEST(DragDrop, ObjectsTravelOnlyInsideTheProcess) {
+  int room = 0;
+  std::unique_ptr<QMimeData> data(vui::MakeObjectMime({reinterpret_cast<qintptr>(&room), 14}));
+  auto got = vui::ReadObjectMime(data.get());
+  ASSERT_TRUE(got.has_value());
+  EXPECT_EQ(got->object, reinterpret_cast<qintptr>(&room));
+  EXPECT_EQ(got->entityType, 14);
+
+  // The same object said to come from another process, a short record, plain text: refused.
+  QByteArray foreign;
+  QDataStream out(&foreign, QIODevice::WriteOnly);
+  out << QCoreApplication::applicationPid() + 1 << static_cast<qint64>(reinterpret_cast<qintptr>(&room)) << qint32(14);
+  QMimeData other;
+  other.setData(vui::kModelObjectMime, foreign);
+  EXPECT_FALSE(vui::ReadObjectMime(&other).has_value());
+  QMimeData shortRecord;
+  shortRecord.setData(vui::kModelObjectMime, QByteArray("\x01\x02", 2));
+  EXPECT_FALSE(vui::ReadObjectMime(&shortRecord).has_value());
+  QMimeData text;
+  text.setText("room");
+  EXPECT_FALSE(vui::ReadObjectMime(&text).has_value());
+  EXPECT_FALSE(vui::ReadObjectMime(nullptr).has_value());
+}
+
+}  // namespace

@@ -33,7 +33,8 @@ inline constexpr char kOrientationChanged[] = "VexoOrientationChanged";
 
 // Connects the hub to the running QCoreApplication: a posted message is delivered by a queued
 // call, that is after the event being handled, and also inside a modal dialog's loop; the
-// hub's pump (called by long computations) lets Qt process its events. Installed once by every
+// hub's pump (called by long computations) lets Qt process its events; the wait cursor is Qt's
+// override cursor. Installed once by every
 // program with windows; uninstall() restores the headless behaviour.
 class MessageBridge {
  public:

@@ -1,0 +1,77 @@
+#include "commands.h"
+
+namespace vexo {
+namespace {
+
+constexpr auto kNone = QKeySequence::UnknownKey;
+
+const CommandRow kCommands[] = {
+    {ID_FILE_NEW, "&New", "Create a new project", "new", "document-new", QKeySequence::New},
+    {ID_FILE_OPEN, "&Open...", "Open a project", "open", "document-open", QKeySequence::Open},
+    {ID_FILE_BROWSE, "&Browse...", "Look through projects before opening one", nullptr, nullptr, kNone},
+    {ID_FILE_SAVE, "&Save", "Save the project", "save", "document-save", QKeySequence::Save},
+    {ID_FILE_SAVE_AS, "Save &As...", "Save the project under a new name", nullptr, "document-save-as", QKeySequence::SaveAs},
+    {ID_FILE_RECOVER, "&Recover...", "Open a snapshot kept for undo", nullptr, nullptr, kNone},
+    {ID_DB_CHANGE, "&Change", "Choose the building components database of the project", nullptr, nullptr, kNone},
+    {ID_DB_DEFAULT, "&Default", "Choose the default building components database", nullptr, nullptr, kNone},
+    {ID_FILE_COPY_PROJECT, "Cop&y Project To...", "Copy the project with its database", nullptr, nullptr, kNone},
+    {ID_FILE_MAIL_PROJECT, "&Mail Project To...", "Mail the project with its database", nullptr, nullptr, kNone},
+    {ID_FILE_PRINT_SETUP, "Print Set&up...", "Choose the printer and its options", nullptr, "document-print", kNone},
+    {ID_APP_EXIT, "E&xit", "Quit Vexo", nullptr, "application-exit", QKeySequence::Quit},
+    {ID_EDIT_UNDO, "&Undo", "Undo the last change", "undo", "edit-undo", QKeySequence::Undo},
+    {ID_EDIT_REDO, "&Redo", "Redo the change undone", "redo", "edit-redo", QKeySequence::Redo},
+    {ID_EDIT_CUT, "Cu&t", "Cut the selection", "cut", "edit-cut", QKeySequence::Cut},
+    {ID_EDIT_COPY, "&Copy", "Copy the selection", "copy", "edit-copy", QKeySequence::Copy},
+    {ID_EDIT_PASTE, "&Paste", "Paste", "paste", "edit-paste", QKeySequence::Paste},
+    {ID_EDIT_FIND, "&Find...", "Find an item of the model tree", nullptr, "edit-find", QKeySequence::Find},
+    {ID_INSERT_PROJECT, "&Project...", "Insert another project into this one", nullptr, nullptr, kNone},
+    {ID_CLEAN_MODEL, "C&lean Model", "Remove what the model does not use", "clean", nullptr, kNone},
+    {ID_VIEW_TOOLBAR, "&Toolbar", "Show or hide the tool bar", nullptr, nullptr, kNone},
+    {ID_VIEW_STATUS_BAR, "&Status Bar", "Show or hide the status bar", nullptr, nullptr, kNone},
+    {ID_EXPAND_TREE, "E&xpand Tree", "Open every branch of the model tree", "expand-tree", nullptr, kNone},
+    {ID_COLLAPSE_TREE, "Co&llapse Tree", "Close the branches of the model tree", "collapse-tree", nullptr, kNone},
+    {ID_SHOW_PLANS, "Show &Kestra", "The plan views", "plan-views", nullptr, kNone},
+    {ID_SHOW_SUN, "Show &Ombrix", "The sun and shadow tool", "sun-shadow", nullptr, kNone},
+    {ID_SHOW_SIMULATION, "Show &qorn5", "The simulation", "simulation", nullptr, kNone},
+    {ID_UPDATE_VIEW, "&Update View", "Draw the views again from the model", "update-view", "view-refresh", kNone},
+    {ID_ZOOM_IN, "Zoom &In", "Zoom In", "zoom-in", nullptr, QKeySequence::ZoomIn},
+    {ID_ZOOM_OUT, "Zoom &Out", "Zoom Out", "zoom-out", nullptr, QKeySequence::ZoomOut},
+    {ID_EXPAND_VIEW, "&Expand View", "Expand View", "expand-view", nullptr, kNone},
+    {ID_COLLAPSE_VIEW, "&Collapse View", "Collapse View", "collapse-view", nullptr, kNone},
+    {ID_VIEWPOINT_LEFT, "Viewpoint &Left", "Viewpoint Left", "view-left", nullptr, kNone},
+    {ID_VIEWPOINT_DOWN, "Viewpoint &Down", "Viewpoint Down", "view-down", nullptr, kNone},
+    {ID_VIEWPOINT_UP, "Viewpoint &Up", "Viewpoint Up", "view-up", nullptr, kNone},
+    {ID_VIEWPOINT_RIGHT, "Viewpoint &Right", "Viewpoint Right", "view-right", nullptr, kNone},
+    {ID_OPEN_DATABASE, "Open &Stova", "The building components database", "database", nullptr, kNone},
+    {ID_DAYLIGHT, "&Daylight...", "Daylight in a room", "daylight", nullptr, kNone},
+    {ID_RADIANCE_EXPORT, "&Radiance...", "Save as Radiance Scene File", "radiance", nullptr, kNone},
+    {ID_ONLINE_HELP, "&Online Help...", "Open the online help", nullptr, "help-contents", kNone},
+    {ID_WEB_MAKER, "&Kelvara Home Page...", "Open the maker's home page", nullptr, nullptr, kNone},
+    {ID_WEB_PRODUCT, "&Vexo Home Page...", "Open the home page of Vexo", nullptr, nullptr, kNone},
+    {ID_CHECK_UPDATE, "&Check for new update...", "Ask whether a newer Vexo is published", nullptr, nullptr, kNone},
+    {ID_APP_ABOUT, "&About Vexo...", "About Vexo", "about", "help-about", kNone},
+};
+
+const int kToolBar[] = {
+    ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, 0,
+    ID_EXPAND_TREE, ID_COLLAPSE_TREE, 0,
+    ID_EDIT_UNDO, ID_EDIT_REDO, ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE, ID_CLEAN_MODEL, 0,
+    ID_DAYLIGHT, ID_SHOW_PLANS, ID_SHOW_SUN, ID_SHOW_SIMULATION, ID_OPEN_DATABASE, ID_RADIANCE_EXPORT, 0,
+    ID_UPDATE_VIEW, ID_ZOOM_IN, ID_ZOOM_OUT, ID_EXPAND_VIEW, ID_COLLAPSE_VIEW, 0,
+    ID_VIEWPOINT_LEFT, ID_VIEWPOINT_DOWN, ID_VIEWPOINT_UP, ID_VIEWPOINT_RIGHT, 0,
+    ID_APP_ABOUT,
+};
+
+}  // namespace
+
+std::span<const CommandRow> CommandTable() { return kCommands; }
+
+const CommandRow* FindCommand(int id) {
+  for (const CommandRow& r : kCommands)
+    if (r.id == id) return &r;
+  return nullptr;
+}
+
+std::span<const int> ToolBarLayout() { return kToolBar; }
+
+}  // namespace vexo

@@ -1,0 +1,197 @@
+#include "mainframe.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenuBar>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QTreeWidget>
+
+#include "commands.h"
+#include "vexoui/clock.h"
+#include "vexoui/glyphs.h"
+#include "vexoui/propertysheet.h"
+#include "vexoui/splitter.h"
+
+namespace vexo {
+namespace {
+
+constexpr int kTreeWidth = 150;  // the tree pane's width until the settings say otherwise
+
+// An empty pane of the work area until the plan views fill it.
+QWidget* EmptyPane(const QString& name) {
+  auto* pane = new QFrame;
+  pane->setObjectName(name);
+  pane->setFrameShape(QFrame::StyledPanel);
+  pane->setAutoFillBackground(true);
+  pane->setBackgroundRole(QPalette::Base);
+  pane->setMinimumSize(10, 10);
+  return pane;
+}
+
+}  // namespace
+
+CSplitterFrame::CSplitterFrame(vui::Commands& commands, QWidget* parent)
+    : QMainWindow(parent), commands_(commands), endpoint_(new vui::MessageEndpoint(this)) {
+  setObjectName("mainFrame");
+  setWindowTitle(QStringLiteral("Untitled - Vexo"));
+  setWindowIcon(QIcon(QStringLiteral(":/vexo/art/vexo.svg")));
+  vui::SetHelpWindow(endpoint_->handle());
+  for (const CommandRow& row : CommandTable()) {
+    QIcon icon;
+    if (row.theme) icon = QIcon::fromTheme(QString::fromLatin1(row.theme));
+    if (icon.isNull() && row.glyph) icon = vui::GlyphIcon(QString::fromLatin1(row.glyph), palette());
+    QAction* a = commands_.add(row.id, QString::fromUtf8(row.caption), QKeySequence(row.key), icon);
+    a->setStatusTip(QString::fromUtf8(row.tip));
+    a->setToolTip(QString::fromUtf8(row.tip));
+  }
+  for (int id : {ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR, ID_SHOW_PLANS, ID_SHOW_SUN, ID_SHOW_SIMULATION})
+    commands_.action(id)->setCheckable(true);
+  buildMenus();
+  buildToolBar();
+  buildStatusBar();
+  buildClient();
+  resize(1024, 720);
+}
+
+CSplitterFrame::~CSplitterFrame() {
+  if (clockTimer_) vui::AppClock().stop(clockTimer_);
+  vui::SetHelpWindow(0);
+}
+
+void CSplitterFrame::buildMenus() {
+  auto menu = [this](QMenu* parent, const QString& title) {
+    QMenu* m = parent ? parent->addMenu(title) : menuBar()->addMenu(title);
+    commands_.watch(m);
+    return m;
+  };
+  auto add = [this](QMenu* m, std::initializer_list<int> ids) {
+    for (int id : ids) {
+      if (id == 0) m->addSeparator();
+      else m->addAction(commands_.action(id));
+    }
+  };
+  QMenu* file = menu(nullptr, "&File");
+  add(file, {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_BROWSE, ID_FILE_SAVE, ID_FILE_SAVE_AS, ID_FILE_RECOVER, 0});
+  add(menu(file, "&Data Base"), {ID_DB_CHANGE, ID_DB_DEFAULT});
+  add(file, {ID_FILE_COPY_PROJECT, ID_FILE_MAIL_PROJECT, 0});
+  add(menu(file, "&Export..."), {ID_RADIANCE_EXPORT});
+  add(file, {0, ID_FILE_PRINT_SETUP, 0, ID_APP_EXIT});
+
+  QMenu* edit = menu(nullptr, "&Edit");
+  add(edit, {ID_EDIT_UNDO, ID_EDIT_REDO, 0, ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE, 0, ID_EDIT_FIND, 0});
+  add(menu(edit, "&Insert"), {ID_INSERT_PROJECT});
+  add(edit, {ID_CLEAN_MODEL});
+
+  QMenu* view = menu(nullptr, "&View");
+  add(view, {ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR, 0, ID_SHOW_PLANS, ID_SHOW_SUN, ID_SHOW_SIMULATION, 0,
+             ID_EXPAND_TREE, ID_COLLAPSE_TREE, 0, ID_UPDATE_VIEW, ID_ZOOM_IN, ID_ZOOM_OUT, ID_EXPAND_VIEW,
+             ID_COLLAPSE_VIEW, 0, ID_VIEWPOINT_LEFT, ID_VIEWPOINT_DOWN, ID_VIEWPOINT_UP, ID_VIEWPOINT_RIGHT});
+
+  QMenu* tools = menu(nullptr, "&Tools");
+  add(tools, {ID_OPEN_DATABASE, ID_DAYLIGHT});
+
+  QMenu* help = menu(nullptr, "&Help");
+  add(help, {ID_ONLINE_HELP, 0});
+  add(menu(help, "Vexo on the &Web"), {ID_WEB_MAKER, ID_WEB_PRODUCT, 0, ID_CHECK_UPDATE});
+  add(help, {0, ID_APP_ABOUT});
+}
+
+void CSplitterFrame::buildToolBar() {
+  toolBar_ = addToolBar(QStringLiteral("Standard"));
+  toolBar_->setObjectName("toolBar");
+  toolBar_->setMovable(true);
+  const int glyph = vui::ToolBarGlyphSize(static_cast<int>(logicalDpiX() * devicePixelRatioF()));
+  // The glyph size is chosen in device pixels; Qt scales the logical size back.
+  toolBar_->setIconSize(QSize(glyph, glyph) / devicePixelRatioF());
+  for (int id : ToolBarLayout()) {
+    if (id == 0) toolBar_->addSeparator();
+    else if (id != ID_RADIANCE_EXPORT) toolBar_->addAction(commands_.action(id));  // File menu only
+  }
+}
+
+void CSplitterFrame::buildStatusBar() {
+  message_ = new QLabel(this);
+  message_->setObjectName("message");
+  statusBar()->addWidget(message_, 1);
+  clock_ = new QLabel(this);
+  clock_->setObjectName("clock");
+  clock_->setToolTip(vui::ClockDateText(vui::AppClock().now().date()));
+  statusBar()->addPermanentWidget(clock_);
+  updateClock();
+  clockTimer_ = vui::AppClock().start(1000, [this] { updateClock(); });
+  SetStatusText(QStringLiteral("Ready"));
+}
+
+void CSplitterFrame::buildClient() {
+  splitter_ = new QSplitter(Qt::Horizontal, this);
+  splitter_->setObjectName("mainSplitter");
+  splitter_->setChildrenCollapsible(false);
+  tree_ = new QTreeWidget(splitter_);
+  tree_->setObjectName("modelTree");
+  tree_->setHeaderHidden(true);
+  tree_->setMinimumWidth(10);
+  plans_ = new vui::PlanSplitter(splitter_);
+  plans_->setObjectName("planSplitter");
+  for (int r = 0; r < 2; ++r)
+    for (int c = 0; c < 2; ++c) plans_->setPane(r, c, EmptyPane(QStringLiteral("plan%1").arg(2 * r + c)));
+  splitter_->addWidget(tree_);
+  splitter_->addWidget(plans_);
+  splitter_->setStretchFactor(0, 0);
+  splitter_->setStretchFactor(1, 1);
+  splitter_->setSizes({kTreeWidth, 1024 - kTreeWidth});
+  setCentralWidget(splitter_);
+}
+
+void CSplitterFrame::updateClock() { clock_->setText(vui::ClockText(vui::AppClock().now().time())); }
+
+void CSplitterFrame::SetStatusText(const QString& text) {
+  message_->setText(text);
+  message_->repaint();
+}
+
+bool CSplitterFrame::updateCommand(int id, vui::CommandState& state) {
+  switch (id) {
+    case ID_VIEW_TOOLBAR:
+      state.checked = toolBar_->isVisible();
+      return true;
+    case ID_VIEW_STATUS_BAR:
+      state.checked = statusBar()->isVisible();
+      return true;
+    case ID_SHOW_PLANS:
+      state.checked = mode_ == 0;
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool CSplitterFrame::runCommand(int id) {
+  switch (id) {
+    case ID_VIEW_TOOLBAR:
+      toolBar_->setVisible(!toolBar_->isVisible());
+      return true;
+    case ID_VIEW_STATUS_BAR:
+      statusBar()->setVisible(!statusBar()->isVisible());
+      return true;
+    case ID_SHOW_PLANS:
+      return true;  // already the work area
+    default:
+      return false;
+  }
+}
+
+void CSplitterFrame::closeEvent(QCloseEvent* event) {
+  // The clock stops only once the close is certain, so a refused close keeps it running.
+  QMainWindow::closeEvent(event);
+  if (event->isAccepted() && clockTimer_) {
+    vui::AppClock().stop(clockTimer_);
+    clockTimer_ = 0;
+  }
+}
+
+}  // namespace vexo
