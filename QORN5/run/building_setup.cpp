@@ -292,7 +292,6 @@ bool SimBuilding::SetupBuilding(ZanTotalModel* mdl, int yr, Qorn5Progress* progr
     SimZone* zone;
     SimFaceSide* side;
     STEPheader* item;
-    bool finish;
     bool first;  // this side made the face: it is the face's side 0
     FaceSide* model;  // the room's side of the model face
   };
@@ -377,13 +376,11 @@ bool SimBuilding::SetupBuilding(ZanTotalModel* mdl, int yr, Qorn5Progress* progr
 
         // What lies behind the side: another cell, a finish facing a zone, or nothing.
         STEPheader* behind = nullptr;
-        bool behindFinish = false;
         if (FaceSide* opp = face->OppositSide(cell); opp && opp->FacesCell() != cell) {
           behind = opp->FacesCell();
         } else if (FaceSide* o = fs->OppositSide()) {
           if (Finish* fin = o->HasFinish(); fin && !o->FacesCell()) {
             behind = fin->Facing();
-            behindFinish = true;
           } else if (!o->BelongToCell()) {
             behind = o->FacesCell();
           }
@@ -393,7 +390,7 @@ bool SimBuilding::SetupBuilding(ZanTotalModel* mdl, int yr, Qorn5Progress* progr
         side->partner = behindObj;
         SimFace* f = nullptr;
         SimNode* known = faces.FindKey(face);
-        behindSides.push_back({z, side, behind, behindFinish, known == nullptr, fs});
+        behindSides.push_back({z, side, behind, known == nullptr, fs});
         if (known) {
           f = static_cast<SimFace*>(known->obj);
         } else {
@@ -440,7 +437,9 @@ bool SimBuilding::SetupBuilding(ZanTotalModel* mdl, int yr, Qorn5Progress* progr
                     xh->windoor = w;
                     if (!side->sunLink->neighbour) w->sunHole = xh;
                   }
-              w->internal = (behindObj && behindObj->Type() == kSimZone) || behindFinish;
+              // Internal only between zones: a finish on the outer side that faces no zone
+              // leaves the window in the outside wall.
+              w->internal = behindObj && behindObj->Type() == kSimZone;
               if (!w->internal) z->outerWindoors.Add(w, op);
               for (STEPheader* lf : Instances(mdl, SolarLightFactor::kType)) {
                 auto* factor = static_cast<SolarLightFactor*>(lf);
@@ -544,7 +543,7 @@ bool SimBuilding::SetupBuilding(ZanTotalModel* mdl, int yr, Qorn5Progress* progr
         f->air[1] = behindObj->Air();
         f->outdoor = false;
       }
-      const bool internal = (behindObj && behindObj->Type() == kSimZone) || b.finish;
+      const bool internal = behindObj && behindObj->Type() == kSimZone;
       for (WinNode* wn = f->winList; wn; wn = wn->next) {
         SimWindoor* w = wn->obj;
         if (!w) continue;

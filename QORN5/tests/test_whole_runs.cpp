@@ -377,4 +377,27 @@ TEST_F(WholeRun, ZoneReadWithAnEmptySolarToAirRunsAsTheZoneBuiltInMemory) {
   }
 }
 
+// ---- a window in a wall with an outer finish ---------------------------------------------------
+
+// Rendering the outside of the window's wall (a finish facing no zone) keeps the window in the
+// outside wall: it lets in the same sun as before.
+TEST_F(WholeRun, WindowInAWallWithAnOuterFinishGetsTheSun) {
+  double sun[2] = {0, 0};
+  for (int finish = 0; finish < 2; ++finish) {
+    auto p = Project();
+    if (finish) {
+      Face* wall = p->rooms.project.rooms[0].walls[0];
+      FaceSide* outer = nullptr;
+      for (STEPlist* n = wall->HasFaceSide() ? wall->HasFaceSide()->First() : nullptr; n && !outer; n = n->next)
+        if (auto* fs = static_cast<FaceSide*>(n->value.inst); fs && !fs->FacesCell()) outer = fs;
+      if (!outer) outer = fixtures::TopologyBuilder(Model(*p)).AddSide(wall, nullptr);
+      outer->NewFinish(wall->RepresentsEnclElem());
+    }
+    ASSERT_TRUE(Simulate(*p, 160, 166)) << ::testing::PrintToString(capture.Texts());
+    sun[finish] = Column(*p, "NetSun", "West window", 162, 166).Sum();
+  }
+  ASSERT_GT(sun[0], 1000.0);
+  EXPECT_NEAR(sun[1], sun[0], 0.02 * sun[0]);
+}
+
 }  // namespace
