@@ -4,6 +4,7 @@
 // Work per half hour is dominated by projecting and clipping polygons; projections go into
 // reused buffers, and a surface's projection is tested against the receiver's bounding box
 // before any clip is made.
+#include <algorithm>
 #include <cmath>
 #include <new>
 #include <vector>
@@ -26,6 +27,7 @@ constexpr double kMinPatch = 0.01;  // m2; smaller patches are not followed furt
 struct HalfHourSun {
   Vector s;
   double In = 0, Dh = 0, sinh = 0;
+  int halfHour = 0;  // of the day, 0..47
 } g_sun;
 
 // Reused buffers of the projections.
@@ -147,6 +149,7 @@ bool SunVector(SimBuilding& b) {
   g_sun.In = model ? model->Si() : 0;
   g_sun.Dh = model ? model->Sd() : 0;
   g_sun.sinh = b.sun.Sinh();
+  g_sun.halfHour = b.halfHour;
   return b.sun.Hs() >= b.horizon;
 }
 
@@ -337,6 +340,9 @@ bool XHole::Setup() {
 
 void XHole::SunRad(XFaceSide* F, double cosI) {
   const double a = cosI < 0 || holeArea < 1e-5 ? 0 : sunlitArea / holeArea;
+  // The window's own overhang and fins shade its beam (not the ground in front of it) as they
+  // do without sun patches.
+  const double own = windoor ? windoor->sunlitOwn[std::clamp(g_sun.halfHour, 0, 47)] : 1.0;
   SimFace* hf = windoor ? windoor->host : nullptr;
   double c;
   if (windoor) {
@@ -349,9 +355,9 @@ void XHole::SunRad(XFaceSide* F, double cosI) {
   SunradModel* model = SolarModel();
   const double rho = hf ? hf->ReflRad() : (model && model->GetSite() ? model->GetSite()->ReflRad() : 0.2);
   const OutsideFace& of = F->outside;
-  beam = glazedArea * a * of.direct * c;
+  beam = glazedArea * a * own * of.direct * c;
   solar = glazedArea * (tauD * ((a * g_sun.In * g_sun.sinh + g_sun.Dh) * rho * of.groundView + skyView * of.diffuse) +
-                        a * of.direct * c);
+                        a * own * of.direct * c);
   diffuse = solar - beam;
   if (windoor) {
     windoor->transmitted = solar;
@@ -438,7 +444,7 @@ bool XRoom::Setup() {
   return ok;
 }
 
-void XRoom::CastIntoRoom(const std::vector<Vector>& polygon, XFaceSide* from, XHole* tag, double recess) {
+void XRoom::CastIntoRoom(const std::vector<Vector>& polygon, XFaceSide* from, XHole* tag) {
   auto& targets = g_work.targets;
   auto& sidesOut = g_work.targetSides;
   sidesOut.clear();
@@ -460,7 +466,8 @@ void XRoom::CastIntoRoom(const std::vector<Vector>& polygon, XFaceSide* from, XH
     bool any = false;
     for (const auto& piece : g_work.out[t]) {
       XRect2D box;
-      if (piece.size() < 3 || !ProjectPoints(piece, G, G.patchPlane, recess, box)) continue;
+      // The parts lie in the plane of the sunlit opening: the sun carries them all the way.
+      if (piece.size() < 3 || !ProjectPoints(piece, G, G.patchPlane, 1.0, box)) continue;
       if (MakePolygon(G.patchRegion, g_work.xy.data(), static_cast<int>(piece.size()), tag)) any = true;
     }
     if (!any) continue;
@@ -506,7 +513,7 @@ void XRoom::ProjectHole(XFaceSide* F, XHole* H, double cosI, bool solar, bool pa
       for (XPolygon2D* p = H->patchRegion.First(); p; p = p->Next()) {
         g_work.polygon.clear();
         for (XVector2D* v = p->First(); v; v = v->Next()) g_work.polygon.push_back(FromFrame(*F, v->x0, v->y0));
-        CastIntoRoom(g_work.polygon, F, H, H->recess);
+        CastIntoRoom(g_work.polygon, F, H);
       }
     }
   }
@@ -588,7 +595,7 @@ void XRoom::ProjectThroughWindow(XHole* W, XPolygon2D* P) {
   for (XVector2D* v = P->First(); v; v = v->Next()) g_work.pts.push_back(FromFrame(from, v->x0, v->y0));
   XRect2D box;
   XRegion2D passed;
-  if (g_work.pts.size() >= 3 && ProjectPoints(g_work.pts, to, to.patchPlane, W->recess, box))
+  if (g_work.pts.size() >= 3 && ProjectPoints(g_work.pts, to, to.patchPlane, 1.0, box))
     ClipInto(passed, &Q->outline, static_cast<int>(g_work.pts.size()), box, Q);
   W->sunlitArea = passed.IsEmpty() ? 0 : passed.Area();
   const double f = W->holeArea > 0 ? Clamp01(W->sunlitArea / W->holeArea) : 0;
@@ -596,7 +603,7 @@ void XRoom::ProjectThroughWindow(XHole* W, XPolygon2D* P) {
   for (XPolygon2D* p = passed.First(); p; p = p->Next()) {
     std::vector<Vector> poly;
     for (XVector2D* v = p->First(); v; v = v->Next()) poly.push_back(FromFrame(to, v->x0, v->y0));
-    CastIntoRoom(poly, &to, Q, W->recess);
+    CastIntoRoom(poly, &to, Q);
   }
 }
 

@@ -377,6 +377,7 @@ void SimBuilding::RunHour(int h, bool run, Qorn5LiveView* view) {
   if (Options().natVentPlugIn) PrepareNatVent();
   for (int i = 0; i < 2; ++i) {
     const int k = 2 * h + i;
+    halfHour = k;
     sun.Time(h + 0.5 * i + 0.25);
     solar->Weather::GetSun(h, i, &calendar, &sun);
     if (sundist) {

@@ -264,13 +264,18 @@ TEST_F(WholeRun, EveryFaceAndZoneBalanceClosesOverTheYear) {
 // ---- radiation on the outer faces ------------------------------------------------------------
 
 // The outer walls of the west room (the second one is shared with the east room), named for
-// the log: facing south, north and west.
+// the log: facing south, north and west; NameRoomFaces names its floor and ceiling too.
 const char* const kWalls[] = {"West room south", "West room north", "West room west"};
 void NameWalls(qtest::RunProject& p) {
   const std::vector<Face*>& walls = p.rooms.project.rooms[0].walls;
   walls[0]->Id(kWalls[0]);
   walls[2]->Id(kWalls[1]);
   walls[3]->Id(kWalls[2]);
+}
+void NameRoomFaces(qtest::RunProject& p) {
+  NameWalls(p);
+  p.rooms.project.rooms[0].floor->Id("West room floor");
+  p.rooms.project.rooms[0].ceiling->Id("West room ceiling");
 }
 
 // Weather with 500 W/m2 of beam and 80 W/m2 of diffuse radiation in every hour, day and
@@ -398,6 +403,53 @@ TEST_F(WholeRun, WindowInAWallWithAnOuterFinishGetsTheSun) {
   }
   ASSERT_GT(sun[0], 1000.0);
   EXPECT_NEAR(sun[1], sun[0], 0.02 * sun[0]);
+}
+
+// ---- sun patches ----------------------------------------------------------------------------
+
+// At noon in June (sun about 58 degrees high) the beam through the south window falls steeply
+// onto the floor, close to the window: with sun patches the floor takes far more sun than
+// the north wall opposite the window, and the beam stays in the room.
+TEST_F(WholeRun, SunPatchesLandWhereTheBeamGoes) {
+  auto p = Project(SteadyYear(15.0, 0.006, 700, 60));
+  NameRoomFaces(*p);
+  ASSERT_TRUE(Simulate(*p, 160, 166, [](qorn5& f) { f.sundist = 1; })) << ::testing::PrintToString(capture.Texts());
+  auto absorbed = [&](const char* face) {
+    double noon = 0;
+    for (const char* side : {"qSunAbs1", "qSunAbs2"}) {
+      const Series s = Column(*p, side, face, 162, 166);
+      for (std::size_t d = 0; d < 5; ++d)
+        for (std::size_t h = 11; h <= 13; ++h) noon += s.v[24 * d + h];
+    }
+    return noon;
+  };
+  const double floor = absorbed("West room floor"), north = absorbed(kWalls[1]);
+  EXPECT_GT(floor, 3 * north);
+  const Series lost = Column(*p, "qSunLost", "West", 162, 166), in = Column(*p, "qSunIn", "West", 162, 166);
+  ASSERT_GT(in.Sum(), 0.0);
+  EXPECT_LT(std::fabs(lost.Sum()), 0.1 * in.Sum());
+}
+
+// An overhang over the south window shades its beam alike with and without sun patches.
+TEST_F(WholeRun, OverhangShadesTheBeamWithSunPatchesToo) {
+  double sun[2][2] = {};  // [sun patches][overhang]
+  for (int patches = 0; patches < 2; ++patches)
+    for (int overhang = 0; overhang < 2; ++overhang) {
+      auto p = Project(SteadyYear(15.0, 0.006, 700, 60));
+      if (overhang) {
+        auto* r = new RelativePosition(Model(*p));
+        r->Depth(1.5);
+        r->Distance(0.1);
+        p->window->Overhang(r);
+      }
+      ASSERT_TRUE(Simulate(*p, 160, 166, [&](qorn5& f) { f.sundist = patches; }))
+          << ::testing::PrintToString(capture.Texts());
+      sun[patches][overhang] = Column(*p, "NetSun", "West window", 162, 166).Sum();
+    }
+  ASSERT_GT(sun[0][0], 0.0);
+  EXPECT_LT(sun[0][1], 0.7 * sun[0][0]);
+  EXPECT_NEAR(sun[1][0], sun[0][0], 0.1 * sun[0][0]);
+  EXPECT_NEAR(sun[1][1], sun[0][1], 0.1 * sun[0][0]);
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ class QORN5_API XRoom : public SimObject {
   // Hands the beam of every hole to the surfaces and windows its patches reached.
   void Distribute();
   // Casts a polygon in building coordinates from surface `from` onto the other surfaces.
-  void CastIntoRoom(const std::vector<Vector>& polygon, XFaceSide* from, XHole* tag, double recess);
+  void CastIntoRoom(const std::vector<Vector>& polygon, XFaceSide* from, XHole* tag);
 
   Room* room = nullptr;
   std::vector<XFaceSide*> sides;  // owned
