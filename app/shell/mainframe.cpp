@@ -42,13 +42,11 @@ CSplitterFrame::CSplitterFrame(vui::Commands& commands, QWidget* parent)
   setWindowIcon(QIcon(QStringLiteral(":/vexo/art/vexo.svg")));
   vui::SetHelpWindow(endpoint_->handle());
   for (const CommandRow& row : CommandTable()) {
-    QIcon icon;
-    if (row.theme) icon = QIcon::fromTheme(QString::fromLatin1(row.theme));
-    if (icon.isNull() && row.glyph) icon = vui::GlyphIcon(QString::fromLatin1(row.glyph), palette());
-    QAction* a = commands_.add(row.id, QString::fromUtf8(row.caption), QKeySequence(row.key), icon);
+    QAction* a = commands_.add(row.id, QString::fromUtf8(row.caption), QKeySequence(row.key));
     a->setStatusTip(QString::fromUtf8(row.tip));
     a->setToolTip(QString::fromUtf8(row.tip));
   }
+  setCommandIcons();
   for (int id : {ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR, ID_SHOW_PLANS, ID_SHOW_SUN, ID_SHOW_SIMULATION})
     commands_.action(id)->setCheckable(true);
   buildMenus();
@@ -61,6 +59,23 @@ CSplitterFrame::CSplitterFrame(vui::Commands& commands, QWidget* parent)
 CSplitterFrame::~CSplitterFrame() {
   if (clockTimer_) vui::AppClock().stop(clockTimer_);
   vui::SetHelpWindow(0);
+}
+
+// The desktop theme's icons for standard commands, else the project's glyphs in the colours of
+// the current palette.
+void CSplitterFrame::setCommandIcons() {
+  for (const CommandRow& row : CommandTable()) {
+    QIcon icon;
+    if (row.theme) icon = QIcon::fromTheme(QString::fromLatin1(row.theme));
+    if (icon.isNull() && row.glyph) icon = vui::GlyphIcon(QString::fromLatin1(row.glyph), palette());
+    commands_.action(row.id)->setIcon(icon);
+  }
+}
+
+void CSplitterFrame::changeEvent(QEvent* event) {
+  QMainWindow::changeEvent(event);
+  // A new colour scheme (a dark desktop theme, say) recolours the glyphs at once.
+  if (event->type() == QEvent::PaletteChange) setCommandIcons();
 }
 
 void CSplitterFrame::buildMenus() {

@@ -42,8 +42,10 @@ class CSplitterFrame : public QMainWindow, public vui::CommandTarget {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
+  void setCommandIcons();
   void buildMenus();
   void buildToolBar();
   void buildStatusBar();

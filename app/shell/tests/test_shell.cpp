@@ -71,6 +71,25 @@ TEST(MainFrame, TreeBesideTheFourPlanPanes) {
   EXPECT_TRUE(vui::GlyphIcon("no-such-glyph").isNull());
 }
 
+TEST(MainFrame, GlyphsFollowThePalette) {
+  Shell s;
+  QAction* about = s.app->commands().action(vexo::ID_APP_ABOUT);
+  auto inkColour = [&] {
+    const QImage img = about->icon().pixmap(QSize(24, 24), QIcon::Normal).toImage().convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < img.height(); ++y)
+      for (int x = 0; x < img.width(); ++x)
+        if (qAlpha(img.pixel(x, y)) == 255) return QColor(img.pixel(x, y));
+    return QColor();
+  };
+  QPalette p = s.frame().palette();
+  p.setColor(QPalette::Active, QPalette::ButtonText, QColor(250, 250, 240));
+  s.frame().setPalette(p);
+  EXPECT_EQ(inkColour(), QColor(250, 250, 240));
+  p.setColor(QPalette::Active, QPalette::ButtonText, QColor(20, 30, 40));
+  s.frame().setPalette(p);
+  EXPECT_EQ(inkColour(), QColor(20, 30, 40));
+}
+
 TEST(MainFrame, StatusBarClockFollowsTheClock) {
   Shell s;
   QLabel* clock = s.frame().clockPane();

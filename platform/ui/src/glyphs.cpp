@@ -60,7 +60,9 @@ int CalendarIconSize(int dpi) { return FirstNotBelow(16 * dpi / 96, {16, 20, 24,
 int MenuImageSize(int dpi) { return FirstNotBelow(16 * dpi / 96, {16, 20, 24, 32}); }
 
 QImage GlyphMask(const QString& name, int size) {
-  QSvgRenderer svg(QStringLiteral(":/vexo/icons/%1.svg").arg(name));
+  const QString file = QStringLiteral(":/vexo/icons/%1.svg").arg(name);
+  if (!QFile::exists(file)) return {};
+  QSvgRenderer svg(file);
   if (!svg.isValid()) return {};
   QImage mask(size, size, QImage::Format_ARGB32_Premultiplied);
   mask.fill(Qt::transparent);

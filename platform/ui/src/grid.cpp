@@ -134,6 +134,22 @@ CGrid::CGrid(QWidget* parent) : QTableWidget(parent) {
   setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   connect(this, &QTableWidget::currentCellChanged, this, &CGrid::onCurrentChanged);
+  // The editor never stays on a row scrolled out of view: it goes to the nearest visible row,
+  // or column, keeping the other.
+  connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+    if (busy_ || current_.row < 2) return;
+    const int top = topVisibleRow(), last = lastVisibleRow();
+    if (current_.row < top) editCell(top, current_.column);
+    else if (current_.row > last) editCell(last, current_.column);
+  });
+  connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+    if (busy_ || current_.row < 2) return;
+    const int first = columnAt(0) + 1;
+    const int end = columnAt(viewport()->width() - 1);
+    const int last = end < 0 ? columnCount() : end + 1;
+    if (current_.column < first) editCell(current_.row, first);
+    else if (current_.column > last) editCell(current_.row, last);
+  });
 }
 
 void CGrid::setup(const GridDefinition& definition) {

@@ -15,7 +15,7 @@ namespace {
 plat::WindowHandle g_helpWindow = 0;
 }
 
-void SetHelpWindow(unsigned long long handle) { g_helpWindow = static_cast<plat::WindowHandle>(handle); }
+void SetHelpWindow(plat::WindowHandle handle) { g_helpWindow = handle; }
 
 bool PostHelpRequest(const char* topic) {
   static const unsigned help = plat::RegisterWindowMessage(msg::kF1Help);
@@ -150,8 +150,6 @@ bool PropertySheet::apply() {
       return false;
     }
   }
-  // The active page takes up its fields again, as after its first showing.
-  if (PropertyPage* p = activePage()) p->onSetActive();
   updateApplyButton();
   return true;
 }

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -131,6 +132,13 @@ TEST(Grid, TabInTheLastCellOfTheLastVisibleRowGoesToTheTop) {
   g.editCell(last, 3);
   QTest::keyClick(d.editor(), Qt::Key_Tab);
   EXPECT_EQ(g.currentGridCell(), (GridCell{g.topVisibleRow(), 1}));
+
+  // Scrolling the editor's row out of view brings the editor to the top visible row.
+  g.editCell(2, 2);
+  g.verticalScrollBar()->setValue(g.verticalScrollBar()->value() + 5);
+  EXPECT_EQ(g.topVisibleRow(), 2 + 5);
+  EXPECT_EQ(g.currentGridCell(), (GridCell{7, 2}));
+  EXPECT_EQ(g.textMatrix(7, 0), "+6");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "vexoui/dataexchange.h"
+#include "vexoui/messages.h"
 #include "vexoui/propertysheet.h"
 #include "vexoui/questions.h"
 
@@ -119,6 +120,25 @@ TEST(PropertySheet, CancelAppliesNothing) {
   EXPECT_EQ(s.sheet.result(), QDialog::Rejected);
   EXPECT_EQ(s.power->applied + s.factor->applied, 0);
   EXPECT_EQ(s.factor->value, 0.5);
+}
+
+TEST(PropertySheet, HelpKeyPostsThePageTopicToTheHelpWindow) {
+  const unsigned help = plat::RegisterWindowMessage(vui::msg::kF1Help);
+  QObject owner;
+  vui::MessageEndpoint frame(&owner);
+  std::vector<std::string> topics;
+  frame.on(help, [&](plat::WParam, plat::LParam l) {
+    topics.emplace_back(reinterpret_cast<const char*>(l));
+    return 0;
+  });
+  vui::SetHelpWindow(frame.handle());
+  TwoPageSheet s;
+  s.power->setHelpTopic("systems\\systems_heating.htm");
+  QTest::keyClick(&s.sheet, Qt::Key_F1);
+  EXPECT_TRUE(topics.empty());  // posted: it arrives after the key
+  QCoreApplication::processEvents();
+  EXPECT_EQ(topics, std::vector<std::string>{"systems\\systems_heating.htm"});
+  vui::SetHelpWindow(0);
 }
 
 TEST(DataExchange, NumbersFollowTheUserLocale) {

@@ -10,6 +10,8 @@
 
 #include <vector>
 
+#include "platform/messages.h"
+
 class QDialogButtonBox;
 class QPushButton;
 class QTabWidget;
@@ -103,7 +105,7 @@ class PropertySheet : public QDialog {
 };
 
 // The window that receives help requests ("RegVexoF1Help"); set by the main program.
-void SetHelpWindow(unsigned long long handle);
+void SetHelpWindow(plat::WindowHandle handle);
 // Posts a help request for `topic` (a static text) to the help window; false when none.
 bool PostHelpRequest(const char* topic);
 
