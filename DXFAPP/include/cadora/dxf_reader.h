@@ -1,0 +1,173 @@
+#pragma once
+// Reader of ASCII DXF drawings: blocks, layers and the entity records the plan import uses.
+// One reader reads one drawing at a time; its blocks and layers live until the next reset.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace cadora {
+
+struct FilterSettings;
+
+// Progress and error texts of the reader (the program shows them on its status bar).
+using StatusSink = std::function<void(const std::string&)>;
+
+enum class DxfValueClass { None = 0, Short = 1, Long = 2, Real = 3, Text = 4, Keyword = 5 };
+
+// Keyword numbers.
+enum DxfKeyword {
+  kKwUnknown = 0, kKw3DFace = 1, kKw3DLine = 2, kKwAppId = 3, kKwArc = 4, kKwAttDef = 5,
+  kKwAttrib = 6, kKwBlock = 7, kKwBlocks = 8, kKwCircle = 9, kKwDimension = 10, kKwDimStyle = 11,
+  kKwDwgMgr = 12, kKwEndBlk = 13, kKwEndSec = 14, kKwEndTab = 15, kKwEntities = 16, kKwEof = 17,
+  kKwExtMax = 18, kKwExtMin = 19, kKwHeader = 20, kKwInsert = 21, kKwLayer = 22, kKwLimMax = 23,
+  kKwLimMin = 24, kKwLine = 25, kKwLwPolyline = 26, kKwLtScale = 27, kKwLType = 28, kKwMenu = 29,
+  kKwOne = 30, kKwPoint = 31, kKwPolyline = 32, kKwSection = 33, kKwSeqEnd = 34, kKwShape = 35,
+  kKwSolid = 36, kKwStyle = 37, kKwTable = 38, kKwTables = 39, kKwText = 40, kKwTrace = 41,
+  kKwUcs = 42, kKwVertex = 43, kKwView = 44, kKwVport = 45, kKwClasses = 46, kKwObjects = 47,
+};
+
+// The number of a keyword text (case-insensitive); 0 when it is none of the known ones.
+int KeywordNumber(std::string_view text);
+
+// The class of the values of a group code.
+DxfValueClass ClassOfGroup(int code);
+
+struct DxfToken {
+  int16_t code = 0;
+  DxfValueClass cls = DxfValueClass::None;
+  int16_t shortValue = 0;
+  int32_t longValue = 0;
+  double realValue = 0;
+  int keyword = 0;
+  // Text and keyword values: valid until the next read.
+  std::string_view text;
+};
+
+struct DxfLayerEntry {
+  std::string name;
+};
+
+// A decoded layer name of the naming convention: domain letter, number, information.
+struct DxfLayerCode {
+  char letter = ' ';
+  int domain = 0;  // 1 A, 2 K, 3 V, 4 E, else 0
+  int number = 0;
+  char info[5] = {'-', '-', '-', '-', 0};
+  int category = 0;
+};
+DxfLayerCode DecodeLayerName(std::string_view name);
+// The category of a layer number (a number of 100 or more is divided by 10 first).
+int LayerCategory(int number);
+// "(ARK 21 X---)": the diagnostic form of a decoded name.
+std::string LayerCodeText(const DxfLayerCode& code);
+
+struct DxfPoint3 {
+  double x = 0, y = 0, z = 0;
+};
+
+struct DxfVertex {
+  int flags = 0;
+  DxfPoint3 p;
+};
+
+struct DxfBlock;
+
+struct DxfEntity {
+  int kind = 0;  // keyword number: 1 3DFACE, 21 INSERT, 25 LINE, 26 LWPOLYLINE, 31 POINT, 32 POLYLINE, 36 SOLID
+  DxfLayerEntry* layer = nullptr;
+  double elevation = 0;
+  double thickness = 0;
+  DxfPoint3 extrusion{0, 0, 1};
+  int flags = 0;
+  // 3DFACE and SOLID: four corners; LINE: start and end; POINT and INSERT: the first.
+  DxfPoint3 p[4];
+  // INSERT
+  DxfBlock* block = nullptr;
+  DxfPoint3 scale{1, 1, 1};
+  double rotation = 0;
+  // LWPOLYLINE: the announced count, the vertices begun and the index of the last one.
+  int32_t count = 0;
+  int lastIndex = -1;
+  std::vector<DxfVertex> vertices;  // LWPOLYLINE vertices, POLYLINE chain
+  // LWPOLYLINE: the vertices begun by a group 10 and inside the announced count.
+  int StoredVertices() const;
+};
+
+struct DxfBlock {
+  std::string name;
+  DxfLayerEntry* layer = nullptr;
+  DxfPoint3 base;
+  double elevation = 0;
+  std::vector<DxfEntity> entities;
+};
+
+class DxfReader {
+ public:
+  explicit DxfReader(StatusSink status = {});
+  ~DxfReader();
+  DxfReader(const DxfReader&) = delete;
+  DxfReader& operator=(const DxfReader&) = delete;
+
+  // Reads a drawing through a filtered private copy: 0 when the drawing cannot be opened, 1
+  // when the copy cannot be made, else the result of ParseSections (-1 after a whole copy).
+  int ReadDxfFile(const std::filesystem::path& path, const FilterSettings& filter);
+
+  // Parses DXF text: -1 at an EOF keyword or when a section reader fails; at the end of the
+  // text 1 without counted errors, 0 with.
+  int ParseSections(std::string_view text);
+
+  void ResetBlocks(bool withMainBlock);
+  void FreeLayers();
+
+  // The first block is the main block when it was asked for.
+  const std::vector<std::unique_ptr<DxfBlock>>& Blocks() const { return blocks_; }
+  DxfBlock* MainBlock() const { return blocks_.empty() ? nullptr : blocks_.front().get(); }
+  const std::vector<std::unique_ptr<DxfLayerEntry>>& Layers() const { return layers_; }
+  DxfBlock* FindBlock(std::string_view name) const;
+  DxfLayerEntry* FindOrAddLayer(std::string_view name);
+
+  // Token layer over a text.
+  void SetInput(std::string_view text);
+  const DxfToken* ReadToken();  // null at the end of the input
+  void UngetToken() { pushedBack_ = true; }
+  const DxfToken& Token() const { return token_; }
+  int SkipToKeyword(int keyword);
+  const DxfToken* SkipToNextKeyword();
+  // Each token as "%d " / "%ld " / "%lf " / "'%s' " ..., as a diagnostic listing.
+  std::string DumpTokens(std::string_view text);
+
+  void Status(const std::string& text) const {
+    if (status_) status_(text);
+  }
+
+ private:
+  bool ReadValueLine(bool keepBlanks);
+  int ReadTables();
+  int ReadLayerTable();
+  int ReadBlocks();
+  int ReadBlock();
+  int ReadEntities(DxfBlock* block);
+  int ReadEntity(DxfBlock* block, int keyword);
+  int ReadPolyline(DxfEntity& e);
+  void StoreGroup(DxfEntity& e);
+  DxfBlock* NewBlock(std::string_view name);
+
+  StatusSink status_;
+  const char* pos_ = nullptr;
+  const char* end_ = nullptr;
+  char value_[256] = {};
+  size_t valueLength_ = 0;
+  DxfToken token_;
+  bool pushedBack_ = false;
+  bool haveToken_ = false;
+  std::vector<std::unique_ptr<DxfBlock>> blocks_;
+  std::vector<std::unique_ptr<DxfLayerEntry>> layers_;
+  std::unordered_map<std::string, DxfLayerEntry*> layerIndex_;  // lower-case name
+};
+
+}  // namespace cadora

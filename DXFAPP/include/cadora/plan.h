@@ -1,0 +1,226 @@
+#pragma once
+// The plan of one storey: points merged within a tolerance, drawing lines, centre lines, faces,
+// windows and doors, and spaces made of faces. Coordinates in metres.
+#include <array>
+#include <cstddef>
+#include <deque>
+#include <list>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+class BuildingElement;
+
+namespace cadora {
+
+class PlanDocument;
+
+struct PlanPoint {
+  PlanPoint* next = nullptr;  // in its bucket
+  int number = 0;
+  double x = 0, y = 0;
+};
+
+class PlanPointTable {
+ public:
+  explicit PlanPointTable(PlanDocument* doc = nullptr) : doc_(doc) { buckets_.fill(nullptr); }
+  PlanPointTable(const PlanPointTable&) = delete;
+  PlanPointTable& operator=(const PlanPointTable&) = delete;
+
+  static int Bucket(double x, double y);
+  PlanPoint* FindOrAdd(double x, double y);
+  void Extents(double& minX, double& minY, double& maxX, double& maxY) const;
+  void Clear();
+  PlanPoint* First(int bucket) const { return buckets_[static_cast<size_t>(bucket)]; }
+  size_t Count() const { return points_.size(); }
+
+  double delta = 0.01;  // merge tolerance, metres
+
+ private:
+  PlanPoint* Walk(int bucket, double x, double y) const;
+  void Reindex();
+
+  PlanDocument* doc_;
+  std::array<PlanPoint*, 256> buckets_;
+  std::deque<PlanPoint> points_;
+  int nextNumber_ = 0;
+  // Points by bucket and by a square of the tolerance's size, so that a lookup tests only
+  // the points near the position; the answer is the one the bucket's walk would find.
+  double cell_ = 0;
+  std::unordered_map<unsigned long long, std::vector<PlanPoint*>> grid_;
+  int unindexed_ = 0;
+};
+
+enum PlanLineKind { kDrawingLine = 0, kCenterLine = 1, kFace = 2, kWinDoor = 3 };
+
+class PlanLine {
+ public:
+  virtual ~PlanLine() = default;
+  void UpdateEquation();
+  double SignedDistance(const PlanPoint& p) const { return a * p.x + b * p.y + c; }
+  bool NotParallel(const PlanLine& other) const;
+  // This line from A to B against the segment P..Q (see the plan's rules).
+  bool Intersect(const PlanPoint& p, const PlanPoint& q, double* s = nullptr, double* t = nullptr) const;
+  void SetName(std::string_view text);  // at most 31 characters
+
+  int number = 0;
+  int kind = kDrawingLine;
+  double value = 0;
+  int pen = 0;
+  std::string name;
+  PlanPoint* p0 = nullptr;
+  PlanPoint* p1 = nullptr;
+  double dx = 0, dy = 0, a = 0, b = 0, c = 0, length = 0;
+};
+
+class PlanFace : public PlanLine {
+ public:
+  void SetCid(std::string_view text);  // at most 31 characters
+  std::string cid;
+  BuildingElement* element = nullptr;
+};
+
+class PlanWinDoor : public PlanLine {
+ public:
+  int window = 1;
+  double offset = 0;
+  double height = 0;
+  PlanFace* face = nullptr;
+  BuildingElement* element = nullptr;
+};
+
+// The intersection of two infinite lines, merged into the table; null when nearly parallel.
+PlanPoint* CrossPoint(PlanPointTable& table, const PlanLine& l1, const PlanLine& l2);
+double DegToRad(double degrees);
+double Distance(const PlanPoint& a, const PlanPoint& b);
+
+// Answers the question whether to add a second window or door over an existing one.
+using YesNoAsker = bool (*)(const char* question);
+
+class PlanLineList {
+ public:
+  PlanLineList(PlanPointTable& points, PlanDocument* doc) : points_(points), doc_(doc) {}
+  ~PlanLineList() { Clear(); }
+  PlanLineList(const PlanLineList&) = delete;
+  PlanLineList& operator=(const PlanLineList&) = delete;
+
+  PlanLine* AddLine(double x0, double y0, double x1, double y1, std::string_view name, int pen);
+  PlanLine* AddCenterLine(double x0, double y0, double x1, double y1, double thickness, int pen);
+  PlanFace* AddFace(PlanPoint* a, PlanPoint* b, double thickness, int pen);
+  PlanWinDoor* AddWinDoor(PlanPoint* a, PlanPoint* b, int pen, int window, YesNoAsker ask = nullptr);
+  PlanLine* FindLine(const PlanPoint* a, const PlanPoint* b) const;
+  PlanLine* FindLineAt(const PlanPoint* p) const;
+  PlanFace* FindFaceThrough(const PlanPoint& a, const PlanPoint& b) const;
+  bool ReplacePoint(PlanPoint* oldPoint, PlanPoint* newPoint);
+  void RemoveLine(PlanLine* line);
+  void RemoveCenterLines();
+  void RemoveWinDoorsOf(const PlanFace* face);
+  void Clear();
+
+  // Lines in list order.
+  const std::list<PlanLine*>& Lines() const { return lines_; }
+  size_t Count() const { return lines_.size(); }
+  int Counter() const { return counter_; }
+
+ private:
+  using Key = std::pair<const PlanPoint*, const PlanPoint*>;
+  struct KeyHash {
+    size_t operator()(const Key& k) const {
+      return std::hash<const void*>()(k.first) * 31u ^ std::hash<const void*>()(k.second);
+    }
+  };
+  static Key KeyOf(const PlanPoint* a, const PlanPoint* b) { return a < b ? Key{a, b} : Key{b, a}; }
+  void Index(PlanLine* l);
+  void Unindex(PlanLine* l);
+  void Modified();
+
+  PlanPointTable& points_;
+  PlanDocument* doc_;
+  std::list<PlanLine*> lines_;  // owned
+  std::unordered_multimap<Key, PlanLine*, KeyHash> byEnds_;
+  int counter_ = 0;
+};
+
+// A list of references used as a set, a key-to-value map or a list sorted by number. Newer
+// entries come first. It owns nothing it refers to.
+class ObjectMap {
+ public:
+  struct Entry {
+    const void* key;
+    void* value;
+    double number;
+  };
+  Entry& Add(const void* key);
+  Entry& AddMapped(const void* key, void* value, double number);
+  Entry& AddSorted(const void* key, double number);
+  Entry* Find(const void* key);
+  bool Remove(const void* key);
+  size_t Count() const { return entries_.size(); }
+  void Clear() { entries_.clear(); }
+  const std::list<Entry>& Entries() const { return entries_; }
+
+ private:
+  std::list<Entry> entries_;
+};
+
+struct PlanSpace {
+  std::string name;
+  int type = 0;  // 0 heated, 1 unheated
+  BuildingElement* floorElement = nullptr;
+  BuildingElement* ceilingElement = nullptr;
+  ObjectMap faces;  // PlanFace references
+  int faceCount = 0;
+  double centreX = 0, centreY = 0;
+  int label[4] = {0, 0, 0, 0};  // left, top, right, bottom in view coordinates
+
+  std::vector<PlanFace*> Faces() const;  // in set order
+  void SetLabelRect(int left, int top, int right, int bottom);
+};
+
+class PlanSpaceList {
+ public:
+  explicit PlanSpaceList(PlanDocument* doc) : doc_(doc) {}
+  ~PlanSpaceList() { Clear(); }
+  PlanSpaceList(const PlanSpaceList&) = delete;
+  PlanSpaceList& operator=(const PlanSpaceList&) = delete;
+
+  PlanSpace* AddSpace(std::string_view name, int type);
+  void SetCurrent(PlanSpace* space);
+  PlanSpace* Current() const { return current_; }
+  PlanSpace* SpaceAt(int x, int y) const;
+  static int UpdateCentre(PlanSpace& space);
+  static double Area(const PlanSpace& space);
+  void RemoveFaceFromSpaces(const PlanFace* face);
+  void RemoveSpace(PlanSpace* space);
+  bool AllSpacesClosed() const;
+  void Clear();
+  // Spaces in list order (the newest first).
+  const std::list<PlanSpace*>& Spaces() const { return spaces_; }
+
+  int normalPen = 0;
+
+ private:
+  PlanDocument* doc_;
+  std::list<PlanSpace*> spaces_;  // owned
+  PlanSpace* current_ = nullptr;
+};
+
+// The plan part of a document: its point table, its two line lists and its spaces.
+class PlanDocument {
+ public:
+  PlanDocument() : points(this), drawing(points, this), faces(points, this), spaces(this) {}
+  void Clear();
+  void SetModified(bool m = true) { modified = m; }
+
+  PlanPointTable points;
+  PlanLineList drawing;  // drawing lines and centre lines
+  PlanLineList faces;    // faces, windows and doors
+  PlanSpaceList spaces;
+  bool modified = false;
+  std::string basePath;  // the source drawing without its extension
+  double extents[4] = {0, 0, 0, 0};
+  YesNoAsker ask = nullptr;  // no asker: the answer is No
+};
+
+}  // namespace cadora

@@ -1,0 +1,714 @@
+#include "cadora/dxf_reader.h"
+
+#include <unistd.h>
+
+#include <array>
+#include <cctype>
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <new>
+#include <sstream>
+
+#include "cadora/filter.h"
+
+namespace cadora {
+
+namespace {
+
+struct KeywordEntry {
+  const char* name;
+  int number;
+};
+
+// In the order they enter the hash table.
+constexpr KeywordEntry kKeywords[] = {
+    {"3DFACE", 1},   {"3DLINE", 2},     {"APPID", 3},    {"ARC", 4},        {"ATTDEF", 5},
+    {"ATTRIB", 6},   {"BLOCK", 7},      {"BLOCKS", 8},   {"CIRCLE", 9},     {"CLASSES", 46},
+    {"DIMENSION", 10}, {"DIMSTYLE", 11}, {"DWGMGR", 12},  {"ENDBLK", 13},    {"ENDSEC", 14},
+    {"ENDTAB", 15},  {"ENTITIES", 16},  {"EOF", 17},     {"HEADER", 20},    {"INSERT", 21},
+    {"LAYER", 22},   {"LINE", 25},      {"LTYPE", 28},   {"LWPOLYLINE", 26}, {"OBJECTS", 47},
+    {"ONE", 30},     {"POINT", 31},     {"POLYLINE", 32}, {"SECTION", 33},  {"SEQEND", 34},
+    {"SHAPE", 35},   {"SOLID", 36},     {"STYLE", 37},   {"TABLE", 38},     {"TABLES", 39},
+    {"TEXT", 40},    {"TRACE", 41},     {"UCS", 42},     {"VERTEX", 43},    {"VIEW", 44},
+    {"VPORT", 45},   {"$EXTMIN", 19},   {"$EXTMAX", 18}, {"$LIMMIN", 24},   {"$LIMMAX", 23},
+    {"$LTSCALE", 27}, {"$MENU", 29},
+};
+static_assert(std::size(kKeywords) == 47);
+
+unsigned KeywordHash(std::string_view text) {
+  unsigned sum = 0, w = 1;
+  for (char ch : text) {
+    sum += w * static_cast<unsigned>(std::tolower(static_cast<unsigned char>(ch)) - 32);
+    w = w == 128 ? 1 : w * 2;
+  }
+  return sum & 255u;
+}
+
+struct KeywordTable {
+  std::array<const KeywordEntry*, 256> slots{};
+  KeywordTable() {
+    for (const KeywordEntry& e : kKeywords) {
+      const unsigned h = KeywordHash(e.name);
+      for (unsigned i = 0; i < 256; ++i) {
+        auto& slot = slots[(h + i) & 255u];
+        if (!slot) {
+          slot = &e;
+          break;
+        }
+      }
+    }
+  }
+};
+
+bool SameNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+      return false;
+  return true;
+}
+
+std::string Lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+// Decimal text to an integer as the C conversions read it (leading blanks, sign, digits),
+// saturating instead of overflowing.
+long long ParseInteger(const char* s) {
+  while (*s == ' ' || *s == '\t') ++s;
+  bool negative = false;
+  if (*s == '+' || *s == '-') negative = *s++ == '-';
+  long long v = 0;
+  while (*s >= '0' && *s <= '9') {
+    if (v < 1000000000000000LL) v = v * 10 + (*s - '0');
+    ++s;
+  }
+  return negative ? -v : v;
+}
+
+// Text to double in the classic notation, whatever the user's locale.
+double ParseReal(const char* s, size_t n) {
+  size_t i = 0;
+  while (i < n && (s[i] == ' ' || s[i] == '\t')) ++i;
+  if (i < n && s[i] == '+') ++i;
+  double v = 0;
+  auto r = std::from_chars(s + i, s + n, v, std::chars_format::general);
+  if (r.ec == std::errc::result_out_of_range) return std::strtod(std::string(s + i, n - i).c_str(), nullptr);
+  return r.ec == std::errc() ? v : 0.0;
+}
+
+std::string Format(const char* fmt, int v) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, fmt, v);
+  return buf;
+}
+
+}  // namespace
+
+int KeywordNumber(std::string_view text) {
+  static const KeywordTable table;
+  const unsigned h = KeywordHash(text);
+  for (unsigned i = 0; i < 256; ++i) {
+    const KeywordEntry* e = table.slots[(h + i) & 255u];
+    if (!e) return 0;
+    if (SameNoCase(e->name, text)) return e->number;
+  }
+  return 0;
+}
+
+DxfValueClass ClassOfGroup(int code) {
+  if (code == 0) return DxfValueClass::Keyword;
+  if ((code >= 1 && code <= 9) || (code >= 1000 && code <= 1009)) return DxfValueClass::Text;
+  if ((code >= 10 && code <= 59) || (code >= 140 && code <= 147) || (code >= 210 && code <= 239) ||
+      (code >= 1010 && code <= 1059))
+    return DxfValueClass::Real;
+  if ((code >= 60 && code <= 79) || (code >= 170 && code <= 178)) return DxfValueClass::Short;
+  if ((code >= 80 && code <= 99) || (code >= 1060 && code <= 1079)) return DxfValueClass::Long;
+  return DxfValueClass::Text;
+}
+
+int LayerCategory(int number) {
+  int n = number >= 100 ? number / 10 : number;
+  if (n == 9) return 1;
+  if (n == 10) return 2;
+  if (n == 99) return 11;
+  const int tens = n / 10, units = n % 10;
+  if (tens >= 1 && tens <= 8 && units >= 1 && units <= 8) return tens + 2;
+  return 0;
+}
+
+DxfLayerCode DecodeLayerName(std::string_view name) {
+  DxfLayerCode code;
+  if (name.empty()) return code;
+  code.letter = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
+  switch (code.letter) {
+    case 'A': code.domain = 1; break;
+    case 'K': code.domain = 2; break;
+    case 'V': code.domain = 3; break;
+    case 'E': code.domain = 4; break;
+    default: code.domain = 0;
+  }
+  size_t i = 1;
+  bool counting = true;
+  for (int place = 0; place < 3 && i < name.size(); ++place, ++i) {
+    const char c = name[i];
+    if (place == 0 && c == '$') continue;
+    if (counting && c >= '0' && c <= '9')
+      code.number = code.number * 10 + (c - '0');
+    else
+      counting = false;
+  }
+  // Information only for names that filled all three code places.
+  if (name.size() >= 4)
+    for (int k = 0; k < 4 && i < name.size(); ++k, ++i)
+      code.info[k] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[i])));
+  code.category = LayerCategory(code.number);
+  return code;
+}
+
+std::string LayerCodeText(const DxfLayerCode& code) {
+  static const char* const kDomains[] = {"???", "ARK", "KON", "VVS", "EL"};
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "(%s %d %s)", kDomains[code.domain], code.number, code.info);
+  return buf;
+}
+
+int DxfEntity::StoredVertices() const {
+  if (kind != kKwLwPolyline) return static_cast<int>(vertices.size());
+  const int begun = lastIndex + 1;
+  return begun < count ? begun : count;
+}
+
+// ---- reader ------------------------------------------------------------------------------
+
+DxfReader::DxfReader(StatusSink status) : status_(std::move(status)) {}
+DxfReader::~DxfReader() = default;
+
+void DxfReader::ResetBlocks(bool withMainBlock) {
+  blocks_.clear();
+  if (withMainBlock) NewBlock("#MainBlock");
+}
+
+void DxfReader::FreeLayers() {
+  layers_.clear();
+  layerIndex_.clear();
+}
+
+DxfBlock* DxfReader::NewBlock(std::string_view name) {
+  auto b = std::make_unique<DxfBlock>();
+  b->name.assign(name);
+  blocks_.push_back(std::move(b));
+  return blocks_.back().get();
+}
+
+DxfBlock* DxfReader::FindBlock(std::string_view name) const {
+  for (size_t i = 1; i < blocks_.size(); ++i)
+    if (SameNoCase(blocks_[i]->name, name)) return blocks_[i].get();
+  return nullptr;
+}
+
+DxfLayerEntry* DxfReader::FindOrAddLayer(std::string_view name) {
+  std::string key = Lower(name);
+  auto it = layerIndex_.find(key);
+  if (it != layerIndex_.end()) return it->second;
+  auto e = std::make_unique<DxfLayerEntry>();
+  e->name.assign(name);
+  DxfLayerEntry* p = e.get();
+  layers_.push_back(std::move(e));
+  layerIndex_.emplace(std::move(key), p);
+  return p;
+}
+
+void DxfReader::SetInput(std::string_view text) {
+  pos_ = text.data();
+  end_ = text.data() + text.size();
+  pushedBack_ = false;
+  haveToken_ = false;
+}
+
+bool DxfReader::ReadValueLine(bool keepBlanks) {
+  // Leading blanks and control characters, but not the line feed.
+  while (pos_ < end_ && static_cast<unsigned char>(*pos_) <= 32 && *pos_ != '\n') ++pos_;
+  if (pos_ >= end_) return false;
+  valueLength_ = 0;
+  if (*pos_ == '\n') {
+    ++pos_;
+    value_[0] = 0;
+    return true;
+  }
+  size_t positions = 0;
+  bool endedAtLine = false;
+  if (keepBlanks) {
+    while (pos_ < end_ && *pos_ != '\n' && *pos_ != '\r') {
+      const unsigned char c = static_cast<unsigned char>(*pos_++);
+      if (positions < 254 && c >= 32) value_[valueLength_++] = static_cast<char>(c);
+      ++positions;
+    }
+  } else {
+    while (pos_ < end_ && static_cast<unsigned char>(*pos_) > 32) {
+      if (positions < 254) value_[valueLength_++] = *pos_;
+      ++positions;
+      ++pos_;
+    }
+  }
+  value_[valueLength_] = 0;
+  if (pos_ < end_ && *pos_ == '\n') {
+    ++pos_;
+    endedAtLine = true;
+  }
+  if (!endedAtLine && pos_ < end_) {
+    while (pos_ < end_ && *pos_ != '\n') ++pos_;
+    if (pos_ < end_) ++pos_;
+  }
+  return true;
+}
+
+const DxfToken* DxfReader::ReadToken() {
+  if (pushedBack_) {
+    pushedBack_ = false;
+    if (haveToken_) return &token_;
+  }
+  for (;;) {
+    haveToken_ = false;
+    if (!ReadValueLine(false)) return nullptr;
+    const long long raw = ParseInteger(value_);
+    const int16_t code = static_cast<int16_t>(static_cast<uint16_t>(static_cast<unsigned long long>(raw) & 0xFFFFu));
+    if (!ReadValueLine(code >= 1 && code <= 5)) return nullptr;
+    token_.code = code;
+    if (code < 0) {
+      Status(Format("Unknown DXF tag '%d'", code));
+      continue;
+    }
+    if (code == 999) continue;
+    token_.cls = ClassOfGroup(code);
+    token_.text = std::string_view(value_, valueLength_);
+    switch (token_.cls) {
+      case DxfValueClass::Keyword: token_.keyword = KeywordNumber(token_.text); break;
+      case DxfValueClass::Real: token_.realValue = ParseReal(value_, valueLength_); break;
+      case DxfValueClass::Short:
+        token_.shortValue = static_cast<int16_t>(static_cast<uint16_t>(static_cast<unsigned long long>(ParseInteger(value_)) & 0xFFFFu));
+        break;
+      case DxfValueClass::Long:
+        token_.longValue = static_cast<int32_t>(static_cast<uint32_t>(static_cast<unsigned long long>(ParseInteger(value_)) & 0xFFFFFFFFu));
+        break;
+      default: break;
+    }
+    haveToken_ = true;
+    return &token_;
+  }
+}
+
+int DxfReader::SkipToKeyword(int keyword) {
+  while (const DxfToken* t = ReadToken())
+    if (t->cls == DxfValueClass::Keyword && t->keyword == keyword) return 1;
+  return -1;
+}
+
+const DxfToken* DxfReader::SkipToNextKeyword() {
+  while (const DxfToken* t = ReadToken())
+    if (t->cls == DxfValueClass::Keyword) return t;
+  return nullptr;
+}
+
+int DxfReader::ParseSections(std::string_view text) {
+  SetInput(text);
+  int errors = 0;
+  for (;;) {
+    const DxfToken* t = ReadToken();
+    if (!t) return errors == 0 ? 1 : 0;
+    if (t->cls == DxfValueClass::Keyword && t->keyword == kKwEof) return -1;
+    if (t->cls == DxfValueClass::Keyword && t->keyword == kKwSection) {
+      t = ReadToken();
+      if (!t) return -1;
+      if (t->cls != DxfValueClass::Text) {
+        Status("Unknown tag");
+        continue;
+      }
+      int r = 1;
+      switch (KeywordNumber(t->text)) {
+        case kKwBlocks:
+          Status("Parsing BLOCKS...");
+          r = ReadBlocks();
+          break;
+        case kKwEntities:
+          Status("Parsing ENTITIES...");
+          r = ReadEntities(MainBlock());
+          break;
+        case kKwTables:
+          Status("Parsing TABLES...");
+          r = ReadTables();
+          break;
+        case kKwHeader:
+          Status("Parsing HEADER...");
+          r = SkipToKeyword(kKwEndSec);
+          break;
+        case kKwClasses:
+          Status("Skipping CLASSES...");
+          r = SkipToKeyword(kKwEndSec);
+          break;
+        case kKwObjects:
+          Status("Skipping OBJECTS...");
+          r = SkipToKeyword(kKwEndSec);
+          break;
+        default:
+          Status("Unknown section '" + std::string(t->text) + "'");
+          r = SkipToKeyword(kKwEndSec);
+      }
+      if (r < 0) return -1;
+      continue;
+    }
+    Status("SECTION is missing");
+    ++errors;
+  }
+}
+
+int DxfReader::ReadTables() {
+  int errors = 0;
+  for (;;) {
+    const DxfToken* t = ReadToken();
+    if (!t) return errors == 0 ? 1 : 0;
+    if (t->cls != DxfValueClass::Keyword) {
+      Status("SECTION is missing");
+      ++errors;
+      continue;
+    }
+    if (t->keyword == kKwEndSec) return errors == 0 ? 1 : 0;
+    if (t->keyword == kKwEof) return -1;
+    if (t->keyword == kKwTable) {
+      t = ReadToken();
+      if (!t) return -1;
+      if (t->cls != DxfValueClass::Text) {
+        Status("Unknown tag");
+        continue;
+      }
+      if (KeywordNumber(t->text) == kKwLayer) {
+        if (ReadLayerTable() < 0) return -1;
+      } else if (SkipToKeyword(kKwEndTab) < 0) {
+        return -1;
+      }
+      continue;
+    }
+    if (SkipToKeyword(kKwEndSec) < 0) return -1;
+    Status("SECTION is missing");
+    ++errors;
+  }
+}
+
+int DxfReader::ReadLayerTable() {
+  for (;;) {
+    const DxfToken* t = ReadToken();
+    if (!t) return -1;
+    if (t->cls != DxfValueClass::Keyword) continue;
+    if (t->keyword == kKwEndTab) return 0;
+    if (t->keyword != kKwLayer) continue;
+    t = ReadToken();
+    if (!t) return -1;
+    if (t->cls == DxfValueClass::Text)
+      FindOrAddLayer(t->text);
+    else
+      Status("Missing layer name");
+  }
+}
+
+int DxfReader::ReadBlocks() {
+  int errors = 0;
+  for (;;) {
+    const DxfToken* t = ReadToken();
+    if (!t) return errors == 0 ? 1 : 0;
+    if (t->cls != DxfValueClass::Keyword) {
+      Status("SECTION is missing");
+      ++errors;
+      continue;
+    }
+    switch (t->keyword) {
+      case kKwBlock:
+        if (ReadBlock() < 0) return -1;
+        break;
+      case kKwEndBlk:
+        if (SkipToNextKeyword()) UngetToken();
+        break;
+      case kKwEndSec: return errors == 0 ? 1 : 0;
+      case kKwEof: return -1;
+      default:
+        if (SkipToKeyword(kKwEndSec) < 0) return -1;
+        Status("SECTION is missing");
+        ++errors;
+    }
+  }
+}
+
+int DxfReader::ReadBlock() {
+  DxfBlock* block = nullptr;
+  DxfLayerEntry* layer = nullptr;
+  DxfPoint3 base;
+  double elevation = 0;
+  for (;;) {
+    const DxfToken* t = ReadToken();
+    if (!t) break;
+    if (t->cls == DxfValueClass::Keyword) {
+      UngetToken();
+      break;
+    }
+    switch (t->code) {
+      case 2: block = NewBlock(t->text); break;
+      case 8: layer = FindOrAddLayer(t->text); break;
+      case 10: base.x = t->realValue; break;
+      case 20: base.y = t->realValue; break;
+      case 30: base.z = t->realValue; break;
+      case 38: elevation = t->realValue; break;
+      default: break;
+    }
+  }
+  if (!block) {
+    Status("Undefined BLOCK");
+    return 0;
+  }
+  block->layer = layer;
+  block->elevation = elevation;
+  block->base = base;
+  block->base.z += elevation;
+  if (ReadEntities(block) < 0) return -1;
+  UngetToken();
+  return 0;
+}
+
+int DxfReader::ReadEntities(DxfBlock* block) {
+  int errors = 0;
+  for (;;) {
+    const DxfToken* t = ReadToken();
+    if (!t) return errors == 0 ? 1 : 0;
+    if (t->cls != DxfValueClass::Keyword) {
+      Status("ENTITIES syntax error");
+      ++errors;
+      continue;
+    }
+    switch (t->keyword) {
+      case kKw3DFace:
+      case kKwLine:
+      case kKw3DLine:
+      case kKwInsert:
+      case kKwLwPolyline:
+      case kKwPoint:
+      case kKwPolyline:
+      case kKwSolid:
+      case kKwTrace:
+        if (ReadEntity(block, t->keyword) < 0) return -1;
+        break;
+      case kKwEndBlk:
+        UngetToken();
+        return errors == 0 ? 1 : 0;
+      case kKwEndSec: return errors == 0 ? 1 : 0;
+      case kKwEof: return -1;
+      default:
+        if (SkipToNextKeyword()) UngetToken();
+    }
+  }
+}
+
+void DxfReader::StoreGroup(DxfEntity& e) {
+  const DxfToken& t = token_;
+  const double r = t.realValue;
+  switch (t.code) {
+    case 8: e.layer = FindOrAddLayer(t.text); return;
+    case 38: e.elevation = r; return;
+    case 39: e.thickness = r; return;
+    case 210: e.extrusion.x = r; return;
+    case 220: e.extrusion.y = r; return;
+    case 230: e.extrusion.z = r; return;
+    default: break;
+  }
+  switch (e.kind) {
+    case kKw3DFace:
+    case kKwSolid:
+      if (t.code == 70) e.flags = t.shortValue;
+      else if (t.code >= 10 && t.code <= 13) e.p[t.code - 10].x = r;
+      else if (t.code >= 20 && t.code <= 23) e.p[t.code - 20].y = r;
+      else if (t.code >= 30 && t.code <= 33) e.p[t.code - 30].z = r;
+      break;
+    case kKwLine:
+      if (t.code == 10) e.p[0].x = r;
+      else if (t.code == 20) e.p[0].y = r;
+      else if (t.code == 30) e.p[0].z = r;
+      else if (t.code == 11) e.p[1].x = r;
+      else if (t.code == 21) e.p[1].y = r;
+      else if (t.code == 31) e.p[1].z = r;
+      break;
+    case kKwInsert:
+      if (t.code == 2) {
+        e.block = FindBlock(t.text);
+        if (!e.block) Status("Unknown block '" + std::string(t.text) + "' in insert");
+      } else if (t.code == 10) e.p[0].x = r;
+      else if (t.code == 20) e.p[0].y = r;
+      else if (t.code == 30) e.p[0].z = r;
+      else if (t.code == 41) e.scale.x = r;
+      else if (t.code == 42) e.scale.y = r;
+      else if (t.code == 43) e.scale.z = r;
+      else if (t.code == 50) e.rotation = r;
+      break;
+    case kKwLwPolyline:
+      if (t.code == 70) {
+        e.flags = t.shortValue;
+      } else if (t.code == 90) {
+        if (e.count <= 0 && t.longValue > 0) e.count = t.longValue;
+      } else if (t.code == 10) {
+        ++e.lastIndex;
+        // The array grows with the vertices the file really holds, never with the count alone.
+        if (e.lastIndex < e.count) {
+          e.vertices.resize(static_cast<size_t>(e.lastIndex) + 1);
+          e.vertices.back().p = {r, 0, 0};
+        }
+      } else if (t.code == 20) {
+        if (e.lastIndex >= 0 && e.lastIndex < e.count) {
+          e.vertices[static_cast<size_t>(e.lastIndex)].p.y = r;
+          e.vertices[static_cast<size_t>(e.lastIndex)].p.z = 0;
+        }
+      }
+      break;
+    case kKwPoint:
+      if (t.code == 10) e.p[0].x = r;
+      else if (t.code == 20) e.p[0].y = r;
+      else if (t.code == 30) e.p[0].z = r;
+      break;
+    default: break;
+  }
+}
+
+int DxfReader::ReadEntity(DxfBlock* block, int keyword) {
+  DxfEntity* e;
+  try {
+    e = &block->entities.emplace_back();
+  } catch (const std::bad_alloc&) {
+    Status("Out of memory for lines");
+    return -1;
+  }
+  e->kind = keyword == kKw3DLine ? kKwLine : keyword == kKwTrace ? kKwSolid : keyword;
+  if (e->kind == kKwPolyline) return ReadPolyline(*e);
+  for (;;) {
+    const DxfToken* t = ReadToken();
+    if (!t) return -1;
+    if (t->cls == DxfValueClass::Keyword) {
+      UngetToken();
+      return 0;
+    }
+    StoreGroup(*e);
+  }
+}
+
+int DxfReader::ReadPolyline(DxfEntity& e) {
+  for (;;) {
+    const DxfToken* t = ReadToken();
+    if (!t) return -1;
+    if (t->cls != DxfValueClass::Keyword) {
+      if (t->code == 30) e.elevation = t->realValue;
+      else if (t->code == 70) e.flags = t->shortValue;
+      else if (t->code != 38) StoreGroup(e);
+      continue;
+    }
+    while (t && t->cls == DxfValueClass::Keyword && t->keyword == kKwVertex) {
+      DxfVertex v;
+      for (t = ReadToken(); t && t->cls != DxfValueClass::Keyword; t = ReadToken()) {
+        if (t->code == 10) v.p.x = t->realValue;
+        else if (t->code == 20) v.p.y = t->realValue;
+        else if (t->code == 30) v.p.z = t->realValue;
+        else if (t->code == 70) v.flags = t->shortValue;
+        else if (t->code == 8) FindOrAddLayer(t->text);
+      }
+      e.vertices.push_back(v);
+      if (!t) return -1;
+    }
+    if (t->keyword == kKwSeqEnd) {
+      if ((e.flags & 1) && !e.vertices.empty()) e.vertices.push_back(e.vertices.front());
+      if (!SkipToNextKeyword()) return -1;
+      UngetToken();
+      return 0;
+    }
+    Status("POLYLINE syntax error");
+  }
+}
+
+std::string DxfReader::DumpTokens(std::string_view text) {
+  SetInput(text);
+  std::string out;
+  char buf[400];
+  while (const DxfToken* t = ReadToken()) {
+    switch (t->cls) {
+      case DxfValueClass::Short: std::snprintf(buf, sizeof buf, "%d ", t->shortValue); break;
+      case DxfValueClass::Long: std::snprintf(buf, sizeof buf, "%ld ", static_cast<long>(t->longValue)); break;
+      case DxfValueClass::Real: std::snprintf(buf, sizeof buf, "%lf ", t->realValue); break;
+      case DxfValueClass::Text:
+        std::snprintf(buf, sizeof buf, "'%.*s' ", static_cast<int>(t->text.size()), t->text.data());
+        if (t->code == 8) {
+          out += buf;
+          std::snprintf(buf, sizeof buf, "%s ", LayerCodeText(DecodeLayerName(t->text)).c_str());
+        }
+        break;
+      case DxfValueClass::Keyword:
+        if (t->keyword)
+          std::snprintf(buf, sizeof buf, "\n(%02d) '%.*s' ", t->keyword, static_cast<int>(t->text.size()), t->text.data());
+        else
+          buf[0] = 0;
+        break;
+      default: std::snprintf(buf, sizeof buf, "Unknown(%d) ", static_cast<int>(t->cls));
+    }
+    out += buf;
+  }
+  out += "\n";
+  return out;
+}
+
+// ---- whole files -------------------------------------------------------------------------
+
+namespace {
+
+bool ReadWhole(const std::filesystem::path& path, std::string& out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  out = std::move(ss).str();
+  return true;
+}
+
+}  // namespace
+
+int DxfReader::ReadDxfFile(const std::filesystem::path& path, const FilterSettings& filter) {
+  std::string source;
+  if (!ReadWhole(path, source)) return 0;
+  // The copy goes to a new file of our own in the temporary folder, never to a name beside the
+  // drawing that another file may already carry.
+  std::error_code ec;
+  std::filesystem::path dir = std::filesystem::temp_directory_path(ec);
+  if (ec) return 1;
+  std::string tmpl = (dir / "cadora-XXXXXX").string();
+  const int fd = mkstemp(tmpl.data());
+  if (fd < 0) return 1;
+  std::string copy;
+  const int written = WriteFilteredCopy(*this, source, filter, copy);
+  source.clear();
+  source.shrink_to_fit();
+  bool ok = true;
+  for (size_t done = 0; done < copy.size();) {
+    const ssize_t n = ::write(fd, copy.data() + done, copy.size() - done);
+    if (n <= 0) {
+      ok = false;
+      break;
+    }
+    done += static_cast<size_t>(n);
+  }
+  ::close(fd);
+  copy.clear();
+  int result = 1;
+  if (ok && written == 1) {
+    std::string parsed;
+    if (ReadWhole(tmpl, parsed)) result = ParseSections(parsed);
+  }
+  std::filesystem::remove(tmpl, ec);
+  return result;
+}
+
+}  // namespace cadora

@@ -1,0 +1,485 @@
+#include "cadora/plan.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+
+namespace cadora {
+
+// ---- points ------------------------------------------------------------------------------
+
+int PlanPointTable::Bucket(double x, double y) {
+  const double r = std::sqrt(x * x + y * y) * 256.0;
+  // Far or undefined points share one bucket rather than overflowing the conversion.
+  if (!(r < 2147483647.0)) return 255;
+  return static_cast<int>(r) & 255;
+}
+
+namespace {
+
+constexpr double kGridLimit = 1e15;
+
+bool GridCell(double v, double cell, long long& out) {
+  const double q = std::floor(v / cell);
+  if (!(std::fabs(q) < kGridLimit)) return false;
+  out = static_cast<long long>(q);
+  return true;
+}
+
+unsigned long long GridKey(int bucket, long long ix, long long iy) {
+  unsigned long long h = static_cast<unsigned long long>(bucket);
+  h = h * 0x9E3779B97F4A7C15ull ^ static_cast<unsigned long long>(ix);
+  h = h * 0x9E3779B97F4A7C15ull ^ static_cast<unsigned long long>(iy);
+  return h;
+}
+
+}  // namespace
+
+PlanPoint* PlanPointTable::Walk(int bucket, double x, double y) const {
+  for (PlanPoint* p = buckets_[static_cast<size_t>(bucket)]; p; p = p->next) {
+    const double dx = p->x - x, dy = p->y - y;
+    if (std::sqrt(dx * dx + dy * dy) <= delta) return p;
+  }
+  return nullptr;
+}
+
+void PlanPointTable::Reindex() {
+  grid_.clear();
+  unindexed_ = 0;
+  cell_ = delta > 1e-9 ? delta : 1e-9;
+  for (PlanPoint& p : points_) {
+    long long ix, iy;
+    if (GridCell(p.x, cell_, ix) && GridCell(p.y, cell_, iy))
+      grid_[GridKey(Bucket(p.x, p.y), ix, iy)].push_back(&p);
+    else
+      ++unindexed_;
+  }
+}
+
+PlanPoint* PlanPointTable::FindOrAdd(double x, double y) {
+  const int b = Bucket(x, y);
+  if (cell_ != (delta > 1e-9 ? delta : 1e-9)) Reindex();
+  long long ix = 0, iy = 0;
+  PlanPoint* found = nullptr;
+  if (unindexed_ == 0 && GridCell(x, cell_, ix) && GridCell(y, cell_, iy)) {
+    // The walk of the bucket meets the newest point first: among the near ones, the highest
+    // number answers.
+    for (long long i = ix - 1; i <= ix + 1; ++i)
+      for (long long j = iy - 1; j <= iy + 1; ++j) {
+        auto it = grid_.find(GridKey(b, i, j));
+        if (it == grid_.end()) continue;
+        for (PlanPoint* p : it->second) {
+          const double dx = p->x - x, dy = p->y - y;
+          if (Bucket(p->x, p->y) == b && std::sqrt(dx * dx + dy * dy) <= delta &&
+              (!found || p->number > found->number))
+            found = p;
+        }
+      }
+  } else {
+    found = Walk(b, x, y);
+  }
+  if (found) return found;
+  PlanPoint& p = points_.emplace_back();
+  p.number = nextNumber_++;
+  p.x = x;
+  p.y = y;
+  p.next = buckets_[static_cast<size_t>(b)];
+  buckets_[static_cast<size_t>(b)] = &p;
+  long long px, py;
+  if (GridCell(x, cell_, px) && GridCell(y, cell_, py))
+    grid_[GridKey(b, px, py)].push_back(&p);
+  else
+    ++unindexed_;
+  if (doc_) doc_->SetModified();
+  return &p;
+}
+
+void PlanPointTable::Extents(double& minX, double& minY, double& maxX, double& maxY) const {
+  minX = minY = DBL_MAX;
+  maxX = maxY = -DBL_MAX;
+  for (const PlanPoint& p : points_) {
+    minX = std::min(minX, p.x);
+    minY = std::min(minY, p.y);
+    maxX = std::max(maxX, p.x);
+    maxY = std::max(maxY, p.y);
+  }
+}
+
+void PlanPointTable::Clear() {
+  buckets_.fill(nullptr);
+  points_.clear();
+  grid_.clear();
+  unindexed_ = 0;
+  nextNumber_ = 0;
+}
+
+// ---- lines -------------------------------------------------------------------------------
+
+void PlanLine::UpdateEquation() {
+  dx = p1->x - p0->x;
+  dy = p1->y - p0->y;
+  length = std::sqrt(dx * dx + dy * dy);
+  if (length < 1e-7) {
+    a = b = c = 0;
+    return;
+  }
+  a = dy / length;
+  b = (p0->x - p1->x) / length;
+  c = (p1->x * p0->y - p0->x * p1->y) / length;
+}
+
+bool PlanLine::NotParallel(const PlanLine& o) const {
+  const double dx1 = p1->x - p0->x, dy1 = p1->y - p0->y;
+  const double dx2 = o.p1->x - o.p0->x, dy2 = o.p1->y - o.p0->y;
+  return std::fabs(dx1 * dy2 - dx2 * dy1) > 0.001;
+}
+
+bool PlanLine::Intersect(const PlanPoint& P, const PlanPoint& Q, double* s, double* t) const {
+  const PlanPoint& A = *p0;
+  const PlanPoint& B = *p1;
+  const double d = (B.x - A.x) * (P.y - Q.y) - (P.x - Q.x) * (B.y - A.y);
+  if (std::fabs(d) < 0.001) return false;
+  const double ss = ((P.x - A.x) * (P.y - Q.y) - (P.x - Q.x) * (P.y - A.y)) / d;
+  const double tt = ((B.x - A.x) * (P.y - A.y) - (B.y - A.y) * (P.x - A.x)) / d;
+  if (s) *s = ss;
+  if (t) *t = tt;
+  if (!s && !t) return true;
+  return ss > 0 && ss < 1 && tt >= 0 && tt <= 1;
+}
+
+void PlanLine::SetName(std::string_view text) { name.assign(text.substr(0, 31)); }
+void PlanFace::SetCid(std::string_view text) { cid.assign(text.substr(0, 31)); }
+
+PlanPoint* CrossPoint(PlanPointTable& table, const PlanLine& l1, const PlanLine& l2) {
+  const double det = l1.a * l2.b - l2.a * l1.b;
+  if (std::fabs(det) < 0.001) return nullptr;
+  return table.FindOrAdd((l1.b * l2.c - l2.b * l1.c) / det, (l1.c * l2.a - l2.c * l1.a) / det);
+}
+
+double DegToRad(double degrees) { return degrees * 3.141592654 / 180.0; }
+
+double Distance(const PlanPoint& a, const PlanPoint& b) {
+  return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y));
+}
+
+void PlanLineList::Modified() {
+  if (doc_) doc_->SetModified();
+}
+
+void PlanLineList::Index(PlanLine* l) { byEnds_.emplace(KeyOf(l->p0, l->p1), l); }
+
+void PlanLineList::Unindex(PlanLine* l) {
+  auto range = byEnds_.equal_range(KeyOf(l->p0, l->p1));
+  for (auto it = range.first; it != range.second; ++it)
+    if (it->second == l) {
+      byEnds_.erase(it);
+      return;
+    }
+}
+
+PlanLine* PlanLineList::FindLine(const PlanPoint* a, const PlanPoint* b) const {
+  auto range = byEnds_.equal_range(KeyOf(a, b));
+  if (range.first == range.second) return nullptr;
+  if (std::next(range.first) == range.second) return range.first->second;
+  // Several lines join the points: the first in list order answers.
+  for (PlanLine* l : lines_)
+    if ((l->p0 == a && l->p1 == b) || (l->p0 == b && l->p1 == a)) return l;
+  return nullptr;
+}
+
+PlanLine* PlanLineList::FindLineAt(const PlanPoint* p) const {
+  for (PlanLine* l : lines_)
+    if (l->p0 == p || l->p1 == p) return l;
+  return nullptr;
+}
+
+PlanFace* PlanLineList::FindFaceThrough(const PlanPoint& a, const PlanPoint& b) const {
+  for (PlanLine* l : lines_) {
+    if (l->kind != kFace) continue;
+    const double x0 = std::min(l->p0->x, l->p1->x), x1 = std::max(l->p0->x, l->p1->x);
+    const double y0 = std::min(l->p0->y, l->p1->y), y1 = std::max(l->p0->y, l->p1->y);
+    auto on = [&](const PlanPoint& p) {
+      return std::fabs(l->SignedDistance(p)) <= 0.001 && p.x >= x0 && p.x <= x1 && p.y >= y0 && p.y <= y1;
+    };
+    if (on(a) && on(b)) return static_cast<PlanFace*>(l);
+  }
+  return nullptr;
+}
+
+PlanLine* PlanLineList::AddLine(double x0, double y0, double x1, double y1, std::string_view name, int pen) {
+  PlanPoint* a = points_.FindOrAdd(x0, y0);
+  PlanPoint* b = points_.FindOrAdd(x1, y1);
+  if (!a || !b || a == b) return nullptr;
+  if (PlanLine* found = FindLine(a, b)) return found;
+  auto* l = new PlanLine;
+  l->kind = kDrawingLine;
+  l->pen = pen;
+  l->p0 = a;
+  l->p1 = b;
+  l->UpdateEquation();
+  l->SetName(name);
+  l->number = counter_++;
+  lines_.push_front(l);
+  Index(l);
+  Modified();
+  return l;
+}
+
+PlanLine* PlanLineList::AddCenterLine(double x0, double y0, double x1, double y1, double thickness, int pen) {
+  PlanLine* l = AddLine(x0, y0, x1, y1, "Center", pen);
+  if (l) {
+    l->value = thickness;
+    l->kind = kCenterLine;
+  }
+  return l;
+}
+
+PlanFace* PlanLineList::AddFace(PlanPoint* a, PlanPoint* b, double thickness, int pen) {
+  if (!a || !b || a == b || FindLine(a, b)) return nullptr;
+  auto* f = new PlanFace;
+  f->kind = kFace;
+  f->value = thickness;
+  f->pen = pen;
+  f->p0 = a;
+  f->p1 = b;
+  f->UpdateEquation();
+  char name[32];
+  std::snprintf(name, sizeof name, "Face%d", counter_);
+  f->SetName(name);
+  f->number = counter_++;
+  lines_.push_back(f);
+  Index(f);
+  return f;
+}
+
+PlanWinDoor* PlanLineList::AddWinDoor(PlanPoint* a, PlanPoint* b, int pen, int window, YesNoAsker ask) {
+  if (!a || !b || a == b) return nullptr;
+  if (PlanLine* l = FindLine(a, b); l && l->kind == kWinDoor)
+    if (!ask || !ask("Windoor exist already, add a new Windoor")) return nullptr;
+  auto* w = new PlanWinDoor;
+  w->kind = kWinDoor;
+  w->window = window;
+  w->pen = pen;
+  w->p0 = a;
+  w->p1 = b;
+  w->UpdateEquation();
+  char name[40];
+  std::snprintf(name, sizeof name, "%s%d", window ? "Window" : "Door", counter_);
+  w->SetName(name);
+  w->number = counter_++;
+  lines_.push_front(w);
+  Index(w);
+  return w;
+}
+
+bool PlanLineList::ReplacePoint(PlanPoint* oldPoint, PlanPoint* newPoint) {
+  if (FindLine(oldPoint, newPoint)) return false;
+  bool changed = false;
+  for (PlanLine* l : lines_) {
+    if (l->p0 != oldPoint && l->p1 != oldPoint) continue;
+    Unindex(l);
+    if (l->p0 == oldPoint) l->p0 = newPoint;
+    if (l->p1 == oldPoint) l->p1 = newPoint;
+    l->UpdateEquation();
+    Index(l);
+    changed = true;
+  }
+  return changed;
+}
+
+void PlanLineList::RemoveLine(PlanLine* line) {
+  auto it = std::find(lines_.begin(), lines_.end(), line);
+  if (it == lines_.end()) return;
+  Unindex(line);
+  lines_.erase(it);
+  delete line;
+  Modified();
+  --counter_;
+}
+
+void PlanLineList::RemoveCenterLines() {
+  std::vector<PlanLine*> doomed;
+  for (PlanLine* l : lines_)
+    if (l->kind == kCenterLine) doomed.push_back(l);
+  for (PlanLine* l : doomed) RemoveLine(l);
+}
+
+void PlanLineList::RemoveWinDoorsOf(const PlanFace* face) {
+  std::vector<PlanLine*> doomed;
+  for (PlanLine* l : lines_)
+    if (l->kind == kWinDoor && static_cast<PlanWinDoor*>(l)->face == face) doomed.push_back(l);
+  for (PlanLine* l : doomed) RemoveLine(l);
+}
+
+void PlanLineList::Clear() {
+  for (PlanLine* l : lines_) delete l;
+  lines_.clear();
+  byEnds_.clear();
+  counter_ = 0;
+}
+
+// ---- object map --------------------------------------------------------------------------
+
+ObjectMap::Entry& ObjectMap::Add(const void* key) {
+  if (Entry* e = Find(key)) return *e;
+  entries_.push_front({key, nullptr, 0});
+  return entries_.front();
+}
+
+ObjectMap::Entry& ObjectMap::AddMapped(const void* key, void* value, double number) {
+  for (Entry& e : entries_)
+    if (e.key == key && std::fabs(e.number - number) <= 0.001) return e;
+  entries_.push_front({key, value, number});
+  return entries_.front();
+}
+
+ObjectMap::Entry& ObjectMap::AddSorted(const void* key, double number) {
+  if (Entry* e = Find(key)) return *e;
+  auto pos = entries_.begin();
+  for (auto it = entries_.begin(); it != entries_.end(); ++it)
+    if (!(it->number > number)) pos = std::next(it);
+  return *entries_.insert(pos, {key, nullptr, number});
+}
+
+ObjectMap::Entry* ObjectMap::Find(const void* key) {
+  for (Entry& e : entries_)
+    if (e.key == key) return &e;
+  return nullptr;
+}
+
+bool ObjectMap::Remove(const void* key) {
+  for (auto it = entries_.begin(); it != entries_.end(); ++it)
+    if (it->key == key) {
+      entries_.erase(it);
+      return true;
+    }
+  return false;
+}
+
+// ---- spaces ------------------------------------------------------------------------------
+
+std::vector<PlanFace*> PlanSpace::Faces() const {
+  std::vector<PlanFace*> out;
+  for (const ObjectMap::Entry& e : faces.Entries())
+    out.push_back(static_cast<PlanFace*>(const_cast<void*>(e.key)));
+  return out;
+}
+
+void PlanSpace::SetLabelRect(int left, int top, int right, int bottom) {
+  label[0] = left;
+  label[1] = top;
+  label[2] = right;
+  label[3] = bottom;
+}
+
+PlanSpace* PlanSpaceList::AddSpace(std::string_view name, int type) {
+  auto* s = new PlanSpace;
+  s->name.assign(name);
+  s->type = type;
+  spaces_.push_front(s);
+  current_ = s;
+  if (doc_) doc_->SetModified();
+  return s;
+}
+
+void PlanSpaceList::SetCurrent(PlanSpace* space) {
+  if (current_)
+    for (PlanFace* f : current_->Faces()) f->pen = normalPen;
+  current_ = space;
+}
+
+PlanSpace* PlanSpaceList::SpaceAt(int x, int y) const {
+  for (PlanSpace* s : spaces_) {
+    if (s->faces.Count() == 0) continue;
+    // The label rectangle runs downwards in the view's coordinates: top above bottom.
+    const int l = std::min(s->label[0], s->label[2]), r = std::max(s->label[0], s->label[2]);
+    const int b = std::min(s->label[1], s->label[3]), t = std::max(s->label[1], s->label[3]);
+    if (x >= l && x <= r && y >= b && y <= t) return s;
+  }
+  return nullptr;
+}
+
+int PlanSpaceList::UpdateCentre(PlanSpace& s) {
+  std::vector<PlanFace*> faces = s.Faces();
+  s.faceCount = static_cast<int>(faces.size());
+  if (faces.empty()) return 0;
+  double x0 = DBL_MAX, y0 = DBL_MAX, x1 = -DBL_MAX, y1 = -DBL_MAX;
+  for (PlanFace* f : faces)
+    for (const PlanPoint* p : {f->p0, f->p1}) {
+      x0 = std::min(x0, p->x);
+      y0 = std::min(y0, p->y);
+      x1 = std::max(x1, p->x);
+      y1 = std::max(y1, p->y);
+    }
+  s.centreX = (x0 + x1) / 2;
+  s.centreY = (y0 + y1) / 2;
+  return s.faceCount;
+}
+
+double PlanSpaceList::Area(const PlanSpace& s) {
+  std::vector<PlanFace*> faces = s.Faces();
+  if (faces.empty()) return 0;
+  int n = static_cast<int>(faces.size());
+  const PlanFace* used = faces.front();
+  const PlanPoint* start = used->p0;
+  const PlanPoint* current = used->p1;
+  std::vector<const PlanPoint*> ring{current};
+  while (current != start) {
+    if (--n < 0) return 0;
+    const PlanFace* next = nullptr;
+    for (const PlanFace* f : faces)
+      if (f != used && (f->p0 == current || f->p1 == current)) {
+        next = f;
+        break;
+      }
+    if (!next) return 0;
+    current = next->p0 == current ? next->p1 : next->p0;
+    ring.push_back(current);
+    used = next;
+  }
+  double sum = 0;
+  for (size_t i = 0; i < ring.size(); ++i) {
+    const PlanPoint* p = ring[i];
+    const PlanPoint* q = ring[(i + 1) % ring.size()];
+    sum += p->x * q->y - p->y * q->x;
+  }
+  return std::fabs(sum) / 2;
+}
+
+void PlanSpaceList::RemoveFaceFromSpaces(const PlanFace* face) {
+  for (PlanSpace* s : spaces_) {
+    if (s->faces.Count() == 0 || !s->faces.Remove(face)) continue;
+    --s->faceCount;
+    if (s->faces.Count() > 0) UpdateCentre(*s);
+  }
+}
+
+void PlanSpaceList::RemoveSpace(PlanSpace* space) {
+  auto it = std::find(spaces_.begin(), spaces_.end(), space);
+  if (it == spaces_.end()) return;
+  auto next = spaces_.erase(it);
+  if (current_ == space) current_ = next != spaces_.end() ? *next : (spaces_.empty() ? nullptr : spaces_.front());
+  delete space;
+}
+
+bool PlanSpaceList::AllSpacesClosed() const {
+  for (const PlanSpace* s : spaces_)
+    if (Area(*s) < 0.001) return false;
+  return true;
+}
+
+void PlanSpaceList::Clear() {
+  for (PlanSpace* s : spaces_) delete s;
+  spaces_.clear();
+  current_ = nullptr;
+}
+
+void PlanDocument::Clear() {
+  spaces.Clear();
+  faces.Clear();
+  drawing.Clear();
+  points.Clear();
+}
+
+}  // namespace cadora

@@ -1,0 +1,84 @@
+#!/usr/bin/env python3
+"""Writes DXF drawings for the import's tests and benchmark with ezdxf.
+
+makedxf.py plan <file> <R12|R2000>      two rooms sharing a wall, a window in the south wall
+makedxf.py entities <file> <R12|R2000>  one of each entity kind the import reads
+makedxf.py big <file> <count>           a drawing of <count> lines and polylines (R2000)
+Exit code 3 when ezdxf is missing.
+"""
+import sys
+
+try:
+    import ezdxf
+except ImportError:
+    sys.exit(3)
+
+VERSIONS = {"R12": "R12", "R2000": "R2000"}
+
+
+def new(version):
+    doc = ezdxf.new(VERSIONS[version])
+    for name in ("A21-X", "A31-X", "K312U-O-"):
+        doc.layers.add(name)
+    return doc
+
+
+def plan(path, version):
+    # Millimetres: room one 5 x 4 m, room two 4 x 4 m east of it, shared wall at x = 5 m.
+    doc = new(version)
+    msp = doc.modelspace()
+    walls = [((0, 0), (5000, 0)), ((5000, 0), (9000, 0)), ((9000, 0), (9000, 4000)),
+             ((9000, 4000), (5000, 4000)), ((5000, 4000), (0, 4000)), ((0, 4000), (0, 0)),
+             ((5000, 0), (5000, 4000))]
+    for a, b in walls:
+        msp.add_line(a, b, dxfattribs={"layer": "A21-X"})
+    msp.add_line((1000, 0), (3000, 0), dxfattribs={"layer": "A31-X"})
+    doc.saveas(path)
+
+
+def entities(path, version):
+    doc = new(version)
+    msp = doc.modelspace()
+    msp.add_line((0, 0), (1000, 0), dxfattribs={"layer": "A21-X"})
+    # A closed square of 5 m, as a light polyline (R2000) or an old-style one (R12).
+    square = [(10000, 0), (15000, 0), (15000, 5000), (10000, 5000)]
+    if version == "R12":
+        msp.add_polyline2d(square, close=True, dxfattribs={"layer": "A21-X"})
+    else:
+        msp.add_lwpolyline(square, close=True, dxfattribs={"layer": "A21-X"})
+        msp.add_polyline2d([(20000, 0), (21000, 0), (21000, 1000)], close=True,
+                           dxfattribs={"layer": "K312U-O-"})
+    block = doc.blocks.new(name="Stub", base_point=(10, 0))
+    block.add_line((10, 0), (11, 0), dxfattribs={"layer": "A21-X"})
+    msp.add_blockref("Stub", (100, 100), dxfattribs={"layer": "A31-X", "xscale": 2, "yscale": 2,
+                                                      "rotation": 90})
+    doc.saveas(path)
+
+
+def big(path, count):
+    doc = new("R2000")
+    msp = doc.modelspace()
+    for i in range(count):
+        x = (i % 250) * 1000.0
+        y = (i // 250) * 1000.0
+        if i % 5 == 4:
+            msp.add_lwpolyline([(x, y), (x + 400, y), (x + 400, y + 300)], dxfattribs={"layer": "K312U-O-"})
+        else:
+            msp.add_line((x, y), (x + 700, y + (i % 7) * 50), dxfattribs={"layer": "A21-X"})
+    doc.saveas(path)
+
+
+def main():
+    kind, path = sys.argv[1], sys.argv[2]
+    if kind == "plan":
+        plan(path, sys.argv[3])
+    elif kind == "entities":
+        entities(path, sys.argv[3])
+    elif kind == "big":
+        big(path, int(sys.argv[3]))
+    else:
+        sys.exit(2)
+
+
+if __name__ == "__main__":
+    main()
