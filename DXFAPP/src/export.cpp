@@ -34,8 +34,8 @@ std::vector<STEPheader*> InstancesOf(STEPmodel* m, int type) {
   return out;
 }
 
-// Keeps the project record, the building elements the plan uses and the site the building
-// stands on; everything else of the previous export goes.
+// Keeps the project record with its output selections, the building elements the plan uses
+// and the site the building stands on; everything else of the previous export goes.
 void ClearProject(const PlanDocument& doc, STEPmodel* m) {
   std::unordered_set<const STEPheader*> keep;
   auto keepElement = [&](BuildingElement* e) {
@@ -50,6 +50,9 @@ void ClearProject(const PlanDocument& doc, STEPmodel* m) {
     keepElement(s->ceilingElement);
   }
   for (STEPheader* h : InstancesOf(m, ZanProject::kType)) keep.insert(h);
+  // The output selections belong to the project too; they name zones by text only.
+  for (STEPheader* h : InstancesOf(m, ParamList::kType)) keep.insert(h);
+  for (STEPheader* h : InstancesOf(m, Params::kType)) keep.insert(h);
   for (STEPheader* h : InstancesOf(m, Site::kType)) {
     auto* site = static_cast<Site*>(h);
     keep.insert(site);

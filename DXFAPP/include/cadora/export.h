@@ -11,8 +11,8 @@ namespace cadora {
 
 // Rebuilds `project` (made the current model) from the plan: a building turned by the
 // orientation, per space a cell, room, floor and ceiling, walls from the faces the spaces use,
-// and windows and doors in them. Kept through the rebuild: the project record, the building
-// elements the plan refers to, and the site with its location and ground, which the building
+// and windows and doors in them. Kept through the rebuild: the project record and its output
+// selections, the building elements the plan refers to, and the site with its location and ground, which the building
 // stands on. Every room gets a thermal zone of its own, so that the project runs as written.
 void ExportProject(const PlanDocument& doc, STEPmodel* project, const FilterSettings& filter);
 
