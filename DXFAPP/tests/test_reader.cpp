@@ -1,7 +1,9 @@
 // The DXF reader on small hand-made drawings: tokens, sections, entities, layer names, and
 // damaged input that must end in the reader's messages, never in a crash.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -192,17 +194,26 @@ TEST(DxfFiles, ReadThroughAPrivateCopyThatIsRemoved) {
   const fs::path beside = dir / "plan.TMP";
   { std::ofstream(beside) << "a file of the user's"; }
   { std::ofstream(drawing) << Entities("0\nLINE\n8\nA21-X\n10\n0\n20\n0\n11\n1000\n21\n0\n"); }
-  const size_t before = std::distance(fs::directory_iterator(fs::temp_directory_path()), fs::directory_iterator());
+  // A temporary folder of this test's own, to see that the copy leaves nothing behind.
+  const fs::path tmp = dir / "tmp";
+  fs::create_directories(tmp);
+  const char* oldTmp = std::getenv("TMPDIR");
+  const std::string kept = oldTmp ? oldTmp : "";
+  ::setenv("TMPDIR", tmp.c_str(), 1);
   DxfReader r;
   r.ResetBlocks(true);
   FilterSettings filter;
   EXPECT_EQ(r.ReadDxfFile(drawing, filter), -1);  // the copy ends with EOF
   EXPECT_EQ(r.MainBlock()->entities.size(), 1u);
   EXPECT_EQ(r.ReadDxfFile(dir / "missing.dxf", filter), 0);
+  if (oldTmp)
+    ::setenv("TMPDIR", kept.c_str(), 1);
+  else
+    ::unsetenv("TMPDIR");
   std::ifstream in(beside);
-  std::string kept;
-  std::getline(in, kept);
-  EXPECT_EQ(kept, "a file of the user's");
-  EXPECT_EQ(std::distance(fs::directory_iterator(fs::temp_directory_path()), fs::directory_iterator()), static_cast<long>(before));
+  std::string user;
+  std::getline(in, user);
+  EXPECT_EQ(user, "a file of the user's");
+  EXPECT_TRUE(fs::is_empty(tmp));
   fs::remove_all(dir);
 }
