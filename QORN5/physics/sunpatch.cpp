@@ -837,7 +837,7 @@ void SimBuilding::SolarOnSurfaces() {
     }
     const SimFace* h = w->host;
     const double sky = h->skyEfficacy * h->of.diffuse, ground = h->groundIllum, beam = h->beamEfficacy * w->relBeam;
-    w->outsideIllum = sky + ground + h->beamEfficacy * h->of.direct;
+    w->outsideIllum = h->OutsideIlluminance(m->Sd());
     // Light factors: sky, ground and beam parts at the reference point.
     auto level = [&](double a, double b, double c) { return (a * sky + b * ground + c * beam) * w->lightTrans; };
     auto* win = dynamic_cast<Windoor*>(w->element);

@@ -157,7 +157,7 @@ void SimBuilding::DaylightLevels() {
         w->daylight[0] = level(wd->Sf1(), wd->Sf2(), wd->Sf3());
         w->daylight[1] = level(wd->Sdf1(), wd->Sdf2(), wd->Sdf3());
       }
-      w->outsideIllum = T1 + T0 + T2;
+      w->outsideIllum = f->OutsideIlluminance(R);
       for (LightFactorNode* l = w->lightFactors; l; l = l->next)
         l->factor->Daylight(level(l->factor->Sf1(), l->factor->Sf2(), l->factor->Sf3()));
       zoneLevel[0] += w->daylight[0];

@@ -461,4 +461,22 @@ TEST_F(WholeRun, OverhangShadesTheBeamWithSunPatchesToo) {
   EXPECT_NEAR(sun[1][1], sun[0][1], 0.1 * sun[0][0]);
 }
 
+// ---- daylight outside the window ----------------------------------------------------------------
+
+// The illuminance on the outer plane of the south window: at noon the beam alone gives more than
+// 50 lm/W x 700 W/m2 x cos 58 degrees; with and without sun patches it is the same.
+TEST_F(WholeRun, OutsideIlluminanceCarriesTheBeam) {
+  Series illum[2];
+  for (int patches = 0; patches < 2; ++patches) {
+    auto p = Project(SteadyYear(15.0, 0.006, 700, 60));
+    ASSERT_TRUE(Simulate(*p, 160, 166, [&](qorn5& f) { f.sundist = patches; }))
+        << ::testing::PrintToString(capture.Texts());
+    illum[patches] = Column(*p, "ExtIllum", "West window", 162, 166);
+  }
+  ASSERT_EQ(illum[0].v.size(), illum[1].v.size());
+  for (std::size_t d = 0; d < 5; ++d) EXPECT_GT(illum[0].v[24 * d + 12], 50.0 * 700 * 0.5) << "day " << d;
+  for (std::size_t h = 0; h < illum[0].v.size(); ++h)
+    EXPECT_NEAR(illum[1].v[h], illum[0].v[h], 0.02 * illum[0].v[h] + 1.0) << "hour " << h;
+}
+
 }  // namespace

@@ -354,6 +354,9 @@ class QORN5_API SimFace : public SimObject {
   double convFlux[2] = {0, 0};    // (Ts - Tair)/Rsf of the last committed zone solve, W/m2
   // daylight of the half hour
   double beamEfficacy = 0, skyEfficacy = 0, groundIllum = 0;
+  // Illuminance on the outer plane (lux) from the sky (per W/m2 of diffuse horizontal
+  // irradiance Dh), the beam on the plane and the ground.
+  double OutsideIlluminance(double Dh) const { return skyEfficacy * Dh + beamEfficacy * of.direct + groundIllum; }
   double cavitySpeed = 0;  // mean cavity air speed of the last step, m/s
   bool logFlag = true;     // takes part in the hourly log
   FaceLink* link = nullptr;
