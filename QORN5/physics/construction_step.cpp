@@ -120,6 +120,12 @@ void SimFace::TmpDist(double dt) {
   if (pcm) {
     TmpDistPcm(dt);
   } else if (opt.longwaveSky && outdoor) {
+    // The sky and ground terms carry the outer side's long-wave exchange, so its own
+    // coefficient is the convective one of the wind, whatever the zone's options.
+    if (SunradModel* w = SolarModel()) {
+      const double h = 2.65 * w->Wv() + 8.55;
+      if (std::fabs(rsfCur[1] * h - 1.0) > 1e-12) ChangeRsurf(1, h, true);
+    }
     // Sky coefficients from the current temperatures: faces that no zone distributes to
     // (ground or prescribed room inside) would otherwise keep the values cleared at night.
     LwSky();

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/text.h"
+#include "qorn5/options.h"
 #include "qorn5/services.h"
 #include "qorn5/simbuilding.h"
 #include "qorn5/simwindoor.h"
@@ -21,7 +22,9 @@ void SimFaceSide::Convection(double airTemp, double windSpeed) {
   SimFace* f = construction;
   if (!f) return;
   const int k = sideIndex & 1;
-  if (f->outdoor) f->ChangeRsurf(1 - k, 2.65 * windSpeed + 8.55, true);
+  // The outer side's own coefficient is convective only while the sky exchange counts its
+  // long-wave part; otherwise its combined coefficient holds that part.
+  if (f->outdoor && Options().longwaveSky) f->ChangeRsurf(1 - k, 2.65 * windSpeed + 8.55, true);
   // A vanishing difference would give no coefficient at all (an open circuit).
   double dT = std::fabs((f->ts[k] ? f->ts[k]->T() : airTemp) - airTemp);
   if (dT < 1e-4) dT = 1e-4;

@@ -9,6 +9,7 @@
 
 #include "engine_bench.h"
 #include "platform/text.h"
+#include "qorn5/options.h"
 #include "qorn5/simface.h"
 #include "qorn5/simwindoor.h"
 #include "qorn5/simzone.h"
@@ -57,20 +58,25 @@ TEST(LongWave, NaturalConvection) {
       {1.0, 0.05, 1.32 * std::pow(0.05 / 0.5, 0.25)},
       {-1.0, 3.0, 1.52 * std::pow(3.0, 0.33)},
   };
-  for (const auto& c : cases) {
-    SimFace f;
-    f.L = 2.5;
-    f.D = 0.5;
-    f.normal[2] = c.nz;
-    f.outdoor = true;
-    TX surface(20.0 + c.dT, 0.0);
-    f.ts[0] = &surface;
-    SimFaceSide s;
-    s.construction = &f;
-    s.Convection(20.0, 2.0);
-    EXPECT_NEAR(1.0 / f.rsf[0], c.h, 1e-12) << c.dT;
-    EXPECT_NEAR(1.0 / f.rsf[1], 2.65 * 2 + 8.55, 1e-12);
-  }
+  qtest::EngineState state;
+  for (bool sky : {false, true})
+    for (const auto& c : cases) {
+      Options().longwaveSky = sky;
+      SimFace f;
+      f.L = 2.5;
+      f.D = 0.5;
+      f.normal[2] = c.nz;
+      f.outdoor = true;
+      f.rsf[1] = 0.04;
+      TX surface(20.0 + c.dT, 0.0);
+      f.ts[0] = &surface;
+      SimFaceSide s;
+      s.construction = &f;
+      s.Convection(20.0, 2.0);
+      EXPECT_NEAR(1.0 / f.rsf[0], c.h, 1e-12) << c.dT;
+      // The outer side turns convective (wind) only where the sky exchange takes the long-wave part.
+      EXPECT_NEAR(1.0 / f.rsf[1], sky ? 2.65 * 2 + 8.55 : 25.0, 1e-12) << sky;
+    }
 }
 
 TEST(LongWave, SurfaceExchange) {

@@ -479,4 +479,39 @@ TEST_F(WholeRun, OutsideIlluminanceCarriesTheBeam) {
     EXPECT_NEAR(illum[1].v[h], illum[0].v[h], 0.02 * illum[0].v[h] + 1.0) << "hour " << h;
 }
 
+// ---- long-wave exchange of the outer surfaces --------------------------------------------------
+
+// Under an overcast sky, near the air's temperature, in a windy winter week: whichever long-wave
+// options a run takes, the outer surfaces exchange long-wave radiation with sky and ground once,
+// so the sky exchange changes the heating of the west zone only a little.
+TEST_F(WholeRun, OuterLongWaveIsCountedOnceUnderEveryOption) {
+  std::vector<zanfix::WeatherDay> days = SteadyYear(-5.0, 0.002);
+  for (zanfix::WeatherDay& d : days)
+    for (zanfix::WeatherHour& h : d.hours) h.speed = 47;
+  double heating[4] = {};
+  for (int flags = 0; flags < 4; ++flags) {
+    auto p = Project(days, false);
+    p->heating->Active(0);
+    auto* heater = new Heating(Model(*p));  // enough to hold 20 degC
+    heater->MaxPower(20);
+    heater->PartToAir(1);
+    auto* control = new HeatingCtrl(Model(*p));
+    control->SetPoint(20);
+    control->DesignTemp(-12);
+    control->TeMin(30);
+    control->Factor(1);
+    qtest::AddZoneSystem(Model(*p), West(*p), HeatSys, heater, control);
+    ASSERT_TRUE(Simulate(*p, 1, 14, [&](qorn5& f) {
+      f.longwave = flags & 1;
+      f.longwaveSky = flags >> 1;
+    })) << ::testing::PrintToString(capture.Texts());
+    heating[flags] = Column(*p, "qHeating", "West", 8, 14).Sum();
+  }
+  ASSERT_GT(heating[0], 0.0);
+  // The sky exchange replaces the long-wave part of the outer coefficient, with and without
+  // the exchange between the room's surfaces (which changes the inner side, so the pairs differ).
+  EXPECT_NEAR(heating[2], heating[0], 0.015 * heating[0]);
+  EXPECT_NEAR(heating[3], heating[1], 0.015 * heating[1]);
+}
+
 }  // namespace
