@@ -245,7 +245,7 @@ TEST(ModelNotReady, UnknownParamsAndMissingMoistureData) {
   EXPECT_EQ(moist.code, 32) << moist.out;
   EXPECT_EQ(moist.err, "ERROR 32 Option moisture (4) needs a database with moisture properties; '" + dry.string() +
                            "' has none\n");
-  EXPECT_TRUE(Contains(moist.out, "--options 5 overrides model options 25\n")) << moist.out;
+  EXPECT_TRUE(Contains(moist.out, "--options 5 overrides model options 27\n")) << moist.out;
 }
 
 // ---- a database of one's own ---------------------------------------------------------------
@@ -362,7 +362,8 @@ TEST(Example, RunsAYearAndWritesDecimalCommas) {
 }
 
 // A model named without its folder runs in the current folder, and the example's long-wave
-// exchange between the surfaces of every zone passes its view-factor check.
+// exchange between the surfaces of every zone passes its view-factor check (its sun patches
+// land on the same surfaces).
 TEST(Example, BareModelNameAndLongWaveExchange) {
   const fs::path dir = TestDir();
   CopyExample(dir);

@@ -119,7 +119,7 @@ int main(int argc, char** argv) {
                                          : "Weather: SYNTHETIC year made by tools/synthweather, not measured data.");
   project->Database("Standard.zandb");
   project->Tstep(2);
-  project->Options(25);  // optimised solve, long-wave exchange with the sky and between the surfaces
+  project->Options(27);  // optimised solve, sun patches, long-wave exchange with the sky and between the surfaces
   project->LayerThick(0.05);
   project->StartTime("2001.1.1");
   project->EndTime("2001.12.31");
