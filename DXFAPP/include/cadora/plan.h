@@ -206,6 +206,13 @@ class PlanSpaceList {
   PlanSpace* current_ = nullptr;
 };
 
+// A node of the view: a point where two centre lines meet.
+struct PlanNode {
+  PlanPoint* point = nullptr;
+  PlanLine* line0 = nullptr;
+  PlanLine* line1 = nullptr;
+};
+
 // The plan part of a document: its point table, its two line lists and its spaces.
 class PlanDocument {
  public:
