@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <set>
+#include <utility>
 
 #include "cadora/plan.h"
 
@@ -119,6 +121,10 @@ struct Walker {
   PlanDocument& doc;
   const FilterSettings& filter;
   int depth = 0;
+  // An INSERT inside a block is placed as if it stood in the main drawing, so walking it again
+  // with the same layer adds nothing: each is walked once, which also ends blocks that insert
+  // themselves and keeps nested inserts from multiplying.
+  std::set<std::pair<const DxfEntity*, const DxfLayerEntry*>> walked;
 
   DxfPoint3 At(const DxfEntity& e, const DxfPoint3& p, double t) const {
     return {p.x + t * e.extrusion.x, p.y + t * e.extrusion.y, p.z + t * e.extrusion.z + e.elevation};
@@ -157,10 +163,13 @@ struct Walker {
           break;
         case kKwLwPolyline: {
           const int n = e.StoredVertices();
+          // Vertices begun before the count arrived hold no values: they stand at the origin.
+          auto v = [&](int i) {
+            return static_cast<size_t>(i) < e.vertices.size() ? e.vertices[static_cast<size_t>(i)].p : DxfPoint3{};
+          };
           if (n >= 2) {
-            for (int i = 1; i < n; ++i)
-              Edge(pl, layer, At(e, e.vertices[static_cast<size_t>(i)].p, 0), At(e, e.vertices[static_cast<size_t>(i - 1)].p, 0));
-            if (e.flags & 1) Edge(pl, layer, At(e, e.vertices[static_cast<size_t>(n - 1)].p, 0), At(e, e.vertices[0].p, 0));
+            for (int i = 1; i < n; ++i) Edge(pl, layer, At(e, v(i), 0), At(e, v(i - 1), 0));
+            if (e.flags & 1) Edge(pl, layer, At(e, v(n - 1), 0), At(e, v(0), 0));
           }
           break;
         }
@@ -191,8 +200,9 @@ struct Walker {
           break;
         case kKwInsert: {
           if (!e.block) break;
-          // A block inserting itself (directly or through others) would never end.
-          if (depth >= 16) break;
+          const DxfLayerEntry* innerLayer = override ? override : e.layer;
+          if (depth > 0 && !walked.insert({&e, innerLayer}).second) break;
+          if (depth >= 64) break;
           Placement inner;
           inner.base = e.block->base;
           inner.insertion = e.p[0];
@@ -202,7 +212,7 @@ struct Walker {
           inner.cosine = std::cos(r);
           inner.sine = std::sin(r);
           ++depth;
-          Walk(*e.block, inner, override ? override : e.layer);
+          Walk(*e.block, inner, innerLayer);
           --depth;
           break;
         }
@@ -218,7 +228,7 @@ void ExtractEntities(const DxfReader& reader, PlanDocument& doc, const FilterSet
   const DxfBlock* main = reader.MainBlock();
   if (!main || !(filter.scale > 0)) return;
   doc.points.delta = filter.delta;
-  Walker w{doc, filter};
+  Walker w{doc, filter, 0, {}};
   w.Walk(*main, Placement{}, nullptr);
 }
 

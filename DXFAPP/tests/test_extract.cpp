@@ -112,6 +112,8 @@ TEST(Extraction, InsertPolylinesThicknessAndFaces) {
        {"0.000,0.000-4.000,0.000"}},
       {"3D face with edges 2 and 4 invisible", "0\n3DFACE\n8\nA21\n70\n10\n10\n0\n20\n0\n11\n1\n21\n0\n12\n1\n22\n1\n13\n0\n23\n1\n", 1,
        {"0.000,0.000-1.000,0.000", "0.000,1.000-1.000,1.000"}},
+      {"light polyline whose count follows two vertices: they hold no values",
+       "0\nLWPOLYLINE\n8\nA21\n10\n1\n20\n1\n10\n2\n20\n2\n90\n3\n10\n3\n20\n3\n", 1, {"0.000,0.000-3.000,3.000"}},
       {"entity without layer", "0\nLINE\n10\n0\n20\n0\n11\n1\n21\n0\n", 1, {}},
       {"polyline with thickness along y", "0\nPOLYLINE\n8\nA21\n39\n2\n210\n0\n220\n1\n230\n0\n0\nVERTEX\n10\n0\n20\n0\n0\nVERTEX\n10\n1\n20\n0\n0\nSEQEND\n", 1,
        {"0.000,0.000-1.000,0.000", "0.000,2.000-1.000,2.000", "0.000,0.000-0.000,2.000", "1.000,0.000-1.000,2.000"}},
@@ -171,4 +173,24 @@ TEST(EzdxfDrawings, LinesPolylinesAndInsertsInR12AndR2000) {
     else  // the insert lies on an architectural layer
       EXPECT_EQ(kept, std::set<std::string>{}) << version;
   }
+}
+
+// A block that inserts itself, and blocks nested ten deep with ten inserts each, end quickly:
+// an insert inside a block is placed as if in the main drawing, so each is walked once.
+TEST(Extraction, SelfAndDeeplyNestedInsertsEnd) {
+  std::string blocks = "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nLoop\n0\nLINE\n8\nA21\n11\n1\n0\nINSERT\n8\nA21\n2\nLoop\n0\nENDBLK\n";
+  for (int level = 9; level >= 0; --level) {
+    blocks += "0\nBLOCK\n2\nN" + std::to_string(level) + "\n0\nLINE\n8\nA21\n10\n" + std::to_string(level) + "\n20\n5\n11\n" +
+              std::to_string(level) + "\n21\n6\n";
+    if (level < 9)
+      for (int i = 0; i < 10; ++i) blocks += "0\nINSERT\n8\nA21\n2\nN" + std::to_string(level + 1) + "\n10\n100\n";
+    blocks += "0\nENDBLK\n";
+  }
+  blocks += "0\nENDSEC\n";
+  PlanDocument doc;
+  FilterSettings f;
+  f.scale = 1;
+  Import(blocks + Entities("0\nINSERT\n8\nA21\n2\nLoop\n0\nINSERT\n8\nA21\n2\nN0\n"), doc, f);
+  // The loop's line once, and one line per level, the nested ones shifted by their insertion.
+  EXPECT_EQ(doc.drawing.Count(), 11u);
 }
