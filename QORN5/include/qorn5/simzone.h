@@ -338,6 +338,7 @@ class QORN5_API SimZone : public SimObject {
   double neutralPlane = 0;
   double windRefHeight = 0;
   bool inNetwork = false;  // set by the plug-in
+  double nvInflow = 0;     // m3/s into the zone through its openings, set by the plug-in
   double nvPrevTemp = 0;   // air temperature before a coupled trial solve
   std::vector<SimWindoor*> nvOpenings;
 
