@@ -139,9 +139,16 @@ void NvModel::CollectOpenings() {
     Zone& z = *net.zones[i];
     for (const Candidate& c : data_[i].candidates) {
       SimWindoor* w = c.windoor;
-      c.record->openArea = w->nv.A;
+      // Before the engine has set up its windoors (the building set-up) the open area comes
+      // from the model: the window's opening fraction of its area, a hole's whole area.
+      double area = w->nv.A;
+      if (area <= 0) {
+        auto* win = dynamic_cast<Windoor*>(w->element);
+        area = win ? (win->AFraction() >= 1e-4 ? win->AFraction() * w->area : 0) : w->area;
+      }
+      c.record->openArea = area;
       c.record->fraction = w->nv.state;
-      if (w->nv.A * w->nv.state <= 1e-5) continue;
+      if (area * w->nv.state <= 1e-5) continue;
       Opening& o = net.AddOpening(z);
       o.name = w->element ? w->element->Id() : "";
       o.object = w->element ? static_cast<const void*>(w->element) : w;
@@ -152,7 +159,7 @@ void NvModel::CollectOpenings() {
       o.relHeight[0] = w->relHeight[0];
       o.relHeight[1] = w->relHeight[1];
       o.cd = w->Cd > 0 ? w->Cd : 0.6;
-      o.area = w->nv.A;
+      o.area = area;
       o.state = w->nv.state;
       o.side = c.side->sideIndex & 1;
       o.cp = c.cp;

@@ -2,6 +2,7 @@
 // for stack and wind against hand formulas.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -161,12 +162,10 @@ TEST(Network, Solvability) {
     EXPECT_EQ(int(b.net.loops.size()), c.loops) << c.what;
     EXPECT_EQ(b.net.multizones, c.multizones) << c.what;
     EXPECT_EQ(b.net.unknowns, c.unknowns) << c.what;
-    EXPECT_EQ(b.listing.back().rfind("Multizone (", 0) == 0 || b.listing.size() > 1, true) << c.what;
+    const std::string summary =
+        "Multizone (" + std::to_string(c.multizones) + " zones, " + std::to_string(c.unknowns) + " openings)";
+    EXPECT_NE(std::find(b.listing.begin(), b.listing.end(), summary), b.listing.end()) << c.what;
   }
-  Building empty;
-  empty.Build();
-  EXPECT_NE(std::find(empty.listing.begin(), empty.listing.end(), "Multizone (0 zones, 0 openings)"),
-            empty.listing.end());
 }
 
 TEST(Network, GaussJordan) {

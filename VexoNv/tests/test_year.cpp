@@ -1,0 +1,182 @@
+// A year of the example office with window airing in two upper zones, run by the
+// command-line runner with the plug-in registered in a settings folder of the test's own.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "koda/stepaggr.h"
+#include "platform/com.h"
+#include "platform/testing.h"
+#include "qorn5/logfile.h"
+#include "zanmdl/entities.h"
+
+extern char** environ;
+
+namespace {
+namespace fs = std::filesystem;
+
+const char* const kAiredZones[] = {"Upper 2", "Upper 3"};
+constexpr double kWarm = 26;  // degC of an overheated hour
+constexpr int kMzm = 8192;    // project option: multizone natural ventilation
+
+std::string ReadText(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+int RunCli(const std::vector<std::string>& args, const fs::path& dir) {
+  const fs::path out = dir / "stdout.txt", err = dir / "stderr.txt";
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  std::string program = VEXOCLI_PROGRAM;
+  std::vector<std::string> copy = args;
+  std::vector<char*> argv{program.data()};
+  for (std::string& a : copy) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  int code = -1;
+  pid_t pid = 0;
+  if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  return code;
+}
+
+template <class T>
+std::vector<T*> All(STEPmodel& m) {
+  std::vector<T*> out;
+  STEPaggr* list = m.GetSTEPaggr(T::kType, 1);
+  for (STEPlist* n = list ? list->First() : nullptr; n; n = n->next)
+    if (auto* x = dynamic_cast<T*>(n->value.inst)) out.push_back(x);
+  if (list) {
+    DeleteSTEPlist(&list->first);
+    delete list;
+  }
+  return out;
+}
+
+System* NewSystem(STEPmodel& m, SysType type, Component* component, Control* control) {
+  auto* time = new TimeDefinition(&m);
+  time->Id("Always");
+  time->Hour("1-24"), time->Day("1-7"), time->Week("1-53"), time->Month("1-12");
+  auto* schedule = new Schedule(&m);
+  schedule->HasControl(control);
+  schedule->HasTimeDefinition(time);
+  auto* system = new System(&m);
+  system->Id("Airing");
+  system->SystemType(type);
+  system->Active(1);
+  system->HasComponent(component);
+  system->HasSchedule(new STEPaggr);
+  system->HasSchedule()->Append(schedule);
+  return system;
+}
+
+// The example with the cooling of two upper zones switched off; with `airing` their windows
+// open up to a third of their area when the zone is warmer than 22 degC, under the network.
+std::string WriteVariant(const fs::path& path, bool airing) {
+  ZanTotalModel model;
+  if (model.Read(true, (fs::path(VEXO_EXAMPLE_DIR) / "office.zan").c_str()) != 0) return "example not read";
+  model.Name(path.c_str());
+  for (const char* name : kAiredZones) {
+    ThermalZone* zone = nullptr;
+    for (ThermalZone* z : All<ThermalZone>(model))
+      if (std::string(z->Id()) == name) zone = z;
+    if (!zone || !zone->HasService()) return std::string("no zone ") + name;
+    for (STEPlist* n = zone->HasService()->First(); n; n = n->next)
+      if (auto* s = dynamic_cast<System*>(n->value.inst); s && std::string(s->Id()) == "Cooling") s->Active(0);
+    if (!airing) continue;
+    int windows = 0;
+    for (Windoor* w : All<Windoor>(model))
+      if (std::string(w->Id()).starts_with(std::string(name) + " ")) {
+        w->AFrac(0.33);
+        ++windows;
+      }
+    if (windows < 2) return std::string("too few windows in ") + name;
+    auto* venting = new Venting(&model);
+    venting->Natvent(1);
+    venting->MaxAirChange(20);
+    auto* control = new VentingCtrl(&model);
+    control->SetPoint(22);
+    control->Factor(1);
+    zone->HasService()->Append(NewSystem(model, VentingSys, venting, control));
+  }
+  if (airing)
+    if (auto* project = static_cast<ZanProject*>(model.FindFirst(ZanProject::kType)))
+      project->Options(project->Options() | kMzm);
+  return model.Write(path.c_str(), "airing variant") >= 0 ? "" : "not written";
+}
+
+int Entry(const LogFile& log, const std::string& name) {
+  for (int i = 0; i < log.Zones(); ++i)
+    if (std::string(log.Entry(i).Id()).starts_with(name)) return i;
+  return -1;
+}
+
+class AiringYear : public ::testing::Test {
+ protected:
+  void SetUp() override { dir_ = settings_.path(); }
+  int Run(const fs::path& model) {
+    return RunCli({"--model", model.string(), "--results", (dir_ / "r.txt").string(), "--database",
+                   VEXO_STANDARD_DATABASE, "--log", (dir_ / "run.log").string(), "--quiet"},
+                  dir_);
+  }
+  // Hours of the year above kWarm per aired zone; empty when the log cannot be read.
+  std::vector<int> WarmHours(const fs::path& model) {
+    LogFile log;
+    if (!log.Open(model.string(), 0)) return {};
+    std::vector<int> hours;
+    for (const char* zone : kAiredZones) {
+      const int top = Entry(log, std::string("Top(") + zone + ")");
+      if (top < 0) return {};
+      int warm = 0;
+      for (int day = log.FirstDn(); day <= log.LastDn(); ++day)
+        if (log.Read(day))
+          for (int h = 0; h < 24; ++h) warm += log.Parm(top, h) > kWarm;
+      hours.push_back(warm);
+    }
+    return hours;
+  }
+
+  plat::testing::ScopedSettingsFolder settings_{"vexonv-year"};
+  fs::path dir_;
+};
+
+TEST_F(AiringYear, OpenWindowsCutTheSummerOverheating) {
+  const fs::path closed = dir_ / "office-closed.zan", aired = dir_ / "office-aired.zan";
+  ASSERT_EQ(WriteVariant(closed, false), "");
+  ASSERT_EQ(WriteVariant(aired, true), "");
+  ASSERT_EQ(Run(closed), 0) << ReadText(dir_ / "stderr.txt") << ReadText(dir_ / "run.log");
+  const std::vector<int> before = WarmHours(closed);
+  ASSERT_EQ(before.size(), 2u);
+
+  // Without the plug-in registered the runner refuses the multizone project.
+  EXPECT_NE(Run(aired), 0);
+  ASSERT_EQ(plat::RegisterServerModule(fs::weakly_canonical(VEXONV_MODULE).string()), plat::S_OK);
+  ASSERT_EQ(Run(aired), 0) << ReadText(dir_ / "stderr.txt") << ReadText(dir_ / "run.log");
+  const std::string info = ReadText(dir_ / "run.log");
+  EXPECT_NE(info.find("Using external natural ventilation model VexoNv"), std::string::npos) << info;
+  EXPECT_NE(info.find("Office: Ventora [Version "), std::string::npos) << info;
+  EXPECT_NE(info.find("Multizone (2 zones, 4 openings)"), std::string::npos) << info << ReadText(dir_ / "stderr.txt");
+  const std::vector<int> after = WarmHours(aired);
+  ASSERT_EQ(after.size(), 2u);
+  for (int z = 0; z < 2; ++z) {
+    EXPECT_GT(before[z], 200) << kAiredZones[z];  // a real summer problem without airing
+    EXPECT_LT(after[z], before[z] / 2) << kAiredZones[z] << ": " << before[z] << " -> " << after[z];
+  }
+}
+
+}  // namespace
