@@ -7,13 +7,21 @@
 #include "network.h"
 #include "qorn5/simobject.h"
 
-static void BM_Solve20Zones60Openings(benchmark::State& state) {
+// The building of the bench, kept by the caller.
+struct Bench {
   nv::Network net;
-  Kappa outdoor(TX(10, 0.005));
+  Kappa outdoor{TX(10, 0.005)};
   std::vector<std::unique_ptr<Kappa>> airs;
+  int doors[20];
+};
+
+static void Make(Bench& bench) {
+  nv::Network& net = bench.net;
+  Kappa& outdoor = bench.outdoor;
+  auto& airs = bench.airs;
+  int* doors = bench.doors;
   net.outdoorAir = &outdoor;
   net.windSpeed = 3;
-  int doors[20];
   for (int i = 0; i < 20; ++i) {
     airs.push_back(std::make_unique<Kappa>(TX(20 + 0.2 * i, 0.005)));
     auto z = std::make_unique<nv::Zone>();
@@ -34,13 +42,28 @@ static void BM_Solve20Zones60Openings(benchmark::State& state) {
     if (i < 19) add(z, 1, net.zones[i + 1].get(), &doors[i + 1], 0);
   }
   for (int i = 0; i < 20; i += 1) add(*net.zones[i], 2.5 + 3 * (i % 4), nullptr, nullptr, -0.3);
+}
+
+// One call of the engine: the network rebuilt for the step's openings, then solved.
+static void BM_Solve20Zones60Openings(benchmark::State& state) {
+  Bench bench;
+  Make(bench);
+  nv::Network& net = bench.net;
   for (auto _ : state) {
     net.Build(nullptr);
     net.FitArrays(false);
     benchmark::DoNotOptimize(net.SolveFlows({0.01, 32}));
   }
   state.counters["unknowns"] = net.unknowns;
+  state.counters["iterations"] = net.lastIterations;
 }
 BENCHMARK(BM_Solve20Zones60Openings)->Unit(benchmark::kMicrosecond);
+
+static void BM_Build20Zones60Openings(benchmark::State& state) {
+  Bench bench;
+  Make(bench);
+  for (auto _ : state) benchmark::DoNotOptimize(bench.net.Build(nullptr));
+}
+BENCHMARK(BM_Build20Zones60Openings)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -82,6 +82,7 @@ bool GaussJordanSolve(std::vector<double>& m, std::vector<double>& b, std::vecto
     for (int l = 0; l < n; ++l) {
       if (l == p) continue;
       const double f = m[l * n + p];
+      if (f == 0) continue;  // the network's rows are sparse
       m[l * n + p] = 0;
       for (int k = 0; k < n; ++k) m[l * n + k] -= m[p * n + k] * f;
       b[l] -= b[p] * f;
@@ -180,6 +181,7 @@ bool Network::Build(const LogSink* log) {
       }
     }
   }
+  for (size_t i = 0; i < nodes.size(); ++i) nodes[i]->id = int(i);
   if (log) {
     (*log)("Nodes:");
     for (size_t i = 0; i < nodes.size(); ++i)
@@ -193,8 +195,8 @@ bool Network::Build(const LogSink* log) {
     FindLoops(log);
     // Numbering: loops and their arches in list order.
     for (auto l = loops.rbegin(); l != loops.rend(); ++l)
-      for (int ai : l->arches) {
-        Arch& a = arches[ai];
+      for (int i = l->first; i < l->first + l->count; ++i) {
+        Arch& a = arches[loopArches[i]];
         if (a.opening && a.opening->index < 0) {
           a.opening->index = unknowns++;
           if (a.opening->twin) a.opening->twin->index = a.opening->index;
@@ -218,43 +220,57 @@ bool Network::Build(const LogSink* log) {
   return solvable;
 }
 
+void Network::Adjacency(const std::vector<Arch>& arches, const std::vector<int>& order, int n,
+                        std::vector<int>& start, std::vector<int>& list) {
+  start.assign(n + 1, 0);
+  for (int i : order) ++start[arches[i].a->id + 1], ++start[arches[i].b->id + 1];
+  for (int k = 0; k < n; ++k) start[k + 1] += start[k];
+  list.resize(start[n]);
+  // The starts advance while filling and are shifted back after.
+  for (int i : order) list[start[arches[i].a->id]++] = i, list[start[arches[i].b->id]++] = i;
+  for (int k = n; k > 0; --k) start[k] = start[k - 1];
+  start[0] = 0;
+}
+
 void Network::FindLoops(const LogSink* log) {
-  const int na = int(arches.size());
+  const int na = int(arches.size()), nn = int(nodes.size());
   inTree_.assign(na, 0);
   tree_.clear();
+  loopArches.clear();
+  order_.clear();
+  for (int i = na - 1; i >= 0; --i) order_.push_back(i);  // list order: newest first
+  Adjacency(arches, order_, nn, adjStart_, adj_);
+  auto otherEnd = [&](int ai, const Node* n) { return arches[ai].a == n ? arches[ai].b : arches[ai].a; };
   for (Node* n : nodes) n->mark = 0, n->visited = false;
   // Spanning tree, depth first from the outdoor node.
-  std::vector<Node*> visited{&outdoor};
+  visited_.assign(1, &outdoor);
   outdoor.mark = 1;
   outdoor.visited = true;
   int depth = 1;
   Node* cur = &outdoor;
-  std::vector<Node*> next;
   while (depth > 0) {
-    next.clear();
-    for (int i = na - 1; i >= 0; --i) {
-      Arch& a = arches[i];
-      Node* other = a.a == cur ? a.b : a.b == cur ? a.a : nullptr;
-      if (other && !other->visited) next.push_back(other);
+    next_.clear();
+    int firstArch = -1;
+    for (int k = adjStart_[cur->id]; k < adjStart_[cur->id + 1]; ++k) {
+      Node* other = otherEnd(adj_[k], cur);
+      if (other->visited) continue;
+      if (next_.empty()) firstArch = adj_[k];
+      next_.push_back(other);
     }
-    if (!next.empty()) {
+    if (!next_.empty()) {
       ++depth;
-      for (Node* n : next) n->mark = depth;
-      Node* to = next.front();
-      for (int i = na - 1; i >= 0; --i)
-        if ((arches[i].a == cur && arches[i].b == to) || (arches[i].b == cur && arches[i].a == to)) {
-          inTree_[i] = 1;
-          tree_.push_back(i);
-          break;
-        }
+      for (Node* n : next_) n->mark = depth;
+      Node* to = next_.front();
+      inTree_[firstArch] = 1;
+      tree_.push_back(firstArch);
       to->visited = true;
-      visited.push_back(to);
+      visited_.push_back(to);
       cur = to;
     } else {
       cur->mark = 0;
       if (--depth == 0) break;
       Node* back = nullptr;
-      for (Node* n : visited)
+      for (Node* n : visited_)
         if (n->mark == depth) {
           back = n;
           break;
@@ -263,58 +279,55 @@ void Network::FindLoops(const LogSink* log) {
       cur = back;
     }
   }
+  Adjacency(arches, tree_, nn, treeStart_, treeAdj_);
   // Chords close the loops.
-  std::vector<Node*> level, found;
-  std::vector<int> path;
   for (int c = na - 1; c >= 0; --c) {
     if (inTree_[c]) continue;
     const Arch& chord = arches[c];
     for (Node* n : nodes) n->mark = 0;
     chord.a->mark = 1;
-    level.assign(1, chord.a);
-    for (int lv = 2; chord.b->mark == 0 && !level.empty(); ++lv) {
-      found.clear();
-      for (Node* n : level)
-        for (int t : tree_) {
-          Node* o = arches[t].a == n ? arches[t].b : arches[t].b == n ? arches[t].a : nullptr;
-          if (o && o->mark == 0) {
+    level_.assign(1, chord.a);
+    for (int lv = 2; chord.b->mark == 0 && !level_.empty(); ++lv) {
+      found_.clear();
+      for (Node* n : level_)
+        for (int k = treeStart_[n->id]; k < treeStart_[n->id + 1]; ++k) {
+          Node* o = otherEnd(treeAdj_[k], n);
+          if (o->mark == 0) {
             o->mark = lv;
-            found.push_back(o);
+            found_.push_back(o);
           }
         }
-      level.swap(found);
+      level_.swap(found_);
     }
     if (chord.b->mark == 0) continue;
-    path.clear();
+    path_.clear();
     Node* n = chord.b;
     while (n != chord.a) {
       int step = -1;
-      Node* lower = nullptr;
-      for (int t : tree_) {
-        Node* o = arches[t].a == n ? arches[t].b : arches[t].b == n ? arches[t].a : nullptr;
-        if (o && o->mark == n->mark - 1) {
-          step = t, lower = o;
+      for (int k = treeStart_[n->id]; k < treeStart_[n->id + 1]; ++k)
+        if (otherEnd(treeAdj_[k], n)->mark == n->mark - 1) {
+          step = treeAdj_[k];
           break;
         }
-      }
       if (step < 0) break;
-      path.push_back(step);
-      n = lower;
+      path_.push_back(step);
+      n = otherEnd(step, n);
     }
-    if (n != chord.a || path.size() + 1 <= 2) continue;  // more than two nodes make a loop
+    if (n != chord.a || path_.size() + 1 <= 2) continue;  // more than two nodes make a loop
     Loop loop;
     loop.start = chord.a;
-    loop.arches.assign(path.rbegin(), path.rend());
-    loop.arches.push_back(c);
-    loops.push_back(std::move(loop));
+    loop.first = int(loopArches.size());
+    loopArches.insert(loopArches.end(), path_.rbegin(), path_.rend());
+    loopArches.push_back(c);
+    loop.count = int(loopArches.size()) - loop.first;
+    loops.push_back(loop);
     if (log) {
       (*log)(Fmt("Loop %d:", int(loops.size())));
       Node* at = chord.a;
       (*log)(Fmt("0: %s", NodeName(*at).c_str()));
-      int i = 1;
-      for (int ai : loops.back().arches) {
-        at = arches[ai].a == at ? arches[ai].b : arches[ai].a;
-        (*log)(Fmt("%d: %s", i++, NodeName(*at).c_str()));
+      for (int i = 0; i < loop.count; ++i) {
+        at = otherEnd(loopArches[loop.first + i], at);
+        (*log)(Fmt("%d: %s", i + 1, NodeName(*at).c_str()));
       }
     }
   }
@@ -347,8 +360,8 @@ void Network::Assemble(int it) {
       bool first = true;
       int ext = 0;
       double V[2], Cp[2] = {0, 0};
-      for (Arch* a = nullptr; int ai : loop.arches) {
-        a = &arches[ai];
+      for (int i = loop.first; i < loop.first + loop.count; ++i) {
+        Arch* a = &arches[loopArches[i]];
         if (a->kind == kArchInternal)
           if (Zone* z = ZoneAt(*a)) air = z->air ? z->air : outdoorAir;
         Opening* o = a->opening;
@@ -384,8 +397,8 @@ void Network::Assemble(int it) {
       loop.wind = rhoO * 0.5 * (V[0] * V[0] * Cp[0] - V[1] * V[1] * Cp[1]);
     }
     Node* at = loop.start;
-    for (int ai : loop.arches) {
-      Arch& a = arches[ai];
+    for (int i = loop.first; i < loop.first + loop.count; ++i) {
+      Arch& a = arches[loopArches[i]];
       const double sign = a.a == at ? 1.0 : -1.0;
       at = a.a == at ? a.b : a.a;
       Opening* o = a.opening;

@@ -24,6 +24,7 @@ struct Zone;
 struct Opening;
 
 struct Node {
+  int id = 0;  // index in the node array
   int mark = 0;
   int kind = kNodeUnknown;
   bool visited = false;
@@ -76,7 +77,7 @@ struct Arch {
 
 struct Loop {
   Node* start = nullptr;
-  std::vector<int> arches;  // indexes into the arch vector, in order around the loop
+  int first = 0, count = 0;  // its arches: loopArches[first .. first + count), around the loop
   double stack = 0, wind = 0;
 };
 
@@ -120,6 +121,7 @@ class Network {
   std::vector<Node*> nodes;
   std::vector<Arch> arches;  // creation order; the list order is newest first
   std::vector<Loop> loops;   // creation order; the list order is newest first
+  std::vector<int> loopArches;
   int multizones = 0, unknowns = 0;
   bool solvable = false;
   int lastIterations = 0;
@@ -132,8 +134,14 @@ class Network {
   void FindLoops(const LogSink* log);
   double Rho(const Zone* z) const;
   double WindAt(double height) const;
+  // Adjacency of the nodes (node id -> arch indexes), all arches in list order and tree
+  // arches in tree order, kept between builds so that a build allocates nothing.
+  static void Adjacency(const std::vector<Arch>& arches, const std::vector<int>& order, int nodes,
+                        std::vector<int>& start, std::vector<int>& list);
   std::vector<int> tree_;  // arch indexes of the spanning tree in tree order
   std::vector<char> inTree_;
+  std::vector<int> order_, adjStart_, adj_, treeStart_, treeAdj_, path_;
+  std::vector<Node*> visited_, next_, level_, found_;
 };
 
 }  // namespace nv
