@@ -213,6 +213,28 @@ TEST(Flows, StackFlowOfTwoEqualOpenings) {
   }
 }
 
+// A stratified zone (20 degC at the floor, 30 degC under the ceiling) drives a stack flow
+// between those of mixed zones at the two temperatures; without a gradient it is the mixed one.
+TEST(Flows, StratifiedZone) {
+  auto flow = [](double floor, double ceiling, double kappa) {
+    Building b;
+    Zone& z = b.AddZone("Hall", ceiling);
+    z.air->kappa = kappa;
+    z.air->Tin = floor;
+    Opening& low = b.Add(z, "Low", 0, 0.5);
+    Opening& high = b.Add(z, "High", 3, 0.5);
+    low.relHeight[0] = low.relHeight[1] = 0;
+    high.relHeight[0] = high.relHeight[1] = 1;
+    EXPECT_TRUE(b.Build());
+    EXPECT_TRUE(b.net.SolveFlows({1e-6, 100}));
+    return Inflow(low);
+  };
+  const double cold = flow(20, 20, 1), warm = flow(30, 30, 1), layered = flow(20, 30, 0.5);
+  EXPECT_GT(layered, cold);
+  EXPECT_LT(layered, warm);
+  EXPECT_NEAR(flow(25, 25, 0.5), flow(25, 25, 1), 1e-9);
+}
+
 TEST(Flows, WindOnOneSideDrivesFlowThroughTheZone) {
   double last = 0;
   for (double v : {1.0, 2.0, 4.0, 8.0}) {
