@@ -62,6 +62,8 @@ int NvModel::Setup(SimBuilding* b, const LogSink* log) {
   // The records of the last building are never touched: that building may be gone.
   net.zones.clear();
   net.ClearOpenings();
+  net.outdoorAir = nullptr;
+  net.weather = nullptr;
   data_.clear();
   building = b;
   if (b) {

@@ -108,4 +108,20 @@ TEST(EngineObjects, FlowsAreWrittenToTheSideOfTheZone) {
   }
 }
 
+// A second run's building brings its own outdoor air: 40 degC outside the 30 degC hall
+// turns the flow round (in at the top).
+TEST(EngineObjects, EachSetUpTakesItsBuildingsOutdoorAir) {
+  nv::NvModel m;
+  Hall first(0);
+  ASSERT_EQ(m.Setup(&first.building, nullptr), 0);
+  ASSERT_EQ(m.Calculate(), 0);
+  EXPECT_GT(first.Record(first.wLow)->inflow[0], 0);
+  Hall second(0);
+  second.outdoor = Kappa(TX(40, 0.005));
+  ASSERT_EQ(m.Setup(&second.building, nullptr), 0);
+  ASSERT_EQ(m.Calculate(), 0);
+  EXPECT_LT(second.Record(second.wLow)->inflow[0], 0);
+  EXPECT_GT(second.Record(second.wHigh)->inflow[0], 0);
+}
+
 }  // namespace
