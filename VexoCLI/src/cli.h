@@ -45,14 +45,6 @@ inline constexpr const char* kResaveFailed = "Cannot write --resave model";
 inline constexpr const char* kInternalError = "Unexpected internal error";
 inline constexpr const char* kNoParamsSelected = "No Params selected for output (should have failed earlier)";
 // Info lines.
-inline constexpr const char* kOptionsOverride = "--options %d overrides model options %d";
-inline constexpr const char* kNoDatabase =
-    "Database not found (tried the model's stored path, the model's own folder, and --database if given)";
-inline constexpr const char* kImportFailed = "Database import failed";
-inline constexpr const char* kNoWeather = "Missing or unreadable weather file: %s";
-inline constexpr const char* kNoSite = "Building has no Site (no weather data selected)";
-inline constexpr const char* kBadSettings =
-    "Simulation parameters incomplete (Tstep/StartTime/EndTime missing or invalid in ZanProject)";
 inline constexpr const char* kUsingParams = "Using Params '%s'";
 inline constexpr const char* kResultWritten = "Result written to %s";
 inline constexpr const char* kCompleted = "Simulation completed successfully";

@@ -5,15 +5,11 @@
 #include <string>
 
 #include "cli.h"
-#include "qorn5/hourtable.h"
-#include "qorn5/parmlist.h"
-#include "qorn5/qorn5.h"
-#include "zandb5/zandb.h"
+#include "vexorun/model_run.h"
 
 class ZanTotalModel;
 class ZanProject;
 class Params;
-class STEPaggr;
 
 namespace vexocli {
 
@@ -36,19 +32,12 @@ class CliRun {
   bool SetupEngine(ZanProject* project);
   bool SelectParams();
 
-  ZanTotalModel* Model() const { return model_.get(); }
-  qorn5& Engine() { return *engine_; }
+  ZanTotalModel* Model() const { return run_.Model(); }
+  qorn5& Engine() { return run_.Engine(); }
 
  private:
   CliOptions& options_;
-  std::unique_ptr<ZanTotalModel> model_;
-  STEPaggr* buildings_ = nullptr;
-  ZanDB db_;
-  std::unique_ptr<qorn5> engine_;
-  ParameterList list_;
-  HourTable table_;
-  ParmList parms_;
-  std::string database_;
+  vexorun::ModelRun run_;
   Params* selected_ = nullptr;
   bool complete_ = false;
   std::string modelPath_;  // the model file as the file system names it

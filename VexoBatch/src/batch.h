@@ -1,0 +1,47 @@
+#pragma once
+// One batch on a loaded, complete model: the planned variants run one after another, each
+// writing its hourly values beside the model; afterwards the model is as it was.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "plan.h"
+
+class BuildingElement;
+class Params;
+
+namespace vexorun {
+class ModelRun;
+}
+
+namespace vexobatch {
+
+enum class Outcome { kWritten, kNotWritten, kFailed, kStopped, kSkipped };
+
+struct VariantReport {
+  Variant variant;
+  Outcome outcome = Outcome::kSkipped;
+};
+
+class Batch {
+ public:
+  explicit Batch(vexorun::ModelRun& run) : run_(run) {}
+
+  // Runs every variant of `request`; `done` hears of each variant as it ends. The model's
+  // name, the varied elements' SfB numbers and the building's rotation are restored after.
+  std::vector<VariantReport> Run(const BatchRequest& request, Params* selected,
+                                 const std::function<void(const VariantReport&)>& done = {});
+  // Stops the run under way and every variant after it.
+  void Stop();
+  bool Running() const { return running_; }
+
+ private:
+  Outcome RunVariant(const Variant& v, Params* selected, const std::string& modelFile);
+  bool SetSfb(const std::vector<BuildingElement*>& elements, const std::string& sfb);
+
+  vexorun::ModelRun& run_;
+  bool stop_ = false;
+  bool running_ = false;
+};
+
+}  // namespace vexobatch

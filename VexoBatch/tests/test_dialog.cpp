@@ -1,0 +1,220 @@
+// The batch dialog driven through its widgets on a copy of the example: three rotations run
+// for real, and Stop pressed during the second run.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "batch_dialog.h"
+#include "koda/step.h"
+#include "platform/messages.h"
+#include "vexorun/model_run.h"
+#include "vexoui/questions.h"
+#include "zanmdl/entities.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadText(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+fs::path TestDir() {
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  const fs::path dir = fs::temp_directory_path() / "vexobatch-tests" / info->name();
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  return dir;
+}
+
+// The example with its database and weather beside it, as a user keeps a project.
+fs::path CopyExample(const fs::path& dir) {
+  fs::copy_file(VEXOBATCH_EXAMPLE, dir / "office.zan");
+  fs::copy_file(VEXOBATCH_STANDARD_DATABASE, dir / "Standard.zandb");
+  fs::copy_file(VEXOBATCH_SYNTHETIC_WEATHER, dir / "Synthetic.dxy");
+  return dir / "office.zan";
+}
+
+struct Table {
+  std::string title;
+  std::vector<std::string> header;
+  int rows = 0;
+  double heating = 0;  // kWh: the hourly heating powers of every zone summed
+};
+
+// The result file: title, header, one row per hour; numbers in the test's C locale.
+Table ReadTable(const fs::path& p) {
+  Table t;
+  std::ifstream in(p);
+  std::getline(in, t.title);
+  std::string line, cell;
+  std::getline(in, line);
+  std::stringstream h(line);
+  while (std::getline(h, cell, '\t')) t.header.push_back(cell);
+  while (std::getline(in, line)) {
+    ++t.rows;
+    std::stringstream r(line);
+    for (std::size_t c = 0; std::getline(r, cell, '\t'); ++c)
+      if (c < t.header.size() && t.header[c].starts_with("qHeating") && !cell.empty()) t.heating += std::stod(cell);
+  }
+  return t;
+}
+
+struct Dialog {
+  CVexoBatchDlg dlg;
+  template <class T>
+  T* get(const char* name) {
+    T* w = dlg.findChild<T*>(QString::fromLatin1(name));
+    EXPECT_NE(w, nullptr) << name;
+    return w;
+  }
+  void rotations(const char* first, const char* step, const char* last) {
+    get<QCheckBox>("rotation")->setChecked(true);
+    get<QLineEdit>("first")->setText(QString::fromLatin1(first));
+    get<QLineEdit>("step")->setText(QString::fromLatin1(step));
+    get<QLineEdit>("last")->setText(QString::fromLatin1(last));
+  }
+  void selectParams(const char* name) {
+    auto* box = get<QComboBox>("params");
+    box->setCurrentIndex(box->findText(QString::fromLatin1(name)));
+  }
+};
+
+TEST(BatchDialog, ThreeRotationsWriteThreeTablesAndLeaveTheModelAsItWas) {
+  const fs::path dir = TestDir();
+  const fs::path model = CopyExample(dir);
+  const std::string original = ReadText(model);
+  Dialog d;
+  EXPECT_FALSE(d.get<QPushButton>("simulation")->isEnabled());
+  d.dlg.LoadModel(QString::fromStdString(model.string()));
+  ASSERT_TRUE(d.dlg.Complete()) << d.get<QLabel>("msg")->text().toStdString();
+  EXPECT_EQ(d.get<QLabel>("msg")->text(), "Model complete");
+  auto* params = d.get<QComboBox>("params");
+  EXPECT_EQ(params->itemText(0), "(None)");
+  EXPECT_EQ(params->currentText(), "(None)");
+  EXPECT_GE(params->findText("Energy"), 0);
+  d.selectParams("Energy");
+  d.rotations("0", "45", "90");
+  Building* building = d.dlg.Run()->SimulatedBuilding();
+  ASSERT_NE(building, nullptr);
+  const double rotation = building->Rotation();
+  const std::string name = d.dlg.Run()->Model()->Name();
+  // Each run asks about the recommended time steps: keep the project's own.
+  vui::ScriptedQuestions questions;
+  for (int i = 0; i < 3; ++i) questions.answer(plat::IDNO);
+
+  ASSERT_TRUE(d.get<QPushButton>("simulation")->isEnabled());
+  d.get<QPushButton>("simulation")->click();
+
+  EXPECT_EQ(d.get<QLabel>("msg")->text(), "Finished");
+  ASSERT_EQ(d.dlg.LastReports().size(), 3u);
+  const char* titles[] = {"Rotation=0 deg", "Rotation=45 deg", "Rotation=90 deg"};
+  std::vector<double> heating;
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(d.dlg.LastReports()[i].outcome, vexobatch::Outcome::kWritten);
+    const fs::path file = dir / ("office_0" + std::to_string(i) + ".txt");
+    ASSERT_TRUE(fs::exists(file)) << file;
+    const Table t = ReadTable(file);
+    EXPECT_EQ(t.title, titles[i]);
+    EXPECT_EQ(t.rows, 365 * 24);
+    ASSERT_GT(t.heating, 0) << file;
+    heating.push_back(t.heating);
+  }
+  // The sun comes in through other windows at each angle, so the heating differs.
+  EXPECT_NE(heating[0], heating[1]);
+  EXPECT_NE(heating[1], heating[2]);
+  EXPECT_NE(heating[0], heating[2]);
+  EXPECT_EQ(d.get<QListWidget>("variants")->count(), 3);
+
+  EXPECT_EQ(ReadText(model), original);
+  EXPECT_EQ(d.dlg.Run()->Model()->Name(), name);
+  EXPECT_EQ(building->Rotation(), rotation);
+  EXPECT_TRUE(d.get<QPushButton>("open")->isEnabled());
+  EXPECT_TRUE(d.get<QPushButton>("exit")->isEnabled());
+  EXPECT_FALSE(d.get<QPushButton>("stop")->isEnabled());
+}
+
+TEST(BatchDialog, StopDuringTheSecondRunKeepsTheFirstAndEndsTheBatch) {
+  const fs::path dir = TestDir();
+  const fs::path model = CopyExample(dir);
+  Dialog d;
+  d.dlg.LoadModel(QString::fromStdString(model.string()));
+  ASSERT_TRUE(d.dlg.Complete());
+  d.selectParams("Energy");
+  d.rotations("0", "45", "90");
+  vui::ScriptedQuestions questions;
+  questions.answer(plat::IDNO);   // first run: the project's own time steps
+  questions.answer(plat::IDNO);   // second run, likewise
+  questions.answer(plat::IDYES);  // the engine's "stop the simulation?"
+  // Stop is pressed once the first run has reported, while the second one lets events through.
+  auto* list = d.get<QListWidget>("variants");
+  auto* stop = d.get<QPushButton>("stop");
+  bool pressed = false;
+  QObject::connect(list->model(), &QAbstractItemModel::rowsInserted, [&] {
+    if (list->count() == 1)
+      QTimer::singleShot(0, [&] {
+        pressed = stop->isEnabled();
+        stop->click();
+      });
+  });
+  d.get<QPushButton>("simulation")->click();
+  ASSERT_TRUE(pressed);
+  ASSERT_EQ(questions.asked().size(), 3u);
+  EXPECT_TRUE(questions.asked()[2].text.startsWith("Stop")) << questions.asked()[2].text.toStdString();
+
+  const auto& reports = d.dlg.LastReports();
+  ASSERT_EQ(reports.size(), 3u);
+  EXPECT_EQ(reports[0].outcome, vexobatch::Outcome::kWritten);
+  EXPECT_EQ(reports[1].outcome, vexobatch::Outcome::kStopped);
+  EXPECT_EQ(reports[2].outcome, vexobatch::Outcome::kSkipped);
+  const Table first = ReadTable(dir / "office_00.txt");
+  EXPECT_EQ(first.rows, 365 * 24);
+  EXPECT_GT(first.heating, 0);
+  EXPECT_FALSE(fs::exists(dir / "office_01.txt"));
+  EXPECT_FALSE(fs::exists(dir / "office_02.txt"));
+  ASSERT_EQ(list->count(), 3);
+  EXPECT_TRUE(list->item(1)->text().endsWith("stopped")) << list->item(1)->text().toStdString();
+  EXPECT_EQ(d.get<QLabel>("msg")->text(), "Finished");
+  EXPECT_EQ(d.dlg.Run()->Model()->Name(), model.string());
+}
+
+TEST(BatchDialog, StepZeroRunsNothingAndNewerFormatIsNotLoaded) {
+  const fs::path dir = TestDir();
+  const fs::path model = CopyExample(dir);
+  Dialog d;
+  d.dlg.LoadModel(QString::fromStdString(model.string()));
+  ASSERT_TRUE(d.dlg.Complete());
+  d.selectParams("Energy");
+  d.rotations("0", "0", "90");
+  d.get<QPushButton>("simulation")->click();
+  EXPECT_TRUE(d.dlg.LastReports().empty());
+  EXPECT_EQ(d.get<QLabel>("msg")->text(), "Finished");
+  EXPECT_FALSE(fs::exists(dir / "office_00.txt"));
+
+  const fs::path newer = dir / "newer.vexoxml";
+  ASSERT_GE(d.dlg.Run()->Model()->WriteXml(newer.string().c_str(), "test"), 0);
+  std::string text = ReadText(newer);
+  const std::size_t at = text.find(" format=\"1\"");
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, 11, " format=\"2\"");
+  std::ofstream(newer, std::ios::binary | std::ios::trunc) << text;
+  d.dlg.LoadModel(QString::fromStdString(newer.string()));
+  EXPECT_EQ(d.get<QLabel>("msg")->text(), "Model saved in file format 2 (newer than 1) - not loaded");
+  EXPECT_FALSE(d.get<QPushButton>("simulation")->isEnabled());
+  EXPECT_FALSE(d.get<QComboBox>("params")->isEnabled());
+}
+
+}  // namespace

@@ -1,0 +1,108 @@
+#pragma once
+// The runners' shared steps: read a project file, complete it from the components database,
+// check its weather and settings, set up the engine, run it and write the hourly values of an
+// output selection. The command-line and the batch runner differ only in the settings below.
+#include <functional>
+#include <iosfwd>
+#include <memory>
+#include <string>
+
+#include "qorn5/hourtable.h"
+#include "qorn5/parmlist.h"
+#include "qorn5/qorn5.h"
+#include "zandb5/import.h"
+#include "zandb5/zandb.h"
+
+class Building;
+class Params;
+class STEPaggr;
+class ZanProject;
+class ZanTotalModel;
+
+namespace vexorun {
+
+// Info lines of the completion steps.
+namespace text {
+inline constexpr const char* kOptionsOverride = "--options %d overrides model options %d";
+inline constexpr const char* kNoDatabase =
+    "Database not found (tried the model's stored path, the model's own folder, and --database if given)";
+inline constexpr const char* kImportFailed = "Database import failed";
+inline constexpr const char* kNoWeather = "Missing or unreadable weather file: %s";
+inline constexpr const char* kNoSite = "Building has no Site (no weather data selected)";
+inline constexpr const char* kBadSettings =
+    "Simulation parameters incomplete (Tstep/StartTime/EndTime missing or invalid in ZanProject)";
+}  // namespace text
+
+enum class LoadStatus { kLoaded, kUnreadable, kNewerFormat, kFormatUnreadable, kParseFailed };
+
+struct LoadResult {
+  LoadStatus status = LoadStatus::kLoaded;
+  int format = 0;       // the file's format number (newer format)
+  std::string version;  // the writing program's version text, may be empty
+};
+
+struct PrepareSettings {
+  int options = -1;              // -1: the project's own option word
+  std::string databaseOption;    // a further database to try (UTF-8), empty for none
+  bool searchDatabase = true;    // false: the recorded path only
+  bool climateFolder = true;     // a missing weather file is looked for beside the program
+  bool weatherBesideModel = false;  // a relative weather path is read from the model's folder
+  zandb::ImportHost host;        // moistureLayers is set from the option word
+  // The engine's host interfaces (none: a silent run).
+  Qorn5Progress* progress = nullptr;
+  Qorn5Dialog* dialog = nullptr;
+  std::string* remainingText = nullptr;
+  std::function<void(const char* cp1252)> line;  // info lines, may be empty
+};
+
+enum class WriteStatus { kWritten, kNoZones, kFailed };
+
+class ModelRun {
+ public:
+  // `messages` receives the model's own messages (Windows-1252), may be null.
+  explicit ModelRun(void (*messages)(const char*));
+  ~ModelRun();
+  ModelRun(const ModelRun&) = delete;
+  ModelRun& operator=(const ModelRun&) = delete;
+
+  // Reads the file (path as the file system names it) into a fresh model.
+  LoadResult Load(const std::string& path);
+  // Database import, building set-up, weather and engine checks; true when ready to run.
+  bool Prepare(const PrepareSettings& settings);
+  // The import again, after elements of the model changed; then every building set up again.
+  bool Reimport();
+  bool SetupEngine(ZanProject* project);
+
+  // One engine run under the model's current name; true when complete (results readable).
+  bool Simulate();
+  // The run's hourly values of `selected` as a year table.
+  WriteStatus WriteResults(std::ostream& out, Params* selected, DecimalMark mark, const char* title);
+
+  ZanTotalModel* Model() const { return model_.get(); }
+  qorn5& Engine() { return *engine_; }
+  ZanDB& Database() { return db_; }
+  const std::string& DatabasePath() const { return database_; }
+  // The building the engine simulates: the first one marked current, else the last one.
+  Building* SimulatedBuilding() const;
+
+ private:
+  void ReadBuildings();
+  bool InitializeBuildings(bool report);
+
+  std::unique_ptr<ZanTotalModel> model_;
+  STEPaggr* buildings_ = nullptr;
+  ZanDB db_;
+  std::unique_ptr<qorn5> engine_;
+  ParameterList list_;
+  HourTable table_;
+  ParmList parms_;
+  std::string database_;
+  PrepareSettings settings_;
+};
+
+// A file that can be opened for reading (not a folder).
+bool Readable(const std::string& path);
+// The extensions read and written as XML.
+bool IsXmlExtension(const std::string& path);
+
+}  // namespace vexorun
