@@ -22,6 +22,10 @@ int main(int argc, char** argv) {
 
   const QStringList args = QApplication::arguments();
   if (args.size() == 3 && args[1] == QStringLiteral("--screenshots")) {
+    // Pictures are taken unattended: the engine's questions get scripted answers (the
+    // project's own time steps for each run).
+    vui::ScriptedQuestions unattended;
+    for (int i = 0; i < 3; ++i) unattended.answer(plat::IDNO);
     vexobatch::AddBatchScreens();
     CVexoBatchDlg main;
     return vui::WriteScreens(&main, args[2]) > 0 ? 0 : 1;
