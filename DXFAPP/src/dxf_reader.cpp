@@ -563,7 +563,9 @@ void DxfReader::StoreGroup(DxfEntity& e) {
           e.vertices.back().p = {r, 0, 0};
         }
       } else if (t.code == 20) {
+        // A vertex begun before the count arrived lies inside the array once it exists.
         if (e.lastIndex >= 0 && e.lastIndex < e.count) {
+          if (e.vertices.size() <= static_cast<size_t>(e.lastIndex)) e.vertices.resize(static_cast<size_t>(e.lastIndex) + 1);
           e.vertices[static_cast<size_t>(e.lastIndex)].p.y = r;
           e.vertices[static_cast<size_t>(e.lastIndex)].p.z = 0;
         }
