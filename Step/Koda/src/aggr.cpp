@@ -81,6 +81,17 @@ bool STEPaggr::Delete(STEPheader* x) {
   return false;
 }
 
+bool STEPaggr::DeleteNode(STEPlist* node) {
+  for (STEPlist** link = &first; *link; link = &(*link)->next) {
+    if (*link != node) continue;
+    *link = node->next;
+    if (last_ == node) last_ = nullptr;
+    delete node;
+    return true;
+  }
+  return false;
+}
+
 bool STEPaggr::Delete(int i) {
   if (i < 0) return false;
   STEPlist** link = &first;

@@ -37,36 +37,43 @@ STEPtextAggr* TextHead(STEPtextAggr** slot) {
   return *slot;
 }
 
-// A reference "#n" to the instance table: the instance now, or a pending reference.
+// A reference "#n" to the instance table: the instance now, or a pending reference. The slot
+// stays empty when the instance is missing or of another kind (the model casts what it finds).
 void RefTo(STEPcontext* c, int n, int expected, STEPheader** slot) {
   STEPheader** entry = FindEntry(c, n);
   if (!entry) {
     QueueRef(c, n, expected, slot);
     return;
   }
-  *slot = *entry;
+  *slot = nullptr;
   if (!*entry)
     ReportStepErrorF(c, "Reference to unknown object #%d", n);
   else if (!IsKindOf(c->schema, expected, (*entry)->Type()))
     ReportStepErrorF(c, "Reference to wrong object type '%s'", (*entry)->Id());
+  else
+    *slot = *entry;
 }
 
-// List member "#n": appended unless the entry exists without an instance.
-void AppendRef(STEPcontext* c, STEPaggr* list, int n, int expected) {
+// List member "#n": appended when its instance is there and of the expected kind, queued when
+// it comes later.
+void AppendRef(STEPcontext* c, STEPaggr* list, int n, int expected, bool nullsAllowed) {
   STEPheader** entry = FindEntry(c, n);
   if (entry && !*entry) {
     ReportStepErrorF(c, "Reference to unknown object #%d", n);
     return;
   }
+  if (entry && !IsKindOf(c->schema, expected, (*entry)->Type())) {
+    ReportStepErrorF(c, "Reference to wrong object type '%s'", (*entry)->Id());
+    if (nullsAllowed) list->AppendNode()->value.inst = nullptr;  // the member's place is kept
+    return;
+  }
   STEPlist* node = list->AppendNode();
   node->value.inst = nullptr;
   if (!entry) {
-    QueueRef(c, n, expected, &node->value.inst);
+    QueueRef(c, n, expected, &node->value.inst, list, nullsAllowed);
     return;
   }
   node->value.inst = *entry;
-  if (!IsKindOf(c->schema, expected, (*entry)->Type()))
-    ReportStepErrorF(c, "Reference to wrong object type '%s'", (*entry)->Id());
 }
 
 int IntOf(long long v) { return static_cast<int>(v); }
@@ -194,7 +201,12 @@ int rSTEPlog(STEPcontext* c, const char* name) {
 
 namespace {
 // "#n" into a select: the instance of the entry (no kind test), or a pending reference.
-void SelectRef(STEPcontext* c, STEPselect* sel, int n) {
+void SelectRef(STEPcontext* c, STEPselect* sel, long long number) {
+  int n = 0;
+  if (!InstanceNumber(c, number, &n)) {
+    sel->SetSTEPobj(nullptr);
+    return;
+  }
   STEPheader** entry = FindEntry(c, n);
   sel->SetSTEPobj(entry ? *entry : nullptr);
   if (!entry) QueueRef(c, n, -1, sel->GetSTEPObjAddr());
@@ -226,7 +238,7 @@ void rSTEPsel(STEPcontext* c, const char* name, STEPselect* sel) {
     const char* s = XmlText(c, name);
     while (IsSpace(*s)) ++s;
     if (*s == '#') {
-      SelectRef(c, sel, static_cast<int>(std::strtol(s + 1, nullptr, 10)));
+      SelectRef(c, sel, std::strtoll(s + 1, nullptr, 10));
       return;
     }
     if (*s == '$') {
@@ -242,7 +254,7 @@ void rSTEPsel(STEPcontext* c, const char* name, STEPselect* sel) {
   }
   int t = NextAttributeToken(c);
   switch (t) {
-    case T_INST: SelectRef(c, sel, IntOf(c->token.i)); return;
+    case T_INST: SelectRef(c, sel, c->token.i); return;
     case T_INT: sel->SetInt(IntOf(c->token.i)); return;
     case T_REAL: sel->SetReal(c->token.r); return;
     case T_TEXT: sel->SetCharPtr(STEPdupText(c->token.s)); return;
@@ -258,17 +270,22 @@ void xrSTEPref(STEPcontext* c, const char* name, STEPheader** slot, int expected
   if (!slot) return;
   if (c->xml) {
     const char* s = XmlText(c, name);
-    long n = *s == '#' ? std::strtol(s + 1, nullptr, 10) : 0;
-    if (n <= 0 || n > INT_MAX) {
+    long long n = *s == '#' ? std::strtoll(s + 1, nullptr, 10) : 0;
+    int number = 0;
+    if (n <= 0 || !InstanceNumber(c, n, &number)) {
       *slot = nullptr;
       return;
     }
-    RefTo(c, static_cast<int>(n), expected, slot);
+    RefTo(c, number, expected, slot);
     return;
   }
   int t = NextAttributeToken(c);
   if (t == T_INST) {
-    RefTo(c, IntOf(c->token.i), expected, slot);
+    int number = 0;
+    if (InstanceNumber(c, c->token.i, &number))
+      RefTo(c, number, expected, slot);
+    else
+      *slot = nullptr;
   } else if (t == T_NULL) {
     *slot = nullptr;
   } else if (t != T_SEMI) {
@@ -285,17 +302,20 @@ void xrSTEPaggr(STEPcontext* c, const char* name, STEPaggr** slot, int expected,
     const char* s = XmlText(c, name);
     while (*s) {
       if (*s == '#' || *s == '$') {
-        long n = 0;
+        long long n = 0;
         if (*s == '#' && IsDigit(s[1])) {
           char* end = nullptr;
-          n = std::strtol(s + 1, &end, 10);
+          n = std::strtoll(s + 1, &end, 10);
           s = end;
         } else {
           ++s;
         }
-        if (n > 0 && n <= INT_MAX)
-          AppendRef(c, list, static_cast<int>(n), expected);
-        else if (nullsAllowed)
+        int number = 0;
+        if (n > INT_MAX) {
+          InstanceNumber(c, n, &number);  // reported; not a member
+        } else if (n > 0) {
+          AppendRef(c, list, static_cast<int>(n), expected, nullsAllowed);
+        } else if (nullsAllowed)
           list->AppendNode()->value.inst = nullptr;
         else
           ReportStepError(c, "Missing reference");
@@ -319,7 +339,8 @@ void xrSTEPaggr(STEPcontext* c, const char* name, STEPaggr** slot, int expected,
     if (t == T_CLOSE) return;
     if (t == T_COMMA) continue;
     if (t == T_INST) {
-      AppendRef(c, list, IntOf(c->token.i), expected);
+      int number = 0;
+      if (InstanceNumber(c, c->token.i, &number)) AppendRef(c, list, number, expected, nullsAllowed);
       continue;
     }
     if (t == T_NULL && nullsAllowed) {

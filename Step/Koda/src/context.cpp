@@ -2,6 +2,7 @@
 #include "context.h"
 
 #include <cstdarg>
+#include <climits>
 #include <cstring>
 #include <new>
 
@@ -62,23 +63,44 @@ STEPheader** FindEntry(STEPcontext* c, int number) {
   return it == c->ids.end() ? nullptr : &it->second;
 }
 
-void QueueRef(STEPcontext* c, int number, int expected, STEPheader** slot) {
-  c->pending.push_back({number, expected, slot});
+void QueueRef(STEPcontext* c, int number, int expected, STEPheader** slot, STEPaggr* list, bool keepNull) {
+  c->pending.push_back({number, expected, slot, list, keepNull});
 }
+
+bool InstanceNumber(STEPcontext* c, long long n, int* out) {
+  if (n < INT_MIN || n > INT_MAX) {
+    ReportStepErrorF(c, "Instance number out of range #%lld", n);
+    return false;
+  }
+  *out = static_cast<int>(n);
+  return true;
+}
+
+
 
 void ResolveRefs(STEPcontext* c) {
   // Most recently queued first.
   for (auto it = c->pending.rbegin(); it != c->pending.rend(); ++it) {
     STEPheader** entry = FindEntry(c, it->number);
+    bool ok = false;
     if (!entry) {
       ReportStepErrorF(c, "Unknown reference #%d", it->number);
-      continue;
-    }
-    *it->slot = *entry;
-    if (!*entry)
+    } else if (!*entry) {
       ReportStepErrorF(c, "Reference to unknown object #%d", it->number);
-    else if (!IsKindOf(c->schema, it->expected, (*entry)->Type()))
+    } else if (!IsKindOf(c->schema, it->expected, (*entry)->Type())) {
+      // The model casts what it finds in a slot: an instance of another kind never lands there.
       ReportStepErrorF(c, "Reference to wrong object type '%s'", (*entry)->Id());
+    } else {
+      ok = true;
+    }
+    *it->slot = ok ? *entry : nullptr;
+    if (!ok && it->list && !it->keepNull) {
+      for (STEPlist* l = it->list->first; l; l = l->next)
+        if (&l->value.inst == it->slot) {
+          it->list->DeleteNode(l);
+          break;
+        }
+    }
   }
   c->pending.clear();
 }

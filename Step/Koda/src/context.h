@@ -28,6 +28,8 @@ struct PendingRef {
   int number;
   int expected;
   STEPheader** slot;
+  STEPaggr* list = nullptr;  // the list whose node holds `slot`, when it is a list member
+  bool keepNull = false;     // the list takes nulls: a failed member stays as a null node
 };
 
 struct STEPcontext {
@@ -90,7 +92,11 @@ void SetEntity(STEPcontext* c, const char* name);
 // Instance table.
 STEPheader** NewEntry(STEPcontext* c, int number);  // the entry's instance slot
 STEPheader** FindEntry(STEPcontext* c, int number);  // null when there is none
-void QueueRef(STEPcontext* c, int number, int expected, STEPheader** slot);
+void QueueRef(STEPcontext* c, int number, int expected, STEPheader** slot, STEPaggr* list = nullptr,
+              bool keepNull = false);
+// An instance number as read (text "#n" or XML rid): true with `out` set when it fits the
+// table's numbers, else the error is counted.
+bool InstanceNumber(STEPcontext* c, long long n, int* out);
 void ResolveRefs(STEPcontext* c);
 void ReportStepErrorF(STEPcontext* c, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 

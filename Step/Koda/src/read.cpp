@@ -131,7 +131,8 @@ int NextToken(STEPcontext* c) {
   c->token.s = c->text;
   unsigned char first = static_cast<unsigned char>(c->text[0]);
   if (first == '#') {
-    c->token.i = ClampInt(std::strtoll(c->text + 1, nullptr, 10));
+    // Kept whole: a number beyond the table's range is an error where it is used.
+    c->token.i = std::strtoll(c->text + 1, nullptr, 10);
     return T_INST;
   }
   if (IsLetter(first)) return T_NAME;
@@ -257,9 +258,14 @@ int ReadDataSection(STEPcontext* c) {
     if (t == T_EOF) return S_OTHER;
     if (t == T_NAME) return KeywordCode(c->text);
     if (t != T_INST) continue;
-    int n = static_cast<int>(c->token.i);
-    STEPheader** entry = NewEntry(c, n);
+    long long number = c->token.i;
     if (NextToken(c) != T_EQ || NextToken(c) != T_NAME) return S_OTHER;
+    int n = 0;
+    if (!InstanceNumber(c, number, &n)) {
+      SkipToSemicolon(c);
+      continue;
+    }
+    STEPheader** entry = NewEntry(c, n);
     SetEntity(c, c->text);
     const APPentity* row = FindEntity(c->schema, c->text);
     if (!row) {

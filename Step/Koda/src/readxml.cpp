@@ -11,6 +11,7 @@
 namespace {
 
 constexpr size_t kMaxName = 260;
+constexpr long long kHuge = 1000000000000000000LL;  // digits beyond this only say "too big"
 
 class XmlParser : public plat::xml::Handler {
  public:
@@ -97,14 +98,17 @@ class XmlParser : public plat::xml::Handler {
     size_t i = 0;
     while (i < v.size() && (v[i] == ' ' || v[i] == '\t')) ++i;
     if (i < v.size() && (v[i] == '-' || v[i] == '+')) negative = v[i++] == '-';
-    for (; i < v.size() && v[i] >= '0' && v[i] <= '9' && n <= INT_MAX; ++i) n = n * 10 + (v[i] - '0');
-    if (n > INT_MAX) n = INT_MAX;
-    rid_ = static_cast<int>(negative ? -n : n);
-    entry_ = NewEntry(c_, rid_);
-    row_ = FindEntity(c_->schema, name_.c_str());
+    for (; i < v.size() && v[i] >= '0' && v[i] <= '9'; ++i) n = n < kHuge ? n * 10 + (v[i] - '0') : kHuge;
     c_->attributeCount = 0;
     current_ = nullptr;
     depth_ = 2;
+    if (!InstanceNumber(c_, negative ? -n : n, &rid_)) {  // the element is not read
+      entry_ = nullptr;
+      row_ = nullptr;
+      return;
+    }
+    entry_ = NewEntry(c_, rid_);
+    row_ = FindEntity(c_->schema, name_.c_str());
   }
 
   static void Narrow(std::string_view utf8, std::string& out) {

@@ -1,12 +1,9 @@
 // Writers of both file forms and the attribute writers.
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 #include <cstring>
 #include <string>
 
 #include "context.h"
+#include "platform/files.h"
 #include "platform/text.h"
 #include "platform/version.h"
 
@@ -121,20 +118,6 @@ std::string FileNamePart(const char* path) {
   return start;
 }
 
-// Opens for writing, refusing while another writer holds the file.
-std::FILE* OpenForWrite(const std::string& path) {
-  std::filesystem::path fsPath = plat::PathFromText(path);
-  int fd = ::open(fsPath.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-  if (fd < 0) return nullptr;
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::ftruncate(fd, 0) != 0) {
-    ::close(fd);
-    return nullptr;
-  }
-  std::FILE* f = ::fdopen(fd, "w");
-  if (!f) ::close(fd);
-  return f;
-}
-
 bool Flush(STEPcontext* c) {
   if (!c->out.empty() && std::fwrite(c->out.data(), 1, c->out.size(), c->file) != c->out.size()) return false;
   c->out.clear();
@@ -165,13 +148,15 @@ int WriteModel(Form form, const char* path, const char* text, STEPheader* first,
   STEPcontext* c = CreateContext(path, MessageOf(schema), schema, form == Form::Xml);
   if (!c) return -1;
   SetEntity(c, "Write");
-  c->file = OpenForWrite(c->path);
-  if (!c->file) {
+  // A new file beside the target, renamed over it when whole: a failed or interrupted save
+  // leaves the previous model as it was.
+  plat::ReplacingFile target;
+  if (!target.Open(plat::PathFromText(c->path))) {
     ReportStepError(c, "Can't create file");
     FreeContext(c);
     return -1;
   }
-  std::setvbuf(c->file, nullptr, _IOFBF, 1 << 16);
+  c->file = target.File();
   c->out.reserve(4096);
 
   std::tm t{};
@@ -206,6 +191,7 @@ int WriteModel(Form form, const char* path, const char* text, STEPheader* first,
     c->line = 5;
   }
   bool failed = !Flush(c);
+  bool reported = false;
 
   for (STEPheader* h = first; h; h = h->NextHead()) h->Number(0);
   int written = 0;
@@ -242,7 +228,7 @@ int WriteModel(Form form, const char* path, const char* text, STEPheader* first,
     }
     if (!Flush(c)) {
       ReportStepError(c, "error writing file");
-      failed = true;
+      failed = reported = true;
       break;
     }
     ++written;
@@ -253,14 +239,15 @@ int WriteModel(Form form, const char* path, const char* text, STEPheader* first,
     o += "ENDSEC;\n\nEND-ISO-10303-21;\n";
   else
     o += plat::Format("</%s>\n", schemaName);
-  bool ok = Flush(c);
-  if (std::fclose(c->file) != 0) ok = false;
+  bool ok = !failed && Flush(c);
   c->file = nullptr;
-  if (!ok && !failed) {
+  if (ok) ok = target.Commit();
+  target.Abandon();
+  if (!ok && !reported) {
     SetEntity(c, "Write");
     ReportStepError(c, "error writing file");
-    failed = true;
   }
+  failed = !ok;
   FreeContext(c);
   return failed ? -1 : written;
 }

@@ -138,6 +138,73 @@ TEST(ErrorsDetail, ValuesKeptAfterErrors) {
   EXPECT_EQ(g->members->first->value.inst, s);
 }
 
+// What the model finds after a file whose references name instances of another kind: empty
+// slots and lists without the stranger, never the stranger itself; in both forms, whether the
+// referenced instance comes before or after.
+TEST(ErrorsDetail, WrongKindNeverReachesTheModel) {
+  const std::string text = H + "#1=NOTE('n',.U.,$,(),1.,$);\n#2=SHAPE('s','n',1,.T.,.ROUND.,(#1,#4,$),(),(),#1);\n" +
+                           "#3=GROUP('g',(#1,#2,#5,#4));\n#4=NOTE('m',.U.,$,(),1.,$);\n#5=SHAPE('t','n',1,.T.,.ROUND.,(),(),(),#4);\n" + F;
+  const std::string xml =
+      "<TOY><NOTE rid=\"#1\"><id>n</id></NOTE>"
+      "<SHAPE rid=\"#2\"><id>s</id><visible>.T.</visible><kind>.ROUND.</kind><points>#1 #4 $</points><anchor>#1</anchor></SHAPE>"
+      "<GROUP rid=\"#3\"><id>g</id><members>#1 #2 #5 #4</members></GROUP><NOTE rid=\"#4\"><id>m</id></NOTE>"
+      "<SHAPE rid=\"#5\"><id>t</id><visible>.T.</visible><kind>.ROUND.</kind><anchor>#4</anchor></SHAPE></TOY>";
+  for (bool isXml : {false, true}) {
+    SCOPED_TRACE(isXml ? "xml" : "text");
+    ToyModel m(ToyCollect);
+    ToyMessages().clear();
+    int r = isXml ? STEPreadXmlText(xml.data(), xml.size(), "t.xml", &toySchema)
+                  : STEPreadText(text.data(), text.size(), "t.stp", &toySchema, false);
+    EXPECT_EQ(r, 6);
+    auto* s = static_cast<ToyShape*>(m.FindFirst(TOY_SHAPE));
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->anchor, nullptr);
+    // A list that takes nulls keeps the place of the failed member.
+    ASSERT_EQ(s->points->GetMemberCount(), 3);
+    for (STEPlist* l = s->points->first; l; l = l->next) EXPECT_EQ(l->value.inst, nullptr);
+    auto* t = static_cast<ToyShape*>(s->NextHead()->NextHead()->NextHead());
+    ASSERT_EQ(t->Type(), TOY_SHAPE);
+    EXPECT_EQ(t->anchor, nullptr);
+    auto* g = static_cast<ToyGroup*>(m.FindFirst(TOY_GROUP));
+    std::vector<STEPheader*> members;
+    for (STEPlist* l = g->members->first; l; l = l->next) members.push_back(l->value.inst);
+    EXPECT_EQ(members, (std::vector<STEPheader*>{s, t}));
+    // The list still grows at its end after a member was taken out.
+    g->members->Append(s);
+    EXPECT_EQ(g->members->GetMemberCount(), 3);
+    EXPECT_EQ(g->members->first->next->next->value.inst, s);
+  }
+}
+
+// Instance numbers beyond 32 bits would wrap onto other instances: they are errors.
+TEST(ErrorsDetail, InstanceNumbersBeyondThirtyTwoBits) {
+  const std::string text = H + "#1=POINT('p',1,2,3);\n#4294967297=POINT('q',1,2,3);\n" +
+                           "#2=SHAPE('s','n',1,.T.,.ROUND.,(#4294967297,#1),(),(),#4294967297);\n" +
+                           "#3=NOTE('n',.U.,#4294967297,(),1.,$);\n" + F;
+  const std::string xml =
+      "<TOY><POINT rid=\"#1\"><id>p</id></POINT><POINT rid=\"#4294967297\"><id>q</id></POINT>"
+      "<SHAPE rid=\"#2\"><id>s</id><visible>.T.</visible><kind>.ROUND.</kind><points>#4294967297 #1</points>"
+      "<anchor>#4294967297</anchor></SHAPE><NOTE rid=\"#3\"><value>#4294967297</value></NOTE></TOY>";
+  for (bool isXml : {false, true}) {
+    SCOPED_TRACE(isXml ? "xml" : "text");
+    ToyModel m(ToyCollect);
+    ToyMessages().clear();
+    int r = isXml ? STEPreadXmlText(xml.data(), xml.size(), "t.xml", &toySchema)
+                  : STEPreadText(text.data(), text.size(), "t.stp", &toySchema, false);
+    EXPECT_EQ(r, 4);
+    ASSERT_EQ(ToyMessages().size(), 4u);
+    EXPECT_NE(ToyMessages()[0].find("Instance number out of range #4294967297"), std::string::npos);
+    EXPECT_EQ(Count(m), 3);  // the instance with that number is not read
+    auto* s = static_cast<ToyShape*>(m.FindFirst(TOY_SHAPE));
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->anchor, nullptr);
+    ASSERT_EQ(s->points->GetMemberCount(), 1);
+    EXPECT_EQ(s->points->first->value.inst, m.Inst());
+    auto* n = static_cast<ToyNote*>(m.FindFirst(TOY_NOTE));
+    EXPECT_EQ(n->value.GetSTEPobj(), nullptr);
+  }
+}
+
 // A reader of int, real, text meeting "$", 2 and a text.
 STEPheader* ReadTrio(STEPcontext* c) {
   auto* p = new ToyPoint;

@@ -1,5 +1,9 @@
 // Writers: frame, numbering, skipped instances, file names and extensions.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -126,6 +130,54 @@ TEST_F(Write, ProductVersionIsFiltered) {
   ASSERT_EQ(m.WriteXml(P("v.xml").c_str()), 0);
   EXPECT_NE(Slurp(P("v.xml")).find("<TOY format=\"1\" version=\"7.10 beta x  123456789012345678\">"), std::string::npos)
       << Slurp(P("v.xml"));
+}
+
+}  // namespace
+
+namespace {
+
+// A save that fails half-way (here at a file-size limit) leaves the previous file whole, in both
+// forms, and no stray new file beside it.
+TEST_F(Write, FailedSaveKeepsThePreviousFile) {
+  for (bool xml : {false, true}) {
+    SCOPED_TRACE(xml ? "xml" : "text");
+    const std::string target = P(xml ? "kept.xml" : "kept.stp");
+    {
+      std::ofstream(target) << "previous model\n";
+    }
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::signal(SIGXFSZ, SIG_IGN);
+      rlimit limit{4096, 4096};
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+      ToyModel m;
+      for (int i = 0; i < 2000; ++i) BuildToyModel(&m);
+      int r = xml ? m.WriteXml(target.c_str()) : m.Write(target.c_str());
+      ::_exit(r < 0 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the failed save was not reported";
+    EXPECT_EQ(Slurp(target), "previous model\n");
+    int files = 0;
+    for (const auto& e : fs::directory_iterator(dir_)) files += e.path().filename() != fs::path(target).filename();
+    EXPECT_EQ(files, xml ? 1 : 0);  // only the text form's target of the first round
+  }
+}
+
+// A link in the target's place is replaced, never written through.
+TEST_F(Write, SaveReplacesALinkInsteadOfWritingThroughIt) {
+  const std::string other = P("other.stp");
+  std::ofstream(other) << "someone else's file\n";
+  fs::create_symlink(other, P("link.stp"));
+  ToyModel m(ToyCollect);
+  BuildToyModel(&m);
+  EXPECT_GT(m.Write(P("link.stp").c_str()), 0);
+  EXPECT_EQ(Slurp(other), "someone else's file\n");
+  EXPECT_FALSE(fs::is_symlink(P("link.stp")));
+  EXPECT_NE(Slurp(P("link.stp")).find("END-ISO-10303-21;"), std::string::npos);
 }
 
 }  // namespace

@@ -37,6 +37,7 @@ class STEPaggr {
   bool InsertBefore(STEPheader* at, STEPheader* x);
   bool Delete(STEPheader* x);  // first node holding x
   bool Delete(int i);          // node at position i
+  bool DeleteNode(STEPlist* node);  // that very node
   int IsMember(STEPheader* x) const;
   int GetMemberCount() const;
   STEPheader* FindFirst(int type) const;
