@@ -494,6 +494,15 @@ bool SimBuilding::Stabilize(int firstDay, int maxDays, Qorn5Progress* progress, 
 
 // ---- the period -----------------------------------------------------------------------------
 
+// The closing writes put the day table into the headers: without them the files show no days.
+static bool CloseResultFiles(StatFile* statFile, LogFile* logFile, plat::WindowHandle window) {
+  const bool stat = statFile->Close();
+  const bool log = logFile->Close();
+  if (stat && log) return true;
+  MessageBoxOrLog(window, "Can't save log.\nDisk full?", plat::MB_ICONWARNING);
+  return false;
+}
+
 bool SimBuilding::RunPeriod(int firstDay, int lastDay, int extraYears, Qorn5Progress* progress, int cats,
                             Qorn5Dialog* dialog, std::string* remaining, Qorn5LiveView* view) {
   const plat::WindowHandle window = EngineMainWindow();
@@ -584,9 +593,8 @@ bool SimBuilding::RunPeriod(int firstDay, int lastDay, int extraYears, Qorn5Prog
     if (ended || y == extraYears) break;
     // Next calendar year: its own pair of files.
     calendar.Year(calendar.Year() + 1);
-    statFile->Close();
-    logFile->Close();
     filesOpen = false;
+    if (!CloseResultFiles(statFile, logFile, window)) return false;
     if (!statFile->Create(this, calendar.Year()) || !logFile->Create(this, cats, calendar.Year())) {
       statFile->Close();
       logFile->Close();
@@ -596,10 +604,7 @@ bool SimBuilding::RunPeriod(int firstDay, int lastDay, int extraYears, Qorn5Prog
     f = 1;
     if (Options().newWeatherFile) SelectWeatherFile();
   }
-  if (filesOpen) {
-    statFile->Close();
-    logFile->Close();
-  }
+  if (filesOpen && !CloseResultFiles(statFile, logFile, window)) allDays = false;
   if (progress) {
     runTicks /= 1000;
     if (remaining) FormatDuration(*remaining, "Simulation time", static_cast<int>(runTicks));

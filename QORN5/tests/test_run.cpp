@@ -1,6 +1,8 @@
 // Whole runs through the façade: stage lines, result files, the loop's day and year handling,
 // stop requests and the failures that end a run early.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -127,6 +129,35 @@ TEST_F(RunTest, StopEndsTheRunAtTheEndOfTheDayWithItsRecords) {
   EXPECT_TRUE(facade->building->stopFlag);
   EXPECT_FALSE(facade->building->complete);
   EXPECT_TRUE(std::filesystem::exists(project->LogPath()));
+}
+
+// The day table reaches the log's header only with its closing write: when that write fails
+// (a full disk from the last day on), the run has failed.
+TEST_F(RunTest, FailedClosingWriteOfTheLogFailsTheRun) {
+  Make();
+  struct FullDiskOnLastDay : Qorn5Progress {
+    std::string log;
+    int left = 0;
+    void SetRange(int lower, int upper) override { left = upper - lower; }
+    void SetPos(int) override {}
+    void SetStep(int) override {}
+    void StepIt() override {
+      if (--left != 0) return;
+      // Every later write of the log file meets a full disk.
+      for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code ec;
+        if (std::filesystem::read_symlink(e.path(), ec) != log) continue;
+        int full = ::open("/dev/full", O_WRONLY);
+        ::dup2(full, std::stoi(e.path().filename().string()));
+        ::close(full);
+      }
+    }
+  } progress;
+  progress.log = std::filesystem::absolute(project->LogPath()).string();
+  facade->progress = &progress;
+  EXPECT_FALSE(Run(10, 12));
+  EXPECT_EQ(DaysSaved(), 3);
+  EXPECT_EQ(Count(capture.Texts(), "Can't save log.\nDisk full?"), 1);
 }
 
 TEST_F(RunTest, MissingWeatherDayEndsTheRunAsAFailure) {
