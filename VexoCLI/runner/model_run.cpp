@@ -9,6 +9,7 @@
 #include "koda/probe.h"
 #include "koda/step.h"
 #include "koda/stepaggr.h"
+#include "platform/files.h"
 #include "platform/text.h"
 #include "zanmdl/calendar.h"
 #include "zanmdl/entities.h"
@@ -18,8 +19,8 @@ namespace vexorun {
 namespace {
 
 bool ReadablePath(const std::filesystem::path& path) {
-  std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) return false;
+  // A FIFO or device would keep the open waiting; a folder reads nothing.
+  if (plat::IsSpecialFile(path)) return false;
   std::ifstream in(path, std::ios::binary);
   return in.good();
 }

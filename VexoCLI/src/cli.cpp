@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/files.h"
 #include "platform/text.h"
 
 namespace vexocli {
@@ -38,10 +39,10 @@ bool ParseOptionWord(const std::string& value, int& out) {
   return true;
 }
 
-void WriteLine(std::FILE* f, const std::string& line) {
-  std::fwrite(line.data(), 1, line.size(), f);
-  std::fputc('\n', f);
-  std::fflush(f);
+bool WriteLine(std::FILE* f, const std::string& line) {
+  bool ok = std::fwrite(line.data(), 1, line.size(), f) == line.size();
+  ok = std::fputc('\n', f) != EOF && ok;
+  return std::fflush(f) == 0 && ok;
 }
 
 }  // namespace
@@ -95,8 +96,9 @@ bool ParseCommandLine(int argc, const char* const* argv, CliOptions& o, std::str
 void SetChannels(CliOptions* options) { g_channels = options; }
 
 void Info(const std::string& line) {
-  if (g_channels && g_channels->logFile)
-    WriteLine(g_channels->logFile, line);
+  if (g_channels && g_channels->logFile) {
+    if (!WriteLine(g_channels->logFile, line)) g_channels->logFailed = true;
+  }
   else if (!g_channels || !g_channels->quiet)
     WriteLine(stdout, line);
 }
@@ -113,6 +115,16 @@ std::string NormalizeSeparators(std::string path) {
     if (c == '\\') c = '/';
   return path;
 }
+
+bool SamePath(const std::string& a, const std::string& b) {
+  if (SameFile(a, b)) return true;
+  std::error_code ea, eb;
+  const auto pa = std::filesystem::weakly_canonical(std::filesystem::absolute(a, ea), ea);
+  const auto pb = std::filesystem::weakly_canonical(std::filesystem::absolute(b, eb), eb);
+  return !ea && !eb && pa == pb;
+}
+
+bool IsSpecial(const std::string& path) { return plat::IsSpecialFile(path); }
 
 bool SameFile(const std::string& a, const std::string& b) {
   std::error_code ec;

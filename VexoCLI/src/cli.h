@@ -27,6 +27,8 @@ inline constexpr const char* kNoResults = "--results <path> is required";
 inline constexpr const char* kLogOpen = "Cannot open --log path for writing";
 inline constexpr const char* kResultsIsModel = "--results path is the --model file; refused so that the model is kept";
 inline constexpr const char* kLogIsModel = "--log path is the --model file; refused so that the model is kept";
+inline constexpr const char* kLogIsResults = "--log path is the --results file; refused so that the results stay a table";
+inline constexpr const char* kLogWrite = "Cannot write --log file";
 inline constexpr const char* kModelUnreadable = "Model file not found or not readable";
 inline constexpr const char* kNewerFormat = "Model was saved in file format %d%s%s; this VexoCLI reads file format %d and older";
 inline constexpr const char* kFormatUnreadable =
@@ -61,6 +63,7 @@ struct CliOptions {
   std::string resave;
   bool quiet = false;
   std::FILE* logFile = nullptr;
+  bool logFailed = false;  // a line could not be written to the --log file
 };
 
 // Reads the arguments in order; false with the text of the first fault.
@@ -78,5 +81,9 @@ void Error(int code, const std::string& text);
 std::string NormalizeSeparators(std::string path);
 // True when both texts name the same file (also through links); false when either is missing.
 bool SameFile(const std::string& a, const std::string& b);
+// True when both texts name the same file, whether it exists yet or not.
+bool SamePath(const std::string& a, const std::string& b);
+// True for a FIFO, device, socket or folder: reading or writing one could wait for ever.
+bool IsSpecial(const std::string& path);
 
 }  // namespace vexocli

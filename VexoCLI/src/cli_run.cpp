@@ -3,9 +3,11 @@
 
 #include <cstdio>
 #include <fstream>
+#include <sstream>
 
 #include "koda/step.h"
 #include "koda/stepaggr.h"
+#include "platform/files.h"
 #include "platform/text.h"
 #include "qorn5/services.h"
 #include "zanmdl/entities.h"
@@ -118,22 +120,18 @@ int CliRun::Simulate() {
 
 int CliRun::WriteResults() {
   const std::string path = NormalizeSeparators(options_.results);
-  std::ofstream out(path, std::ios::out | std::ios::trunc);
-  if (!out) {
-    Error(kOutput, text::kResultsOpen);
-    return kOutput;
-  }
   if (!selected_) {
     Error(kInternal, text::kNoParamsSelected);
     return kInternal;
   }
+  std::ostringstream out;
   const vexorun::WriteStatus written = run_.WriteResults(out, selected_, DecimalMark::Comma, nullptr);
   if (written == vexorun::WriteStatus::kNoZones) {
     Error(kOutput, text::kNoZones);
     return kOutput;
   }
-  out.close();
-  if (written != vexorun::WriteStatus::kWritten || !out) {
+  // The table replaces the old one only when it is whole.
+  if (written != vexorun::WriteStatus::kWritten || !out || !plat::ReplaceFileContents(path, out.view())) {
     Error(kOutput, text::kResultsOpen);
     return kOutput;
   }

@@ -1,5 +1,6 @@
 // VexoCLI: simulates one project file without windows and writes the hourly values of one
 // output selection to a text file, or resaves the project in another form.
+#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -21,10 +22,15 @@ int Finish(vexocli::CliOptions& o, int code) {
   Qorn5SetLogCallback(nullptr);
   if (code == vexocli::kSuccess) vexocli::Info(o.resave.empty() ? vexocli::text::kCompleted : vexocli::text::kResaved);
   if (o.logFile) {
-    std::fclose(o.logFile);
+    if (std::fclose(o.logFile) != 0) o.logFailed = true;
     o.logFile = nullptr;
   }
   vexocli::SetChannels(nullptr);
+  // A run whose log could not be kept has not told what it did.
+  if (o.logFailed && code == vexocli::kSuccess) {
+    vexocli::Error(vexocli::kOutput, vexocli::text::kLogWrite);
+    code = vexocli::kOutput;
+  }
   return code;
 }
 
@@ -38,12 +44,25 @@ int main(int argc, char** argv) {
   // The engine settings are this program's own, under its name in the maker's key.
   Qorn5SetProfile(kMaker, kApplication);
 
+  // A file-size limit makes writes fail, which every writer reports, instead of ending the
+  // process in the middle of one.
+  std::signal(SIGXFSZ, SIG_IGN);
+
   std::string message;
   if (!ParseCommandLine(argc, argv, o, message)) {
     Error(kCommandLine, message);
     return Finish(o, kCommandLine);
   }
   const std::string model = NormalizeSeparators(o.model);
+  if (IsSpecial(model)) {
+    Error(kModelFile, text::kModelUnreadable);
+    return Finish(o, kModelFile);
+  }
+  const std::string results = NormalizeSeparators(o.results);
+  if (!o.log.empty() && o.resave.empty() && SamePath(NormalizeSeparators(o.log), results)) {
+    Error(kCommandLine, text::kLogIsResults);
+    return Finish(o, kCommandLine);
+  }
 
   // No output file may be the model: it would be emptied before the model is read.
   if (!o.log.empty()) {
@@ -51,17 +70,21 @@ int main(int argc, char** argv) {
       Error(kCommandLine, text::kLogIsModel);
       return Finish(o, kCommandLine);
     }
-    o.logFile = std::fopen(NormalizeSeparators(o.log).c_str(), "w");
+    const std::string log = NormalizeSeparators(o.log);
+    o.logFile = std::fopen(log.c_str(), "w");
     if (!o.logFile) {
       Error(kCommandLine, text::kLogOpen);
       return Finish(o, kCommandLine);
     }
   }
   if (o.resave.empty()) {
-    const std::string results = NormalizeSeparators(o.results);
     if (SameFile(results, model)) {
       Error(kCommandLine, text::kResultsIsModel);
       return Finish(o, kCommandLine);
+    }
+    if (IsSpecial(results)) {
+      Error(kOutput, text::kResultsOpen);
+      return Finish(o, kOutput);
     }
     // Checked for writing without emptying it: that waits until the model has loaded.
     std::FILE* f = std::fopen(results.c_str(), "a");

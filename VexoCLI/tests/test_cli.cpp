@@ -1,7 +1,10 @@
 // Runs the VexoCLI program as a process and checks exit codes, lines and files.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -143,6 +146,8 @@ const LineCase kLineCases[] = {
      "Model file not found or not readable"},
     {"LogNotWritable", {"--model", "m.zan", "--results", "r.txt", "--log", "/nonexistent-folder/x.log"}, 10,
      "Cannot open --log path for writing"},
+    {"LogIsResults", {"--model", "m.zan", "--results", "r.txt", "--log", "./r.txt"}, 10,
+     "--log path is the --results file; refused so that the results stay a table"},
     {"ResultsNotWritable", {"--model", "m.zan", "--results", "/nonexistent-folder/r.txt"}, 50,
      "Cannot open --results path for writing"},
 };
@@ -181,6 +186,44 @@ TEST(ModelProtection, ResultsAreNotEmptiedBeforeTheModelLoads) {
   EXPECT_EQ(o.code, 30);
   EXPECT_EQ(o.err, "ERROR 30 Failed to parse model file\n");
   EXPECT_EQ(ReadText(dir / "r.txt"), "old results\n");
+}
+
+// A FIFO as model or results would keep the run waiting for a peer that never comes.
+TEST(ModelProtection, FifosAreRefusedInsteadOfWaitedFor) {
+  const fs::path dir = TestDir();
+  const fs::path model = CopyExample(dir);
+  ASSERT_EQ(::mkfifo((dir / "fifo.zan").c_str(), 0600), 0);
+  ASSERT_EQ(::mkfifo((dir / "fifo.txt").c_str(), 0600), 0);
+  const Outcome m = RunCli({"--model", (dir / "fifo.zan").string(), "--results", (dir / "r.txt").string()}, dir);
+  EXPECT_EQ(m.code, 30);
+  EXPECT_EQ(m.err, "ERROR 30 Model file not found or not readable\n");
+  const Outcome r = RunCli({"--model", model.string(), "--results", (dir / "fifo.txt").string()}, dir);
+  EXPECT_EQ(r.code, 50);
+  EXPECT_EQ(r.err, "ERROR 50 Cannot open --results path for writing\n");
+}
+
+// Writes that fail (a file-size limit, a full disk) end the run with the output code, never as
+// success and never by a signal; the file that was there stays whole.
+TEST(ModelProtection, WriteFailuresAreOutputErrors) {
+  const fs::path dir = TestDir();
+  const fs::path model = CopyExample(dir);
+  WriteText(dir / "kept.zan", "previous model\n");
+  struct rlimit saved {};
+  ::getrlimit(RLIMIT_FSIZE, &saved);
+  struct rlimit small = saved;
+  small.rlim_cur = 8192;
+  auto* oldHandler = ::signal(SIGXFSZ, SIG_IGN);
+  ::setrlimit(RLIMIT_FSIZE, &small);
+  const Outcome limited = RunCli({"--model", model.string(), "--resave", (dir / "kept.zan").string()}, dir);
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  ::signal(SIGXFSZ, oldHandler);
+  EXPECT_EQ(limited.code, 50);
+  EXPECT_TRUE(Contains(limited.err, "ERROR 50 Cannot write --resave model\n")) << limited.err;
+  EXPECT_EQ(ReadText(dir / "kept.zan"), "previous model\n");
+
+  const Outcome log = RunCli({"--model", model.string(), "--resave", (dir / "ok.zan").string(), "--log", "/dev/full"}, dir);
+  EXPECT_EQ(log.code, 50);
+  EXPECT_EQ(log.err, "ERROR 50 Cannot write --log file\n");
 }
 
 // ---- model file ----------------------------------------------------------------------------
