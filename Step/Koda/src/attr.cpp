@@ -1,5 +1,6 @@
 // Attribute readers of both forms.
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -78,6 +79,14 @@ void AppendRef(STEPcontext* c, STEPaggr* list, int n, int expected, bool nullsAl
 
 int IntOf(long long v) { return static_cast<int>(v); }
 
+// Infinities and NaN ("1e999", "inf", "nan") make no quantity of a model: told, and the
+// attribute keeps its default.
+double Finite(STEPcontext* c, double v, double def) {
+  if (std::isfinite(v)) return v;
+  ReportStepError(c, "Real value out of range");
+  return def;
+}
+
 // Reads list items up to ")" after a failed item, leaving a ";" for the instance's end.
 void SkipRestOfList(STEPcontext* c, int t) {
   if (t == T_SEMI || t == T_EOF) {
@@ -102,10 +111,10 @@ int rSTEPint(STEPcontext* c, const char* name) {
 }
 
 double rSTEPreal(STEPcontext* c, const char* name) {
-  if (c->xml) return plat::ParseDouble(XmlText(c, name));
+  if (c->xml) return Finite(c, plat::ParseDouble(XmlText(c, name)), 0.0);
   int t = NextAttributeToken(c);
   if (t == T_INT) return static_cast<double>(c->token.i);
-  if (t == T_REAL) return c->token.r;
+  if (t == T_REAL) return Finite(c, c->token.r, 0.0);
   if (t == T_SEMI) return 0.0;
   ReportStepError(c, "Missing real");
   c->pushback = t;
@@ -116,11 +125,11 @@ double rSTEPrealDef(STEPcontext* c, const char* name, double def) {
   if (c->xml) {
     const XmlAttribute* a = FindAttribute(c, name);
     if (!a) return def;
-    return a->hasText ? plat::ParseDouble(a->text.c_str()) : 0.0;
+    return a->hasText ? Finite(c, plat::ParseDouble(a->text.c_str()), def) : 0.0;
   }
   int t = NextAttributeToken(c);
   if (t == T_INT) return static_cast<double>(c->token.i);
-  if (t == T_REAL) return c->token.r;
+  if (t == T_REAL) return Finite(c, c->token.r, def);
   if (t == T_NULL || t == T_SEMI) return def;
   ReportStepError(c, "Missing real");
   c->pushback = t;
@@ -248,7 +257,7 @@ void rSTEPsel(STEPcontext* c, const char* name, STEPselect* sel) {
     if (!*s || IsLetter(*s) || (*s == '.' && IsLetter(s[1]))) return;
     switch (NumberKind(s)) {
       case SEL_INT: sel->SetInt(static_cast<int>(std::strtol(s, nullptr, 10))); return;
-      case SEL_REAL: sel->SetReal(plat::ParseDouble(s)); return;
+      case SEL_REAL: sel->SetReal(Finite(c, plat::ParseDouble(s), 0.0)); return;
       default: sel->SetCharPtr(STEPdupText(s)); return;
     }
   }
@@ -256,7 +265,7 @@ void rSTEPsel(STEPcontext* c, const char* name, STEPselect* sel) {
   switch (t) {
     case T_INST: SelectRef(c, sel, c->token.i); return;
     case T_INT: sel->SetInt(IntOf(c->token.i)); return;
-    case T_REAL: sel->SetReal(c->token.r); return;
+    case T_REAL: sel->SetReal(Finite(c, c->token.r, 0.0)); return;
     case T_TEXT: sel->SetCharPtr(STEPdupText(c->token.s)); return;
     case T_NULL: sel->SetSTEPobj(nullptr); return;
     case T_SEMI: return;
@@ -364,6 +373,7 @@ void xrSTEPaggrPrim(STEPcontext* c, const char* name, STEPaggr** slot) {
       }
       size_t used = 0;
       double v = plat::ParseDouble(s, &used);
+      if (used) v = Finite(c, v, 0.0);
       if (!list) list = Head(slot);
       if (list) list->AppendNode()->value.real = v;
       if (used == 0) {  // not a number: skip the item
@@ -388,7 +398,7 @@ void xrSTEPaggrPrim(STEPcontext* c, const char* name, STEPaggr** slot) {
     if (t == T_CLOSE) return;
     if (t == T_COMMA) continue;
     if (t == T_INT || t == T_REAL || t == T_NULL) {
-      double v = t == T_INT ? static_cast<double>(c->token.i) : t == T_REAL ? c->token.r : 0.0;
+      double v = t == T_INT ? static_cast<double>(c->token.i) : t == T_REAL ? Finite(c, c->token.r, 0.0) : 0.0;
       if (list) list->AppendNode()->value.real = v;
       continue;
     }

@@ -205,6 +205,38 @@ TEST(ErrorsDetail, InstanceNumbersBeyondThirtyTwoBits) {
   }
 }
 
+// Infinite and NaN numbers are refused with a message in both forms; the attribute keeps its
+// default, so no model quantity starts out non-finite.
+TEST(ErrorsDetail, NonFiniteRealsAreRefused) {
+  const std::string text = H + "#1=POINT('p',1e999,-1E400,2);\n#2=NOTE('n',.U.,1e999,(),1e999,$);\n" +
+                           "#3=SHAPE('s','n',1,.T.,.ROUND.,(),(1,1e999),(),$);\n" + F;
+  const std::string xml =
+      "<TOY><POINT rid=\"#1\"><id>p</id><x>nan</x><y>-inf</y><z>2</z></POINT>"
+      "<NOTE rid=\"#2\"><value>1e999</value><scale>infinity</scale></NOTE>"
+      "<SHAPE rid=\"#3\"><visible>.T.</visible><kind>.ROUND.</kind><weights>1 1e999</weights></SHAPE></TOY>";
+  for (bool isXml : {false, true}) {
+    SCOPED_TRACE(isXml ? "xml" : "text");
+    ToyModel m(ToyCollect);
+    ToyMessages().clear();
+    int r = isXml ? STEPreadXmlText(xml.data(), xml.size(), "t.xml", &toySchema)
+                  : STEPreadText(text.data(), text.size(), "t.stp", &toySchema, false);
+    EXPECT_EQ(r, 5);
+    for (const std::string& msg : ToyMessages()) EXPECT_NE(msg.find("Real value out of range"), std::string::npos) << msg;
+    auto* p = static_cast<ToyPoint*>(m.FindFirst(TOY_POINT));
+    EXPECT_EQ(p->x, 0.0);
+    EXPECT_EQ(p->y, 0.0);
+    EXPECT_EQ(p->z, 2.0);
+    auto* n = static_cast<ToyNote*>(m.FindFirst(TOY_NOTE));
+    EXPECT_EQ(n->scale, 1.0);
+    EXPECT_EQ(n->value.Type(), SEL_REAL);
+    EXPECT_EQ(n->value.GetReal(), 0.0);
+    auto* s = static_cast<ToyShape*>(m.FindFirst(TOY_SHAPE));
+    std::vector<double> w;
+    for (STEPlist* l = s->weights->first; l; l = l->next) w.push_back(l->value.real);
+    EXPECT_EQ(w, (std::vector<double>{1, 0}));
+  }
+}
+
 // A reader of int, real, text meeting "$", 2 and a text.
 STEPheader* ReadTrio(STEPcontext* c) {
   auto* p = new ToyPoint;
