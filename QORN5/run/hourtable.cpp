@@ -341,7 +341,10 @@ void HourTable::WriteDays(std::ostream& out, ParameterList& list, TimeDefinition
       plat::AppendFormat(line_, "%d\t%d\t%d\t%d", cal_.Year(), month, mday, h + 1);
       for (Parameter* p = list.First(); p; p = p->Next()) {
         line_ += '\t';
-        if (p->Exist()) AppendNumber(line_, Decimals(*p), p->Value(h), comma);
+        if (p->Exist()) {
+          const double v = p->Value(h);
+          if (std::isfinite(v)) AppendNumber(line_, Decimals(*p), v, comma);  // a damaged value stays an empty cell
+        }
       }
       line_ += '\n';
       out.write(line_.data(), static_cast<std::streamsize>(line_.size()));
@@ -420,8 +423,8 @@ void HourTable::ShowDayTable(ResultGrid& grid, ParameterList& list, int day, Tim
   for (Parameter* p = list.First(); p; p = p->Next(), ++row) {
     Stat s;
     for (int h = 0; h < 24; ++h) {
-      if (pass[h] && p->Exist()) {
-        double v = p->Value(h);
+      const double v = pass[h] && p->Exist() ? p->Value(h) : 0.0;
+      if (pass[h] && p->Exist() && std::isfinite(v)) {
         s.Add(v);
         Cell(grid, row, 4 + h, *p, v, comma);
       } else {
@@ -470,6 +473,7 @@ void HourTable::ShowMeans(ResultGrid& grid, ParameterList& list, TimeDefinition*
       for (int h = 0; h < 24; ++h) {
         if (!pass[h]) continue;
         double v = p->Value(h);
+        if (!std::isfinite(v)) continue;
         a[col * 2] += v;
         a[col * 2 + 1] += 1;
         total[0] = std::min(total[0], v);
@@ -580,6 +584,7 @@ void HourTable::ShowCurve(ResultGrid& grid, ParameterList& list, TimeDefinition*
         for (int h = 0; h < 24; ++h) {
           if (!pass[h]) continue;
           double v = p->Value(h);
+          if (!std::isfinite(v)) continue;  // a damaged value has no place on the curve
           if (round == 0) {
             a[0] += 1;
             a[1] = std::min(a[1], v);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <sstream>
 
 #include "engine_bench.h"
@@ -114,6 +115,39 @@ TEST_F(HourTables, WeekAndDayTablesOnTheGrid) {
   EXPECT_EQ(grid.Text(0, 4), "1");
   EXPECT_EQ(grid.Text(1, 4), "11.25");
   EXPECT_EQ(grid.outside, 0);
+}
+
+// Infinite and NaN values in a log (a damaged file, a run gone wrong) are skipped by every
+// table: the duration curve counts only the other hours, the dump leaves their cells empty.
+TEST(HourTableValues, NonFiniteValuesAreSkipped) {
+  qtest::TempFolder dir;
+  const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+  ASSERT_TRUE(qtest::WriteLog(dir.Path("Bad.xml"), 2001, {{kExt, 2, 1}}, {1, 2}, [&](int, int day, int h) {
+    return day == 1 && h == 3 ? nan : day == 2 && h == 5 ? inf : day == 2 && h == 6 ? -inf : day + h * 0.5;
+  }));
+  HourTable table;
+  ASSERT_EQ(table.Prepare(dir.Path("Bad.xml"), 0), 1);
+  ParameterList list;
+  list.Add(kExt, 0);
+  list.OpenLog(table.Log());
+  table.Decimal(DecimalMark::Point);
+  qtest::FakeGrid grid;
+  table.ShowYearCumulated(grid, list, nullptr, true, false);
+  EXPECT_EQ(grid.Text(0, 101), "100(45)");
+  EXPECT_EQ(grid.Text(1, 1), "1.00");
+  EXPECT_EQ(grid.Text(1, 101), "13.50");
+  EXPECT_EQ(grid.outside, 0);
+  table.ShowYearTable(grid, list, nullptr);
+  EXPECT_EQ(grid.Text(1, 4), "7.47");  // mean of the 45 finite hours of January
+  table.ShowDayTable(grid, list, 1, nullptr);
+  EXPECT_EQ(grid.Text(1, 4 + 3), "");
+  EXPECT_EQ(grid.Text(1, 1), "1.00");
+  std::ostringstream out;
+  table.DumpYearTable(out, list, nullptr, nullptr);
+  EXPECT_NE(out.str().find("2001\t1\t1\t4\t\n"), std::string::npos) << out.str();
+  EXPECT_EQ(out.str().find("nan"), std::string::npos);
+  EXPECT_EQ(out.str().find("inf"), std::string::npos);
+  list.CloseLog();
 }
 
 TEST_F(HourTables, DurationCurves) {
