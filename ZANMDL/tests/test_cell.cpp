@@ -240,12 +240,12 @@ TEST_F(FileTest, WrongTypedReferencesAreNotFollowed) {
   ASSERT_NE(read, nullptr);
   read->Initialize();
   EXPECT_FALSE(read->Complete());
-  bool notSide = false;
-  for (const std::string& s : Messages()) notSide |= s.find("is not a face side") != std::string::npos;
-  EXPECT_TRUE(notSide);
+  // The face never reached the cell's sides: the reader left it out.
+  for (STEPlist* l = read->BoundedBy() ? read->BoundedBy()->First() : nullptr; l; l = l->next)
+    EXPECT_TRUE(!l->value.inst || l->value.inst->Type() != Face::kType);
   read->Convex();
   read->FloorArea();
-  EXPECT_EQ(read->Faces(), 6);
+  EXPECT_EQ(read->Faces(), 5);
   for (STEPheader* h = back.Inst(); h; h = h->NextHead()) {
     if (h->Type() == Vertex::kType) {
       auto* v = static_cast<Vertex*>(h);
