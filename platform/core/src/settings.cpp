@@ -61,13 +61,32 @@ struct StoredValue {
 };
 
 struct Node {
-  std::vector<StoredValue> values;
+  std::vector<StoredValue> values;  // in the order they were first written
   std::map<std::string, std::unique_ptr<Node>, NoCaseLess> children;
 
   StoredValue* FindValue(std::string_view name) {
-    for (auto& v : values)
-      if (CompareFolded(v.name, name) == 0) return &v;
-    return nullptr;
+    auto it = valueIndex.find(name);
+    return it == valueIndex.end() ? nullptr : &values[it->second];
+  }
+  // Adds a value or replaces the one of that name (which keeps the case it was first written with).
+  void SetValue(StoredValue v) {
+    if (StoredValue* old = FindValue(v.name)) {
+      v.name = std::move(old->name);
+      *old = std::move(v);
+      return;
+    }
+    valueIndex.emplace(v.name, values.size());
+    values.push_back(std::move(v));
+  }
+  bool EraseValue(std::string_view name) {
+    auto it = valueIndex.find(name);
+    if (it == valueIndex.end()) return false;
+    const size_t at = it->second;
+    valueIndex.erase(it);
+    values.erase(values.begin() + static_cast<std::ptrdiff_t>(at));
+    for (auto& [key, i] : valueIndex)
+      if (i > at) --i;
+    return true;
   }
   const StoredValue* FindValue(std::string_view name) const {
     return const_cast<Node*>(this)->FindValue(name);
@@ -82,6 +101,10 @@ struct Node {
       it = children.emplace(std::string(name), std::make_unique<Node>()).first;
     return *it->second;
   }
+
+ private:
+  // Lookup by name without walking the values: a key read from a file may hold very many.
+  std::map<std::string, size_t, NoCaseLess> valueIndex;
 };
 
 // ---- Key paths ------------------------------------------------------------------------
@@ -409,10 +432,7 @@ bool ParseHive(std::string_view text, Hive hive, Node& root, size_t& lineNo, con
         error = "value name too long";
         return false;
       }
-      if (StoredValue* old = current->FindValue(v.name))
-        *old = std::move(v);
-      else
-        current->values.push_back(std::move(v));
+      current->SetValue(std::move(v));
       continue;
     }
     lineNo = firstLine;
@@ -843,12 +863,7 @@ SettingsResult SettingsKey::Write(std::string_view name, const SettingsValue& va
   return store().impl_->WriteOp(hive_, [&](Node& root) {
     Node* node = &root;
     for (auto part : parts) node = &node->ChildOrNew(part);
-    if (StoredValue* old = node->FindValue(name)) {
-      stored.name = std::move(old->name);  // keeps the case it was first written with
-      *old = std::move(stored);
-    } else {
-      node->values.push_back(std::move(stored));
-    }
+    node->SetValue(std::move(stored));
     return SettingsResult::Ok;
   });
 }
@@ -880,13 +895,7 @@ SettingsResult SettingsKey::DeleteValue(std::string_view name) const {
   return store().impl_->WriteOp(hive_, [&](Node& root) {
     Node* node = FindNode(root, parts);
     if (!node) return SettingsResult::Missing;
-    for (auto it = node->values.begin(); it != node->values.end(); ++it) {
-      if (CompareFolded(it->name, name) == 0) {
-        node->values.erase(it);
-        return SettingsResult::Ok;
-      }
-    }
-    return SettingsResult::Missing;
+    return node->EraseValue(name) ? SettingsResult::Ok : SettingsResult::Missing;
   });
 }
 
