@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "koda/step.h"
+#include "platform/files.h"
 #include "platform/text.h"
 #include "qorn5/services.h"
 #include "qorn5/tx.h"
@@ -90,6 +91,7 @@ constexpr int kMaxColumns = 63;
 constexpr int kMaxTokens = 63;
 constexpr size_t kMaxLineTexts = 255;
 constexpr size_t kMaxFixedLine = 249;
+constexpr size_t kMaxLine = 4096;
 constexpr size_t kDescriptionBytes = 31;
 
 struct Quantity {
@@ -218,11 +220,9 @@ class Log {
 
 // ---- Definition file ----------------------------------------------------------------------
 
-bool ReadLine(std::istream& in, std::string& line) {
-  if (!std::getline(in, line)) return false;
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  return true;
-}
+// Lines of outside files have a bounded length: a longer one (a file without line ends) is a
+// read error, not a line that grows without bound.
+bool ReadLine(std::istream& in, std::string& line) { return plat::ReadLine(in, line, kMaxLine); }
 
 bool IsBlank(const std::string& line) {
   return line.find_first_not_of(" \t\r") == std::string::npos;
@@ -560,39 +560,18 @@ void LogStats(const Log& log, std::string head, const Stats& s) {
   log(max);
 }
 
-// Output file written under a temporary name and put in place only when complete.
+// Output file written under a fresh temporary name (never an existing file or link) and put
+// in place only when complete.
 class DryFile {
  public:
-  explicit DryFile(fs::path target) : target_(std::move(target)) {
-    temp_ = target_;
-    temp_ += ".part";
-  }
-  ~DryFile() {
-    if (f_) std::fclose(f_);
-    if (!done_) {
-      std::error_code ec;
-      fs::remove(temp_, ec);
-    }
-  }
-  bool Create() {
-    f_ = std::fopen(temp_.c_str(), "wb");
-    return f_ != nullptr;
-  }
-  bool Write(const unsigned char* p, size_t n) { return std::fwrite(p, 1, n, f_) == n; }
-  bool Commit() {
-    const bool closed = std::fclose(f_) == 0;
-    f_ = nullptr;
-    if (!closed) return false;
-    std::error_code ec;
-    fs::rename(temp_, target_, ec);
-    done_ = !ec;
-    return done_;
-  }
+  explicit DryFile(fs::path target) : target_(std::move(target)) {}
+  bool Create() { return file_.Open(target_); }
+  bool Write(const unsigned char* p, size_t n) { return std::fwrite(p, 1, n, file_.File()) == n; }
+  bool Commit() { return file_.Commit(); }
 
  private:
-  fs::path target_, temp_;
-  std::FILE* f_ = nullptr;
-  bool done_ = false;
+  fs::path target_;
+  plat::ReplacingFile file_;
 };
 
 // A location of no model: the sun model of the site.
@@ -682,7 +661,11 @@ bool ConvertData(const Definition& def, std::istream& data, const fs::path& outP
     if (def.format == kTimeFree) {
       if (!reader.Next(fields)) break;
       const int need = std::max({def.q[kMonth].column, def.q[kDay].column, def.q[kDayNumber].column});
-      if (static_cast<int>(fields.size()) < need) break;
+      if (static_cast<int>(fields.size()) < need) {  // a damaged date line
+        log(wconv::kMissingData);
+        log(wconv::kIncomplete);
+        return false;
+      }
       if (monthDay) {
         month = WholeValue(def, kMonth, fields);
         day = WholeValue(def, kDay, fields);
@@ -696,9 +679,18 @@ bool ConvertData(const Definition& def, std::istream& data, const fs::path& outP
     Stats dayStats;
     int dayClamps[kStored] = {};
     bool complete = true;
+    bool dayEnd = false;
     for (int k = 0; k < 24; ++k) {
-      if (!reader.Next(fields) || static_cast<int>(fields.size()) < def.maxColumn) {
-        if (dayOpen) log(wconv::kMissingData);
+      if (!reader.Next(fields)) {
+        dayEnd = !dayOpen && k == 0;  // the data ends with a whole day
+        if (!dayEnd) {
+          log(wconv::kMissingData);
+          complete = false;
+        }
+        break;
+      }
+      if (static_cast<int>(fields.size()) < def.maxColumn) {  // a damaged line
+        log(wconv::kMissingData);
         complete = false;
         break;
       }
@@ -830,7 +822,12 @@ bool ConvertData(const Definition& def, std::istream& data, const fs::path& outP
       const double values[kStats] = {t, x, normal, diffuse, cloud, dir, knots * 0.514, pressure};
       dayStats.Add(values);
     }
-    if (!complete) break;
+    if (!complete) {
+      // A year cut short would pass for a whole one: nothing is written.
+      log(wconv::kIncomplete);
+      return false;
+    }
+    if (dayEnd) break;
     if (!out.Write(record, sizeof record)) {
       log(wconv::kCantWrite);
       return false;

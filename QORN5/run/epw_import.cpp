@@ -2,18 +2,31 @@
 // conversion.
 #include "qorn5/epw_import.h"
 
+#include <cmath>
 #include <filesystem>
+#include <iterator>
 #include <fstream>
 #include <istream>
 #include <string>
 #include <vector>
 
+#include "platform/files.h"
 #include "platform/text.h"
 #include "qorn5/convert.h"
+#include "qorn5/services.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+
+class Log {
+ public:
+  explicit Log(plat::WindowHandle w) : window_(w) {}
+  void operator()(const std::string& text) const { ShowMessage(window_, text); }
+
+ private:
+  plat::WindowHandle window_;
+};
 
 constexpr int kHeaderLines = 8;
 constexpr int kDataFields = 32;
@@ -43,12 +56,11 @@ constexpr Row kRows[] = {
     {"Cloud Cover", "22 0 0.1 'fraction'"},
 };
 
-bool GetLine(std::istream& in, std::string& line) {
-  if (!std::getline(in, line)) return false;
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  return true;
-}
+constexpr size_t kMaxLine = 4096;  // a longer line is a read error (EPW lines hold some 200 bytes)
 
+bool GetLine(std::istream& in, std::string& line) { return plat::ReadLine(in, line, kMaxLine); }
+
+// Fields by position: an empty field stays a field (",," is one empty field).
 std::vector<std::string> SplitComma(const std::string& line, size_t maxFields, size_t maxBytes) {
   std::vector<std::string> out;
   size_t start = 0;
@@ -69,11 +81,114 @@ int FieldInt(const std::string& s) {
   return used ? static_cast<int>(v) : -1;
 }
 
+// The whole field as a finite number (blanks around it allowed).
+bool FieldNumber(const std::string& s, double& v) {
+  const size_t a = s.find_first_not_of(" \t");
+  if (a == std::string::npos) return false;
+  size_t used = 0;
+  v = plat::ParseDouble(s.c_str() + a, &used);
+  return used > 0 && s.find_first_not_of(" \t", a + used) == std::string::npos && std::isfinite(v);
+}
+
 // A quoted item of a definition file holds no quote and at most 255 bytes.
 std::string Quotable(std::string s) {
   std::erase(s, '\'');
   if (s.size() > kQuotedBytes) s.resize(kQuotedBytes);
   return s;
+}
+
+// The EPW fields the definition uses beyond the date, with the value the EPW format gives for
+// "missing" (that value or more).
+struct Measured {
+  int field;  // 1-based EPW field
+  double missing;
+  const char* name;
+  const char* format;  // of a filled value
+};
+constexpr Measured kMeasured[] = {
+    {7, 99.9, "dry-bulb temperature", "%.1f"}, {8, 99.9, "dew-point temperature", "%.1f"},
+    {9, 999, "relative humidity", "%.0f"},     {10, 999999, "pressure", "%.0f"},
+    {14, 9999, "global radiation", "%.0f"},    {15, 9999, "normal radiation", "%.0f"},
+    {16, 9999, "diffuse radiation", "%.0f"},   {21, 999, "wind direction", "%.0f"},
+    {22, 999, "wind speed", "%.1f"},           {23, 99, "total sky cover", "%.0f"},
+};
+constexpr size_t kMeasuredCount = std::size(kMeasured);
+
+struct Hour {
+  std::vector<std::string> fields;  // kDataFields, by position
+  int month = 0, day = 0;
+  double value[kMeasuredCount] = {};
+  bool missing[kMeasuredCount] = {};
+};
+
+// The data lines by position, with missing values filled from the neighbouring hours of the same
+// quantity. False (with the reason told) for a damaged line or a day without any value of a
+// quantity.
+bool ReadHours(std::istream& epw, std::vector<std::string>& header, std::vector<Hour>& hours, const Log& log) {
+  epw.clear();
+  epw.seekg(0);
+  std::string line;
+  for (int i = 0; i < kHeaderLines && GetLine(epw, line); ++i) header.push_back(line);
+  int lineNumber = static_cast<int>(header.size());
+  while (GetLine(epw, line)) {
+    ++lineNumber;
+    if (line.find_first_not_of(" \t") == std::string::npos) continue;
+    Hour h;
+    h.fields = SplitComma(line, kDataFields, kFieldBytes);
+    h.fields.resize(kDataFields);
+    h.month = FieldInt(h.fields[1]);
+    h.day = FieldInt(h.fields[2]);
+    const int hour = FieldInt(h.fields[3]);
+    if (h.month < 1 || h.month > 12 || h.day < 1 || h.day > 31 || hour < 1 || hour > 24) {
+      log(plat::Format("EPW line %d has no valid date and hour", lineNumber));
+      return false;
+    }
+    for (size_t q = 0; q < kMeasuredCount; ++q) {
+      double v = 0;
+      h.missing[q] = !FieldNumber(h.fields[kMeasured[q].field - 1], v) || v >= kMeasured[q].missing;
+      h.value[q] = h.missing[q] ? 0.0 : v;
+    }
+    hours.push_back(std::move(h));
+  }
+  if (epw.bad()) {
+    log(plat::Format("EPW line %d cannot be read", lineNumber + 1));
+    return false;
+  }
+  int filled = 0;
+  for (size_t q = 0; q < kMeasuredCount; ++q) {
+    // A day of the file (24 lines) without any value of the quantity cannot be filled.
+    for (size_t d = 0; d < hours.size(); d += 24) {
+      const size_t end = std::min(hours.size(), d + 24);
+      bool any = false;
+      for (size_t i = d; i < end && !any; ++i) any = !hours[i].missing[q];
+      if (!any) {
+        log(plat::Format("EPW data has no %s on %d.%d", kMeasured[q].name, hours[d].day, hours[d].month));
+        return false;
+      }
+    }
+    size_t previous = hours.size();  // none yet
+    for (size_t i = 0; i < hours.size(); ++i) {
+      if (!hours[i].missing[q]) {
+        previous = i;
+        continue;
+      }
+      size_t next = i + 1;
+      while (next < hours.size() && hours[next].missing[q]) ++next;
+      double v;
+      if (previous == hours.size())
+        v = hours[next].value[q];
+      else if (next == hours.size())
+        v = hours[previous].value[q];
+      else
+        v = hours[previous].value[q] + (hours[next].value[q] - hours[previous].value[q]) *
+                                            static_cast<double>(i - previous) / static_cast<double>(next - previous);
+      hours[i].value[q] = v;
+      hours[i].fields[kMeasured[q].field - 1] = plat::Format(kMeasured[q].format, v);
+      ++filled;
+    }
+  }
+  if (filled > 0) log(plat::Format("EPW missing values filled from the neighbouring hours: %d", filled));
+  return true;
 }
 
 bool WriteDefinition(std::istream& epw, const fs::path& path, const std::string& dataPath, bool leap) {
@@ -85,39 +200,32 @@ bool WriteDefinition(std::istream& epw, const fs::path& path, const std::string&
   f.resize(std::max<size_t>(f.size(), 10));
   const std::string description = Quotable(f[1] + ", " + f[2] + ", " + f[3]);
 
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) return false;
-  out << '\'' << Quotable(dataPath) << "'\n";
-  out << "'free' " << kHeaderLines << ' ' << (leap ? 1 : 0) << '\n';
-  for (int i = 6; i < 10; ++i) out << f[i] << ' ';
-  out << '\'' << description << "'\n";
-  for (const Row& row : kRows) out << '\'' << row.quantity << "' " << row.rest << '\n';
-  out.close();
-  return !out.fail();
+  std::string out = "'" + Quotable(dataPath) + "'\n";
+  out += plat::Format("'free' %d %d\n", kHeaderLines, leap ? 1 : 0);
+  for (int i = 6; i < 10; ++i) out += f[i] + ' ';
+  out += "'" + description + "'\n";
+  for (const Row& row : kRows) out += std::string("'") + row.quantity + "' " + row.rest + "\n";
+  return plat::ReplaceFileContents(path, out);
 }
 
-bool WriteData(std::istream& epw, const fs::path& path) {
-  epw.clear();
-  epw.seekg(0);
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) return false;
-  std::string line;
-  for (int i = 0; i < kHeaderLines && GetLine(epw, line); ++i) out << line << '\n';
-  while (GetLine(epw, line)) {
-    if (line.find_first_not_of(" \t") == std::string::npos) continue;
-    std::vector<std::string> f = SplitComma(line, kDataFields, kFieldBytes);
+// Every field but the flags, tab-separated. The converter takes the numbers of a line in order,
+// so a field that holds no number is written as 0 to keep the later fields in their columns.
+bool WriteData(const std::vector<std::string>& header, const std::vector<Hour>& hours, const fs::path& path) {
+  std::string out;
+  out.reserve(hours.size() * 200 + 2048);
+  for (const std::string& line : header) out += line + '\n';
+  for (const Hour& h : hours) {
     bool first = true;
-    for (size_t i = 0; i < f.size(); ++i) {
+    for (size_t i = 0; i < h.fields.size(); ++i) {
       if (i + 1 == kFlagsField) continue;
-      if (!first) out << '\t';
-      out << f[i];
+      if (!first) out += '\t';
+      double v;
+      out += FieldNumber(h.fields[i], v) ? h.fields[i] : std::string("0");
       first = false;
     }
-    out << '\n';
+    out += '\n';
   }
-  if (epw.bad()) return false;
-  out.close();
-  return !out.fail();
+  return plat::ReplaceFileContents(path, out);
 }
 
 }  // namespace
@@ -152,9 +260,14 @@ EpwImportResult ImportEpw(std::string_view epwPath, plat::WindowHandle window, E
 
   out.leapYear = EpwIsLeapYear(epw);
   if (epw.bad()) return EpwImportResult::CannotOpen;
+  // The data is read and checked before anything is written.
+  const Log log(window);
+  std::vector<std::string> header;
+  std::vector<Hour> hours;
+  if (!ReadHours(epw, header, hours, log)) return EpwImportResult::DataRefused;
   if (!WriteDefinition(epw, plat::PathFromText(out.definitionPath), out.dataPath, out.leapYear))
     return EpwImportResult::DefinitionFailed;
-  if (!WriteData(epw, plat::PathFromText(out.dataPath))) return EpwImportResult::DataFailed;
+  if (!WriteData(header, hours, plat::PathFromText(out.dataPath))) return EpwImportResult::DataFailed;
   epw.close();
   return ConvertWeather(out.definitionPath, window) ? EpwImportResult::Converted
                                                     : EpwImportResult::ConversionFailed;

@@ -21,6 +21,7 @@
 
 namespace {
 
+namespace fs = std::filesystem;
 using qtest::MessageCapture;
 using qtest::ReadDry;
 using qtest::ScratchFolder;
@@ -259,6 +260,7 @@ struct DateCase {
   std::string data;
   std::vector<std::pair<int, int>> dates;  // month, day of the written records
   std::vector<std::string> errors;         // in order, among the date and data messages
+  bool converts = true;                    // false: the data ends inside its period, no file
 };
 
 TEST(Convert, DatesOfTheFormats) {
@@ -272,11 +274,15 @@ TEST(Convert, DatesOfTheFormats) {
   const std::vector<DateCase> cases = {
       {"day 31 in April", md, day("4 31", 24), {{4, 30}}, {"Day error"}},
       {"month 13", md, day("13 2", 24), {{12, 2}}, {"Month error"}},
-      {"date and hour errors", md, day("1 1", 23) + "1 2 24 5 0 0\n1 2 1 5 0 0\n1 2 3 5 0 0\n",
-       {{1, 1}}, {"Date error", "Hour error", "Missing data"}},
-      {"short day at the end", md, day("1 1", 24) + day("1 2", 10), {{1, 1}}, {"Missing data"}},
+      {"date and hour errors", md,
+       day("1 1", 23) + "1 2 24 5 0 0\n1 2 1 5 0 0\n1 2 3 5 0 0\n" + day("1 2", 24).substr(day("1 2", 2).size()),
+       {{1, 1}, {1, 2}}, {"Date error", "Hour error"}},
+      {"short day at the end", md, day("1 1", 24) + day("1 2", 10), {}, {"Missing data"}, false},
+      {"damaged line", md, day("1 1", 24) + "1 2 1 x 0 0\n" + day("1 2", 24) + day("1 3", 24), {}, {"Missing data"}, false},
       {"time+free", "'Month' 1 0 1 'no'\n'Day' 2 0 1 'no'\n" + tail,
-       "3 7\n" + day("0 0", 24) + "3 8\n" + day("0 0", 24) + "3 9\n" + day("0 0", 3), {{3, 7}, {3, 8}}, {"Missing data"}},
+       "3 7\n" + day("0 0", 24) + "3 8\n" + day("0 0", 24), {{3, 7}, {3, 8}}, {}},
+      {"time+free", "'Month' 1 0 1 'no'\n'Day' 2 0 1 'no'\n" + tail,
+       "3 7\n" + day("0 0", 24) + "3 8\n" + day("0 0", 24) + "3 9\n" + day("0 0", 3), {}, {"Missing data"}, false},
   };
   qtest::EngineState state;
   ScratchFolder dir("convert-dates");
@@ -284,13 +290,19 @@ TEST(Convert, DatesOfTheFormats) {
     const std::string& rows = c.rows;
     const std::string format = std::string(c.name) == "time+free" ? "'time+free' 0" : "'free' 0";
     const std::string wdf = dir.Write("d.wdf", Definition(dir.Write("d.dat", c.data), rows, format));
+    fs::remove(dir.PathOf("d.dry"));
     MessageCapture log;
-    ASSERT_TRUE(ConvertWeather(wdf, 0)) << c.name;
+    ASSERT_EQ(ConvertWeather(wdf, 0), c.converts) << c.name;
     std::vector<std::string> errors;
     for (const auto& t : log.Texts())
       for (const char* e : {"Day error", "Month error", "Date error", "Hour error", "Missing data"})
         if (t == e) errors.push_back(t);
     EXPECT_EQ(errors, c.errors) << c.name;
+    if (!c.converts) {
+      EXPECT_FALSE(fs::exists(dir.PathOf("d.dry"))) << c.name;
+      EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 2) << c.name;
+      continue;
+    }
     const auto dry = ReadDry(dir.PathOf("d.dry"));
     std::vector<std::pair<int, int>> dates;
     for (const auto& d : dry.days) dates.emplace_back(d.month, d.day);
@@ -351,8 +363,37 @@ TEST(Convert, UnwritableWeatherFileLeavesNoPart) {
   MessageCapture log;
   EXPECT_FALSE(ConvertWeather(wdf, 0));
   EXPECT_EQ(Count(log.Texts(), "Can't create dry-file"), 1);
-  for (const auto& e : std::filesystem::directory_iterator(dir.Path()))
-    EXPECT_EQ(e.path().string().find(".part"), std::string::npos) << e.path();
+  // w.dat, w.wdf and the folder in the way: no new file left behind.
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 3);
+}
+
+// The weather file is written under a fresh name and renamed into place: links in the way are
+// replaced, never written through.
+TEST(Convert, LinksAtTheOutputAreNeverWrittenThrough) {
+  qtest::EngineState state;
+  ScratchFolder dir("convert-links");
+  const std::string data = dir.Write("w.dat", Hours(1, [](int, int) { return "1 0 0"; }));
+  const std::string wdf = dir.Write("w.wdf", Definition(data, kDateRows + kRadRows));
+  const std::string victim = dir.Write("victim", "keep me\n");
+  fs::create_symlink(victim, dir.Path() / "w.dry");
+  fs::create_symlink(victim, dir.Path() / "w.dry.part");
+  MessageCapture log;
+  ASSERT_TRUE(ConvertWeather(wdf, 0));
+  EXPECT_EQ(qtest::ReadAll(victim), "keep me\n");
+  EXPECT_FALSE(fs::is_symlink(dir.Path() / "w.dry"));
+  EXPECT_EQ(ReadDry(dir.PathOf("w.dry")).days.size(), 1u);
+}
+
+// A data source without line ends (here an endless one) is a read error, not a line that grows
+// until memory runs out.
+TEST(Convert, DataWithoutLineEndsIsAReadError) {
+  qtest::EngineState state;
+  ScratchFolder dir("convert-endless");
+  const std::string wdf = dir.Write("z.wdf", Definition("/dev/zero", kDateRows + kRadRows));
+  MessageCapture log;
+  EXPECT_FALSE(ConvertWeather(wdf, 0));
+  EXPECT_EQ(Count(log.Texts(), "Can't read data file"), 1);
+  EXPECT_FALSE(fs::exists(dir.Path() / "z.dry"));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -112,6 +113,80 @@ TEST(Epw, UnreadableOrExtensionlessPathsWriteNothing) {
   const std::string bare = dir.Write("weather", EpwText({{1, 1}}));
   EXPECT_EQ(ImportEpw(bare, 0), EpwImportResult::NoExtension);
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1);
+}
+
+// Sets EPW field `field` (1-based) of data line `n` (0-based) of an EPW text.
+std::string WithField(const std::string& epw, int n, int field, const std::string& value) {
+  auto lines = Lines(epw);
+  auto f = Split(lines[8 + n], ',');
+  f[field - 1] = value;
+  std::string line;
+  for (size_t i = 0; i < f.size(); ++i) line += (i ? "," : "") + f[i];
+  lines[8 + n] = line;
+  std::string out;
+  for (const auto& l : lines) out += l + "\n";
+  return out;
+}
+
+// Fields are taken by their position: a blank or non-numeric field shifts nothing, and the
+// EPW's missing-value codes are filled from the neighbouring hours with a line that counts them.
+TEST(Epw, FieldsByPositionAndMissingValuesFilled) {
+  qtest::EngineState state;
+  ScratchFolder dir("epw-missing");
+  std::string text = EpwText({{1, 1}, {1, 2}});
+  text = WithField(text, 3, 11, "");       // blank, unused field
+  text = WithField(text, 3, 13, "n/a");    // non-numeric, unused field
+  text = WithField(text, 4, 7, "99.9");    // temperature missing
+  text = WithField(text, 4, 22, "");       // wind speed blank
+  text = WithField(text, 30, 15, "9999");  // normal radiation missing
+  text = WithField(text, 31, 15, "9999");
+  const std::string epw = dir.Write("gaps.epw", text);
+  MessageCapture log;
+  EpwImportInfo info;
+  ASSERT_EQ(ImportEpw(epw, 0, &info), EpwImportResult::Converted);
+  const auto texts = log.Texts();
+  EXPECT_EQ(std::count(texts.begin(), texts.end(), "EPW missing values filled from the neighbouring hours: 4"), 1)
+      << ::testing::PrintToString(texts);
+  const auto dry = ReadDry(info.weatherPath);
+  ASSERT_EQ(dry.days.size(), 2u);
+  // Line 3 keeps its values in their places.
+  EXPECT_EQ(dry.days[0].hours[3].temperature, static_cast<int>(std::round((-5.0 + 0.7 * 3) * 10)));
+  EXPECT_EQ(dry.days[0].hours[3].direction, (3 * 37) % 360);
+  // Line 4 lies between 3 and 5: its temperature and wind are their means.
+  EXPECT_EQ(dry.days[0].hours[4].temperature, static_cast<int>(std::round((-5.0 + 0.7 * 4) * 10)));
+  EXPECT_EQ(dry.days[0].hours[4].knots, static_cast<int>(std::round(0.3 * 4 / 0.514)));
+  // Hours 7 and 8 of day 2 (lines 30, 31) lie between 0 (line 29) and 532 (line 32).
+  EXPECT_EQ(dry.days[1].hours[6].normal, 177);
+  EXPECT_EQ(dry.days[1].hours[7].normal, 355);
+}
+
+// What cannot be filled is refused before anything is written: a day without any value of a
+// quantity, a line without a date.
+TEST(Epw, UnfillableDataIsRefused) {
+  qtest::EngineState state;
+  struct Case {
+    const char* what;
+    std::function<std::string(std::string)> change;
+    const char* message;
+  } cases[] = {
+      {"a day without temperatures",
+       [](std::string t) {
+         for (int n = 24; n < 48; ++n) t = WithField(t, n, 7, n % 2 ? "99.9" : "");
+         return t;
+       },
+       "EPW data has no dry-bulb temperature on 2.1"},
+      {"a line without its month", [](std::string t) { return WithField(t, 5, 2, "x"); },
+       "EPW line 14 has no valid date and hour"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchFolder dir("epw-refused");
+    const std::string epw = dir.Write("bad.epw", c.change(EpwText({{1, 1}, {1, 2}, {1, 3}})));
+    MessageCapture log;
+    EXPECT_EQ(ImportEpw(epw, 0), EpwImportResult::DataRefused);
+    EXPECT_EQ(log.Texts(), std::vector<std::string>{c.message});
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1);
+  }
 }
 
 // Every real year converts to 365 days whose hours hold the EPW's values, scaled and rounded.

@@ -52,6 +52,7 @@ inline constexpr const char* kDateError = "Date error";
 inline constexpr const char* kHourError = "Hour error";
 inline constexpr const char* kCantWrite = "Can't write record";
 inline constexpr const char* kReadError = "Can't read data file";
+inline constexpr const char* kIncomplete = "The data ends inside its period: no weather file written";
 // "Value out of range: <quantity> clamped (<count> hours)" at the end of the data.
 inline constexpr const char* kOutOfRange = "Value out of range";
 }  // namespace wconv

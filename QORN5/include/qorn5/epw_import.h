@@ -15,6 +15,7 @@ enum class EpwImportResult {
   NoExtension,       // the path has no extension: nothing written, nothing converted
   DefinitionFailed,  // the definition file could not be written
   DataFailed,        // the data file could not be written
+  DataRefused,       // a damaged line or a day without any value of a quantity (told); nothing written
   ConversionFailed,  // the converter answered false (it reported why)
 };
 

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <istream>
 #include <string_view>
 
 namespace plat {
@@ -85,6 +86,37 @@ bool ReplaceFileContents(const std::filesystem::path& target, std::string_view d
   if (!f.Open(target)) return false;
   if (!data.empty() && std::fwrite(data.data(), 1, data.size(), f.File()) != data.size()) return false;
   return f.Commit();
+}
+
+bool ReadLine(std::istream& in, std::string& line, size_t maxBytes) {
+  line.clear();
+  std::streambuf* sb = in.rdbuf();
+  if (!sb || !in.good()) {
+    in.setstate(std::ios::failbit);
+    return false;
+  }
+  bool any = false;
+  for (;;) {
+    const int c = sb->sbumpc();
+    if (c == std::char_traits<char>::eof()) {
+      in.setstate(any ? std::ios::eofbit : std::ios::eofbit | std::ios::failbit);
+      if (!any) return false;
+      break;
+    }
+    any = true;
+    if (c == '\n') break;
+    if (line.size() >= maxBytes + 1) {  // room for a '\r' before the line end
+      in.setstate(std::ios::badbit);
+      return false;
+    }
+    line.push_back(static_cast<char>(c));
+  }
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  if (line.size() > maxBytes) {
+    in.setstate(std::ios::badbit);
+    return false;
+  }
+  return true;
 }
 
 bool IsSpecialFile(const std::filesystem::path& path) {

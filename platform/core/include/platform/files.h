@@ -3,6 +3,7 @@
 // only when complete, so a failed or interrupted write leaves the previous file whole.
 #include <cstdio>
 #include <filesystem>
+#include <iosfwd>
 #include <string>
 
 namespace plat {
@@ -39,5 +40,11 @@ bool ReplaceFileContents(const std::filesystem::path& target, std::string_view d
 // True when `path` names a FIFO, device, socket or folder (reading or writing one would hang or
 // make no sense); false for a regular file, a link to one, or a path that does not exist.
 bool IsSpecialFile(const std::filesystem::path& path);
+
+// Reads one line of a text file of outside origin without its line end ("\n" or "\r\n"). A line
+// longer than `maxBytes` is a read error: reading stops there and the stream turns bad, so a
+// file without line ends (or an endless source) costs neither memory nor time. False at the end
+// of the file and on that error.
+bool ReadLine(std::istream& in, std::string& line, size_t maxBytes);
 
 }  // namespace plat
