@@ -152,7 +152,7 @@ struct Degraded {
   std::vector<const char*> open;    // tables whose sets stay open
 };
 
-TEST(Database, MissingTablesCloseWhatThePartSays) {
+TEST(Database, MissingTablesCloseTheSetsThatNeedThem) {
   const Degraded cases[] = {
       {"frame_material", true, false, {"frame_material"}, {"pv_material", "moist_material", "pcm_lambda"}},
       {"pcm_lambda", true, false, {"pcm_lambda", "pcm_solid", "pcm_melt"}, {"moist_material"}},
