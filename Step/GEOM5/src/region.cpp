@@ -27,6 +27,7 @@ struct CpNode {
 struct ClipScratch {
     std::vector<CpNode> nodes;
     std::vector<std::int32_t> order;
+    std::vector<double> subject;  // the subject's vertices before orienting, x and y
 };
 
 struct CpHandle {
@@ -390,13 +391,34 @@ int XRegion2D::Clip(Direction d, XPolygon2D* s, XPolygon2D* c)
         if (exterior) return 0;
         return Copy(s, c->data, s->factor * c->factor) ? 1 : 0;
     }
+    auto keepSubject = [&]() { return exterior ? (Copy(s, s->data, s->factor) ? 1 : 0) : 0; };
+    ClipScratch& scratch = Scratch();
+    // Orienting merges edges that run (nearly) along one line. At a sharp apex of a thin
+    // polygon that merge takes real area away: the subject is then kept as it was and the
+    // clip counted as failed, like an unbalanced one.
+    const bool merges = s->orientation != d;
+    const double before = merges ? std::fabs(s->Area()) : 0.0;
+    const std::int32_t orientationBefore = s->orientation;
+    if (merges) {
+        scratch.subject.clear();
+        for (const XVector2D* v = s->first; v; v = v->next) {
+            scratch.subject.push_back(v->x0);
+            scratch.subject.push_back(v->y0);
+        }
+    }
     s->Orient(d);
     c->Orient(Interior);
+    if (merges && before - std::fabs(s->Area()) > kMinPieceArea) {
+        while (s->first) s->Delete(s->first);
+        for (std::size_t i = 0; i + 1 < scratch.subject.size(); i += 2) s->AddVertex(scratch.subject[i], scratch.subject[i + 1]);
+        s->orientation = orientationBefore;
+        Fail();
+        keepSubject();
+        return -1;
+    }
     if (s->count < 3) return 0;
-    auto keepSubject = [&]() { return exterior ? (Copy(s, s->data, s->factor) ? 1 : 0) : 0; };
     if (s->bounds.Apart(c->bounds, s->tol) || c->count < 3) return keepSubject();
 
-    ClipScratch& scratch = Scratch();
     CpHandle mine, its;
     mine.scratch = its.scratch = &scratch;
     const double s0 = c->tol;

@@ -100,6 +100,31 @@ TEST(XRegion2D, UnbalancedClipKeepsTheSubjectAndCounts)
     EXPECT_GE(r->Failures(), 1);
 }
 
+// Orienting a thin polygon would merge away its apex (sharper than about a degree) and with it
+// most of its area: the clip keeps the subject whole and counts a failure.
+TEST(XRegion2D, SharpApexKeepsTheSubjectAndCounts)
+{
+    const Pts thin = {{0, 0}, {10, -0.05}, {10, 0.05}};
+    const long before = XRegion2D::TotalFailures();
+    auto kp = MakePoly(Rect(4, -1, 6, 1), kK, 0.5);
+    for (Direction d : {Exterior, Interior}) {
+        auto sp = MakePoly(thin, kS, 0.8);
+        XRegion2D r;
+        EXPECT_EQ(d == Exterior ? r.ClipExterior(sp.get(), kp.get()) : r.ClipInterior(sp.get(), kp.get()), -1);
+        EXPECT_NEAR(r.Area(), d == Exterior ? 0.5 : 0.0, 1e-12);
+        EXPECT_EQ(r.Failures(), 1);
+        EXPECT_NEAR(std::fabs(sp->Area()), 0.5, 1e-12);  // the subject itself is whole
+    }
+    EXPECT_EQ(XRegion2D::TotalFailures(), before + 2);
+
+    XRegion2D clippers;
+    clippers.Copy(kp.get(), kK, 0.5);
+    auto sp = MakePoly(thin, kS, 0.8);
+    std::unique_ptr<XRegion2D> r(clippers.Clip(sp.get()));
+    EXPECT_NEAR(r->Area(), 0.5, 1e-12);
+    EXPECT_GE(r->Failures(), 1);
+}
+
 // The outline left by a hole is cut again by the next clipper (as in a
 // region clip); its bridge edges coincide and must not confuse the walk.
 TEST(XRegion2D, KeyholeCutAcrossItsBridge)
