@@ -1,10 +1,13 @@
 // Copying records of the components database into a model: building elements with their
 // layers or material amounts, and materials of every kind.
+#include <cmath>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/messages.h"
 #include "platform/text.h"
 #include "zandb5/database.h"
 #include "zandb5/zandb.h"
@@ -41,6 +44,53 @@ class SearchList {
   std::vector<Material*> items_;
   std::vector<Material*> made_;
 };
+
+// A value no building material has (infinite, NaN or far outside its physical range) would
+// reach every zone of a run: the record is told and not copied.
+struct Quantity {
+  const char* name;
+  double value, low, high;
+};
+
+bool Plausible(const std::string& sfb, std::initializer_list<Quantity> quantities) {
+  for (const Quantity& q : quantities) {
+    if (std::isfinite(q.value) && q.value >= q.low && q.value <= q.high) continue;
+    plat::MessageBox(0, plat::Format("Database value out of range: %s of '%s' is %g (%g to %g)", q.name, sfb.c_str(), q.value,
+                                     q.low, q.high),
+                     "Error", plat::MB_OK | plat::MB_ICONWARNING);
+    return false;
+  }
+  return true;
+}
+
+// Density in kg/m3, heat capacity in J/(kg K), conductivity in W/(m K).
+// Fractions of light and energy between 0 and 1; U-values in W/(m2 K).
+bool PlausibleGlazing(const std::string& sfb, GlazingMaterial* m) {
+  if (!Plausible(sfb, {{"density", m->Density(), 0, 30000},
+                       {"diffuse_transm", m->DiffuseTransm(), 0, 1},
+                       {"cnt_r_value", m->CntRValue(), 0, 100},
+                       {"lin_therm_resist", m->LightTransm(), 0, 100},
+                       {"tau", m->DirTrans(), 0, 1},
+                       {"refl", m->TotRefl(), 0, 1},
+                       {"absorp", m->TotAbsorp(), 0, 1},
+                       {"refl2", m->Refl2(), 0, 1},
+                       {"absorp2", m->Absorp2(), 0, 1}}))
+    return false;
+  for (STEPlist* l = m->A() ? m->A()->first : nullptr; l; l = l->next)
+    if (!Plausible(sfb, {{"angle coefficient", l->value.real, -100, 100}})) return false;
+  // Rows of the angle table: the azimuth difference in degrees, then six fractions.
+  if (m->refl_table)
+    for (int i = 0; i < kAngleTableSize; ++i) {
+      const bool azimuth = i % kAngleRows == 0;
+      if (!Plausible(sfb, {{azimuth ? "angle table azimuth" : "angle table value", m->refl_table[i], 0, azimuth ? 90 : 1}}))
+        return false;
+    }
+  return true;
+}
+
+bool PlausibleThermal(const std::string& sfb, const ConstructionMaterial* m) {
+  return Plausible(sfb, {{"density", m->Density(), 0, 30000}, {"cp", m->Cp(), 0, 100000}, {"lambda", m->Lambda(), 0, 1000}});
+}
 
 class Builder {
  public:
@@ -140,6 +190,10 @@ STEPheader* Builder::ThermalLayers(BuildingElement* el, bool moisture) {
       layer->Thickness(layers.GetDouble(CLayerSet::kThickness));
       layer->Resistance(layers.GetDouble(CLayerSet::kResistance));
       layer->Order(layers.GetInt(CLayerSet::kOrder));
+      // A layer of absurd size shows the element as incomplete, like one without material.
+      if (!Plausible(el->Sfb().c_str(), {{"layer thickness", layer->Thickness(), 0, 10},
+                                         {"layer resistance", layer->Resistance(), 0, 100}}))
+        layer->MadeOf(nullptr);
       list->Append(layer);
     }
     layers.m_nCurrent = layers.RowCount();
@@ -242,6 +296,10 @@ ConstructionMaterial* Builder::NewConstructionLayerMaterial(const std::string& s
     m->Cp(db_.m_ConstMaterialSet.GetDouble(CConstMaterialSet::kCp));
     m->Lambda(db_.m_ConstMaterialSet.GetDouble(CConstMaterialSet::kLambda));
   }
+  if (!PlausibleThermal(sfb, m)) {
+    delete m;
+    return nullptr;
+  }
   return m;
 }
 
@@ -269,6 +327,14 @@ MoistureMaterial* Builder::NewMoisture(const std::string& sfb) {
   LoadCurve(db_.m_DesorptionSet, sfb, m->DesorptionCurve());
   LoadCurve(db_.m_DeltaRhSet, sfb, m->DeltaRhCurve());
   LoadCurve(db_.m_DeltaXSet, sfb, m->DeltaXCurve());
+  if (!PlausibleThermal(sfb, m) ||
+      !Plausible(sfb, {{"lambda0", m->Lambda0(), 0, 1000}, {"lambda_uw", m->LambdaUw(), -1e6, 1e6},
+                       {"lambda_ui", m->LambdaUi(), -1e6, 1e6}, {"tc_lambda", m->TcLambda(), -1e6, 1e6},
+                       {"dt_freez", m->DtFreez(), -1e3, 1e3}, {"ucr", m->Ucr(), 0, 1e5},
+                       {"ucap", m->UCap(), 0, 1e5}, {"uvac", m->UVac(), 0, 1e5}})) {
+    delete m;
+    return nullptr;
+  }
   return m;
 }
 
@@ -300,6 +366,10 @@ GlazingMaterial* Builder::NewGlazing(const std::string& sfb, bool angleTable) {
     delete[] m->refl_table;
     m->refl_table = table;
   }
+  if (!PlausibleGlazing(sfb, m)) {
+    delete m;
+    return nullptr;
+  }
   return m;
 }
 
@@ -309,6 +379,10 @@ FrameMaterial* Builder::NewFrame(const std::string& sfb) {
   CopyHead(m);
   m->Sfb(sfb.c_str());
   if (db_.m_FrameMaterialSet.FindMadeOf(sfb)) m->UValue(db_.m_FrameMaterialSet.GetDouble(CFrameMaterialSet::kUValue));
+  if (!Plausible(sfb, {{"density", m->Density(), 0, 30000}, {"u_value", m->UValue(), 0, 100}})) {
+    delete m;
+    return nullptr;
+  }
   return m;
 }
 
@@ -380,6 +454,10 @@ STEPheader* Builder::MaterialAspect(Material* given, int aspect) {
       CopyHead(m);
       m->Cp(table->GetDouble(CConstMaterialSet::kCp));
       m->Lambda(table->GetDouble(CConstMaterialSet::kLambda));
+      if (!PlausibleThermal(sfb, m)) {
+        delete m;
+        return nullptr;
+      }
       m->HasPcm(NewPcm(sfb));
       return m;
     }
@@ -411,15 +489,29 @@ STEPheader* Builder::MaterialAspect(Material* given, int aspect) {
         m->Refl2(ex.GetDouble(CGlazingMatExSet::kRefl2));
         m->Absorp2(ex.GetDouble(CGlazingMatExSet::kAbsorp2));
       }
+      if (!PlausibleGlazing(sfb, m)) {
+        delete m;
+        return nullptr;
+      }
       return m;
     }
     case 4: {
       auto* m = new FrameMaterial();
       CopyHead(m);
       m->UValue(table->GetDouble(CFrameMaterialSet::kUValue));
+      if (!Plausible(sfb, {{"density", m->Density(), 0, 30000}, {"u_value", m->UValue(), 0, 100}})) {
+        delete m;
+        return nullptr;
+      }
       return m;
     }
     case 5: {
+      // Fractions of the surface between 0 and 1, its resistance in m2 K/W.
+      if (!Plausible(sfb, {{"emissivity", table->GetDouble(CFinishMaterialSet::kEmissivity), 0, 1},
+                           {"solar_absorptance", table->GetDouble(CFinishMaterialSet::kSolarAbsorptance), 0, 1},
+                           {"reflectance", table->GetDouble(CFinishMaterialSet::kReflectance), 0, 1},
+                           {"surface_resist", table->GetDouble(CFinishMaterialSet::kSurfaceResist), 0, 100}}))
+        return nullptr;
       auto* m = static_cast<FinishMaterial*>(given);
       m->Emissivity(table->GetDouble(CFinishMaterialSet::kEmissivity));
       m->SolarAbsorptance(table->GetDouble(CFinishMaterialSet::kSolarAbsorptance));

@@ -284,3 +284,50 @@ TEST(Handle, DegradedDatabaseLeavesLayersWithoutValuesIncomplete) {
 }
 
 }  // namespace
+
+namespace {
+
+// Values no building material has (here written into a copy of the standard database) are told
+// and not copied: the layer shows without material, as an element with a missing record does,
+// instead of carrying the value into every zone of a run.
+TEST(BuilderRanges, AbsurdValuesAreNotCopied) {
+  struct Case {
+    const char* sql;
+    const char* element;
+    int layer;
+    const char* message;
+  } cases[] = {
+      {"UPDATE glazing_material SET a0 = 1e308 WHERE made_of = 'a03'", "31.10.03", 0, "angle coefficient of 'A03' is 1e+308"},
+      {"UPDATE glazing_material_ex SET tau = 2 WHERE made_of = 'a03'", "31.10.03", 0, "tau of 'A03' is 2"},
+      {"UPDATE frame_material SET u_value = -1 WHERE made_of = 'b01'", "31.10.03", 1, "u_value of 'b01' is -1"},
+      {"UPDATE construction_material SET lambda = 1e308 WHERE made_of = 'f40'", "21.10.01", 1, "lambda of 'f40' is 1e+308"},
+      {"UPDATE layer SET thickness = 1e6 WHERE part_of = '21.10.01' AND made_of = 'm10'", "21.10.01", 2,
+       "layer thickness of '21.10.01' is 1e+06"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sql);
+    TempDir dir;
+    const std::string path = dir.CopyWith("d.zandb", c.sql);
+    ZanTotalModel model;
+    CurrentModel(&model);
+    CapturedMessages msgs;
+    ZanDB db;
+    db.Setup(path, 0, zandb::kHide);
+    ASSERT_EQ(db.IsOpen(), 1);
+    BuildingElement* e = c.element[0] == '3' ? static_cast<BuildingElement*>(new CompletionElement(&model))
+                                             : static_cast<BuildingElement*>(new ConstructionElement(&model));
+    e->Sfb(c.element);
+    ASSERT_EQ(db.Get(e, ZanDB::ThermalLayers), e);
+    int i = 0;
+    for (STEPlist* n = e->ComposedOf()->First(); n; n = n->next, ++i) {
+      auto* layer = static_cast<Layer*>(n->value.inst);
+      EXPECT_EQ(layer->MadeOf() == nullptr, i == c.layer) << i;
+    }
+    ASSERT_EQ(msgs.texts.size(), 1u) << ::testing::PrintToString(msgs.texts);
+    EXPECT_NE(msgs.texts[0].find(std::string("Database value out of range: ") + c.message), std::string::npos)
+        << msgs.texts[0];
+    CurrentModel(nullptr);
+  }
+}
+
+}  // namespace
