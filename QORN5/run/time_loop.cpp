@@ -494,6 +494,12 @@ bool SimBuilding::Stabilize(int firstDay, int maxDays, Qorn5Progress* progress, 
 
 // ---- the period -----------------------------------------------------------------------------
 
+static const SimZone* ZoneWithoutTemperature(const std::vector<SimZone*>& zones) {
+  for (const SimZone* z : zones)
+    if (!std::isfinite(z->air.air.T()) || !std::isfinite(z->air.Top)) return z;
+  return nullptr;
+}
+
 // The closing writes put the day table into the headers: without them the files show no days.
 static bool CloseResultFiles(StatFile* statFile, LogFile* logFile, plat::WindowHandle window) {
   const bool stat = statFile->Close();
@@ -564,6 +570,16 @@ bool SimBuilding::RunPeriod(int firstDay, int lastDay, int extraYears, Qorn5Prog
         if (v->prescribed && !v->link && !v->outdoor) v->DayUpdate(d);
       }
       for (int h = 0; h < 24; ++h) RunHour(h, true, view);
+      if (const SimZone* broken = ZoneWithoutTemperature(zoneVec)) {
+        // A day of infinities or NaN is no result: the run has failed.
+        MessageBoxOrLog(window,
+                        plat::Format("The temperature of zone %s is no longer a number; the simulation stops",
+                                     broken->item ? broken->item->Id() : "").c_str(),
+                        plat::MB_ICONERROR);
+        allDays = false;
+        ended = true;
+        break;
+      }
       if (!statFile->Save(this, d, outdoorTempSum) || !logFile->Save(d)) {
         MessageBoxOrLog(window, "Can't save log.\nDisk full?", plat::MB_ICONWARNING);
         allDays = false;

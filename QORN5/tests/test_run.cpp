@@ -160,6 +160,24 @@ TEST_F(RunTest, FailedClosingWriteOfTheLogFailsTheRun) {
   EXPECT_EQ(Count(capture.Texts(), "Can't save log.\nDisk full?"), 1);
 }
 
+// A zone whose temperature is no longer a number (here from materials with absurd values in
+// the model) ends the run as failed, never as a completed one.
+TEST_F(RunTest, NonFiniteZoneTemperatureFailsTheRun) {
+  Make();
+  int changed = 0;
+  for (STEPheader* h = project->model->Inst(); h; h = h->NextHead())
+    if (auto* c = dynamic_cast<ConstructionMaterial*>(h)) {
+      c->Lambda(1e308);
+      c->Density(1e308);
+      ++changed;
+    }
+  ASSERT_GT(changed, 0);
+  EXPECT_FALSE(Run(10, 12));
+  EXPECT_TRUE(Contains(capture.Texts(), "is no longer a number; the simulation stops"))
+      << ::testing::PrintToString(capture.Texts());
+  EXPECT_FALSE(facade->building->complete);
+}
+
 TEST_F(RunTest, MissingWeatherDayEndsTheRunAsAFailure) {
   Make(zanfix::PatternDays(1, 1, 20, false));
   EXPECT_FALSE(Run(5, 25));

@@ -25,6 +25,7 @@ const char* Why(EpwImportResult r) {
     case EpwImportResult::NoExtension: return "the file name has no extension";
     case EpwImportResult::DefinitionFailed: return "the weather definition could not be written";
     case EpwImportResult::DataFailed: return "the data file could not be written";
+    case EpwImportResult::DataRefused: return "the data is damaged or lacks a whole day of a quantity";
     case EpwImportResult::ConversionFailed: return "the conversion failed";
   }
   return "failed";
