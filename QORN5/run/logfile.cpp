@@ -79,7 +79,7 @@ bool BaseLogFile::ComposeName(const std::string& path, const char* extension, in
   fileName.assign(path, 0, end);
   if (year != 0) plat::AppendFormat(fileName, "#%02d", ((year % 100) + 100) % 100);
   fileName += extension ? extension : "";
-  return fileName.size() <= kMaxPath;
+  return true;  // the file system tells when a path is too long
 }
 
 void BaseLogFile::Path(const std::string& fullPath) {

@@ -110,9 +110,12 @@ TEST(LogFileNames, ComposedFromThePath) {
     EXPECT_EQ(folder, c.folder);
     EXPECT_EQ(model, c.model);
   }
+  // A deep folder is no reason to fail: the length is the file system's to judge.
   std::string file, folder, model;
-  std::string longPath = "/" + std::string(252, 'a') + ".xml";
-  EXPECT_FALSE(BaseLogFile::ComposeName(longPath, ".g97", 0, file, folder, model));
+  const std::string deep = "/" + std::string(200, 'a') + "/" + std::string(200, 'b') + "/";
+  EXPECT_TRUE(BaseLogFile::ComposeName(deep + "Case.xml", ".g97", 0, file, folder, model));
+  EXPECT_EQ(file, deep + "Case.g97");
+  EXPECT_EQ(folder, deep);
 }
 
 TEST(LogFileOptions, FreshBlockAndText) {

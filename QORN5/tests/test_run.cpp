@@ -12,6 +12,7 @@
 #include "engine_bench.h"
 #include "platform/messages.h"
 #include "platform/settings.h"
+#include "qorn5/hourtable.h"
 #include "qorn5/logfile.h"
 #include "qorn5/options.h"
 #include "qorn5/qorn5.h"
@@ -176,6 +177,20 @@ TEST_F(RunTest, NonFiniteZoneTemperatureFailsTheRun) {
   EXPECT_TRUE(Contains(capture.Texts(), "is no longer a number; the simulation stops"))
       << ::testing::PrintToString(capture.Texts());
   EXPECT_FALSE(facade->building->complete);
+}
+
+// A project deep in folders (result paths beyond 255 characters) runs and its log reads back.
+TEST_F(RunTest, DeepFolderRunsAndReadsBack) {
+  project = qtest::MakeRunProject(config.Path() / std::string(150, 'd') / std::string(150, 'e') / "project",
+                                  zanfix::PatternYear(false), false);
+  facade = std::make_unique<qorn5>();
+  facade->model = project->model.get();
+  facade->firstYear = 2001;
+  ASSERT_GT(project->LogPath().string().size(), 255u);
+  ASSERT_TRUE(Run(10, 11)) << ::testing::PrintToString(capture.Texts());
+  EXPECT_TRUE(std::filesystem::exists(project->LogPath()));
+  HourTable table;
+  EXPECT_EQ(table.Prepare(project->model->Name(), 0), 1);
 }
 
 TEST_F(RunTest, MissingWeatherDayEndsTheRunAsAFailure) {

@@ -69,7 +69,6 @@ class QORN5_API BaseLogFile {
   static constexpr long kHeaderOffset = 9;
   static constexpr long kOptionsOffset = kHeaderOffset + kHeaderWords * 2;  // 743
   static constexpr long kTableOffset = kOptionsOffset + 96;                  // 839
-  static constexpr std::size_t kMaxPath = 255;
   enum Kind { kStat = 0, kLog = 1 };
 
   BaseLogFile() = default;
@@ -117,8 +116,7 @@ class QORN5_API BaseLogFile {
   const unsigned char* Record() const { return buffer_.data(); }
   unsigned char* Record() { return buffer_.data(); }
 
-  // Folder, model name and extension of a result path; false when it has no separator or
-  // the composed path is longer than 255 characters.
+  // Folder, model name and extension of a result path; false when it has no separator.
   static bool ComposeName(const std::string& path, const char* extension, int year,
                           std::string& fileName, std::string& folder, std::string& model);
 
