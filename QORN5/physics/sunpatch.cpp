@@ -658,14 +658,16 @@ void XRoom::Distribute() {
       zone->solarDirect += b;
       zone->solarDiffuse += H->diffuse;
       zone->solarLost -= H->beamPassed;
+      // Outer holes were counted whole before the patches: the beam they pass on to a
+      // neighbour zone is that zone's, through its window or bare hole.
+      if (H->side && H->side->neighbour) zone->transmitted += H->solar;
+      else zone->transmitted -= H->beamPassed;
     }
     if (H->windoor) {
       SimWindoor* w = H->windoor;
       w->transmitted += H->solar;
       w->transBeam += b;
       w->transDiffuse = w->transmitted - w->transBeam;
-      // what enters through internal windows; outer holes were counted before the patches
-      if (zone && H->side && H->side->neighbour) zone->transmitted += H->solar;
       if (w->host && zone) {
         const int k = w->host->Facing(zone);
         if (k >= 0) w->absorbed[k] = H->solar;

@@ -231,7 +231,6 @@ TEST_F(WholeRun, HeatingFollowsTheSensorZoneWhileItsOwnZoneIsWarm) {
 struct BalanceCase {
   const char* name;
   Options options;
-  bool patches = false;
 };
 
 // A year of the project under several sets of run options: every face's running balance
@@ -239,7 +238,7 @@ struct BalanceCase {
 TEST_F(WholeRun, EveryFaceAndZoneBalanceClosesOverTheYear) {
   const BalanceCase cases[] = {
       {"plain", {}},
-      {"sun patches and long-wave exchange", [](qorn5& f) { f.sundist = f.longwave = 1; }, true},
+      {"sun patches and long-wave exchange", [](qorn5& f) { f.sundist = f.longwave = 1; }},
       {"sky exchange, panes and thermal bridges", [](qorn5& f) { f.longwaveSky = f.glazing = f.coldBridge = 1; }},
   };
   for (const BalanceCase& c : cases) {
@@ -259,12 +258,9 @@ TEST_F(WholeRun, EveryFaceAndZoneBalanceClosesOverTheYear) {
       ASSERT_GT(through, 1e4);
       building += bal.Sum();
       buildingThrough += through;
-      // Hourly means in W: over a year the zone air stores next to nothing. (With sun patches
-      // the beam that passes the opening into the east zone is still booked on the west
-      // zone's sun: there only the building's total closes.)
-      if (!c.patches) {
-        EXPECT_LT(std::fabs(bal.Sum()), 1e-6 * through + 1.0);
-      }
+      // Hourly means in W: over a year the zone air stores next to nothing, also when beam
+      // passes the opening from one zone into the other.
+      EXPECT_LT(std::fabs(bal.Sum()), 1e-6 * through + 1.0);
     }
     EXPECT_LT(std::fabs(building), 1e-6 * buildingThrough + 2.0);
   }
