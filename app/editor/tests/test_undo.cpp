@@ -111,7 +111,9 @@ TEST(UndoRing, FoldersAndFiles) {
     const fs::path folder = u.Init(c.levels, c.project, c.local);
     ASSERT_FALSE(folder.empty()) << c.name;
     EXPECT_EQ(folder == UndoStore::PrivateFolder(), c.privateFolder) << c.name;
-    if (c.privateFolder) EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all) << c.name;
+    if (c.privateFolder) {
+      EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all) << c.name;
+    }
     EXPECT_TRUE(u.Push(&x.m, "x")) << c.name;
     const std::string tail = fs::path(c.project).filename().string();
     EXPECT_EQ(FilesIn(folder, "$" + tail), c.files) << c.name;
