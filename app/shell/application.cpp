@@ -1,10 +1,13 @@
 #include "application.h"
 
 #include <QCommandLineParser>
+#include <QFileInfo>
 #include <QTimer>
 
 #include "aboutdlg.h"
 #include "commands.h"
+#include "document.h"
+#include "platform/settings.h"
 #include "mainframe.h"
 #include "platform/version.h"
 #include "vexoui/messages.h"
@@ -21,20 +24,43 @@ CZanApp::CZanApp() {
   }
 }
 
-CZanApp::~CZanApp() = default;
+CZanApp::~CZanApp() {
+  // The document lets go of the model before the frame (and with it the undo files) goes.
+  doc_.reset();
+  frame_.reset();
+}
 
-bool CZanApp::InitInstance() {
+bool CZanApp::InitInstance(const QString& file) {
   vui::MessageBridge::install();
   vui::InstallMessageBoxHook();
   frame_ = std::make_unique<CSplitterFrame>(commands_);
-  commands_.setRoute({frame_.get(), this});
+  doc_ = std::make_unique<CZanDoc>(frame_.get());
+  frame_->SetDocument(doc_.get());
+  commands_.setRoute({frame_.get(), doc_.get(), this});
+
+  QString open = file;
+  if (open.isEmpty()) {
+    uint32_t recent = 0;
+    plat::SettingsKey(plat::HKEY_CURRENT_USER, "Software\\Kelvara\\ZanView\\Settings").ReadInt("Open Recent File", recent);
+    const QStringList list = RecentFiles::Read();
+    // A recent file that is gone is skipped without a word.
+    if (recent == 1 && !list.isEmpty() && QFileInfo(list.front()).isReadable()) open = list.front();
+  }
+  // A file the version gate refuses gives its message and a new project instead.
+  if (open.isEmpty() || !CheckFileVersion(open.toStdString(), nullptr) || !doc_->OnOpenDocument(open))
+    doc_->OnNewDocument();
   commands_.updateAll();
   frame_->show();
   return true;
 }
 
+bool CZanApp::OpenDocumentFile(const QString& path) {
+  if (path.isEmpty() || !doc_->SaveModified()) return false;
+  return doc_->OnOpenDocument(path);
+}
+
 bool CZanApp::updateCommand(int id, vui::CommandState&) {
-  return id == ID_APP_ABOUT || id == ID_APP_EXIT;
+  return id == ID_APP_ABOUT || id == ID_APP_EXIT || id == ID_FILE_OPEN || id == ID_FILE_NEW;
 }
 
 bool CZanApp::runCommand(int id) {
@@ -42,6 +68,19 @@ bool CZanApp::runCommand(int id) {
     case ID_APP_ABOUT: {
       CAboutDlg about(frame_.get());
       about.exec();
+      return true;
+    }
+    case ID_FILE_NEW:
+      if (doc_->SaveModified()) doc_->OnNewDocument();
+      return true;
+    case ID_FILE_OPEN: {
+      vui::FileDialogSpec spec;
+      spec.title = QStringLiteral("Open");
+      spec.filter =
+          "Vexo Files (*.vexoxml;*.zanxml;*.zan;*.xml)|*.vexoxml;*.zanxml;*.zan;*.xml|Vexo Backup Files "
+          "(*.dbk)|*.dbk|All Files (*.*)|*.*||";
+      spec.defaultSuffix = QStringLiteral("vexoxml");
+      OpenDocumentFile(vui::AskFileName(frame_.get(), spec));
       return true;
     }
     case ID_APP_EXIT:
@@ -66,15 +105,18 @@ int VexoMain(int argc, char** argv) {
   options.addVersionOption();
   QCommandLineOption screenshots("screenshots", "Write a picture of every window into <folder> and quit.", "folder");
   options.addOption(screenshots);
+  options.addPositionalArgument("project", "The project file to open.", "[project]");
   options.process(qapp);
+  const QStringList files = options.positionalArguments();
 
   int result = 0;
   {
     CZanApp app;
-    if (!app.InitInstance()) return 1;
+    if (!app.InitInstance(files.isEmpty() ? QString() : QFileInfo(files.front()).absoluteFilePath())) return 1;
     if (options.isSet(screenshots)) {
       QTimer::singleShot(0, &qapp, [&] {
         if (vui::WriteScreens(app.mainFrame(), options.value(screenshots)) <= 0) result = 1;
+        app.document()->SetModifiedFlag(false);  // pictures only: nothing to ask about
         app.mainFrame()->close();
       });
     }

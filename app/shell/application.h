@@ -9,15 +9,21 @@
 namespace vexo {
 
 class CSplitterFrame;
+class CZanDoc;
 
 class CZanApp : public vui::CommandTarget {
  public:
   CZanApp();
   ~CZanApp() override;
 
-  // Creates and shows the main frame; false ends the program before its loop.
-  bool InitInstance();
+  // Creates and shows the main frame with a new project, or the project `file` names (the
+  // command line's, else the newest recent file when the settings ask for it); false ends the
+  // program before its loop.
+  bool InitInstance(const QString& file = {});
   CSplitterFrame* mainFrame() const { return frame_.get(); }
+  CZanDoc* document() const { return doc_.get(); }
+  // File > Open's work: asks to save the open project first.
+  bool OpenDocumentFile(const QString& path);
   vui::Commands& commands() { return commands_; }
 
   bool updateCommand(int id, vui::CommandState& state) override;
@@ -26,9 +32,10 @@ class CZanApp : public vui::CommandTarget {
  private:
   vui::Commands commands_;
   std::unique_ptr<CSplitterFrame> frame_;
+  std::unique_ptr<CZanDoc> doc_;
 };
 
-// The program's entry point: "Vexo [--screenshots FOLDER]". With --screenshots the program
+// The program's entry point: "Vexo [--screenshots FOLDER] [PROJECT]". With --screenshots the program
 // pictures its main window and every catalogued window into FOLDER and quits.
 int VexoMain(int argc, char** argv);
 

@@ -12,6 +12,11 @@
 #include <QTreeWidget>
 
 #include "commands.h"
+#include "document.h"
+#include "platform/settings.h"
+#include "koda/stepaggr.h"
+#include "platform/text.h"
+#include "zanmdl/entities.h"
 #include "vexoui/clock.h"
 #include "vexoui/glyphs.h"
 #include "vexoui/propertysheet.h"
@@ -150,6 +155,7 @@ void CSplitterFrame::buildClient() {
   tree_->setObjectName("modelTree");
   tree_->setHeaderHidden(true);
   tree_->setMinimumWidth(10);
+  connect(tree_, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item) { renameFromTree(item); });
   plans_ = new vui::PlanSplitter(splitter_);
   plans_->setObjectName("planSplitter");
   for (int r = 0; r < 2; ++r)
@@ -180,6 +186,15 @@ bool CSplitterFrame::updateCommand(int id, vui::CommandState& state) {
     case ID_SHOW_PLANS:
       state.checked = mode_ == 0;
       return true;
+    case ID_EDIT_UNDO:
+      state.enabled = undo_.CanUndo();
+      return true;
+    case ID_EDIT_REDO:
+      state.enabled = undo_.CanRedo();
+      return true;
+    case ID_UPDATE_VIEW:
+      state.enabled = model_ != nullptr;
+      return true;
     default:
       return false;
   }
@@ -195,18 +210,129 @@ bool CSplitterFrame::runCommand(int id) {
       return true;
     case ID_SHOW_PLANS:
       return true;  // already the work area
+    case ID_EDIT_UNDO:
+      OnEditUndo();
+      return true;
+    case ID_EDIT_REDO:
+      OnEditRedo();
+      return true;
+    case ID_UPDATE_VIEW:
+      SetModel(model_, true);
+      return true;
     default:
       return false;
   }
 }
 
 void CSplitterFrame::closeEvent(QCloseEvent* event) {
+  if (doc_ && !doc_->SaveModified()) {
+    event->ignore();
+    return;
+  }
   // The clock stops only once the close is certain, so a refused close keeps it running.
   QMainWindow::closeEvent(event);
   if (event->isAccepted() && clockTimer_) {
     vui::AppClock().stop(clockTimer_);
     clockTimer_ = 0;
   }
+}
+
+// ---- The model ---------------------------------------------------------------------------
+
+namespace {
+const plat::SettingsKey& ViewSettings() {
+  static const plat::SettingsKey key(plat::HKEY_CURRENT_USER, "Software\\Kelvara\\ZanView\\ViewSettings");
+  return key;
+}
+uint32_t ViewSetting(const char* name, uint32_t fallback) {
+  uint32_t v = fallback;
+  ViewSettings().ReadInt(name, v);
+  return v;
+}
+}  // namespace
+
+bool CSplitterFrame::ErrorReports() const { return ViewSetting("Error", 0) != 0; }
+
+int CSplitterFrame::SetModel(STEPmodel* model, bool rebuildTree) {
+  const int result = EditorFrame::SetModel(model, rebuildTree);
+  if (rebuildTree) FillTree();
+  commands_.updateAll();
+  return result;
+}
+
+void CSplitterFrame::ClearModel() {
+  filling_ = true;
+  tree_->clear();
+  filling_ = false;
+  current_ = nullptr;
+  buildings_.clear();
+  selectedVertices_.clear();
+  selectedEdges_.clear();
+}
+
+// The project at the top, its buildings below it with their rooms; a building is renamed in
+// place.
+void CSplitterFrame::FillTree() {
+  filling_ = true;
+  tree_->clear();
+  if (model_) {
+    const QString name = QString::fromUtf8(model_->Name());
+    auto* top = new QTreeWidgetItem(tree_, {name == "NoName" ? QStringLiteral("Untitled") : name.section('/', -1)});
+    top->setData(0, Qt::UserRole, QVariant::fromValue<void*>(GetProject()));
+    for (Building* b : buildings_) {
+      auto* item = new QTreeWidgetItem(top, {QString::fromStdString(plat::Cp1252ToUtf8(b->Id()))});
+      item->setData(0, Qt::UserRole, QVariant::fromValue<void*>(b));
+      item->setFlags(item->flags() | Qt::ItemIsEditable);
+      for (STEPlist* n = b->composed_of ? b->composed_of->first : nullptr; n; n = n->next)
+        if (STEPheader* r = n->value.inst)
+          new QTreeWidgetItem(item, {QString::fromStdString(plat::Cp1252ToUtf8(r->Id()))});
+    }
+    top->setExpanded(true);
+  }
+  filling_ = false;
+}
+
+void CSplitterFrame::renameFromTree(QTreeWidgetItem* item) {
+  if (filling_ || !model_ || !item) return;
+  auto* object = static_cast<STEPheader*>(item->data(0, Qt::UserRole).value<void*>());
+  if (!object || object->Type() != Building::kType) return;
+  const std::string text = plat::Utf8ToCp1252(item->text(0).toStdString());
+  if (text.empty() || text == object->Id()) return;
+  undo_.Push(model_, ("Rename " + std::string(object->Id())).c_str());
+  object->Id(text.c_str());
+  if (doc_) doc_->SetModifiedFlag(true);
+  commands_.updateAll();
+}
+
+ZanProject* CSplitterFrame::GetProject() {
+  if (!model_) return nullptr;
+  if (auto* p = static_cast<ZanProject*>(model_->FindFirst(ZanProject::kType))) return p;
+  CurrentModel(model_);
+  return new ZanProject(model_);
+}
+
+void CSplitterFrame::ResetUndo(const std::string& projectPath) {
+  const int levels = static_cast<int>(ViewSetting("UndoLevels", 3));
+  undo_.Init(levels, projectPath.empty() ? std::string("NoName.zan") : projectPath, ViewSetting("LocalUndo", 0) != 0);
+  commands_.updateAll();
+}
+
+void CSplitterFrame::OnEditUndo() {
+  if (!model_ || !undo_.CanUndo()) return;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  undo_.Undo(model_);
+  SetModel(model_, true);
+  QApplication::restoreOverrideCursor();
+  if (doc_) doc_->SetModifiedFlag(true);
+}
+
+void CSplitterFrame::OnEditRedo() {
+  if (!model_ || !undo_.CanRedo()) return;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  undo_.Redo(model_);
+  SetModel(model_, true);
+  QApplication::restoreOverrideCursor();
+  if (doc_) doc_->SetModifiedFlag(true);
 }
 
 }  // namespace vexo

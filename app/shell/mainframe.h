@@ -3,6 +3,10 @@
 // the tool bar and the status bar with its clock.
 #include <QMainWindow>
 
+#include <string>
+
+#include "editor/editor_frame.h"
+
 #include "vexoui/commands.h"
 #include "vexoui/drawing.h"
 #include "vexoui/messages.h"
@@ -11,6 +15,8 @@ class QLabel;
 class QSplitter;
 class QToolBar;
 class QTreeWidget;
+class QTreeWidgetItem;
+class ZanProject;
 
 namespace vui {
 class PlanSplitter;
@@ -18,7 +24,9 @@ class PlanSplitter;
 
 namespace vexo {
 
-class CSplitterFrame : public QMainWindow, public vui::CommandTarget {
+class CZanDoc;
+
+class CSplitterFrame : public QMainWindow, public EditorFrame, public vui::CommandTarget {
   Q_OBJECT
  public:
   explicit CSplitterFrame(vui::Commands& commands, QWidget* parent = nullptr);
@@ -37,6 +45,26 @@ class CSplitterFrame : public QMainWindow, public vui::CommandTarget {
   // The message pane, shown at once.
   void SetStatusText(const QString& text);
 
+  // ---- The model ------------------------------------------------------------------------
+  void SetDocument(CZanDoc* doc) { doc_ = doc; }
+  CZanDoc* document() const { return doc_; }
+  // Takes the model over and, with `rebuildTree`, fills the tree from it again.
+  int SetModel(STEPmodel* model, bool rebuildTree) override;
+  void ClearModel();
+  void SetModelPointer(STEPmodel* model) { model_ = model; }
+  void FillTree();
+  // The model's project, made when the model has none.
+  ZanProject* GetProject();
+  // The undo ring for a project path ("NoName.zan" for a new project), from the settings.
+  void ResetUndo(const std::string& projectPath);
+  void SetDatabasePath(const QString& path) { database_ = path; }
+  const QString& databasePath() const { return database_; }
+  double PlanScale() const { return scale_; }
+  double PlanGrid() const { return grid_; }
+  bool ErrorReports() const;
+  void OnEditUndo();
+  void OnEditRedo();
+
   bool updateCommand(int id, vui::CommandState& state) override;
   bool runCommand(int id) override;
 
@@ -51,6 +79,7 @@ class CSplitterFrame : public QMainWindow, public vui::CommandTarget {
   void buildStatusBar();
   void buildClient();
   void updateClock();
+  void renameFromTree(QTreeWidgetItem* item);
 
   vui::Commands& commands_;
   vui::MessageEndpoint* endpoint_;
@@ -63,6 +92,11 @@ class CSplitterFrame : public QMainWindow, public vui::CommandTarget {
   QLabel* clock_ = nullptr;
   int clockTimer_ = 0;
   int mode_ = 0;
+  CZanDoc* doc_ = nullptr;
+  QString database_;
+  double scale_ = 100.0;
+  double grid_ = 1.0;
+  bool filling_ = false;
 };
 
 }  // namespace vexo
