@@ -146,8 +146,10 @@ std::string ResolveRelativePath(const std::string& path, const std::string& proj
 
 // ---- Recent files -------------------------------------------------------------------------
 int RecentFiles::Size() {
-  uint32_t n = 4;
-  plat::SettingsKey(plat::HKEY_CURRENT_USER, std::string(kProfile) + "\\Settings").ReadInt("Recent Files", n);
+  uint32_t n = 0;
+  if (plat::SettingsKey(plat::HKEY_CURRENT_USER, std::string(kProfile) + "\\Settings").ReadInt("Recent Files", n) !=
+      plat::SettingsResult::Ok)
+    n = 4;
   return n > 16 ? 16 : static_cast<int>(n);
 }
 

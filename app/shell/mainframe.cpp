@@ -245,9 +245,8 @@ const plat::SettingsKey& ViewSettings() {
   return key;
 }
 uint32_t ViewSetting(const char* name, uint32_t fallback) {
-  uint32_t v = fallback;
-  ViewSettings().ReadInt(name, v);
-  return v;
+  uint32_t v = 0;
+  return ViewSettings().ReadInt(name, v) == plat::SettingsResult::Ok ? v : fallback;
 }
 }  // namespace
 

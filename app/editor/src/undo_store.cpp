@@ -17,8 +17,11 @@ std::string StepName(int level, const std::string& file) {
 }
 
 bool WriteSnapshot(STEPmodel* model, const fs::path& path) {
+  const std::string name = model->Name();  // the writer may take the file's name
   plat::ClassicLocale english;
-  return model->Write(path.c_str()) >= 0;
+  const bool ok = model->Write(path.c_str()) >= 0;
+  model->Name(name.c_str());
+  return ok;
 }
 
 void ReadSnapshot(STEPmodel* model, const fs::path& path) {

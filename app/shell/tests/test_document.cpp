@@ -1,0 +1,258 @@
+// The project document in the running program: open behind the version gate, save with its
+// backup, save failures, undo, recover and quit.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QAction>
+#include <QLabel>
+#include <QStatusBar>
+#include <QTreeWidget>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "application.h"
+#include "commands.h"
+#include "document.h"
+#include "mainframe.h"
+#include "platform/settings.h"
+#include "vexoui/questions.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path Folder(const char* name) {
+  auto dir = fs::temp_directory_path() / ("vexo-doc-" + std::to_string(::getpid())) / name;
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  return dir;
+}
+
+fs::path Example(const fs::path& dir) {
+  const char* src = std::getenv("VEXO_SOURCE_DIR");
+  const fs::path from = fs::path(src ? src : ".") / "examples" / "office.zan";
+  fs::copy_file(from, dir / "office.zan");
+  return dir / "office.zan";
+}
+
+std::string Content(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void Write(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
+
+QStringList TreeBuildings(vexo::CSplitterFrame& f) {
+  QStringList names;
+  if (QTreeWidgetItem* top = f.tree()->topLevelItem(0))
+    for (int i = 0; i < top->childCount(); ++i) names << top->child(i)->text(0);
+  return names;
+}
+
+void Command(vexo::CZanApp& app, int id) {
+  app.commands().updateAll();
+  QAction* a = app.commands().action(id);
+  ASSERT_TRUE(a->isEnabled()) << id;
+  a->trigger();
+}
+
+int Snapshots(const fs::path& dir) {
+  int n = 0;
+  for (auto& e : fs::directory_iterator(dir)) n += e.path().filename().string().front() == '$';
+  return n;
+}
+
+}  // namespace
+
+// Vexo office.zan: the tree shows the building, a rename is saved (the older form goes to
+// .vexoxml, the second save keeps .dbk), undone, recovered from a snapshot, and quitting leaves
+// no snapshot behind.
+TEST(ProjectDocument, ScriptedSession) {
+  const fs::path dir = Folder("session");
+  const fs::path zan = Example(dir);
+  const std::string original = Content(zan);
+  vui::ScriptedQuestions q;
+  auto app = std::make_unique<vexo::CZanApp>();
+  ASSERT_TRUE(app->InitInstance(QString::fromStdString(zan.string())));
+  vexo::CSplitterFrame& f = *app->mainFrame();
+  EXPECT_EQ(TreeBuildings(f), QStringList{"Office"});
+  EXPECT_EQ(app->document()->path(), QString::fromStdString(zan.string()));
+  EXPECT_TRUE(q.asked().empty());
+
+  app->commands().updateAll();
+  EXPECT_FALSE(app->commands().action(vexo::ID_EDIT_UNDO)->isEnabled());
+  f.tree()->topLevelItem(0)->child(0)->setText(0, "Head office");  // renamed in the tree
+  EXPECT_TRUE(app->document()->isModified());
+  Command(*app, vexo::ID_FILE_SAVE);
+  const fs::path saved = dir / "office.vexoxml";
+  ASSERT_TRUE(fs::exists(saved));
+  EXPECT_EQ(Content(zan), original);  // the older form is left as it was
+  EXPECT_NE(Content(saved).find("Head office"), std::string::npos);
+  EXPECT_FALSE(app->document()->isModified());
+  EXPECT_EQ(f.findChild<QLabel*>("message")->text(), "Saved as office.vexoxml - office.zan was left unchanged");
+
+  f.tree()->topLevelItem(0)->child(0)->setText(0, "Branch office");
+  Command(*app, vexo::ID_FILE_SAVE);
+  EXPECT_NE(Content(dir / "office.dbk").find("Head office"), std::string::npos);
+  EXPECT_NE(Content(saved).find("Branch office"), std::string::npos);
+  for (auto& e : fs::directory_iterator(dir))  // no half-written file is left over
+    EXPECT_EQ(e.path().filename().string().find(".saving-"), std::string::npos);
+
+  Command(*app, vexo::ID_EDIT_UNDO);
+  EXPECT_EQ(TreeBuildings(f), QStringList{"Head office"});
+  EXPECT_TRUE(app->document()->isModified());
+  ASSERT_GT(Snapshots(dir), 0);
+
+  // Recover: a snapshot of the ring is opened and the project's path comes back.
+  fs::path snapshot;
+  for (auto& e : fs::directory_iterator(dir))
+    if (e.path().filename().string().front() == '$' && Content(e.path()).find("Branch office") != std::string::npos)
+      snapshot = e.path();  // the redo snapshot
+  ASSERT_FALSE(snapshot.empty());
+  const fs::path kept = dir / "kept$0$office.vexoxml";  // the ring goes when the project is reopened
+  fs::copy_file(snapshot, kept);
+  q.answer(plat::IDNO);  // do not save the changes first
+  q.answerFile(QString::fromStdString(kept.string()));
+  Command(*app, vexo::ID_FILE_RECOVER);
+  EXPECT_EQ(TreeBuildings(f), QStringList{"Branch office"});
+  EXPECT_EQ(app->document()->path(), QString::fromStdString((dir / "kept" "office.vexoxml").string()));
+  EXPECT_TRUE(app->document()->isModified());
+
+  // Quit: the save question is answered No; no snapshot stays.
+  f.tree()->topLevelItem(0)->child(0)->setText(0, "Last");
+  EXPECT_GT(Snapshots(dir), 0);
+  q.answer(plat::IDNO);
+  EXPECT_TRUE(f.close());
+  app.reset();
+  EXPECT_EQ(Snapshots(dir), 0);
+  EXPECT_EQ(Content(saved).find("Last"), std::string::npos);
+}
+
+// A save that cannot be written reports it and keeps the project modified; the file on disk
+// and its backup stay as they were.
+TEST(ProjectDocument, FailedSaveKeepsTheDocumentModified) {
+  const fs::path dir = Folder("failed");
+  const fs::path zan = Example(dir);
+  vui::ScriptedQuestions q;
+  vexo::CZanApp app;
+  ASSERT_TRUE(app.InitInstance(QString::fromStdString(zan.string())));
+  const struct {
+    const char* name;
+    fs::path target;
+    bool needsNonRoot;
+  } cases[] = {
+      {"missing folder", dir / "gone" / "office.vexoxml", false},
+      {"read-only folder", dir / "locked" / "office.vexoxml", true},
+  };
+  fs::create_directories(dir / "locked");
+  Write(dir / "locked" / "office.vexoxml", "previous");
+  fs::permissions(dir / "locked", fs::perms::owner_read | fs::perms::owner_exec);
+  for (const auto& c : cases) {
+    if (c.needsNonRoot && ::geteuid() == 0) continue;  // root writes anywhere
+    q.clear();
+    app.document()->SetModifiedFlag(true);
+    EXPECT_FALSE(app.document()->OnSaveDocument(QString::fromStdString(c.target.string()))) << c.name;
+    EXPECT_TRUE(app.document()->isModified()) << c.name;
+    ASSERT_EQ(q.asked().size(), 1u) << c.name;
+    EXPECT_TRUE(q.asked()[0].text.startsWith("The project could not be saved to:")) << c.name;
+    EXPECT_EQ(app.document()->path(), QString::fromStdString(zan.string())) << c.name;
+  }
+  EXPECT_EQ(Content(dir / "locked" / "office.vexoxml"), "previous");
+  fs::permissions(dir / "locked", fs::perms::owner_all);
+  app.document()->SetModifiedFlag(false);
+}
+
+// The version gate: a newer format is refused with its message, an unreadable one is asked
+// about once per path; either way a refused file leaves the open project as it was.
+TEST(ProjectDocument, VersionGate) {
+  const fs::path dir = Folder("gate");
+  const fs::path zan = Example(dir);
+  Write(dir / "newer.vexoxml", "<?xml version=\"1.0\"?>\n<ZAN2 format=\"2\" version=\"7.25.11.3\">\n</ZAN2>\n");
+  Write(dir / "unreadable.vexoxml", "<?xml version=\"1.0\"?>\n<ZAN2 format=\"two\">\n</ZAN2>\n");
+  vui::ScriptedQuestions q;
+  vexo::CZanApp app;
+  ASSERT_TRUE(app.InitInstance(QString::fromStdString(zan.string())));
+  const QString newer = QString::fromStdString((dir / "newer.vexoxml").string());
+  const QString unreadable = QString::fromStdString((dir / "unreadable.vexoxml").string());
+  const struct {
+    const char* name;
+    QString path;
+    int answer;  // 0: no question expected
+    bool opens;
+    const char* asked;  // start of the message, or null for none
+  } cases[] = {
+      {"newer format", newer, 0, false, "This model was saved by a newer version of Vexo (Vexo 7.25.11.3), in file format 2:"},
+      {"unreadable, No", unreadable, plat::IDNO, false, "The file format information in this model cannot be read:"},
+      {"unreadable, Yes", unreadable, plat::IDYES, true, "The file format information in this model cannot be read:"},
+      {"unreadable again", unreadable, 0, true, nullptr},
+  };
+  for (const auto& c : cases) {
+    q.clear();
+    app.document()->SetModifiedFlag(false);
+    if (c.answer) q.answer(c.answer);
+    EXPECT_EQ(app.OpenDocumentFile(c.path), c.opens) << c.name;
+    if (c.asked) {
+      ASSERT_EQ(q.asked().size(), 1u) << c.name;
+      EXPECT_TRUE(q.asked()[0].text.startsWith(c.asked)) << c.name << ": " << q.asked()[0].text.toStdString();
+    } else {
+      EXPECT_TRUE(q.asked().empty()) << c.name;
+    }
+    if (!c.opens) {
+      EXPECT_EQ(app.document()->path(), QString::fromStdString(zan.string())) << c.name;
+      EXPECT_EQ(TreeBuildings(*app.mainFrame()), QStringList{"Office"}) << c.name;
+    }
+  }
+  app.document()->SetModifiedFlag(false);
+}
+
+// Saving under an older form writes .vexoxml beside it; when that exists and the answer is No,
+// nothing is written.
+TEST(ProjectDocument, OlderFormsAreSavedAsVexoxml) {
+  const fs::path dir = Folder("older");
+  const fs::path zan = Example(dir);
+  Write(dir / "office.vexoxml", "mine");
+  vui::ScriptedQuestions q;
+  vexo::CZanApp app;
+  ASSERT_TRUE(app.InitInstance(QString::fromStdString(zan.string())));
+  q.answer(plat::IDNO);
+  EXPECT_FALSE(app.document()->OnFileSave());
+  EXPECT_EQ(Content(dir / "office.vexoxml"), "mine");
+  EXPECT_FALSE(fs::exists(dir / "office.dbk"));
+  EXPECT_TRUE(app.document()->isModified());
+  ASSERT_EQ(q.asked().size(), 1u);
+  EXPECT_TRUE(q.asked()[0].text.startsWith("Vexo now saves models as .vexoxml, and leaves office.zan unchanged."));
+  q.answer(plat::IDYES);
+  EXPECT_TRUE(app.document()->OnFileSave());
+  EXPECT_EQ(Content(dir / "office.dbk"), "mine");
+  EXPECT_NE(Content(dir / "office.vexoxml").find("Office"), std::string::npos);
+}
+
+// Start-up: a missing recent file gives a new project without a word; a newer file on the
+// command line gives the refusal and a new project.
+TEST(ProjectDocument, StartUpFallsBackToANewProject) {
+  const fs::path dir = Folder("start");
+  Write(dir / "newer.vexoxml", "<?xml version=\"1.0\"?>\n<ZAN2 format=\"3\">\n</ZAN2>\n");
+  plat::SettingsKey settings(plat::HKEY_CURRENT_USER, "Software\\Kelvara\\ZanView\\Settings");
+  plat::SettingsKey recent(plat::HKEY_CURRENT_USER, "Software\\Kelvara\\ZanView\\Recent File List");
+  settings.WriteInt("Open Recent File", 1);
+  recent.WriteString("File1", (dir / "gone.vexoxml").string());
+  const struct {
+    const char* name;
+    std::string file;
+    size_t questions;
+  } cases[] = {{"missing recent file", "", 0}, {"newer on the command line", (dir / "newer.vexoxml").string(), 1}};
+  for (const auto& c : cases) {
+    vui::ScriptedQuestions q;
+    vexo::CZanApp app;
+    ASSERT_TRUE(app.InitInstance(QString::fromStdString(c.file))) << c.name;
+    EXPECT_TRUE(app.document()->path().isEmpty()) << c.name;
+    EXPECT_EQ(app.mainFrame()->windowTitle(), "Untitled - Vexo") << c.name;
+    EXPECT_EQ(q.asked().size(), c.questions) << c.name;
+  }
+  settings.DeleteValue("Open Recent File");
+  recent.Delete();
+}
