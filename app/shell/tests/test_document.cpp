@@ -31,8 +31,7 @@ fs::path Folder(const char* name) {
 }
 
 fs::path Example(const fs::path& dir) {
-  const char* src = std::getenv("VEXO_SOURCE_DIR");
-  const fs::path from = fs::path(src ? src : ".") / "examples" / "office.zan";
+  const fs::path from = fs::path(VEXO_EXAMPLES) / "office.zan";
   fs::copy_file(from, dir / "office.zan");
   return dir / "office.zan";
 }
