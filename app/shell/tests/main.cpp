@@ -1,15 +1,25 @@
 // Window tests run inside one QApplication on the offscreen platform.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <QApplication>
+
+#include <filesystem>
+#include <string>
 
 #include "vexoui/messages.h"
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
-  if (qgetenv("KELVARA_CONFIG_DIR").isEmpty()) qputenv("KELVARA_CONFIG_DIR", VEXO_TEST_CONFIG);
+  // Settings of this process alone: the tests run side by side and write recent files.
+  const std::string config = std::string(VEXO_TEST_CONFIG) + "/vexo-shell-" + std::to_string(::getpid());
+  qputenv("KELVARA_CONFIG_DIR", config.c_str());
   QApplication app(argc, argv);
   vui::MessageBridge::install();
   testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
+  const int result = RUN_ALL_TESTS();
+  std::error_code ec;
+  std::filesystem::remove_all(config, ec);
+  return result;
 }
