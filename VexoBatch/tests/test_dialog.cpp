@@ -191,6 +191,55 @@ TEST(BatchDialog, StopDuringTheSecondRunKeepsTheFirstAndEndsTheBatch) {
   EXPECT_EQ(d.dlg.Run()->Model()->Name(), model.string());
 }
 
+std::vector<std::string> ElementNumbers(ZanTotalModel* model) {
+  std::vector<std::string> out;
+  for (STEPheader* h = model->Inst(); h; h = h->NextHead())
+    if (auto* el = dynamic_cast<BuildingElement*>(h)) out.push_back(el->Sfb().c_str());
+  return out;
+}
+
+// An alternative element of the group runs as its own variant, and afterwards every element
+// carries its own number again.
+TEST(BatchDialog, AlternativeElementRunsAndTheNumbersAreRestored) {
+  const fs::path dir = TestDir();
+  const fs::path model = CopyExample(dir);
+  Dialog d;
+  d.dlg.LoadModel(QString::fromStdString(model.string()));
+  ASSERT_TRUE(d.dlg.Complete());
+  d.selectParams("Energy");
+  auto* element = d.get<QComboBox>("element");
+  auto* list = d.get<QListWidget>("alternatives");
+  // The first element whose group offers another element.
+  int marked = -1;
+  for (int i = 0; i < element->count() && marked < 0; ++i) {
+    element->setCurrentIndex(i);
+    if (list->count() < 2) continue;
+    for (int j = 0; j < list->count(); ++j)
+      if (list->item(j)->checkState() == Qt::Checked) marked = j;
+  }
+  ASSERT_GE(marked, 0) << "no element with alternatives in the example";
+  const int other = marked == 0 ? 1 : 0;
+  list->item(other)->setCheckState(Qt::Checked);
+  const std::vector<std::string> numbers = ElementNumbers(d.dlg.Run()->Model());
+  const QString shown = element->currentText();
+
+  vui::ScriptedQuestions questions;
+  for (int i = 0; i < 2; ++i) questions.answer(plat::IDNO);
+  d.get<QPushButton>("simulation")->click();
+
+  const auto& reports = d.dlg.LastReports();
+  ASSERT_EQ(reports.size(), 2u);
+  for (const auto& r : reports) EXPECT_EQ(r.outcome, vexobatch::Outcome::kWritten) << r.variant.text;
+  const Table a = ReadTable(dir / "office_00.txt"), b = ReadTable(dir / "office_01.txt");
+  EXPECT_EQ(a.title, reports[0].variant.text);
+  EXPECT_EQ(b.title, reports[1].variant.text);
+  EXPECT_NE(reports[0].variant.sfb, reports[1].variant.sfb);
+  EXPECT_GT(a.heating, 0);
+  EXPECT_GT(b.heating, 0);
+  EXPECT_EQ(ElementNumbers(d.dlg.Run()->Model()), numbers);
+  EXPECT_EQ(element->currentText(), shown);
+}
+
 TEST(BatchDialog, StepZeroRunsNothingAndNewerFormatIsNotLoaded) {
   const fs::path dir = TestDir();
   const fs::path model = CopyExample(dir);
