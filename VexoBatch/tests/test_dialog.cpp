@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -34,7 +36,8 @@ std::string ReadText(const fs::path& p) {
 
 fs::path TestDir() {
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  const fs::path dir = fs::temp_directory_path() / "vexobatch-tests" / info->name();
+  // Per process: other worktrees run the same tests at the same time.
+  const fs::path dir = fs::temp_directory_path() / ("vexobatch-tests-" + std::to_string(::getpid())) / info->name();
   fs::remove_all(dir);
   fs::create_directories(dir);
   return dir;
