@@ -1,7 +1,7 @@
-// yearcompare <VexoCLI before> <VexoCLI after> [--zones N] [--options N]
+// yearcompare <VexoCLI before> <VexoCLI after> [--rooms N] [--storeys N] [--options N]
 //
 // Runs one year of the example office (or the building makeexample makes with N rooms per
-// storey) through two builds of the runner and compares every value of the hourly log and of
+// storey, on one or two storeys) through two builds of the runner and compares every value of the hourly log and of
 // the daily statistics, so that a change meant only for speed can show that it left the
 // results alone. Each runner takes the components database and the weather year of its own
 // build (<bin>/../data/Standard.zandb, <bin>/Climate).
@@ -137,13 +137,15 @@ bool CompareStats(const std::string& a, const std::string& b, Tally& t) {
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: yearcompare <VexoCLI before> <VexoCLI after> [--zones N] [--options N]\n");
+    std::fprintf(stderr, "usage: yearcompare <VexoCLI before> <VexoCLI after> [--rooms N] [--storeys N] [--options N]\n");
     return 2;
   }
   const fs::path cli[2] = {fs::absolute(argv[1]), fs::absolute(argv[2])};
-  int zones = 0, options = -1;
+  std::string rooms, storeys = "2";
+  int options = -1;
   for (int i = 3; i + 1 < argc; i += 2) {
-    if (std::strcmp(argv[i], "--zones") == 0) zones = std::atoi(argv[i + 1]);
+    if (std::strcmp(argv[i], "--rooms") == 0) rooms = argv[i + 1];
+    if (std::strcmp(argv[i], "--storeys") == 0) storeys = argv[i + 1];
     if (std::strcmp(argv[i], "--options") == 0) options = std::atoi(argv[i + 1]);
   }
   const fs::path dir = fs::temp_directory_path() / ("yearcompare-" + std::to_string(getpid()));
@@ -152,8 +154,8 @@ int main(int argc, char** argv) {
     const fs::path sub = dir / (k == 0 ? "before" : "after");
     fs::create_directories(sub);
     const fs::path model = sub / "office.zan";
-    if (zones > 0) {
-      if (Spawn({YEARCOMPARE_MAKEEXAMPLE, model.string(), std::to_string(zones)}, sub / "make.log") != 0) {
+    if (!rooms.empty()) {
+      if (Spawn({YEARCOMPARE_MAKEEXAMPLE, model.string(), rooms, "", storeys}, sub / "make.log") != 0) {
         std::fprintf(stderr, "yearcompare: makeexample failed\n");
         return 2;
       }

@@ -1,5 +1,5 @@
-// makeexample <project file> [rooms per storey] [weather file]: writes the example project, a
-// two-storey office, through the model library.
+// makeexample <project file> [rooms per storey] [weather file] [storeys]: writes the example
+// project, a two-storey office (or one of a single storey), through the model library.
 //
 // The building is a row of equal rooms on each of two storeys (5 x 8 x 3 m each, five per
 // storey by default: ten thermal zones). Every room has a window in its south and north walls,
@@ -97,15 +97,20 @@ void AddText(STEPtextAggr*& aggr, const char* text) {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: makeexample <project file> [rooms per storey] [weather file]\n");
+    std::fprintf(stderr, "usage: makeexample <project file> [rooms per storey] [weather file] [storeys]\n");
     return 2;
   }
   const std::string path = argv[1];
   const int perStorey = argc > 2 ? std::atoi(argv[2]) : 5;
   // The model holds Windows-1252 text; the terminal gives UTF-8.
-  const std::string weatherFile = argc > 3 ? plat::Utf8ToCp1252(argv[3]) : std::string("Synthetic.dxy");
+  const std::string weatherFile = argc > 3 && *argv[3] ? plat::Utf8ToCp1252(argv[3]) : std::string("Synthetic.dxy");
+  const int storeys = argc > 4 ? std::atoi(argv[4]) : 2;
   if (perStorey < 1 || perStorey > 50) {
     std::fprintf(stderr, "makeexample: rooms per storey must be 1 to 50\n");
+    return 2;
+  }
+  if (storeys < 1 || storeys > 2) {
+    std::fprintf(stderr, "makeexample: storeys must be 1 or 2\n");
     return 2;
   }
 
@@ -115,7 +120,7 @@ int main(int argc, char** argv) {
 
   auto* project = new ZanProject(m);
   AddText(project->description, "Example: two-storey office with heating, cooling and mechanical ventilation.");
-  AddText(project->description, argc > 3 ? plat::Format("Weather: %s", weatherFile.c_str()).c_str()
+  AddText(project->description, argc > 3 && *argv[3] ? plat::Format("Weather: %s", weatherFile.c_str()).c_str()
                                          : "Weather: SYNTHETIC year made by tools/synthweather, not measured data.");
   project->Database("Standard.zandb");
   project->Tstep(2);
@@ -140,7 +145,7 @@ int main(int argc, char** argv) {
 
   const char* storeyName[2] = {"Ground", "Upper"};
   std::vector<fixtures::RoomParts> rooms;
-  for (int s = 0; s < 2; ++s)
+  for (int s = 0; s < storeys; ++s)
     for (int i = 0; i < perStorey; ++i) {
       const double x0 = i * kRoomWidth, x1 = x0 + kRoomWidth;
       const double z0 = s * kStoreyHeight, z1 = z0 + kStoreyHeight;
@@ -156,14 +161,14 @@ int main(int argc, char** argv) {
     fixtures::RoomParts& r = rooms[k];
     const bool lower = k < static_cast<std::size_t>(perStorey);
     r.floor_element->OfType(lower ? groundFloor : intermediate);
-    r.ceiling_element->OfType(lower ? intermediate : roof);
+    r.ceiling_element->OfType(lower && storeys > 1 ? intermediate : roof);
     for (std::size_t w = 0; w < r.walls.size(); ++w)
       r.wall_elements[w]->OfType(FacesOutside(r.walls[w]) ? externalWall : partition);
   }
 
   // A floor between storeys lists the upper room's side first, as the editor arranges it, so
   // that its first layer (the screed) is the upper room's floor.
-  for (std::size_t k = 0; k < static_cast<std::size_t>(perStorey); ++k) {
+  for (std::size_t k = 0; storeys > 1 && k < static_cast<std::size_t>(perStorey); ++k) {
     fixtures::RoomParts& lower = rooms[k];
     STEPaggr* sides = lower.ceiling->HasFaceSide();
     for (STEPlist* n = sides ? sides->First() : nullptr; n; n = n->next)
