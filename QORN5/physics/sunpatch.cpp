@@ -154,13 +154,32 @@ bool SunVector(SimBuilding& b) {
 }
 
 // One surface G cast along the sun onto the outer surface F, clipped to F's outline.
-void CastFace(XFaceSide& F, XFaceSide& G) {
+void CastFace(XFaceSide& F, XFaceSide& G, const std::vector<Vector>& corners) {
+  if (corners.size() < 3) return;
   XFaceSide& C = F.shadowCollector ? *F.shadowCollector : F;
-  FacePoints(G.faceSide ? G.faceSide->HasFace() : nullptr, g_work.pts);
-  if (g_work.pts.size() < 3) return;
   XRect2D box;
-  if (!ProjectPoints(g_work.pts, C, C.patchPlane, 1.0, box)) return;
-  ClipInto(*F.shadow, &C.outline, static_cast<int>(g_work.pts.size()), box, &G);
+  if (!ProjectPoints(corners, C, C.patchPlane, 1.0, box)) return;
+  ClipInto(*F.shadow, &C.outline, static_cast<int>(corners.size()), box, &G);
+}
+
+void CastFace(XFaceSide& F, XFaceSide& G) {
+  FacePoints(G.faceSide ? G.faceSide->HasFace() : nullptr, g_work.pts);
+  CastFace(F, G, g_work.pts);
+}
+
+// The surfaces of the building whose centre lies outside F's outer plane, in room order.
+void FindCasters(SimBuilding& b, XFaceSide& F) {
+  F.casters.clear();
+  ForRooms(b.sunRooms, [&](XRoom* room) {
+    for (XFaceSide* G : room->sides) {
+      if (G == &F || G->neighbour || G->faceSide == F.faceSide) continue;
+      const double pv = F.patchPlane[0] * G->centre.x + F.patchPlane[1] * G->centre.y +
+                        F.patchPlane[2] * G->centre.z + F.patchPlane[3];
+      if (pv > -kEps) continue;
+      F.casters.push_back(G);
+    }
+  });
+  F.castersReady = true;
 }
 
 // G lies sunward of some vertex of F by more than the tolerance.
@@ -182,16 +201,12 @@ bool CanShade(XFaceSide& F, XFaceSide& G) {
 void CastShadows(SimBuilding& b, XFaceSide& F) {
   if (!F.shadow) return;
   F.shadow->Close();
-  ForRooms(b.sunRooms, [&](XRoom* room) {
-    for (XFaceSide* G : room->sides) {
-      if (G == &F || G->neighbour || G->faceSide == F.faceSide) continue;
-      if (CosIncidence(*G) < kEps) continue;
-      const double pv = F.patchPlane[0] * G->centre.x + F.patchPlane[1] * G->centre.y +
-                        F.patchPlane[2] * G->centre.z + F.patchPlane[3];
-      if (pv > -kEps) continue;
-      CastFace(F, *G);
-    }
-  });
+  if (!F.castersReady) FindCasters(b, F);
+  for (XFaceSide* G : F.casters) {
+    if (CosIncidence(*G) < kEps) continue;
+    if (G->corners.empty()) FacePoints(G->faceSide ? G->faceSide->HasFace() : nullptr, G->corners);
+    CastFace(F, *G, G->corners);
+  }
   for (XBuilding* other : b.otherBuildings) {
     if (!other) continue;
     for (XRoom* room : other->rooms)
@@ -234,6 +249,9 @@ XFaceSide::~XFaceSide() {
 }
 
 bool XFaceSide::Setup(bool ownSide) {
+  corners.clear();
+  casters.clear();
+  castersReady = false;
   Face* f = faceSide ? faceSide->HasFace() : nullptr;
   if (!f) return false;
   PrepareFace(f);

@@ -69,6 +69,12 @@ class QORN5_API XFaceSide : public SimObject {
   XRegion2D* shadow = nullptr;   // owned, rebuilt
   double incidence = 0;
   Vector centre;
+  // Filled on the first shadow pass after Setup, since the geometry stays put during a run:
+  // the corners of the face, and for an outer surface the surfaces of the building that lie
+  // outside it and so may cast a shadow on it.
+  std::vector<Vector> corners;
+  std::vector<XFaceSide*> casters;
+  bool castersReady = false;
 };
 
 // A patch that reaches a hole from inside the room.
