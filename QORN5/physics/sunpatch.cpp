@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <span>
 #include <vector>
 
 #include "qorn5/simbuilding.h"
@@ -167,6 +168,21 @@ void CastFace(XFaceSide& F, XFaceSide& G) {
   CastFace(F, G, g_work.pts);
 }
 
+// G's corners with their mean and the largest distance of a corner from it.
+void Corners(XFaceSide& G) {
+  FacePoints(G.faceSide ? G.faceSide->HasFace() : nullptr, G.corners);
+  Vector m(0, 0, 0);
+  for (const Vector& p : G.corners) m = Vector(m.x + p.x, m.y + p.y, m.z + p.z);
+  const double n = G.corners.empty() ? 1.0 : static_cast<double>(G.corners.size());
+  G.cornerCentre = Vector(m.x / n, m.y / n, m.z / n);
+  double r = 0;
+  for (const Vector& p : G.corners) {
+    const Vector d(p.x - G.cornerCentre.x, p.y - G.cornerCentre.y, p.z - G.cornerCentre.z);
+    r = std::max(r, std::sqrt(d.Dot(d)));
+  }
+  G.cornerRadius = r;
+}
+
 // The surfaces of the building whose centre lies outside F's outer plane, in room order.
 void FindCasters(SimBuilding& b, XFaceSide& F) {
   F.casters.clear();
@@ -202,9 +218,25 @@ void CastShadows(SimBuilding& b, XFaceSide& F) {
   if (!F.shadow) return;
   F.shadow->Close();
   if (!F.castersReady) FindCasters(b, F);
-  for (XFaceSide* G : F.casters) {
+  XFaceSide& C = F.shadowCollector ? *F.shadowCollector : F;
+  const double* plane = C.patchPlane;
+  const double a = plane[0] * g_sun.s.x + plane[1] * g_sun.s.y + plane[2] * g_sun.s.z;
+  const XRect2D& target = C.outline.bounds;
+  // A sun along the plane projects nothing onto it.
+  for (XFaceSide* G : std::fabs(a) < kEps ? std::span<XFaceSide*>() : std::span<XFaceSide*>(F.casters)) {
     if (CosIncidence(*G) < kEps) continue;
-    if (G->corners.empty()) FacePoints(G->faceSide ? G->faceSide->HasFace() : nullptr, G->corners);
+    if (G->cornerRadius < 0) Corners(*G);
+    // The projection moves no corner farther than r (1 + 1/|a|) from the projected centre,
+    // so a box that wide around it apart from the outline holds the projection apart too.
+    Vector q;
+    ProjectAlongSun(plane, g_sun.s, 1.0, G->cornerCentre, q);
+    const double x = FrameX(C.frame, q), y = FrameY(C.frame, q);
+    const double r = G->cornerRadius * (1 + 1 / std::fabs(a)) * (1 + 1e-9) + 1e-9;
+    XRect2D box;
+    box.Empty();
+    box.Widen(x - r, y - r);
+    box.Widen(x + r, y + r);
+    if (box.Apart(target, kEps)) continue;
     CastFace(F, *G, G->corners);
   }
   for (XBuilding* other : b.otherBuildings) {
@@ -250,6 +282,7 @@ XFaceSide::~XFaceSide() {
 
 bool XFaceSide::Setup(bool ownSide) {
   corners.clear();
+  cornerRadius = -1;
   casters.clear();
   castersReady = false;
   Face* f = faceSide ? faceSide->HasFace() : nullptr;

@@ -73,6 +73,8 @@ class QORN5_API XFaceSide : public SimObject {
   // the corners of the face, and for an outer surface the surfaces of the building that lie
   // outside it and so may cast a shadow on it.
   std::vector<Vector> corners;
+  Vector cornerCentre;       // mean of the corners
+  double cornerRadius = -1;  // largest distance of a corner from their mean; -1 not yet known
   std::vector<XFaceSide*> casters;
   bool castersReady = false;
 };
