@@ -449,6 +449,13 @@ void SimWindoor::PaneTemperatures(int i, SimFace* face) {
     if (!internal) Tpane[o] = To - ((To - Ti) * U - (fi * a + fo) * a) * Ro;
     Tpane[i] = Ti - ((Ti - To) * U - (fo * a + fi) * a) * Ri;
   }
-  condIndex[i] = Clamp(1 - (Tpane[i] - ai->air.DP()) / 5, 0, 1);
-  if (!internal) condIndex[o] = Clamp(1 - (Tpane[o] - ao->air.DP()) / 5, 0, 1);
+  // The dew point depends on the vapour pressure and the sign of the temperature only.
+  auto dewPoint = [&](int k, const TX& air) {
+    DewCache& c = dew[k];
+    const bool cold = air.T() < 0;
+    if (air.Pv() != c.pv || cold != c.cold) c = {air.Pv(), air.DP(), cold};
+    return c.dp;
+  };
+  condIndex[i] = Clamp(1 - (Tpane[i] - dewPoint(i, ai->air)) / 5, 0, 1);
+  if (!internal) condIndex[o] = Clamp(1 - (Tpane[o] - dewPoint(o, ao->air)) / 5, 0, 1);
 }

@@ -2,6 +2,7 @@
 // Window, door or hole in a construction: geometry in its own plane, glazing optics,
 // overhang and fins, frame and surface data, window systems (shutters, shading, blinds),
 // solar light factors, and the opening state of the natural-ventilation calculation.
+#include <limits>
 #include <vector>
 
 #include "qorn5/simobject.h"
@@ -123,6 +124,11 @@ class QORN5_API SimWindoor : public SimObject {
   double outsideIllum = 0;
   double ctrlState = 0;
   double condIndex[2] = {0, 0};
+  // Dew point of the last air seen on each side, kept while its vapour pressure stays.
+  struct DewCache {
+    double pv = std::numeric_limits<double>::quiet_NaN(), dp = 0;
+    bool cold = false;
+  } dew[2];
   double shutterStop = 0;
   bool shutterOpen = true;
   double shadeSums[3] = {0, 0, 0};
