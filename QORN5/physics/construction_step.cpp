@@ -34,12 +34,17 @@ void ImplicitStep(SimFace& f, double dt) {
   const double* const C = f.C;
   TX* const T = f.tx.data();
 
-  const double S0 = f.StoredHeat();
   const double te0 = f.Tenv(0);
   const double te1 = f.Tenv(1);
 
+  // The heat stored before the step, summed in StoredHeat's order along with the interior rows.
+  double S0 = C[0] * T[0].T();
   d[0] = te0 * K[0] + f.qImp[0];
-  for (int i = 1; i < N - 1; ++i) d[i] = C[i] * T[i].T();
+  for (int i = 1; i < N - 1; ++i) {
+    d[i] = C[i] * T[i].T();
+    S0 += d[i];
+  }
+  if (N > 1) S0 += C[N - 1] * T[N - 1].T();
   double bLast;
   double tsky = 0;
   if constexpr (kSky) {
