@@ -417,13 +417,14 @@ void SimFace::MoistDist(double dt) {
       Kv[i] = 1.0 / (r + rPrev + (j == 0 ? g->Z : 0.0));
       rPrev = r;
       const double l = s.us, mm = s.ud;
-      double us = std::max(sorp ? sorp->Fx(phi) : 0.0, 1e-4);
-      double ud = std::max(desorp ? desorp->Fx(phi) : 0.0, 1e-4);
+      double fs = 0, v = 0, fd = 0, w = 0;
+      if (sorp) sorp->FxSlope(phi, fs, v);
+      if (desorp) desorp->FxSlope(phi, fd, w);
+      double us = std::max(fs, 1e-4);
+      double ud = std::max(fd, 1e-4);
       if (std::fabs(ud - us) < 1e-10) ud = 1.001 * us;
       s.us = us;
       s.ud = ud;
-      const double v = sorp ? sorp->Slope(phi) : 0.0;
-      const double w = desorp ? desorp->Slope(phi) : 0.0;
       const double span = (mm - l) * (mm - l);
       double xi;
       if (span < 1e-24)

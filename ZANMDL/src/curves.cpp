@@ -111,6 +111,23 @@ double MoistCurve::Slope(double v) const {
   return SegSlope(x, y, Bisect(x, n, v));
 }
 
+void MoistCurve::FxSlope(double v, double& fx, double& slope) const {
+  if (n < 2) {
+    fx = n < 0 ? 0 : y[0];
+    slope = kFlatSlope;
+  } else if (v < x[0]) {
+    fx = y[0];
+    slope = SegSlope(x, y, 0);
+  } else if (v > x[n]) {
+    fx = extrapolate ? Lerp(x, y, n - 1, v) : y[n];
+    slope = SegSlope(x, y, n - 1);
+  } else {
+    const int lo = Bisect(x, n, v);
+    fx = Lerp(x, y, lo, v);
+    slope = SegSlope(x, y, lo);
+  }
+}
+
 // ---- PcmCurve ----
 
 void PcmCurve::Delete() {

@@ -173,6 +173,13 @@ void Check(const Curve& c, std::initializer_list<Eval> evals) {
   for (const Eval& e : evals) {
     double got = e.kind == Eval::Fx ? c.Fx(e.at) : e.kind == Eval::Fy ? c.Fy(e.at) : c.Slope(e.at);
     EXPECT_NEAR(got, e.expected, 1e-9) << "kind " << e.kind << " at " << e.at;
+    // The one-search form gives exactly the two single answers.
+    if constexpr (requires(double f, double s) { c.FxSlope(0.0, f, s); }) {
+      double fx = -1, slope = -1;
+      c.FxSlope(e.at, fx, slope);
+      EXPECT_EQ(fx, c.Fx(e.at)) << "at " << e.at;
+      EXPECT_EQ(slope, c.Slope(e.at)) << "at " << e.at;
+    }
   }
 }
 

@@ -25,6 +25,8 @@ class ZANMDL_API MoistCurve {
   double Fx(double v) const;
   double Fy(double v) const;
   double Slope(double v) const;
+  // Fx and Slope of one value with one search of the segment.
+  void FxSlope(double v, double& fx, double& slope) const;
 
  private:
   double* x = nullptr;  // one allocation: x values, then y values
