@@ -22,6 +22,49 @@ double SkyTempC() {
   return (w ? w->SkyTemperature() : kKelvin) - kKelvin;
 }
 
+// Factors of the interior rows (nodes 1..N-2), which change only when a construction's
+// conductances or capacities do, while the two surface rows change every step with the
+// surface coefficients. Eliminated from node 1 on, interior node i answers
+//   T[i] = P[i] + Q[i] T[0] + R[i] T[N-1],
+// where only P depends on the step. Layout of f.interior (n = N): a copy of lower[1..N-1],
+// diag[1..N-2] and upper[0..N-2], then eps, 1/beta, Q, R. Answers the factors, refreshed
+// when the rows differ from the copy.
+const double* InteriorFactors(SimFace& f) {
+  const int N = f.nodeCount;
+  const std::size_t n = static_cast<std::size_t>(N);
+  std::vector<double>& c = f.interior;
+  const double* const lo = f.lower;
+  const double* const di = f.diag;
+  const double* const up = f.upper;
+  double* rows = c.data();
+  if (c.size() == 7 * n && std::equal(lo + 1, lo + N, rows + 1) && std::equal(di + 1, di + N - 1, rows + n + 1) &&
+      std::equal(up, up + N - 1, rows + 2 * n))
+    return rows + 3 * n;
+  c.assign(7 * n, 0.0);
+  rows = c.data();
+  std::copy(lo + 1, lo + N, rows + 1);
+  std::copy(di + 1, di + N - 1, rows + n + 1);
+  std::copy(up, up + N - 1, rows + 2 * n);
+  double* const eps = rows + 3 * n;
+  double* const rho = rows + 4 * n;
+  double* const Q = rows + 5 * n;
+  double* const R = rows + 6 * n;
+  double g = 1, ePrev = 0;
+  for (int i = 1; i < N - 1; ++i) {
+    rho[i] = 1.0 / (di[i] - lo[i] * ePrev);
+    eps[i] = up[i] * rho[i];
+    g = -lo[i] * g * rho[i];
+    Q[i] = g;
+    ePrev = eps[i];
+  }
+  R[N - 2] = -eps[N - 2];
+  for (int i = N - 3; i >= 1; --i) {
+    Q[i] -= eps[i] * Q[i + 1];
+    R[i] = -eps[i] * R[i + 1];
+  }
+  return eps;
+}
+
 // Backward-Euler step: right-hand side, filtration folded into the elimination, Thomas
 // algorithm, back substitution. Only the end rows' diagonals are formed here.
 template <bool kSky>
@@ -74,6 +117,29 @@ void ImplicitStep(SimFace& f, double dt) {
   const double* const lo = f.lower;
   const double* const di = f.diag;
   const double* const up = f.upper;
+  if (F == 0 && N >= 3 && !f.moist.hasCavity) {
+    // The interior rows stay as they were: eliminate them with their kept factors and solve
+    // the two surface nodes together.
+    const std::size_t n = static_cast<std::size_t>(N);
+    const double* const eps = InteriorFactors(f);
+    const double* const rho = eps + n;
+    const double* const Q = eps + 2 * n;
+    const double* const R = eps + 3 * n;
+    double p = 0;
+    for (int i = 1; i < N - 1; ++i) y[i] = p = (d[i] - lo[i] * p) * rho[i];
+    for (int i = N - 3; i >= 1; --i) y[i] -= eps[i] * y[i + 1];
+    const double a11 = K[0] + K[1] + up[0] * Q[1], a12 = up[0] * R[1], r1 = d[0] - up[0] * y[1];
+    const double l = lo[N - 1];
+    const double a21 = l * Q[N - 2], a22 = bLast + l * R[N - 2], r2 = d[N - 1] - l * y[N - 2];
+    const double det = a11 * a22 - a12 * a21;
+    const double t0 = (r1 * a22 - a12 * r2) / det, tL = (a11 * r2 - a21 * r1) / det;
+    T[0].T(t0);
+    for (int i = 1; i < N - 1; ++i) T[i].T(y[i] + Q[i] * t0 + R[i] * tL);
+    T[N - 1].T(tL);
+    f.FaceBalance(S0);
+    if (f.src.floorHeating) f.FloorTempDist(dt);
+    return;
+  }
   double b = K[0] + K[1] + a;
   e[0] = (up[0] - aU) / b;
   y[0] = d[0] / b;

@@ -338,6 +338,8 @@ class QORN5_API SimFace : public SimObject {
   double *lower = nullptr, *diag = nullptr, *upper = nullptr, *K = nullptr, *C = nullptr;
   std::vector<TX> tx;
   double *rhs = nullptr, *w1 = nullptr, *w2 = nullptr, *w3 = nullptr;  // shared work arrays
+  // The interior rows (nodes 1..N-2) as last factored by the step, with their factors.
+  std::vector<double> interior;
   Face* face = nullptr;
   Construction* construction = nullptr;
   WinNode* winList = nullptr;
