@@ -52,9 +52,7 @@ void CZanDBDlg::SelectSection(int section, const char* sfb) {
 }
 
 std::string CZanDBDlg::Title() const {
-  std::string t = "[";
-  if (db_) t += db_->m_strDatabase;
-  t += ']';
+  std::string t = "[" + (db_ ? db_->m_strDatabase : std::string()) + "]";
   if (m_bReadOnly) t += " Read Only";
   return t;
 }
