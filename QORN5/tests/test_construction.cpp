@@ -171,6 +171,27 @@ TEST_F(Construction, SteadyFluxThroughThreeLayers) {
   }
 }
 
+// The step keeps its elimination of the inner rows between steps; a capacity changed in the
+// middle of a run must reach the next step's solve, so the balance of every step still closes.
+TEST_F(Construction, ChangedInnerCapacityReachesTheNextStep) {
+  WallFixture w(ThreeLayers(), true);
+  ASSERT_TRUE(w.Setup(900));
+  w.SetAir(0, 20.0);
+  w.SetAir(1, -5.0);
+  for (int i = 0; i < 10; ++i) w.face.TmpDist(w.dt);
+  const int k = w.face.Netp() / 2;
+  w.face.diag[k] += w.face.C[k];
+  w.face.C[k] *= 2;
+  w.face.residual = 0;
+  double scale = 0;
+  for (int i = 0; i < 10; ++i) {
+    w.face.TmpDist(w.dt);
+    scale += (std::fabs(w.face.qSurf[0]) + std::fabs(w.face.qSurf[1])) * w.face.balanceArea;
+  }
+  EXPECT_GT(scale, 0);
+  EXPECT_LT(std::fabs(w.face.residual), 1e-9 * scale);
+}
+
 TEST_F(Construction, ChangeRsurfDefaultsAndFixedResistance) {
   WallFixture w({{0.1, 1, 1000, 1000}});
   w.AddFinish(1, 0.0, 2e8, 0.2, 0.5, 0.9);
