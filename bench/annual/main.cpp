@@ -1,4 +1,5 @@
-// annual_bench [runs] [project filter]: simulates whole years through the VexoCLI program and
+// annual_bench [runs] [project filter] [VexoCLI]: simulates whole years through the VexoCLI
+// program (this build's, or the one given with the database of its own build) and
 // reports, per project, the best and mean wall time per simulated year, the best processor time
 // (user + system of the runner, steadier than wall time on a busy machine), the sub-steps per
 // second (time steps of the year, 8760 x steps per hour, over the best time) and the peak
@@ -8,8 +9,7 @@
 // Projects: a one-zone box (one room of the example on its own), the example office (10 zones),
 // the same building generated with ten and twenty rooms per storey (20 and 40 zones), and the
 // example and the 20-zone office with moisture in the constructions added to their run options
-// (29 in place of 25). The runs go
-// to a scratch folder under the system's temporary folder.
+// (29 in place of 25). The runs go to a scratch folder under the system's temporary folder.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -75,6 +75,10 @@ int StepsPerHour(const fs::path& log, int projectSteps) {
 int main(int argc, char** argv) {
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
   const std::string filter = argc > 2 ? argv[2] : "";
+  const std::string cli = argc > 3 ? fs::absolute(argv[3]).string() : ANNUAL_VEXOCLI;
+  const std::string database =
+      argc > 3 ? (fs::absolute(argv[3]).parent_path().parent_path() / "data" / "Standard.zandb").string()
+               : ANNUAL_DATABASE;
   const fs::path dir = fs::temp_directory_path() / ("annual-bench-" + std::to_string(getpid()));
   fs::create_directories(dir);
 
@@ -113,8 +117,8 @@ int main(int argc, char** argv) {
     int steps = 2;
     for (int i = 0; i < runs; ++i) {
       const fs::path log = dir / "run.log";
-      std::vector<std::string> args = {ANNUAL_VEXOCLI, "--model", model.string(), "--results", (dir / "r.txt").string(),
-                                       "--database", ANNUAL_DATABASE, "--params", "Energy"};
+      std::vector<std::string> args = {cli, "--model", model.string(), "--results", (dir / "r.txt").string(),
+                                       "--database", database, "--params", "Energy"};
       if (p.options >= 0) args.insert(args.end(), {"--options", std::to_string(p.options)});
       const Run r = Spawn(args, log);
       if (r.code != 0) {
