@@ -3,6 +3,7 @@
 // condensation risk and the solar input of outer surfaces.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "qorn5/options.h"
 #include "qorn5/simface.h"
@@ -37,8 +38,12 @@ const double* InteriorFactors(SimFace& f) {
   const double* const di = f.diag;
   const double* const up = f.upper;
   double* rows = c.data();
-  if (c.size() == 7 * n && std::equal(lo + 1, lo + N, rows + 1) && std::equal(di + 1, di + N - 1, rows + n + 1) &&
-      std::equal(up, up + N - 1, rows + 2 * n))
+  // Bit for bit: cheaper than comparing values, and a row that compares unequal is only
+  // factored again.
+  const std::size_t m = n - 1;
+  if (c.size() == 7 * n && std::memcmp(lo + 1, rows + 1, m * sizeof(double)) == 0 &&
+      std::memcmp(di + 1, rows + n + 1, (m - 1) * sizeof(double)) == 0 &&
+      std::memcmp(up, rows + 2 * n, m * sizeof(double)) == 0)
     return rows + 3 * n;
   c.assign(7 * n, 0.0);
   rows = c.data();
