@@ -13,6 +13,9 @@ namespace {
 std::atomic<long> g_allocs{0};
 }
 
+// At -O3 g++ inlines these into the benchmarks' static set-up and, seeing malloc inside the
+// replaced operator new, takes the free below for a mismatched release.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(std::size_t n) {
   g_allocs.fetch_add(1, std::memory_order_relaxed);
   if (void* p = std::malloc(n ? n : 1)) return p;
