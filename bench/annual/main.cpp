@@ -9,7 +9,7 @@
 // Projects: a one-zone box (one room of the example on its own), the example office (10 zones),
 // the same building generated with ten and twenty rooms per storey (20 and 40 zones), and the
 // example and the 20-zone office with moisture in the constructions added to their run options
-// (29 in place of 25). The runs go to a scratch folder under the system's temporary folder.
+// (31 in place of 27). The runs go to a scratch folder under the system's temporary folder.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -92,8 +92,8 @@ int main(int argc, char** argv) {
                                          {"office, 10 zones", "office10.zan", {}},
                                          {"office, 20 zones", "office20.zan", {"10"}},
                                          {"office, 40 zones", "office40.zan", {"20"}},
-                                         {"office 10, moisture", "office10.zan", {}, 29},
-                                         {"office 20, moisture", "office20.zan", {"10"}, 29}};
+                                         {"office 10, moisture", "office10.zan", {}, 31},
+                                         {"office 20, moisture", "office20.zan", {"10"}, 31}};
 
   std::printf("%-20s %10s %10s %10s %14s %10s\n", "project", "best s/yr", "mean s/yr", "cpu s/yr", "sub-steps/s",
               "peak MB");
