@@ -185,12 +185,12 @@ void CVexoBatchDlg::OnOpen() {
   run_ = std::make_unique<vexorun::ModelRun>(&DiscardMessage);
   complete_ = false;
   FillCombos();
-  vui::FileDialogSpec spec;
-  spec.title = QStringLiteral("Open");
-  spec.filter = kOpenFilter;
-  spec.defaultSuffix = QStringLiteral("vexoxml");
-  spec.start = start;
-  const QString chosen = vui::AskFileName(this, spec);
+  vui::FileDialogSpec fd;
+  fd.title = QStringLiteral("Open");
+  fd.filter = kOpenFilter;
+  fd.defaultSuffix = QStringLiteral("vexoxml");
+  fd.start = start;
+  const QString chosen = vui::AskFileName(this, fd);
   if (!chosen.isEmpty()) LoadModel(chosen);
 }
 

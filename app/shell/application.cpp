@@ -74,13 +74,13 @@ bool CZanApp::runCommand(int id) {
       if (doc_->SaveModified()) doc_->OnNewDocument();
       return true;
     case ID_FILE_OPEN: {
-      vui::FileDialogSpec spec;
-      spec.title = QStringLiteral("Open");
-      spec.filter =
+      vui::FileDialogSpec fd;
+      fd.title = QStringLiteral("Open");
+      fd.filter =
           "Vexo Files (*.vexoxml;*.zanxml;*.zan;*.xml)|*.vexoxml;*.zanxml;*.zan;*.xml|Vexo Backup Files "
           "(*.dbk)|*.dbk|All Files (*.*)|*.*||";
-      spec.defaultSuffix = QStringLiteral("vexoxml");
-      OpenDocumentFile(vui::AskFileName(frame_.get(), spec));
+      fd.defaultSuffix = QStringLiteral("vexoxml");
+      OpenDocumentFile(vui::AskFileName(frame_.get(), fd));
       return true;
     }
     case ID_APP_EXIT:

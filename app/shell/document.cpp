@@ -329,25 +329,25 @@ bool CZanDoc::DoSave(const QString& qpath) {
 
 bool CZanDoc::OnFileSaveAs() {
   const QFileInfo fi(QString::fromUtf8(model_->Name()));
-  vui::FileDialogSpec spec;
-  spec.title = QStringLiteral("Save As");
-  spec.filter = "Vexo Model Files (*.vexoxml)|*.vexoxml||";
-  spec.defaultSuffix = QStringLiteral("vexoxml");
-  spec.start = path_.isEmpty() ? fi.completeBaseName() : fi.absolutePath() + '/' + fi.completeBaseName();
-  spec.save = true;
-  spec.overwritePrompt = false;  // the existing file becomes the backup
-  const QString chosen = vui::AskFileName(frame_, spec);
+  vui::FileDialogSpec fd;
+  fd.title = QStringLiteral("Save As");
+  fd.filter = "Vexo Model Files (*.vexoxml)|*.vexoxml||";
+  fd.defaultSuffix = QStringLiteral("vexoxml");
+  fd.start = path_.isEmpty() ? fi.completeBaseName() : fi.absolutePath() + '/' + fi.completeBaseName();
+  fd.save = true;
+  fd.overwritePrompt = false;  // the existing file becomes the backup
+  const QString chosen = vui::AskFileName(frame_, fd);
   if (chosen.isEmpty()) return false;
   return OnSaveDocument(chosen);
 }
 
 void CZanDoc::OnRecover() {
-  vui::FileDialogSpec spec;
-  spec.title = QStringLiteral("Recover");
-  spec.filter = "Vexo Files (*.zan)|$*.zan||";
-  spec.defaultSuffix = QStringLiteral("Zan");
-  spec.start = path_.isEmpty() ? QString() : QFileInfo(path_).absolutePath();
-  const QString chosen = vui::AskFileName(frame_, spec);
+  vui::FileDialogSpec fd;
+  fd.title = QStringLiteral("Recover");
+  fd.filter = "Vexo Files (*.zan)|$*.zan||";
+  fd.defaultSuffix = QStringLiteral("Zan");
+  fd.start = path_.isEmpty() ? QString() : QFileInfo(path_).absolutePath();
+  const QString chosen = vui::AskFileName(frame_, fd);
   if (chosen.isEmpty()) return;
   const std::string project = UndoStore::ProjectOfSnapshot(Local(chosen));
   if (project.empty() || fs::path(project).filename().empty()) {

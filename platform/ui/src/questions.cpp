@@ -26,12 +26,12 @@ QMessageBox::StandardButton Nth(QMessageBox::StandardButtons buttons, int n) {
 }
 
 int Show(QWidget* owner, const QString& caption, const QString& instruction, const QString& text,
-         const BoxSpec& spec) {
-  QMessageBox box(spec.icon, caption.isEmpty() ? QApplication::applicationDisplayName() : caption,
-                  instruction.isEmpty() ? text : instruction, spec.buttons,
+         const BoxSpec& fd) {
+  QMessageBox box(fd.icon, caption.isEmpty() ? QApplication::applicationDisplayName() : caption,
+                  instruction.isEmpty() ? text : instruction, fd.buttons,
                   owner ? owner : QApplication::activeWindow());
   if (!instruction.isEmpty()) box.setInformativeText(text);
-  box.setDefaultButton(spec.defaultButton);
+  box.setDefaultButton(fd.defaultButton);
   box.exec();
   auto* clicked = box.clickedButton();
   return AnswerOf(clicked ? box.standardButton(clicked) : QMessageBox::NoButton);
@@ -128,21 +128,21 @@ QStringList QtNameFilters(std::string_view filter) {
   return out;
 }
 
-QString AskFileName(QWidget* parent, const FileDialogSpec& spec) {
-  if (g_script) return g_script->takeFile({Asked::File, spec.title, spec.start, spec.save ? 1u : 0u});
-  QFileDialog dialog(parent, spec.title);
-  dialog.setAcceptMode(spec.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-  dialog.setFileMode(spec.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-  if (!spec.overwritePrompt) dialog.setOption(QFileDialog::DontConfirmOverwrite);
-  QString suffix = spec.defaultSuffix;
+QString AskFileName(QWidget* parent, const FileDialogSpec& fd) {
+  if (g_script) return g_script->takeFile({Asked::File, fd.title, fd.start, fd.save ? 1u : 0u});
+  QFileDialog dialog(parent, fd.title);
+  dialog.setAcceptMode(fd.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  dialog.setFileMode(fd.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  if (!fd.overwritePrompt) dialog.setOption(QFileDialog::DontConfirmOverwrite);
+  QString suffix = fd.defaultSuffix;
   if (suffix.startsWith('.')) suffix.remove(0, 1);
   dialog.setDefaultSuffix(suffix);
-  const QStringList filters = QtNameFilters(spec.filter);
+  const QStringList filters = QtNameFilters(fd.filter);
   if (!filters.isEmpty()) dialog.setNameFilters(filters);
-  if (!spec.start.isEmpty()) {
-    QFileInfo start(spec.start);
+  if (!fd.start.isEmpty()) {
+    QFileInfo start(fd.start);
     if (start.isDir()) {
-      dialog.setDirectory(spec.start);
+      dialog.setDirectory(fd.start);
     } else {
       if (!start.path().isEmpty() && start.path() != ".") dialog.setDirectory(start.path());
       dialog.selectFile(start.fileName());

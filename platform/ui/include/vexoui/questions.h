@@ -48,7 +48,7 @@ struct FileDialogSpec {
 // The "description|patterns|" form as a Qt name filter list ("Description (*.a *.b)").
 QStringList QtNameFilters(std::string_view filter);
 // The chosen path, empty when cancelled.
-QString AskFileName(QWidget* parent, const FileDialogSpec& spec);
+QString AskFileName(QWidget* parent, const FileDialogSpec& fd);
 QString AskFolder(QWidget* parent, const QString& title, const QString& start);
 
 // The warning or default beep of the Parts.
