@@ -1,0 +1,1 @@
+#include "editorui.h"
