@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <unordered_map>
 
 #include "qorn5/qorn5.h"
@@ -17,6 +18,44 @@ namespace nv {
 
 namespace {
 constexpr double kPi = 3.141592654;
+
+bool IsA(const STEPheader* e, int type) { return e && e->IsKindOf(type); }
+
+// The corners of a model face in loop order.
+std::vector<Vector> Ring(Face* face) {
+  std::vector<Vector> r;
+  if (!face) return r;
+  if (face->loop.empty()) face->AddVertices();
+  for (Vertex* v : face->loop)
+    if (v && v->HasGeometry()) r.emplace_back(v->X(), v->Y(), v->Z());
+  return r;
+}
+
+Vector Centroid(const std::vector<Vector>& r) {
+  Vector c;
+  for (const Vector& p : r) c += p;
+  if (!r.empty()) c *= 1.0 / static_cast<double>(r.size());
+  return c;
+}
+
+// Area of the holes inserted in the element a face represents.
+double HoleArea(Face* face) {
+  EnclosingElement* element = face ? face->RepresentsEnclElem() : nullptr;
+  if (!element || !element->IncludesSegments()) return 0;
+  double sum = 0;
+  for (STEPlist* n = element->IncludesSegments()->First(); n; n = n->next)
+    if (IsA(n->value.inst, Hole::kType))
+      sum += RingArea3(Ring(static_cast<Hole*>(n->value.inst)->RepresentedBy()));
+  return sum;
+}
+
+int SidesWithCell(Face* face) {
+  int count = 0;
+  if (face && face->HasFaceSide())
+    for (STEPlist* n = face->HasFaceSide()->First(); n; n = n->next)
+      if (IsA(n->value.inst, FaceSide::kType) && static_cast<FaceSide*>(n->value.inst)->FacesCell()) ++count;
+  return count;
+}
 }
 
 NvModel& Model() {
@@ -110,10 +149,11 @@ int NvModel::Setup(SimBuilding* b, const LogSink* log) {
           r->next = f->nvOpenings;
           f->nvOpenings = r;
         }
-        data_[i].candidates.push_back({side, w, r, otherZone, otherZone ? nullptr : &f->cp});
+        data_[i].candidates.push_back({side, w, r, otherZone, otherZone ? nullptr : &f->cp, -1, {}, {}, 0, 1});
       }
     }
   }
+  for (size_t i = 0; i < net.zones.size(); ++i) BuildSurfaces(i);
   if (b) {
     net.weather = b->solar;
     if (!net.weather && !net.zones.empty()) net.weather = net.zones.front()->engine->weather;
@@ -134,12 +174,76 @@ int NvModel::Setup(SimBuilding* b, const LogSink* log) {
   return 0;
 }
 
+// The zone's face sides as plane surfaces: coplanar touching faces merged, mostly open inner
+// faces left out; the openings learn which surface holds them.
+void NvModel::BuildSurfaces(size_t i) {
+  ZoneData& d = data_[i];
+  d.surfaces.clear();
+  d.roofs.clear();
+  SimZone* z = net.zones[i]->engine;
+  for (SimNode* n : Nodes(z->sides)) {
+    auto* side = static_cast<SimFaceSide*>(n->obj);
+    if (!side || !IsA(n->item, FaceSide::kType)) continue;
+    auto* fs = static_cast<FaceSide*>(n->item);
+    Face* face = fs->HasFace();
+    if (!face) continue;
+    FaceInput in;
+    in.key = face;
+    in.kind = fs->WallType(settings.maxRoofSlope);
+    in.edges = Ring(face);
+    in.geom = fs->shell_face ? Ring(fs->shell_face) : in.edges;
+    in.engine = side->construction;
+    if (in.edges.size() < 3) continue;
+    if (SidesWithCell(face) > 1) {
+      const double a = RingArea3(in.geom);
+      if (a > 0 && HoleArea(face) / a > settings.minOpenFrac) continue;
+    }
+    AddFace(d.surfaces, std::move(in));
+  }
+  MergeSurfaces(d.surfaces);
+  for (Surface& s : d.surfaces) {
+    MeasureSurface(s);
+    if (s.kind == kSurfaceRoof) {
+      d.roofs.push_back(&s);
+      MapRoofFaces(s);
+    }
+  }
+  for (Candidate& c : d.candidates) {
+    SimFace* host = c.side->construction;
+    Face* hostFace = host ? host->face : nullptr;
+    for (size_t k = 0; k < d.surfaces.size() && c.surface < 0; ++k)
+      for (const SurfaceFace& f : d.surfaces[k].faces)
+        if (f.key == hostFace) {
+          c.surface = static_cast<int>(k);
+          c.hostNormal = f.normal;
+          break;
+        }
+    c.centre = Centroid(Ring(c.windoor->face));
+    if (IsA(c.windoor->element, Windoor::kType)) {
+      auto* w = static_cast<Windoor*>(c.windoor->element);
+      c.ka = w->Ka();
+      c.posFraction = w->CntFraction();
+    } else if (IsA(c.windoor->element, Hole::kType)) {
+      c.ka = static_cast<Hole*>(c.windoor->element)->Ka();
+      c.posFraction = 1;
+    }
+  }
+}
+
 void NvModel::CollectOpenings() {
   net.ClearOpenings();
+  roofJets_ = false;
   if (net.weather) net.windDirection = net.weather->Wd();
   for (size_t i = 0; i < net.zones.size(); ++i) {
     Zone& z = *net.zones[i];
-    for (const Candidate& c : data_[i].candidates) {
+    ZoneData& d = data_[i];
+    for (Surface& s : d.surfaces) {
+      s.jets.clear();
+      if (!s.measured) continue;
+      for (SurfaceFace& f : s.faces)
+        if (f.engine) f.engine->LD(s.height, s.lh);
+    }
+    for (const Candidate& c : d.candidates) {
       SimWindoor* w = c.windoor;
       // Before the engine has set up its windoors (the building set-up) the open area comes
       // from the model: the window's opening fraction of its area, a hole's whole area.
@@ -165,6 +269,15 @@ void NvModel::CollectOpenings() {
       o.state = w->nv.state;
       o.side = c.side->sideIndex & 1;
       o.cp = c.cp;
+      o.width = w->width;
+      o.openHeight = w->nv.Ho > 0 ? w->nv.Ho : w->height;
+      o.posFraction = c.posFraction;
+      o.ka = c.ka;
+      if (c.surface >= 0) {
+        OpeningCorners(c.hostNormal, c.centre, o.width, o.openHeight, area, o.posFraction,
+                       d.surfaces[static_cast<size_t>(c.surface)], o.corner);
+        if (AssignRoof(o, d.roofs, settings.minRoofDist)) roofJets_ = true;
+      }
     }
   }
 }
@@ -216,27 +329,124 @@ int NvModel::StoreZoneInflow() {
 }
 
 int NvModel::UpdateInflowRegions() {
-  const double flat = std::cos(settings.maxRoofSlope * kPi / 180.0);
-  for (auto& zp : net.zones) {
-    SimZone* z = zp->engine;
+  SurfaceConvection();
+  if (roofJets_) InflowJets();
+  return 0;
+}
+
+// Natural convection on every face of the zones' surfaces, from the air at the face's height.
+void NvModel::SurfaceConvection() {
+  const bool alamdari = settings.alamdari != 0;
+  for (size_t i = 0; i < net.zones.size(); ++i) {
+    SimZone* z = net.zones[i]->engine;
     if (!z) continue;
+    auto coefficient = [&](SimFace* f, int kind, double Lv, double Lh) {
+      const int j = f->side[0] == z ? 0 : 1;
+      if (!f->Ts(j)) return;
+      const double Ta = z->air.At(f->relHeight[j]);
+      const double Ts = f->Ts(j)->T();
+      const bool stable = (kind == kSurfaceFloor && Ta > Ts) || (kind == kSurfaceRoof && Ta < Ts);
+      f->ChangeRsurf(j, SurfaceCoefficient(kind, stable, Ts - Ta, Lv, Lh, alamdari), false);
+    };
+    const ZoneData& d = data_[i];
+    if (!d.surfaces.empty()) {
+      for (const Surface& s : d.surfaces)
+        for (const SurfaceFace& f : s.faces)
+          if (f.engine) coefficient(f.engine, s.kind, s.lv, s.lh);
+      continue;
+    }
+    // Engine objects without a model behind them: each face on its own.
+    const double flat = std::cos(settings.maxRoofSlope * kPi / 180.0);
     for (SimNode* n : Nodes(z->sides)) {
       auto* side = static_cast<SimFaceSide*>(n->obj);
       SimFace* f = side ? side->construction : nullptr;
       if (!f) continue;
       const int j = f->side[0] == z ? 0 : 1;
-      if (!f->Ts(j)) continue;
-      const double Ta = z->air.At(f->relHeight[j]);
-      const double Ts = f->Ts(j)->T();
-      int kind = 1;
-      if (std::fabs(f->normal[2]) >= flat) kind = f->relHeight[j] > 0.5 ? 2 : 3;
-      const bool stable = (kind == 3 && Ta > Ts) || (kind == 2 && Ta < Ts);
+      int kind = kSurfaceWall;
+      if (std::fabs(f->normal[2]) >= flat) kind = f->relHeight[j] > 0.5 ? kSurfaceRoof : kSurfaceFloor;
       const double L = f->D > 1e-5 ? f->D : 1.0;
-      const double Lv = f->L > 1e-5 ? f->L : L;
-      f->ChangeRsurf(j, SurfaceCoefficient(kind, stable, Ts - Ta, Lv, L, settings.alamdari != 0), false);
+      coefficient(f, kind, f->L > 1e-5 ? f->L : L, L);
     }
   }
-  return 0;
+}
+
+// The roofs' faces under the jets of the openings just below them get a coefficient that
+// weighs the covered part with the jets' coefficient and the outdoor air.
+void NvModel::InflowJets() {
+  const double To = net.outdoorAir ? net.outdoorAir->air.T() : 0.0;
+  for (size_t i = 0; i < net.zones.size(); ++i) {
+    SimZone* z = net.zones[i]->engine;
+    if (!z) continue;
+    const double T = z->air.air.T();
+    for (Surface* roof : data_[i].roofs) {
+      jetRegion_.Close();
+      int jets = 0;
+      double sumQ = 0, sumW = 0, sumU = 0;
+      for (Opening* o : roof->jets) {
+        if (o->roofDist > settings.minRoofDist || !o->windoor) continue;
+        SimWindoor* w = o->windoor;
+        const double u = w->area >= 1e-5 ? std::fabs(w->nv.flow) / w->area : 0.0;
+        if (u < settings.minInletVelocity) continue;
+        SimFace* host = w->host;
+        double dT = 0;
+        if (host && host->air[0] && host->air[1])
+          dT = host->air[0]->At(w->relHeight[0]) - host->air[1]->At(w->relHeight[1]);
+        const double L = JetThrow(o->openHeight, dT, u, T, settings.ksa, o->ka, o->area);
+        if (L <= 0) continue;
+        const double t = settings.airFactor;
+        const Pt2 c1 = o->roofCorner[0], c2 = o->roofCorner[1];
+        const Pt2 n = o->across, e = o->along;
+        XRegion2D jet;
+        XPolygon2D* p = jet.OpenPolygon(nullptr, 1.0);
+        if (!p) continue;
+        p->AddVertex(c1.x, c1.y);
+        p->AddVertex(c2.x, c2.y);
+        p->AddVertex(c2.x + L * (n.x + t * e.x), c2.y + L * (n.y + t * e.y));
+        p->AddVertex(c1.x + L * (n.x - t * e.x), c1.y + L * (n.y - t * e.y));
+        p->AddVectors();
+        // Where jets overlap, the ceiling is covered once.
+        for (XPolygon2D* q = jetRegion_.First(); q && !jet.IsEmpty(); q = q->Next()) {
+          XRegion2D rest;
+          while (XPolygon2D* piece = jet.GetFirst()) {
+            XRegion2D one;
+            one.Link(piece);
+            if (XRegion2D* outside = one.ClipOutside(q)) {
+              rest.Concat(outside);
+              delete outside;
+            }
+          }
+          jet.Concat(rest);
+        }
+        jetRegion_.Concat(jet);
+        ++jets;
+        sumQ += std::fabs(w->nv.flow);
+        sumW += o->width;
+        sumU += u;
+      }
+      if (jets == 0) continue;
+      const double c = JetCoefficient(settings.fisher != 0, jets, sumQ, sumW, sumU, z->volume);
+      XPolygon2D outline;
+      for (const Pt2& q : roof->outline) outline.AddVertex(q.x, q.y);
+      outline.AddVectors();
+      std::unique_ptr<XRegion2D> covered(jetRegion_.ClipInside(&outline));
+      if (!covered) continue;
+      for (const SurfaceFace& f : roof->faces) {
+        if (!f.engine || f.roofOutline.size() < 3) continue;
+        XPolygon2D face;
+        for (const Pt2& q : f.roofOutline) face.AddVertex(q.x, q.y);
+        face.AddVectors();
+        double under = 0;
+        if (std::unique_ptr<XRegion2D> part{covered->ClipInside(&face)}) under = part->Area();
+        const double rest = std::fabs(std::fabs(RingArea(f.roofOutline)) - under);
+        if (under <= 1e-5 || rest <= 1e-5) continue;
+        SimFace* ef = f.engine;
+        const int j = ef->side[0] == z ? 0 : 1;
+        if (!ef->Ts(j)) continue;
+        const double h = CoveredCoefficient(T, ef->Ts(j)->T(), To, ef->Rsf(j), under, rest, c);
+        if (h > 0) ef->ChangeRsurf(j, h, false);
+      }
+    }
+  }
 }
 
 }  // namespace nv

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "geom5/region.h"
 #include "network.h"
 
 class SimBuilding;
@@ -55,12 +56,22 @@ class NvModel {
     NvOpeningRecord* record;
     Zone* other;
     const CpFactor* cp;
+    int surface = -1;  // the zone's surface holding the opening
+    Vector hostNormal, centre;
+    double ka = 0, posFraction = 1;
   };
   struct ZoneData {
     std::vector<Candidate> candidates;
+    std::vector<Surface> surfaces;
+    std::vector<Surface*> roofs;
   };
+  void BuildSurfaces(size_t zone);
   void CollectOpenings();
   void WriteBack();
+  void SurfaceConvection();
+  void InflowJets();
+  bool roofJets_ = false;
+  XRegion2D jetRegion_;
   std::vector<ZoneData> data_;  // parallel to net.zones
   std::vector<std::unique_ptr<NvOpeningRecord>> records_;
 };

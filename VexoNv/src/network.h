@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "surfaces.h"
+
 class CpFactor;
 class Weather;
 class SimZone;
@@ -57,6 +59,13 @@ struct Opening {
   int side = 0;           // side of the host face that faces its own zone
   const CpFactor* cp = nullptr;
   double cpValue = 0;     // used without a CpFactor
+  // geometry of the step: the top corners and, under a roof, their place in its frame
+  double width = 0, openHeight = 0, posFraction = 1, ka = 0;
+  Vector corner[2];
+  Surface* roof = nullptr;
+  double roofDist = 0;
+  Pt2 roofCorner[2];
+  Pt2 along, across;  // unit vectors along the top edge and across it into the roof
   // network
   int index = -1;
   int dir = 1;            // +1: the unknown is the flow out of this zone, -1: into it

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "natvent.h"
+#include "natvent_zone.h"
 #include "qorn5/simbuilding.h"
 #include "qorn5/simface.h"
 #include "qorn5/simwindoor.h"
@@ -30,14 +31,7 @@ struct Hall {
   explicit Hall(int zoneSide) {
     thermal = new ThermalZone(&model);
     thermal->Id("Hall");
-    auto* venting = new Venting(&model);
-    venting->Natvent(1);
-    auto* system = new System(&model);
-    system->Active(1);
-    system->SystemType(VentingSys);
-    system->HasComponent(venting);
-    thermal->HasService(new STEPaggr);
-    thermal->HasService()->Append(system);
+    AddNetworkVenting(&model, thermal);
     low = new Windoor(&model);
     low->Id("Low");
     high = new Windoor(&model);
