@@ -111,16 +111,19 @@ bool CCurveSet::LoadCurve(std::string_view sfb, PointList& points) {
 
 bool CCurveSet::DeleteCurve(std::string_view sfb) {
   if (!Query(kPartOfEquals, kOrderAsc, sfb) || IsEmpty()) return false;
-  Connection()->Begin();
-  for (MoveFirst(); !IsEOF(); MoveNext()) Delete();
-  Connection()->Commit();
-  return true;
+  // A savepoint, so that the curve also goes with an edit that is rolled back.
+  Connection()->Exec("SAVEPOINT curve");
+  bool ok = true;
+  for (MoveFirst(); ok && !IsEOF(); MoveNext()) ok = Delete();
+  if (!ok) Connection()->Exec("ROLLBACK TO curve");
+  Connection()->Exec("RELEASE curve");
+  return ok;
 }
 
 bool CCurveSet::SaveCurve(std::string_view sfb, const PointList& points) {
   if (!IsOpen()) return false;
   // One write for the whole curve: all points or none.
-  Connection()->Begin();
+  Connection()->Exec("SAVEPOINT curve");
   int order = 0;
   for (const auto& [x, y] : points.Points()) {
     AddNew();
@@ -129,11 +132,12 @@ bool CCurveSet::SaveCurve(std::string_view sfb, const PointList& points) {
     SetField(2, x);
     SetField(3, y);
     if (!Update()) {
-      Connection()->Rollback();
+      Connection()->Exec("ROLLBACK TO curve");
+      Connection()->Exec("RELEASE curve");
       return false;
     }
   }
-  Connection()->Commit();
+  Connection()->Exec("RELEASE curve");
   return true;
 }
 

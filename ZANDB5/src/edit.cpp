@@ -1,0 +1,563 @@
+#include "zandb5/edit.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace zandb {
+
+namespace {
+
+std::function<void()> g_stepHook;
+
+void Step() {
+  if (g_stepHook) g_stepHook();
+}
+
+// One edit: a savepoint that is released when the edit ends well and rolled back otherwise.
+class Transaction {
+ public:
+  explicit Transaction(CZanDB& db, std::string* error) : db_(db.Connection()), error_(error) {
+    ok_ = db_.Exec("SAVEPOINT edit", error);
+  }
+  ~Transaction() {
+    if (!open_) return;
+    db_.Exec("ROLLBACK TO edit");
+    db_.Exec("RELEASE edit");
+  }
+  bool ok() const { return ok_; }
+  // Marks the edit failed with the connection's error.
+  bool Fail(const std::string& what = {}) {
+    if (error_ && error_->empty()) *error_ = what.empty() ? std::string(db_.LastError()) : what;
+    ok_ = false;
+    return false;
+  }
+  bool Commit() {
+    if (!ok_) return false;
+    open_ = false;
+    if (!db_.Exec("RELEASE edit", error_)) {
+      db_.Exec("ROLLBACK TO edit");
+      db_.Exec("RELEASE edit");
+      return false;
+    }
+    return true;
+  }
+  // Runs the update of the row being added or edited; the step hook follows every row.
+  bool Update(plat::db::Recordset& set) {
+    if (!ok_) return false;
+    if (!set.Update(error_)) return Fail();
+    Step();
+    return true;
+  }
+  bool Delete(plat::db::Recordset& set) {
+    if (!ok_) return false;
+    if (!set.Delete(error_)) return Fail();
+    Step();
+    return true;
+  }
+
+ private:
+  plat::db::Database& db_;
+  std::string* error_;
+  bool ok_ = false;
+  bool open_ = true;
+};
+
+// Adds a row of an aspect for `sfb`.
+template <class Row, class Set>
+bool AddAspect(Transaction& t, Set& set, const Row& row, const std::string& sfb) {
+  set.AddNew();
+  row.Store(set);
+  set.SetField(0, sfb);
+  return t.Update(set);
+}
+
+// Writes an aspect of an edited material: kept, changed, added or deleted.
+template <class Row, class Set>
+bool WriteAspect(Transaction& t, Set& set, const Aspect<Row>& a, const std::string& sfb) {
+  if (!a.shown || !set.IsOpen()) return true;
+  const bool found = set.FindMadeOf(sfb);
+  if (found) {
+    if (a.row.IsEmpty()) return t.Delete(set);
+    if (!set.Edit()) return t.Fail();
+    a.row.Store(set);
+    set.SetField(0, sfb);
+    return t.Update(set);
+  }
+  if (a.row.IsEmpty()) return true;
+  return AddAspect(t, set, a.row, sfb);
+}
+
+// Deletes every row of a table whose key column matches `sfb`.
+bool DeleteKeyed(Transaction& t, CZanRecordset& set, const char* key, const std::string& sfb) {
+  if (!set.IsOpen()) return true;
+  const std::string filter = plat::db::QuoteIdentifier(key) + " = ? COLLATE NOCASE";
+  if (!set.Query(filter, "", sfb)) return t.Fail();
+  for (set.MoveFirst(); !set.IsEOF(); set.MoveNext())
+    if (!t.Delete(set)) return false;
+  return true;
+}
+
+}  // namespace
+
+void SetEditStepHook(std::function<void()> hook) { g_stepHook = std::move(hook); }
+
+// ---- Rows -----------------------------------------------------------------------------
+void MaterialRow::Load(const CMaterialSet& s) {
+  sfb = s.GetText(CMaterialSet::kSfb);
+  unit = s.GetText(CMaterialSet::kUnit);
+  density = s.GetDouble(CMaterialSet::kDensity);
+  name = s.GetText(CMaterialSet::kName);
+}
+void MaterialRow::Store(CMaterialSet& s) const {
+  s.SetField(CMaterialSet::kSfb, sfb);
+  s.SetField(CMaterialSet::kUnit, unit);
+  s.SetField(CMaterialSet::kDensity, density);
+  s.SetField(CMaterialSet::kName, name);
+}
+
+void ConstRow::Load(const CConstMaterialSet& s) {
+  cp = s.GetDouble(CConstMaterialSet::kCp);
+  lambda = s.GetDouble(CConstMaterialSet::kLambda);
+}
+void ConstRow::Store(CConstMaterialSet& s) const {
+  s.SetField(CConstMaterialSet::kCp, cp);
+  s.SetField(CConstMaterialSet::kLambda, lambda);
+}
+
+void EnvRow::Load(const CEnvMaterialSet& s) {
+  grossEnergy = s.GetDouble(CEnvMaterialSet::kGrossEnergy);
+  coal = s.GetDouble(CEnvMaterialSet::kCoal);
+  oil = s.GetDouble(CEnvMaterialSet::kOil);
+  naturalGas = s.GetDouble(CEnvMaterialSet::kNaturalGas);
+  co2 = s.GetDouble(CEnvMaterialSet::kCo2);
+  so2 = s.GetDouble(CEnvMaterialSet::kSo2);
+  nox = s.GetDouble(CEnvMaterialSet::kNox);
+}
+void EnvRow::Store(CEnvMaterialSet& s) const {
+  s.SetField(CEnvMaterialSet::kGrossEnergy, grossEnergy);
+  s.SetField(CEnvMaterialSet::kCoal, coal);
+  s.SetField(CEnvMaterialSet::kOil, oil);
+  s.SetField(CEnvMaterialSet::kNaturalGas, naturalGas);
+  s.SetField(CEnvMaterialSet::kCo2, co2);
+  s.SetField(CEnvMaterialSet::kSo2, so2);
+  s.SetField(CEnvMaterialSet::kNox, nox);
+}
+bool EnvRow::IsEmpty() const {
+  return grossEnergy == 0 && coal == 0 && oil == 0 && naturalGas == 0 && co2 == 0 && so2 == 0 && nox == 0;
+}
+
+void FinishRow::Load(const CFinishMaterialSet& s) {
+  emissivity = s.GetDouble(CFinishMaterialSet::kEmissivity);
+  solarAbsorptance = s.GetDouble(CFinishMaterialSet::kSolarAbsorptance);
+  reflectance = s.GetDouble(CFinishMaterialSet::kReflectance);
+  roughness = s.GetDouble(CFinishMaterialSet::kRoughness);
+  specularity = s.GetDouble(CFinishMaterialSet::kSpecularity);
+  red = s.GetDouble(CFinishMaterialSet::kRed);
+  green = s.GetDouble(CFinishMaterialSet::kGreen);
+  blue = s.GetDouble(CFinishMaterialSet::kBlue);
+}
+void FinishRow::Store(CFinishMaterialSet& s) const {
+  s.SetField(CFinishMaterialSet::kEmissivity, emissivity);
+  s.SetField(CFinishMaterialSet::kSolarAbsorptance, solarAbsorptance);
+  s.SetField(CFinishMaterialSet::kReflectance, reflectance);
+  s.SetField(CFinishMaterialSet::kSurfaceResist, 0.0);
+  s.SetField(CFinishMaterialSet::kRoughness, roughness);
+  s.SetField(CFinishMaterialSet::kSpecularity, specularity);
+  s.SetField(CFinishMaterialSet::kRed, red);
+  s.SetField(CFinishMaterialSet::kGreen, green);
+  s.SetField(CFinishMaterialSet::kBlue, blue);
+}
+bool FinishRow::IsEmpty() const {
+  return emissivity == 0 && solarAbsorptance == 0 && reflectance == 0 && roughness == 0 && specularity == 0 &&
+         red == 0 && green == 0 && blue == 0;
+}
+
+void GlazingRow::Load(const CGlazingMaterialSet& s) {
+  diffuse = s.GetDouble(CGlazingMaterialSet::kDiffuseTransm);
+  centreU = s.GetDouble(CGlazingMaterialSet::kCntRValue);
+  light = s.GetDouble(CGlazingMaterialSet::kLinThermResist);
+  for (int i = 0; i < 4; ++i) a[i] = s.GetDouble(CGlazingMaterialSet::kA0 + i);
+}
+void GlazingRow::Store(CGlazingMaterialSet& s) const {
+  s.SetField(CGlazingMaterialSet::kDiffuseTransm, diffuse);
+  s.SetField(CGlazingMaterialSet::kCntRValue, centreU);
+  s.SetField(CGlazingMaterialSet::kLinThermResist, light);
+  for (int i = 0; i < 4; ++i) s.SetField(CGlazingMaterialSet::kA0 + i, a[i]);
+}
+bool GlazingRow::IsEmpty() const {
+  return a[0] == 0 && a[1] == 0 && a[2] == 0 && a[3] == 0 && centreU == 0 && diffuse == 0 && light == 0;
+}
+double GlazingRow::Transmittance(double theta) const {
+  if (UserDefinedCurve()) return ((a[3] * theta + a[2]) * theta + a[1]) * theta + a[0];
+  const double x = theta * 3.141592654 / 180 * 0.572958;
+  const double x6 = std::pow(x, 6);
+  const double f = 1 - 0.04 * x - (2.933 - 2.13 * x6) * x6;
+  return f >= 0 ? a[0] * std::min(1.0, f) : 0;
+}
+
+void GlazingExRow::Load(const CGlazingMatExSet& s) {
+  tau = s.GetDouble(CGlazingMatExSet::kTau);
+  refl = s.GetDouble(CGlazingMatExSet::kRefl);
+  absorp = s.GetDouble(CGlazingMatExSet::kAbsorp);
+  source = s.GetText(CGlazingMatExSet::kSource);
+  absorp2 = s.GetDouble(CGlazingMatExSet::kAbsorp2);
+  refl2 = s.GetDouble(CGlazingMatExSet::kRefl2);
+}
+void GlazingExRow::Store(CGlazingMatExSet& s) const {
+  s.SetField(CGlazingMatExSet::kTau, tau);
+  s.SetField(CGlazingMatExSet::kRefl, refl);
+  s.SetField(CGlazingMatExSet::kAbsorp, absorp);
+  s.SetField(CGlazingMatExSet::kSource, source);
+  s.SetField(CGlazingMatExSet::kAbsorp2, absorp2);
+  s.SetField(CGlazingMatExSet::kRefl2, refl2);
+}
+bool GlazingExRow::IsEmpty() const {
+  return tau == 0 && refl == 0 && absorp == 0 && refl2 == 0 && absorp2 == 0 && source.empty();
+}
+
+void FrameRow::Load(const CFrameMaterialSet& s) { uValue = s.GetDouble(CFrameMaterialSet::kUValue); }
+void FrameRow::Store(CFrameMaterialSet& s) const { s.SetField(CFrameMaterialSet::kUValue, uValue); }
+
+void PvRow::Load(const CPvMaterialSet& s) {
+  efficiency = s.GetDouble(CPvMaterialSet::kEfficiency);
+  desc = s.GetText(CPvMaterialSet::kDesc);
+  prop = s.GetInt(CPvMaterialSet::kProp) ? 1 : 0;
+  shadEff = s.GetDouble(CPvMaterialSet::kShadEff);
+}
+void PvRow::Store(CPvMaterialSet& s) const {
+  s.SetField(CPvMaterialSet::kEfficiency, efficiency);
+  s.SetField(CPvMaterialSet::kDesc, desc);
+  s.SetField(CPvMaterialSet::kProp, prop);
+  s.SetField(CPvMaterialSet::kShadEff, shadEff);
+}
+
+void MoistRow::Load(const CMoistMaterialSet& s) {
+  dtfreez = s.GetDouble(CMoistMaterialSet::kDtFreez);
+  lambda = s.GetDouble(CMoistMaterialSet::kLambda);
+  lambdauw = s.GetDouble(CMoistMaterialSet::kLambdaUw);
+  lambdaui = s.GetDouble(CMoistMaterialSet::kLambdaUi);
+  tclambda = s.GetDouble(CMoistMaterialSet::kTcLambda);
+  ucr = s.GetDouble(CMoistMaterialSet::kUcr);
+  ucap = s.GetDouble(CMoistMaterialSet::kUcap);
+  uvac = s.GetDouble(CMoistMaterialSet::kUvac);
+}
+void MoistRow::Store(CMoistMaterialSet& s) const {
+  s.SetField(CMoistMaterialSet::kDtFreez, dtfreez);
+  s.SetField(CMoistMaterialSet::kLambda, lambda);
+  s.SetField(CMoistMaterialSet::kLambdaUw, lambdauw);
+  s.SetField(CMoistMaterialSet::kLambdaUi, lambdaui);
+  s.SetField(CMoistMaterialSet::kTcLambda, tclambda);
+  s.SetField(CMoistMaterialSet::kUcr, ucr);
+  s.SetField(CMoistMaterialSet::kUcap, ucap);
+  s.SetField(CMoistMaterialSet::kUvac, uvac);
+}
+bool MoistRow::IsEmpty() const {
+  return dtfreez == 0 && lambda == 0 && lambdauw == 0 && lambdaui == 0 && tclambda == 0 && ucr == 0 &&
+         ucap == 0 && uvac == 0;
+}
+
+void ElementRow::Load(const CBuildElemSet& s) {
+  sfb = s.GetText(CBuildElemSet::kSfb);
+  name = s.GetText(CBuildElemSet::kName);
+  unit = s.GetText(CBuildElemSet::kUnit);
+  lifetime = s.GetDouble(CBuildElemSet::kLifetime);
+}
+void ElementRow::Store(CBuildElemSet& s) const {
+  s.SetField(CBuildElemSet::kSfb, sfb);
+  s.SetField(CBuildElemSet::kName, name);
+  s.SetField(CBuildElemSet::kUnit, unit);
+  s.SetField(CBuildElemSet::kLifetime, lifetime);
+}
+
+namespace {
+template <class Row, class Set>
+void LoadAspect(Set& set, Aspect<Row>& a, const std::string& sfb) {
+  a.exists = set.IsOpen() && set.FindMadeOf(sfb);
+  if (a.exists) a.row.Load(set);
+}
+}  // namespace
+
+void MaterialEdit::LoadAspects(CZanDB& db, bool withEnvironment) {
+  const std::string& sfb = material.sfb;
+  switch (EditKindOf(sfb)) {
+    case EditKind::Construction:
+      thermal.shown = true;
+      LoadAspect(db.m_ConstMaterialSet, thermal, sfb);
+      pcm = db.m_PcmLambdaSet.IsOpen() && db.m_PcmLambdaSet.HasCurve(sfb);
+      moisture.shown = db.m_MoistMaterialSet.IsOpen();
+      LoadAspect(db.m_MoistMaterialSet, moisture, sfb);
+      break;
+    case EditKind::Glazing:
+      glazing.shown = true;
+      LoadAspect(db.m_GlazingMaterialSet, glazing, sfb);
+      glazingEx.shown = db.m_GlazingMatExSet.IsOpen();
+      LoadAspect(db.m_GlazingMatExSet, glazingEx, sfb);
+      break;
+    case EditKind::Frame:
+      frame.shown = db.m_FrameMaterialSet.IsOpen();
+      LoadAspect(db.m_FrameMaterialSet, frame, sfb);
+      break;
+    case EditKind::Finish:
+      finish.shown = db.m_FinishMaterialSet.IsOpen();
+      LoadAspect(db.m_FinishMaterialSet, finish, sfb);
+      break;
+    case EditKind::Pv:
+      pv.shown = db.m_PvMaterialSet.IsOpen();
+      LoadAspect(db.m_PvMaterialSet, pv, sfb);
+      break;
+    case EditKind::None:
+      break;
+  }
+  if (withEnvironment) {
+    environment.shown = true;
+    LoadAspect(db.m_EnvMaterialSet, environment, sfb);
+  }
+}
+
+EditKind EditKindOf(std::string_view sfb) {
+  if (sfb.empty()) return EditKind::None;
+  char c = sfb[0];
+  if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  if (c == 'a') return EditKind::Glazing;
+  if (c == 'b' || c == 'c') return EditKind::Frame;
+  if (c >= '0' && c <= '8') return EditKind::Finish;
+  if (c == '9') return EditKind::Pv;
+  if (c >= 'e' && c <= 'v') return EditKind::Construction;
+  return EditKind::None;
+}
+
+// ---- Edits ----------------------------------------------------------------------------
+bool WriteNewMaterial(CZanDB& db, const MaterialEdit& edit, bool copy, const std::string& source,
+                      std::string* error) {
+  const std::string& sfb = edit.material.sfb;
+  if (sfb.empty()) return false;
+  Transaction t(db, error);
+  if (!t.ok()) return false;
+  CMaterialSet& materials = db.m_MaterialSet;
+  if (materials.Select(sfb, false)) return t.Fail("Sfb number is already used");
+  materials.AddNew();
+  edit.material.Store(materials);
+  if (!t.Update(materials)) return false;
+  auto add = [&](auto& set, const auto& aspect) {
+    if (!set.IsOpen() || aspect.row.IsEmpty()) return true;
+    return AddAspect(t, set, aspect.row, sfb);
+  };
+  // A new material's pages hold what was copied, or nothing.
+  if (!add(db.m_ConstMaterialSet, edit.thermal) || !add(db.m_EnvMaterialSet, edit.environment) ||
+      !add(db.m_GlazingMaterialSet, edit.glazing) || !add(db.m_FrameMaterialSet, edit.frame) ||
+      !add(db.m_PvMaterialSet, edit.pv) || !add(db.m_FinishMaterialSet, edit.finish) ||
+      !add(db.m_MoistMaterialSet, edit.moisture))
+    return false;
+  if (copy && db.m_MoistMaterialSet.IsOpen() && !edit.moisture.row.IsEmpty()) {
+    CCurveSet* curves[] = {&db.m_SorptionSet, &db.m_DesorptionSet, &db.m_DeltaRhSet, &db.m_DeltaXSet};
+    for (CCurveSet* c : curves) {
+      PointList points;
+      if (c->LoadCurve(source, points) && !c->SaveCurve(sfb, points)) return t.Fail();
+      Step();
+    }
+  }
+  return t.Commit();
+}
+
+bool WriteEditedMaterial(CZanDB& db, const MaterialEdit& edit, std::string* error) {
+  Transaction t(db, error);
+  if (!t.ok()) return false;
+  const std::string& sfb = edit.material.sfb;
+  CMaterialSet& materials = db.m_MaterialSet;
+  if (!materials.Select(sfb, false)) return t.Fail("The material is no longer in the database");
+  if (!materials.Edit()) return t.Fail();
+  edit.material.Store(materials);
+  if (!t.Update(materials)) return false;
+  if (!WriteAspect(t, db.m_ConstMaterialSet, edit.thermal, sfb) ||
+      !WriteAspect(t, db.m_EnvMaterialSet, edit.environment, sfb) ||
+      !WriteAspect(t, db.m_GlazingMaterialSet, edit.glazing, sfb) ||
+      !WriteAspect(t, db.m_GlazingMatExSet, edit.glazingEx, sfb) ||
+      !WriteAspect(t, db.m_FinishMaterialSet, edit.finish, sfb) ||
+      !WriteAspect(t, db.m_FrameMaterialSet, edit.frame, sfb) || !WriteAspect(t, db.m_PvMaterialSet, edit.pv, sfb) ||
+      !WriteAspect(t, db.m_MoistMaterialSet, edit.moisture, sfb))
+    return false;
+  return t.Commit();
+}
+
+bool WriteNewElement(CZanDB& db, const ElementRow& element, std::string* error) {
+  if (element.sfb.empty()) return false;
+  Transaction t(db, error);
+  if (!t.ok()) return false;
+  CBuildElemSet& set = db.m_BuildElemSet;
+  if (set.FindSfb(element.sfb)) return t.Fail("Sfb number is already used");
+  set.AddNew();
+  element.Store(set);
+  return t.Update(set) && t.Commit();
+}
+
+bool WriteEditedElement(CZanDB& db, const ElementRow& element, std::string* error) {
+  Transaction t(db, error);
+  if (!t.ok()) return false;
+  CBuildElemSet& set = db.m_BuildElemSet;
+  if (!set.FindSfb(element.sfb)) return t.Fail("The element is no longer in the database");
+  if (!set.Edit()) return t.Fail();
+  element.Store(set);
+  return t.Update(set) && t.Commit();
+}
+
+bool CopyElement(CZanDB& db, const std::string& source, const std::string& target, bool layers, bool amounts,
+                 std::string* error) {
+  if (target.empty()) return false;
+  Transaction t(db, error);
+  if (!t.ok()) return false;
+  CBuildElemSet& set = db.m_BuildElemSet;
+  if (set.FindSfb(target)) return t.Fail("Sfb number is already used");
+  if (!set.FindSfb(source)) return t.Fail("The element is no longer in the database");
+  ElementRow row;
+  row.Load(set);
+  row.sfb = target;
+  set.AddNew();
+  row.Store(set);
+  if (!t.Update(set)) return false;
+  if (layers) {
+    struct L {
+      std::string madeOf;
+      double resistance, thickness;
+      int order;
+    };
+    std::vector<L> copied;
+    CLayerSet& ls = db.m_LayerSet;
+    if (ls.SelectPartOf(source))
+      for (ls.MoveFirst(); !ls.IsEOF(); ls.MoveNext())
+        copied.push_back({ls.GetText(CLayerSet::kMadeOf), ls.GetDouble(CLayerSet::kResistance),
+                          ls.GetDouble(CLayerSet::kThickness), ls.GetInt(CLayerSet::kOrder)});
+    for (const L& l : copied) {
+      ls.AddNew();
+      ls.SetField(CLayerSet::kPartOf, target);
+      ls.SetField(CLayerSet::kMadeOf, l.madeOf);
+      ls.SetField(CLayerSet::kResistance, l.resistance);
+      ls.SetField(CLayerSet::kThickness, l.thickness);
+      ls.SetField(CLayerSet::kOrder, l.order);
+      if (!t.Update(ls)) return false;
+    }
+  }
+  if (amounts) {
+    struct A {
+      std::string madeOf, unit;
+      double volume;
+    };
+    std::vector<A> copied;
+    CMaterialAmountSet& as = db.m_MaterialAmountSet;
+    if (as.SelectPartOf(source))
+      for (as.MoveFirst(); !as.IsEOF(); as.MoveNext())
+        copied.push_back({as.GetText(CMaterialAmountSet::kMadeOf), as.GetText(CMaterialAmountSet::kUnit),
+                          as.GetDouble(CMaterialAmountSet::kVolume)});
+    for (const A& a : copied) {
+      as.AddNew();
+      as.SetField(CMaterialAmountSet::kPartOf, target);
+      as.SetField(CMaterialAmountSet::kMadeOf, a.madeOf);
+      as.SetField(CMaterialAmountSet::kVolume, a.volume);
+      as.SetField(CMaterialAmountSet::kUnit, a.unit);
+      if (!t.Update(as)) return false;
+    }
+  }
+  return t.Commit();
+}
+
+bool DeleteElement(CZanDB& db, const std::string& sfb, std::string* error) {
+  Transaction t(db, error);
+  if (!t.ok()) return false;
+  if (!DeleteKeyed(t, db.m_LayerSet, "part_of", sfb) || !DeleteKeyed(t, db.m_MaterialAmountSet, "part_of", sfb) ||
+      !DeleteKeyed(t, db.m_BuildElemSet, "sfb", sfb))
+    return false;
+  return t.Commit();
+}
+
+bool DeleteMaterial(CZanDB& db, const std::string& sfb, std::string* error) {
+  Transaction t(db, error);
+  if (!t.ok()) return false;
+  CZanRecordset* madeOf[] = {&db.m_ConstMaterialSet, &db.m_EnvMaterialSet,   &db.m_GlazingMaterialSet,
+                             &db.m_GlazingMatExSet,  &db.m_FinishMaterialSet, &db.m_FrameMaterialSet,
+                             &db.m_PvMaterialSet,    &db.m_MoistMaterialSet,  &db.m_GlazingMaterialStSet};
+  for (CZanRecordset* s : madeOf)
+    if (!DeleteKeyed(t, *s, "made_of", sfb)) return false;
+  CZanRecordset* partOf[] = {&db.m_SorptionSet, &db.m_DesorptionSet, &db.m_DeltaRhSet,  &db.m_DeltaXSet,
+                             &db.m_PcmSolidSet, &db.m_PcmMeltSet,    &db.m_PcmLambdaSet};
+  for (CZanRecordset* s : partOf)
+    if (!DeleteKeyed(t, *s, "part_of", sfb)) return false;
+  if (!DeleteKeyed(t, db.m_MaterialSet, "sfb", sfb)) return false;
+  return t.Commit();
+}
+
+bool ReplaceCurve(CCurveSet& set, const std::string& sfb, const PointList& points, std::string* error) {
+  if (!set.IsOpen()) return false;
+  plat::db::Database& db = *set.Connection();
+  if (!db.Exec("SAVEPOINT replace", error)) return false;
+  set.DeleteCurve(sfb);
+  if (!set.SaveCurve(sfb, points)) {
+    if (error) *error = db.LastError();
+    db.Exec("ROLLBACK TO replace");
+    db.Exec("RELEASE replace");
+    return false;
+  }
+  return db.Exec("RELEASE replace", error);
+}
+
+// ---- Small rules ----------------------------------------------------------------------
+std::string FormatNumber(double value, char decimalPoint) {
+  // The six-decimal text of any double fits (up to 309 digits before the point).
+  char buf[400];
+  std::snprintf(buf, sizeof buf, "%lf", std::fabs(value));
+  int decimals = 0;
+  if (const char* p = std::strchr(buf, decimalPoint)) {
+    const char* end = p + std::strlen(p);
+    while (end > p + 1 && end[-1] == '0') --end;
+    decimals = static_cast<int>(end - p - 1);
+  }
+  std::snprintf(buf, sizeof buf, "%1.*lf", decimals, value);
+  return buf;
+}
+
+int FitPolynomial(int n, int m, const double* x, const double* y, double* out, const double* weights) {
+  if (m > 31 || m < 0 || n <= 0) return 0;
+  const int k = m + 1;
+  std::vector<double> w(n, 1.0), r(y, y + n), pPrev(n, 0.0), pCur(n, 1.0), pNext(n);
+  if (weights) w.assign(weights, weights + n);
+  // Power coefficients of the previous and current orthogonal polynomials.
+  std::vector<double> cPrev(k, 0.0), cCur(k, 0.0), cNext(k), result(k, 0.0);
+  cCur[0] = 1;
+  double normPrev = 1;
+  for (int j = 0; j <= m; ++j) {
+    if (j > 0) {
+      double sxp = 0, spp = 0;
+      for (int i = 0; i < n; ++i) {
+        sxp += w[i] * x[i] * pCur[i] * pCur[i];
+        spp += w[i] * pCur[i] * pCur[i];
+      }
+      if (spp == 0) break;  // fewer distinct points than the degree: the fit is complete
+      const double alpha = sxp / spp;
+      const double beta = j > 1 ? spp / normPrev : 0;
+      for (int i = 0; i < n; ++i) pNext[i] = (x[i] - alpha) * pCur[i] - beta * pPrev[i];
+      for (int c = 0; c < k; ++c)
+        cNext[c] = (c > 0 ? cCur[c - 1] : 0) - alpha * cCur[c] - beta * cPrev[c];
+      normPrev = spp;
+      pPrev.swap(pCur);
+      pCur.swap(pNext);
+      cPrev.swap(cCur);
+      cCur.swap(cNext);
+    }
+    double srp = 0, spp = 0;
+    for (int i = 0; i < n; ++i) {
+      srp += w[i] * r[i] * pCur[i];
+      spp += w[i] * pCur[i] * pCur[i];
+    }
+    if (spp == 0) break;
+    const double cj = srp / spp;
+    for (int i = 0; i < n; ++i) r[i] -= cj * pCur[i];
+    for (int c = 0; c < k; ++c) result[c] += cj * cCur[c];
+  }
+  for (int c = 0; c < k; ++c) out[c] = result[c];
+  return 1;
+}
+
+int ColourChannel(double fraction) { return static_cast<int>(fraction * 255) & 0xFF; }
+
+}  // namespace zandb

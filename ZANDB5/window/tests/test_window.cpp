@@ -1,0 +1,504 @@
+// The database window, its drag and drop and the editor sheet, driven through their widgets on a
+// copy of the standard database.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QChart>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QLineSeries>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+
+#include <deque>
+
+#include "test_support.h"
+#include "vexoui/grid.h"
+#include "vexoui/messages.h"
+#include "vexoui/questions.h"
+#include "zandb5ui/sheet.h"
+#include "zandb5ui/window.h"
+#include "zanmdl/entities.h"
+
+using namespace zandb;
+using zandb_test::TempDir;
+
+namespace {
+
+// Dialogs run by the window are answered by these scripts, in order.
+struct Scripts {
+  Scripts() {
+    CZanDBWindow::SetSheetRunner([this](QDialog& d) {
+      if (queue.empty()) return static_cast<int>(QDialog::Rejected);
+      auto f = std::move(queue.front());
+      queue.pop_front();
+      d.show();
+      QApplication::processEvents();
+      const int r = f(d);
+      d.hide();
+      return r;
+    });
+  }
+  ~Scripts() { CZanDBWindow::SetSheetRunner(nullptr); }
+  std::deque<std::function<int(QDialog&)>> queue;
+};
+
+int Ok(QDialog& d) {
+  if (auto* sheet = dynamic_cast<vui::PropertySheet*>(&d)) sheet->okButton()->click();
+  else d.accept();
+  return d.result();
+}
+
+template <class T>
+T* Find(QWidget* w, const char* name) {
+  return w->findChild<T*>(name);
+}
+
+std::vector<std::string> Column(const std::string& path, const std::string& sql) {
+  plat::db::Database db;
+  db.Open(path);
+  plat::db::Statement st(db, sql);
+  std::vector<std::string> out;
+  while (st.Step() == plat::db::Statement::Result::Row) out.push_back(st.GetText(0));
+  return out;
+}
+
+QStringList TreeTexts(QTreeWidget* tree) {
+  QStringList out;
+  std::function<void(QTreeWidgetItem*)> walk = [&](QTreeWidgetItem* i) {
+    out << i->text(0);
+    for (int c = 0; c < i->childCount(); ++c) walk(i->child(c));
+  };
+  for (int i = 0; i < tree->topLevelItemCount(); ++i) walk(tree->topLevelItem(i));
+  return out;
+}
+
+bool AnyStartsWith(const QStringList& list, const QString& prefix) {
+  for (const QString& s : list)
+    if (s.startsWith(prefix)) return true;
+  return false;
+}
+
+class Window : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InstallWindow("ZanDB5UiTests");
+    path = dir.CopyWith("db.zandb", "");
+    handle.Setup(path, 0, kShowNormal);
+    window = static_cast<CZanDBWindow*>(handle.Window());
+    ASSERT_NE(window, nullptr);
+  }
+  void TearDown() override { handle.Close(); }
+  int Row(const char* sfb) {
+    for (int i = 0; i < window->list()->topLevelItemCount(); ++i)
+      if (window->list()->topLevelItem(i)->text(0) == sfb) return i;
+    return -1;
+  }
+  void Select(int kind, const char* sfb) {
+    window->SelectEntry(kind, sfb);
+    ASSERT_EQ(window->list()->currentItem()->text(0), sfb);
+  }
+  TempDir dir;
+  std::string path;
+  ZanDB handle;
+  CZanDBWindow* window = nullptr;
+  vui::ScriptedQuestions questions;
+};
+
+}  // namespace
+
+TEST_F(Window, BrowsesKindsAndSectionsAndShowsTheStoredValues) {
+  EXPECT_EQ(window->windowTitle().toStdString(), "[" + path + "]");
+  EXPECT_EQ(window->sectionCombo()->count(), 7);
+  Select(0, "21.10.01");
+  QStringList lines = TreeTexts(window->propertyTree());
+  EXPECT_TRUE(AnyStartsWith(lines, "TotalThickness=")) << lines.join("|").toStdString();
+  EXPECT_TRUE(AnyStartsWith(lines, "R=")) << lines.join("|").toStdString();
+
+  window->sectionCombo()->setCurrentIndex(5);
+  window->OnSectionChanged(5);  // "31. External windoors"
+  ASSERT_GT(window->list()->topLevelItemCount(), 0);
+  lines = TreeTexts(window->propertyTree());
+  EXPECT_TRUE(AnyStartsWith(lines, "LinTrCoeff=")) << lines.join("|").toStdString();
+  EXPECT_FALSE(AnyStartsWith(lines, "TotalThickness="));
+
+  // Each kind comes back to the section it showed last.
+  window->OnKindChanged(1);
+  EXPECT_EQ(window->sectionCombo()->currentText(), "a. Glazing units");
+  window->sectionCombo()->setCurrentIndex(3);
+  window->OnSectionChanged(3);
+  window->OnKindChanged(0);
+  EXPECT_EQ(window->sectionCombo()->currentText(), "31. External windoors");
+  window->OnKindChanged(1);
+  EXPECT_EQ(window->sectionCombo()->currentText(), "e. Natural stone");
+
+  struct Case {
+    int kind;
+    const char* sfb;
+    const char* section;
+    const char* row;
+  } cases[] = {{0, "21.10.02", "21. External walls", "21.10.02"},
+               {1, "e10", "e. Natural stone", "e10"},
+               {0, "22.99.99", "22. Internal walls", nullptr}};
+  for (const Case& c : cases) {
+    window->SelectEntry(c.kind, c.sfb);
+    EXPECT_EQ(window->sectionCombo()->currentText(), c.section) << c.sfb;
+    EXPECT_EQ(window->list()->currentItem()->text(0),
+              c.row ? QString(c.row) : window->list()->topLevelItem(0)->text(0))
+        << c.sfb;
+  }
+}
+
+TEST_F(Window, AReadOnlyDatabaseOnlyBrowses) {
+  if (::geteuid() == 0) GTEST_SKIP() << "every file can be written by the super-user";
+  handle.Close();
+  ::chmod(path.c_str(), 0444);
+  handle.Setup(path, 0, kShowNormal);
+  window = static_cast<CZanDBWindow*>(handle.Window());
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(window->windowTitle().endsWith("] Read Only"));
+  for (const char* b : {"new", "copy", "edit", "delete"}) EXPECT_FALSE(Find<QPushButton>(window, b)->isEnabled()) << b;
+  EXPECT_GT(window->list()->topLevelItemCount(), 0);
+  ::chmod(path.c_str(), 0644);
+}
+
+namespace {
+class Receiver : public CDropTreeCtrl {
+ public:
+  long OnDropItem(long wParam, STEPheader* object) override {
+    drops.push_back({wParam, object});
+    return 0;
+  }
+  std::vector<std::pair<long, STEPheader*>> drops;
+};
+}  // namespace
+
+TEST_F(Window, ADraggedComponentIsHandedOverOnceAndTheRowGetsAFreshOne) {
+  Select(0, "21.10.01");
+  Receiver tree;
+  tree.resize(200, 200);
+  new QTreeWidgetItem(&tree, {"Building"});
+  tree.show();
+  QApplication::processEvents();
+  const QPoint onItem = tree.visualItemRect(tree.topLevelItem(0)).center();
+  const int row = window->SelectedIndex();
+  STEPheader* before = window->RowObject(row);
+
+  auto drop = [&](QWidget* target, QPoint at, QMimeData* data, QObject* source) {
+    QDropEvent event(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QDragEnterEvent enter(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    (void)source;
+    QApplication::sendEvent(target, &enter);
+    QApplication::sendEvent(target, &event);
+    QApplication::processEvents();
+    return event.isAccepted();
+  };
+  std::unique_ptr<QMimeData> first(window->list()->dragData(row));
+  ASSERT_TRUE(first);
+  EXPECT_TRUE(drop(tree.viewport(), onItem, first.get(), window->list()));
+  ASSERT_EQ(tree.drops.size(), 1u);
+  EXPECT_EQ(tree.drops[0].first, 0);
+  EXPECT_EQ(tree.drops[0].second, before);
+  auto* element = dynamic_cast<ConstructionElement*>(tree.drops[0].second);
+  ASSERT_NE(element, nullptr);
+  EXPECT_STREQ(element->Sfb().c_str(), "21.10.01");
+  // The receiver owns it: taken out of the window's model, the window never hands it out again.
+  window->PrivateModel()->RmInst(element);
+  delete element;
+  EXPECT_NE(window->RowObject(row), before);
+
+  // A drop beside every item hands nothing over.
+  std::unique_ptr<QMimeData> second(window->list()->dragData(row));
+  EXPECT_FALSE(drop(tree.viewport(), QPoint(5, 190), second.get(), window->list()));
+  EXPECT_EQ(tree.drops.size(), 1u);
+
+  // Apply posts the row's object to the host window, with the kind.
+  STEPheader* posted = nullptr;
+  unsigned got = 0;
+  const plat::WindowHandle host = plat::CreateWindowHandle([&](plat::WindowHandle, unsigned m, plat::WParam w, plat::LParam l) {
+    got = m;
+    EXPECT_EQ(w, 0u);
+    posted = reinterpret_cast<STEPheader*>(l);
+    return plat::LResult(0);
+  });
+  handle.Close();
+  handle.Setup(path, host, kShowNormal);
+  window = static_cast<CZanDBWindow*>(handle.Window());
+  handle.EnableApply(true);
+  Find<QPushButton>(window, "apply")->click();
+  QApplication::processEvents();
+  plat::PumpMessages();
+  EXPECT_EQ(got, RegisteredMessages().selectedConstructionType);
+  ASSERT_NE(posted, nullptr);
+  EXPECT_NE(posted, window->RowObject(window->SelectedIndex()));
+  plat::DestroyWindowHandle(host);
+}
+
+TEST(Reorder, RowsLandWhereTheyAreDropped) {
+  struct Case {
+    int source, target;
+    const char* order;
+    int index;
+  } cases[] = {{3, 0, "DABCE", 0}, {0, 3, "BCADE", 2}, {0, 1, "ABCDE", 0}, {1, -1, "ABCDE", -1}};
+  for (const Case& c : cases) {
+    CDragLocalListCtrl list;
+    for (const char* t : {"A", "B", "C", "D", "E"}) {
+      auto* item = new QTreeWidgetItem(&list, {t});
+      item->setData(0, Qt::UserRole, QString(t));
+    }
+    int signalled = -5;
+    QObject::connect(&list, &CDragLocalListCtrl::orderChanged, [&](int i) { signalled = i; });
+    EXPECT_EQ(list.MoveRow(c.source, c.target), c.index);
+    QString order;
+    for (int i = 0; i < 5; ++i) {
+      order += list.topLevelItem(i)->text(0);
+      EXPECT_EQ(list.topLevelItem(i)->data(0, Qt::UserRole).toString(), list.topLevelItem(i)->text(0));
+    }
+    EXPECT_EQ(order, c.order) << c.source << "->" << c.target;
+    if (c.index >= 0) {
+      EXPECT_EQ(list.currentItem()->text(0), QString(c.order[c.index]));
+    }
+    if (c.target >= 0 && c.target != c.source) {
+      EXPECT_EQ(signalled, c.index);
+    }
+  }
+}
+
+TEST_F(Window, CopiedWallWithAChangedLayerIsWrittenAndCancelWritesNothing) {
+  Select(0, "21.10.01");
+  const std::vector<std::string> sourceLayers =
+      Column(path, "SELECT made_of FROM layer WHERE part_of='21.10.01' ORDER BY \"order\"");
+  ASSERT_GE(sourceLayers.size(), 2u);
+  Scripts s;
+  // Cancel in the copy dialog: the file keeps its rows.
+  s.queue.push_back([](QDialog& d) { d.reject(); return d.result(); });
+  const auto before = Column(path, "SELECT part_of||made_of||\"order\" FROM layer ORDER BY rowid");
+  window->OnCopy();
+  EXPECT_EQ(Column(path, "SELECT part_of||made_of||\"order\" FROM layer ORDER BY rowid"), before);
+
+  s.queue.push_back([](QDialog& d) {
+    Find<QLineEdit>(&d, "newSfbText")->setText("21.10.77");
+    return Ok(d);
+  });
+  std::string newMaterial;
+  s.queue.push_back([&](QDialog& d) {
+    auto& sheet = static_cast<CEditSheet&>(d);
+    EXPECT_EQ(sheet.windowTitle(), "Edit BuildingElement");
+    EXPECT_TRUE(sheet.setActivePage(1));
+    auto* page = static_cast<CLayerPage*>(sheet.page(1));
+    page->OnRowClicked(0);
+    QComboBox* mats = page->materialCombo();
+    EXPECT_GT(mats->count(), 1);
+    const int other = mats->currentIndex() == 0 ? 1 : 0;
+    questions.answer(plat::IDYES);
+    page->OnMaterialChosen(other);
+    newMaterial = mats->itemText(other).section('.', 0, 0).toStdString();
+    return Ok(d);
+  });
+  window->OnCopy();
+  EXPECT_TRUE(s.queue.empty());
+  EXPECT_EQ(Column(path, "SELECT name FROM building_element WHERE sfb='21.10.77'"),
+            Column(path, "SELECT name FROM building_element WHERE sfb='21.10.01'"));
+  std::vector<std::string> expected = sourceLayers;
+  expected[0] = newMaterial;
+  EXPECT_EQ(Column(path, "SELECT made_of FROM layer WHERE part_of='21.10.77' ORDER BY \"order\""), expected);
+  EXPECT_EQ(window->list()->currentItem()->text(0), "21.10.77");
+
+  // Copying onto a used SfB says so and writes nothing.
+  const auto rows = Column(path, "SELECT sfb FROM building_element ORDER BY rowid");
+  s.queue.push_back([](QDialog& d) {
+    Find<QLineEdit>(&d, "newSfbText")->setText("21.10.01");
+    return Ok(d);
+  });
+  questions.clear();
+  window->OnCopy();
+  EXPECT_EQ(Column(path, "SELECT sfb FROM building_element ORDER BY rowid"), rows);
+  ASSERT_FALSE(questions.asked().empty());
+  EXPECT_EQ(questions.asked().back().text, "Sfb number is already used");
+}
+
+TEST_F(Window, LayersReorderedByDraggingAreStoredInTheirNewOrder) {
+  Select(0, "21.10.01");
+  Scripts s;
+  const auto layers = Column(path, "SELECT made_of FROM layer WHERE part_of='21.10.01' ORDER BY \"order\"");
+  ASSERT_GE(layers.size(), 3u);
+  s.queue.push_back([&](QDialog& d) {
+    auto& sheet = static_cast<CEditSheet&>(d);
+    sheet.setActivePage(1);
+    auto* page = static_cast<CLayerPage*>(sheet.page(1));
+    page->list()->setCurrentItem(page->list()->topLevelItem(2));
+    page->list()->MoveRow(2, 0);
+    QApplication::processEvents();
+    // A new layer goes to the end as "(NoType)".
+    page->OnNew();
+    EXPECT_EQ(page->list()->topLevelItem(page->list()->topLevelItemCount() - 1)->text(0), "(NoType)");
+    d.reject();  // the rows are already written
+    return d.result();
+  });
+  window->OnEdit();
+  auto stored = Column(path, "SELECT made_of FROM layer WHERE part_of='21.10.01' ORDER BY \"order\"");
+  ASSERT_EQ(stored.size(), layers.size() + 1);
+  EXPECT_EQ(stored[0], layers[2]);
+  EXPECT_EQ(stored[1], layers[0]);
+  EXPECT_EQ(stored[2], layers[1]);
+  EXPECT_EQ(stored.back(), "(NoType)");
+}
+
+TEST_F(Window, MaterialPagesWriteOnOkAndKeepTheSheetOpenOnABadValue) {
+  Scripts s;
+  // Thermal values cleared: the row goes on OK.
+  Select(1, "e10");
+  s.queue.push_back([](QDialog& d) {
+    auto& sheet = static_cast<CEditSheet&>(d);
+    EXPECT_TRUE(sheet.setActivePage(1));
+    EXPECT_EQ(sheet.page(1)->title(), "Thermal");
+    Find<QLineEdit>(sheet.page(1), "cp")->setText("0");
+    Find<QLineEdit>(sheet.page(1), "lambda")->setText("0");
+    return Ok(d);
+  });
+  window->OnEdit();
+  EXPECT_TRUE(Column(path, "SELECT made_of FROM construction_material WHERE made_of='e10'").empty());
+
+  // A colour fraction above 1 keeps the sheet open with the range message.
+  window->OnKindChanged(1);
+  window->SelectEntry(1, "101");
+  const auto finish = Column(path, "SELECT sfb FROM material WHERE sfb LIKE '1%' ORDER BY sfb");
+  ASSERT_FALSE(finish.empty());
+  window->SelectEntry(1, finish[0].c_str());
+  s.queue.push_back([&](QDialog& d) {
+    auto& sheet = static_cast<CEditSheet&>(d);
+    int page = -1;
+    for (int i = 0; i < sheet.pageCount(); ++i)
+      if (sheet.page(i)->title() == "Finish") page = i;
+    EXPECT_GE(page, 0);
+    sheet.setActivePage(page);
+    auto* red = Find<QLineEdit>(sheet.page(page), "red");
+    red->setText("2");
+    sheet.okButton()->click();
+    EXPECT_TRUE(sheet.isVisible());
+    EXPECT_EQ(questions.asked().back().text, "Please enter a number between 0 and 1.");
+    red->setText("1");
+    Find<QLineEdit>(sheet.page(page), "green")->setText("0.5");
+    Find<QLineEdit>(sheet.page(page), "blue")->setText("0");
+    sheet.page(page)->updateData(true);
+    static_cast<CFinishMaterialPage*>(sheet.page(page))->onSetActive();
+    EXPECT_EQ(static_cast<CFinishMaterialPage*>(sheet.page(page))->swatch()->colour, QColor(255, 127, 0));
+    return Ok(d);
+  });
+  window->OnEdit();
+  EXPECT_EQ(Column(path, "SELECT red||','||green||','||surface_resist FROM finish_material WHERE made_of='" +
+                             finish[0] + "'"),
+            std::vector<std::string>{"1.0,0.5,0.0"});
+}
+
+TEST_F(Window, GlazingAngleTableFitsTheCurveAndReturnDoesNotClose) {
+  Scripts s;
+  window->SelectEntry(1, "a01");
+  s.queue.push_back([&](QDialog& d) {
+    auto& sheet = static_cast<CEditSheet&>(d);
+    EXPECT_TRUE(sheet.mat.glazing.exists);
+    QTest::keyClick(&sheet, Qt::Key_Return);
+    EXPECT_TRUE(sheet.isVisible());
+    int grid = -1, glazing = -1;
+    for (int i = 0; i < sheet.pageCount(); ++i) {
+      if (sheet.page(i)->title() == "UserDefined") grid = i;
+      if (sheet.page(i)->title() == "Glazing") glazing = i;
+    }
+    if (grid < 0 || glazing < 0) {
+      ADD_FAILURE() << "pages missing";
+      d.reject();
+      return d.result();
+    }
+    sheet.setActivePage(glazing);
+    auto* page = static_cast<CGlazingMaterialPage*>(sheet.page(glazing));
+    EXPECT_TRUE(Find<QLineEdit>(page, "a0")->isEnabled());
+    auto* heat = static_cast<QLineSeries*>(page->view()->chart()->series()[0]);
+    EXPECT_EQ(heat->count(), 91);
+
+    sheet.setActivePage(grid);
+    auto* table = static_cast<CGridPage*>(sheet.page(grid))->grid();
+    // Two rows: too few, said so, nothing fitted.
+    table->setTextMatrix(3, 1, "0");
+    table->setTextMatrix(3, 2, "0.8");
+    EXPECT_TRUE(sheet.setActivePage(glazing));
+    EXPECT_EQ(questions.asked().back().text, "There must be specified more than 3 points");
+    EXPECT_TRUE(Find<QLineEdit>(page, "a0")->isEnabled());
+    sheet.setActivePage(grid);
+    table->setTextMatrix(4, 1, "30");
+    table->setTextMatrix(4, 2, "0.78");
+    table->setTextMatrix(5, 1, "60");
+    table->setTextMatrix(5, 2, "0.65");
+    sheet.setActivePage(glazing);
+    EXPECT_FALSE(Find<QLineEdit>(page, "a0")->isEnabled());
+    EXPECT_NEAR(sheet.mat.glazing.row.Transmittance(60), 0.65, 1e-9);
+    Find<QPushButton>(page, "clear")->click();
+    EXPECT_TRUE(Find<QLineEdit>(page, "a0")->isEnabled());
+    d.reject();
+    return d.result();
+  });
+  window->OnEdit();
+}
+
+TEST_F(Window, ACurveKeptWithOkStaysWhenTheSheetIsCancelled) {
+  Scripts s;
+  window->SelectEntry(1, "f72");
+  ASSERT_EQ(window->list()->currentItem()->text(0), "f72");
+  s.queue.push_back([&](QDialog& d) {
+    auto& sheet = static_cast<CEditSheet&>(d);
+    int pcm = -1;
+    for (int i = 0; i < sheet.pageCount(); ++i)
+      if (sheet.page(i)->title() == "PCM") pcm = i;
+    EXPECT_GE(pcm, 0);
+    sheet.setActivePage(pcm);
+    auto* page = static_cast<PcmPage*>(sheet.page(pcm));
+    EXPECT_TRUE(Find<QCheckBox>(page, "lambdaDefined")->isChecked());
+    auto* melt = static_cast<QLineSeries*>(page->view()->chart()->series()[0]);
+    EXPECT_GT(melt->count(), 0);
+    // The lambda curve emptied in its table: "Lambda defined" goes off.
+    s.queue.push_front([](QDialog& t) {
+      auto* grid = static_cast<CMoistTableDlg&>(t).grid();
+      for (int r = 2; r < CMoistTableDlg::kRows + 2; ++r) {
+        grid->setTextMatrix(r, 1, "");
+        grid->setTextMatrix(r, 2, "");
+      }
+      return Ok(t);
+    });
+    page->OnCurve(2);
+    EXPECT_FALSE(Find<QCheckBox>(page, "lambdaDefined")->isChecked());
+    // A melting curve with one point in column 2 only: (0, value).
+    s.queue.push_front([](QDialog& t) {
+      auto* grid = static_cast<CMoistTableDlg&>(t).grid();
+      for (int r = 2; r < CMoistTableDlg::kRows + 2; ++r) {
+        grid->setTextMatrix(r, 1, "");
+        grid->setTextMatrix(r, 2, "");
+      }
+      grid->setTextMatrix(2, 2, "5000");
+      return Ok(t);
+    });
+    page->OnCurve(0);
+    EXPECT_EQ(melt->count(), 1);
+    d.reject();
+    return d.result();
+  });
+  window->OnEdit();
+  EXPECT_TRUE(Column(path, "SELECT temp FROM pcm_lambda WHERE part_of='f72'").empty());
+  EXPECT_EQ(Column(path, "SELECT temp||','||heatcap FROM pcm_melt WHERE part_of='f72'"),
+            std::vector<std::string>{"0.0,5000.0"});
+}
+
+TEST_F(Window, DeleteAsksAndTakesTheElementsRowsWithIt) {
+  Select(0, "21.10.02");
+  questions.answer(plat::IDNO);
+  window->OnDelete();
+  EXPECT_EQ(Column(path, "SELECT sfb FROM building_element WHERE sfb='21.10.02'").size(), 1u);
+  questions.answer(plat::IDYES);
+  window->OnDelete();
+  EXPECT_TRUE(Column(path, "SELECT sfb FROM building_element WHERE sfb='21.10.02'").empty());
+  EXPECT_TRUE(Column(path, "SELECT part_of FROM layer WHERE part_of='21.10.02'").empty());
+  EXPECT_EQ(questions.asked().front().text, "Delete current record");
+}
