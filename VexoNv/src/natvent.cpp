@@ -237,6 +237,10 @@ void NvModel::CollectOpenings() {
   for (size_t i = 0; i < net.zones.size(); ++i) {
     Zone& z = *net.zones[i];
     ZoneData& d = data_[i];
+    // Mechanical supply and exhaust leave their difference to the openings.
+    z.massSupply = 0;
+    if (const VentUnit* unit = z.engine ? z.engine->unit : nullptr)
+      z.massSupply = unit->source.Rho() * unit->supplyFlow - unit->extract.Rho() * unit->extractFlow;
     for (Surface& s : d.surfaces) {
       s.jets.clear();
       if (!s.measured) continue;

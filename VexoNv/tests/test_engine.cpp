@@ -118,4 +118,23 @@ TEST(EngineObjects, EachSetUpTakesItsBuildingsOutdoorAir) {
   EXPECT_GT(second.Record(second.wHigh)->inflow[0], 0);
 }
 
+// Mechanical supply without exhaust, no stack or wind: the surplus leaves by the windows.
+TEST(EngineObjects, MechanicalSupplyLeavesThroughTheOpenings) {
+  Hall h(0);
+  h.outdoor = Kappa(TX(30, 0.005));
+  VentUnit unit;
+  unit.source = TX(30, 0.005);
+  unit.extract = TX(30, 0.005);
+  unit.supplyFlow = 0.2;
+  h.zone->unit = &unit;
+  nv::NvModel m;
+  ASSERT_EQ(m.Setup(&h.building, nullptr), 0);
+  ASSERT_EQ(m.Calculate(), 0);
+  const double out = -(h.Record(h.wLow)->inflow[0] + h.Record(h.wHigh)->inflow[0]);
+  EXPECT_NEAR(out, 0.2, 0.01);
+  EXPECT_LT(h.Record(h.wLow)->inflow[0], 0);
+  EXPECT_LT(h.Record(h.wHigh)->inflow[0], 0);
+  h.zone->unit = nullptr;  // not the zone's to free
+}
+
 }  // namespace
