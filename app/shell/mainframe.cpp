@@ -13,6 +13,8 @@
 
 #include "commands.h"
 #include "document.h"
+#include "modeltree.h"
+#include "objectselection.h"
 #include "platform/settings.h"
 #include "koda/stepaggr.h"
 #include "platform/text.h"
@@ -151,11 +153,21 @@ void CSplitterFrame::buildClient() {
   splitter_ = new QSplitter(Qt::Horizontal, this);
   splitter_->setObjectName("mainSplitter");
   splitter_->setChildrenCollapsible(false);
-  tree_ = new QTreeWidget(splitter_);
-  tree_->setObjectName("modelTree");
-  tree_->setHeaderHidden(true);
-  tree_->setMinimumWidth(10);
-  connect(tree_, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item) { renameFromTree(item); });
+  selection_ = new ObjectSelection(this, this);
+  tree_ = new ModelTree(this, selection_, splitter_);
+  ModelTreeHost host;
+  host.setModified = [this] {
+    if (doc_) doc_->SetModifiedFlag(true);
+    commands_.requestUpdate();
+  };
+  host.planMode = [this] { return mode_ == 0; };
+  host.cleanGeometry = [this] {
+    if (doc_) doc_->CleanGeometry(false);
+  };
+  tree_->setHost(host);
+  tree_->SetActiveView(true);  // the first view the frame shows
+  ModelTree::AddCommands(commands_);
+  ModelTree::AddScreens();
   plans_ = new vui::PlanSplitter(splitter_);
   plans_->setObjectName("planSplitter");
   for (int r = 0; r < 2; ++r)
@@ -175,7 +187,10 @@ void CSplitterFrame::SetStatusText(const QString& text) {
   message_->repaint();
 }
 
+QTreeWidget* CSplitterFrame::tree() const { return tree_; }
+
 bool CSplitterFrame::updateCommand(int id, vui::CommandState& state) {
+  if (tree_->updateCommand(id, state)) return true;  // the tree first while it is the active view
   switch (id) {
     case ID_VIEW_TOOLBAR:
       state.checked = toolBar_->isVisible();
@@ -201,6 +216,7 @@ bool CSplitterFrame::updateCommand(int id, vui::CommandState& state) {
 }
 
 bool CSplitterFrame::runCommand(int id) {
+  if (tree_->runCommand(id)) return true;
   switch (id) {
     case ID_VIEW_TOOLBAR:
       toolBar_->setVisible(!toolBar_->isVisible());
@@ -260,48 +276,14 @@ int CSplitterFrame::SetModel(STEPmodel* model, bool rebuildTree) {
 }
 
 void CSplitterFrame::ClearModel() {
-  filling_ = true;
   tree_->clear();
-  filling_ = false;
   current_ = nullptr;
   buildings_.clear();
   selectedVertices_.clear();
   selectedEdges_.clear();
 }
 
-// The project at the top, its buildings below it with their rooms; a building is renamed in
-// place.
-void CSplitterFrame::FillTree() {
-  filling_ = true;
-  tree_->clear();
-  if (model_) {
-    const QString name = QString::fromUtf8(model_->Name());
-    auto* top = new QTreeWidgetItem(tree_, {name == "NoName" ? QStringLiteral("Untitled") : name.section('/', -1)});
-    top->setData(0, Qt::UserRole, QVariant::fromValue<void*>(GetProject()));
-    for (Building* b : buildings_) {
-      auto* item = new QTreeWidgetItem(top, {QString::fromStdString(plat::Cp1252ToUtf8(b->Id()))});
-      item->setData(0, Qt::UserRole, QVariant::fromValue<void*>(b));
-      item->setFlags(item->flags() | Qt::ItemIsEditable);
-      for (STEPlist* n = b->composed_of ? b->composed_of->first : nullptr; n; n = n->next)
-        if (STEPheader* r = n->value.inst)
-          new QTreeWidgetItem(item, {QString::fromStdString(plat::Cp1252ToUtf8(r->Id()))});
-    }
-    top->setExpanded(true);
-  }
-  filling_ = false;
-}
-
-void CSplitterFrame::renameFromTree(QTreeWidgetItem* item) {
-  if (filling_ || !model_ || !item) return;
-  auto* object = static_cast<STEPheader*>(item->data(0, Qt::UserRole).value<void*>());
-  if (!object || object->Type() != Building::kType) return;
-  const std::string text = plat::Utf8ToCp1252(item->text(0).toStdString());
-  if (text.empty() || text == object->Id()) return;
-  undo_.Push(model_, ("Rename " + std::string(object->Id())).c_str());
-  object->Id(text.c_str());
-  if (doc_) doc_->SetModifiedFlag(true);
-  commands_.updateAll();
-}
+void CSplitterFrame::FillTree() { tree_->FillTree(); }
 
 ZanProject* CSplitterFrame::GetProject() {
   if (!model_) return nullptr;

@@ -25,6 +25,8 @@ class PlanSplitter;
 namespace vexo {
 
 class CZanDoc;
+class ModelTree;
+class ObjectSelection;
 
 class CSplitterFrame : public QMainWindow, public EditorFrame, public vui::CommandTarget {
   Q_OBJECT
@@ -33,7 +35,9 @@ class CSplitterFrame : public QMainWindow, public EditorFrame, public vui::Comma
   ~CSplitterFrame() override;
 
   QSplitter* splitter() const { return splitter_; }
-  QTreeWidget* tree() const { return tree_; }
+  QTreeWidget* tree() const;
+  ModelTree* modelTree() const { return tree_; }
+  ObjectSelection* selection() const { return selection_; }
   vui::PlanSplitter* planSplitter() const { return plans_; }
   QToolBar* toolBar() const { return toolBar_; }
   QLabel* clockPane() const { return clock_; }
@@ -79,13 +83,13 @@ class CSplitterFrame : public QMainWindow, public EditorFrame, public vui::Comma
   void buildStatusBar();
   void buildClient();
   void updateClock();
-  void renameFromTree(QTreeWidgetItem* item);
 
   vui::Commands& commands_;
   vui::MessageEndpoint* endpoint_;
   vui::DrawingTools tools_;
   QSplitter* splitter_ = nullptr;
-  QTreeWidget* tree_ = nullptr;
+  ObjectSelection* selection_ = nullptr;
+  ModelTree* tree_ = nullptr;
   vui::PlanSplitter* plans_ = nullptr;
   QToolBar* toolBar_ = nullptr;
   QLabel* message_ = nullptr;
@@ -96,7 +100,6 @@ class CSplitterFrame : public QMainWindow, public EditorFrame, public vui::Comma
   QString database_;
   double scale_ = 100.0;
   double grid_ = 1.0;
-  bool filling_ = false;
 };
 
 }  // namespace vexo

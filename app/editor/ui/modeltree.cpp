@@ -1,6 +1,6 @@
 #include "modeltree.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -15,6 +15,7 @@
 #include "platform/settings.h"
 #include "platform/text.h"
 #include "vexoui/messages.h"
+#include "vexoui/screens.h"
 #include "zanmdl/topology.h"
 
 namespace vexo {
@@ -97,6 +98,11 @@ ModelTree::ModelTree(EditorFrame* frame, ObjectSelection* selection, QWidget* pa
   const int s = TreeIconSize(dpi_);
   setIconSize(QSize(s, s));
   connect(this, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) { OnSelectionChanged(item); });
+  connect(this, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item) { OnRenamed(item); });
+  // Another view of the same window taking the focus makes the tree an inactive view.
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+    if (now && now != this && now->window() == window() && !isAncestorOf(now)) active_ = false;
+  });
   if (selection_)
     connect(selection_, &ObjectSelection::currentChanged, this, [this](STEPheader* object, QObject* source) {
       if (source == this || !object) return;
@@ -122,6 +128,22 @@ ModelTree::ModelTree(EditorFrame* frame, ObjectSelection* selection, QWidget* pa
 }
 
 ModelTree::~ModelTree() = default;
+
+void ModelTree::AddScreens() {
+  static bool catalogued = false;
+  if (catalogued) return;
+  catalogued = true;
+  // The main window's tree, every item expanded, as a window of its own.
+  vui::AddScreen("modelTree", [](QWidget* main) -> QWidget* {
+    auto* shown = main ? main->findChild<ModelTree*>("modelTree") : nullptr;
+    auto* tree = new ModelTree(shown ? shown->frame() : nullptr, nullptr);
+    tree->setWindowTitle(QStringLiteral("Model tree"));
+    tree->resize(360, 900);
+    tree->FillTree();
+    tree->expandAll();
+    return tree;
+  });
+}
 
 plat::WindowHandle ModelTree::handle() const { return endpoint_->handle(); }
 
@@ -174,6 +196,18 @@ void ModelTree::NoteCurrent(STEPheader* object, QTreeWidgetItem* item) {
   if (object && object == current_) toSelect_ = item;
 }
 
+// A building renamed in place: one undo step, then the new identifier.
+void ModelTree::OnRenamed(QTreeWidgetItem* item) {
+  if (filling_ || !frame_ || !frame_->Model()) return;
+  auto* b = Typed<Building>(ObjectOf(item));
+  if (!b) return;
+  const std::string text = plat::Utf8ToCp1252(item->text(0).toStdString());
+  if (text.empty() || text == b->Id()) return;
+  frame_->Undo().Push(frame_->Model(), ("Rename " + std::string(b->Id())).c_str());
+  b->Id(text.c_str());
+  Modified();
+}
+
 void ModelTree::OnSelectionChanged(QTreeWidgetItem* item) {
   if (filling_ || following_) return;
   STEPheader* object = ObjectOf(item);
@@ -203,6 +237,7 @@ void ModelTree::FillTree() {
   std::vector<Room*> rooms;
   for (Building* b : frame_ ? frame_->Buildings() : std::vector<Building*>{}) {
     QTreeWidgetItem* bi = NewItem(IdText(b), 0, b);
+    bi->setFlags(bi->flags() | Qt::ItemIsEditable);  // a building is renamed in place
     if (b->Current()) {
       QFont bold = font();
       bold.setBold(true);

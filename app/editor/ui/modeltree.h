@@ -94,6 +94,8 @@ class ModelTree : public QTreeWidget, public vui::CommandTarget {
   plat::WindowHandle handle() const;
   // The captions of the tree's commands, for menus (commands already listed keep theirs).
   static void AddCommands(vui::Commands& commands);
+  // Catalogues the tree for the pictures of every window (once).
+  static void AddScreens();
 
   // ---- Filling ---------------------------------------------------------------------------
   void FillTree();
@@ -155,6 +157,7 @@ class ModelTree : public QTreeWidget, public vui::CommandTarget {
   void CheckDpi();
   void NoteCurrent(STEPheader* object, QTreeWidgetItem* item);
   void OnSelectionChanged(QTreeWidgetItem* item);
+  void OnRenamed(QTreeWidgetItem* item);
   void Post(unsigned message, STEPheader* object);
   bool InModel(const STEPheader* object) const;
   void Modified();

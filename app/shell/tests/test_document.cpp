@@ -47,8 +47,7 @@ void Write(const fs::path& p, const std::string& text) { std::ofstream(p, std::i
 
 QStringList TreeBuildings(vexo::CSplitterFrame& f) {
   QStringList names;
-  if (QTreeWidgetItem* top = f.tree()->topLevelItem(0))
-    for (int i = 0; i < top->childCount(); ++i) names << top->child(i)->text(0);
+  for (int i = 0; i < f.tree()->topLevelItemCount(); ++i) names << f.tree()->topLevelItem(i)->text(0);
   return names;
 }
 
@@ -84,7 +83,7 @@ TEST(ProjectDocument, ScriptedSession) {
 
   app->commands().updateAll();
   EXPECT_FALSE(app->commands().action(vexo::ID_EDIT_UNDO)->isEnabled());
-  f.tree()->topLevelItem(0)->child(0)->setText(0, "Head office");  // renamed in the tree
+  f.tree()->topLevelItem(0)->setText(0, "Head office");  // renamed in the tree
   EXPECT_TRUE(app->document()->isModified());
   Command(*app, vexo::ID_FILE_SAVE);
   const fs::path saved = dir / "office.vexoxml";
@@ -94,7 +93,7 @@ TEST(ProjectDocument, ScriptedSession) {
   EXPECT_FALSE(app->document()->isModified());
   EXPECT_EQ(f.findChild<QLabel*>("message")->text(), "Saved as office.vexoxml - office.zan was left unchanged");
 
-  f.tree()->topLevelItem(0)->child(0)->setText(0, "Branch office");
+  f.tree()->topLevelItem(0)->setText(0, "Branch office");
   Command(*app, vexo::ID_FILE_SAVE);
   EXPECT_NE(Content(dir / "office.dbk").find("Head office"), std::string::npos);
   EXPECT_NE(Content(saved).find("Branch office"), std::string::npos);
@@ -122,7 +121,7 @@ TEST(ProjectDocument, ScriptedSession) {
   EXPECT_TRUE(app->document()->isModified());
 
   // Quit: the save question is answered No; no snapshot stays.
-  f.tree()->topLevelItem(0)->child(0)->setText(0, "Last");
+  f.tree()->topLevelItem(0)->setText(0, "Last");
   EXPECT_GT(Snapshots(dir), 0);
   q.answer(plat::IDNO);
   EXPECT_TRUE(f.close());
