@@ -412,14 +412,14 @@ void SimFace::MoistDist(double dt) {
       s.pvsKept = s.pvsNow;
       const double pvs = s.pvsNow;
       const double phi = ClampPhi(T[i].Pv() / pvs);
-      const double dl = delta ? delta->Fx(phi) : 0.0;
+      const double dl = delta ? delta->Fx(phi, s.segDelta) : 0.0;
       const double r = dl > 0 ? g->dx / (2.0 * dl) : 1e30;
       Kv[i] = 1.0 / (r + rPrev + (j == 0 ? g->Z : 0.0));
       rPrev = r;
       const double l = s.us, mm = s.ud;
       double fs = 0, v = 0, fd = 0, w = 0;
-      if (sorp) sorp->FxSlope(phi, fs, v);
-      if (desorp) desorp->FxSlope(phi, fd, w);
+      if (sorp) sorp->FxSlope(phi, fs, v, s.segSorp);
+      if (desorp) desorp->FxSlope(phi, fd, w, s.segDesorp);
       double us = std::max(fs, 1e-4);
       double ud = std::max(fd, 1e-4);
       if (std::fabs(ud - us) < 1e-10) ud = 1.001 * us;
@@ -532,8 +532,8 @@ void SimFace::MoistDist(double dt) {
       s.wetting = du >= 0;
       const double pvs = s.pvsNow;
       double phi = ClampPhi(du / s.xi + T[i].Pv() / pvs);
-      const double phiD = ClampPhi(desorp ? desorp->Fy(u[i]) : 1.0);
-      const double phiS = ClampPhi(sorp ? sorp->Fy(u[i]) : 1.0);
+      const double phiD = ClampPhi(desorp ? desorp->Fy(u[i], s.segDesorpU) : 1.0);
+      const double phiS = ClampPhi(sorp ? sorp->Fy(u[i], s.segSorpU) : 1.0);
       if (phi < phiD && phiD < 1) phi = phiD;
       if (phi > phiS && phiS < 1) phi = phiS;
       T[i].Pv(phi * pvs);

@@ -47,34 +47,19 @@ int Build(STEPaggr* points, bool origin, double*& xs, double*& ys) {
   return count;
 }
 
-// Segment [lo, lo + 1] holding v within [a[0], a[n]]; a point on a stored value uses the
-// segment to its right (the last point uses the last segment).
-int Bisect(const double* a, int n, double v) {
-  int lo = 0, hi = n;
-  while (hi - lo > 1) {
-    int mid = (lo + hi) / 2;
-    if (v < a[mid])
-      hi = mid;
-    else
-      lo = mid;
-  }
-  return lo;
-}
-
-double Lerp(const double* from, const double* to, int lo, double v) {
-  double d = from[lo + 1] - from[lo];
-  if (d == 0) return to[lo];
-  return to[lo] + (to[lo + 1] - to[lo]) * (v - from[lo]) / d;
-}
-
-double SegSlope(const double* x, const double* y, int lo) {
-  double d = x[lo + 1] - x[lo];
-  return d == 0 ? 0 : (y[lo + 1] - y[lo]) / d;
-}
-
 double Clamp01(double v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }
 
+bool Ascending(const double* a, int n) {
+  for (int i = 0; i < n; ++i)
+    if (!(a[i] <= a[i + 1])) return false;
+  return true;
+}
+
 }  // namespace
+
+using curve_detail::Bisect;
+using curve_detail::Lerp;
+using curve_detail::SegSlope;
 
 // ---- MoistCurve ----
 
@@ -82,12 +67,16 @@ void MoistCurve::Delete() {
   delete[] x;  // y lies in the same block
   x = y = nullptr;
   n = -1;
+  xAscending = yAscending = false;
 }
 
 void MoistCurve::Add(STEPaggr* points, bool origin) {
   Delete();
   n = Build(points, origin, x, y) - 1;
   extrapolate = origin;
+  // The plain look-ups answer curves of fewer than two segments without a search.
+  xAscending = n >= 2 && Ascending(x, n);
+  yAscending = n >= 2 && Ascending(y, n);
 }
 
 double MoistCurve::Fx(double v) const {

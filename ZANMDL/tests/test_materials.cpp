@@ -180,6 +180,22 @@ void Check(const Curve& c, std::initializer_list<Eval> evals) {
       EXPECT_EQ(fx, c.Fx(e.at)) << "at " << e.at;
       EXPECT_EQ(slope, c.Slope(e.at)) << "at " << e.at;
     }
+    // So do the look-ups that start from a kept segment, wherever it points.
+    if constexpr (requires(double f, double s, int seg) { c.FxSlope(0.0, f, s, seg); }) {
+      for (int start : {-3, 0, 1, 2, 40}) {
+        int seg = start;
+        if (e.kind == Eval::Fy) {
+          EXPECT_EQ(c.Fy(e.at, seg), c.Fy(e.at)) << "at " << e.at << " from " << start;
+        } else {
+          double fx = -1, slope = -1;
+          c.FxSlope(e.at, fx, slope, seg);
+          EXPECT_EQ(fx, c.Fx(e.at)) << "at " << e.at << " from " << start;
+          EXPECT_EQ(slope, c.Slope(e.at)) << "at " << e.at << " from " << start;
+          seg = start;
+          EXPECT_EQ(c.Fx(e.at, seg), c.Fx(e.at)) << "at " << e.at << " from " << start;
+        }
+      }
+    }
   }
 }
 
@@ -219,6 +235,35 @@ TEST_F(Materials, MoistCurveWithAndWithoutOrigin) {
   Check(empty, {{Eval::Fx, 0.5, 0}, {Eval::Fy, 0.5, 0}, {Eval::Slope, 0.5, 0.0001}});
   empty.Add(nullptr, false);
   EXPECT_EQ(empty.Count(), 0);
+}
+
+// A value walking up and down a curve, its segment kept between look-ups as the moisture
+// step keeps it per node: every answer is the searched one, on stored points, on a repeated
+// point and on a curve whose values fall (searched every time).
+TEST_F(Materials, MoistCurveKeptSegmentsAnswerAsTheSearch) {
+  STEPaggr points;
+  MoistCurve rising, falling;
+  rising.Add(PointList(m, &points, {{0.2, 1}, {0.4, 2}, {0.4, 2.5}, {0.6, 4}, {0.8, 8}, {0.95, 20}}), true);
+  points.Clear();
+  falling.Add(PointList(m, &points, {{0.2, 5}, {0.5, 3}, {0.7, 4}, {0.9, 1}}), false);
+  points.Clear();
+  for (const MoistCurve* c : {&rising, &falling}) {
+    int segX = 0, segY = 0;
+    for (int pass = 0; pass < 2; ++pass)
+      for (int k = 0; k <= 220; ++k) {
+        const double v = pass == 0 ? -0.05 + 0.005 * k : 1.05 - 0.005 * k;
+        double fx = -1, slope = -1;
+        c->FxSlope(v, fx, slope, segX);
+        EXPECT_EQ(fx, c->Fx(v)) << v;
+        EXPECT_EQ(slope, c->Slope(v)) << v;
+        const double u = 25 * v - 1;
+        EXPECT_EQ(c->Fy(u, segY), c->Fy(u)) << u;
+      }
+    for (double at : {0.2, 0.4, 0.6, 0.95, 1.0}) {
+      int seg = 3;
+      EXPECT_EQ(c->Fx(at, seg), c->Fx(at)) << at;
+    }
+  }
 }
 
 TEST_F(Materials, PcmCurveExtrapolatesAndBlendsItsSlope) {

@@ -115,6 +115,9 @@ struct MoistNodeState {
   // computed is kept with its temperature, as the next step's Tm is usually this step's.
   double pvsNow = 0, pvsRef = 0;
   double pvsKeptT = std::numeric_limits<double>::quiet_NaN(), pvsKept = 0;
+  // Curve segments of the last step, where the next step's look-ups start: permeability,
+  // sorption and desorption by humidity, sorption and desorption by moisture content.
+  int segDelta = 0, segSorp = 0, segDesorp = 0, segSorpU = 0, segDesorpU = 0;
 };
 
 // Moisture nodes of a construction.

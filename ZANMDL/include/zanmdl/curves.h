@@ -5,6 +5,45 @@
 
 class STEPaggr;
 
+// Look-ups shared by the curves; inline so that the engine's hinted look-ups below give
+// bit for bit what the plain ones give.
+namespace curve_detail {
+
+// Segment [lo, lo + 1] holding v within [a[0], a[n]]; a point on a stored value uses the
+// segment to its right (the last point uses the last segment).
+inline int Bisect(const double* a, int n, double v) {
+  int lo = 0, hi = n;
+  while (hi - lo > 1) {
+    const int mid = (lo + hi) / 2;
+    if (v < a[mid])
+      hi = mid;
+    else
+      lo = mid;
+  }
+  return lo;
+}
+
+// Bisect's answer, found first at `seg` or next to it: on an ascending array the segment is
+// the only one with a[lo] <= v < a[lo + 1] (the last one when v is a[n]).
+inline int Segment(const double* a, int n, double v, int& seg) {
+  for (int s = seg - 1; s <= seg + 1; ++s)
+    if (s >= 0 && s < n && a[s] <= v && (s == n - 1 || v < a[s + 1])) return seg = s;
+  return seg = Bisect(a, n, v);
+}
+
+inline double Lerp(const double* from, const double* to, int lo, double v) {
+  const double d = from[lo + 1] - from[lo];
+  if (d == 0) return to[lo];
+  return to[lo] + (to[lo + 1] - to[lo]) * (v - from[lo]) / d;
+}
+
+inline double SegSlope(const double* x, const double* y, int lo) {
+  const double d = x[lo + 1] - x[lo];
+  return d == 0 ? 0 : (y[lo + 1] - y[lo]) / d;
+}
+
+}  // namespace curve_detail
+
 // Moisture property curve (sorption, desorption, vapour permeability). With the origin option
 // the curve starts at (0, 0) and is extrapolated beyond its last point.
 class ZANMDL_API MoistCurve {
@@ -28,11 +67,30 @@ class ZANMDL_API MoistCurve {
   // Fx and Slope of one value with one search of the segment.
   void FxSlope(double v, double& fx, double& slope) const;
 
+  // The same answers, the segment searched first where `seg` (kept by the caller for one
+  // value that moves little from call to call) says.
+  double Fx(double v, int& seg) const {
+    if (!xAscending || !(x[0] <= v && v <= x[n])) return Fx(v);
+    return curve_detail::Lerp(x, y, curve_detail::Segment(x, n, v, seg), v);
+  }
+  double Fy(double v, int& seg) const {
+    if (!yAscending || !(y[0] <= v && v <= y[n])) return Fy(v);
+    return curve_detail::Lerp(y, x, curve_detail::Segment(y, n, v, seg), v);
+  }
+  void FxSlope(double v, double& fx, double& slope, int& seg) const {
+    if (!xAscending || !(x[0] <= v && v <= x[n])) return FxSlope(v, fx, slope);
+    const int lo = curve_detail::Segment(x, n, v, seg);
+    fx = curve_detail::Lerp(x, y, lo, v);
+    slope = curve_detail::SegSlope(x, y, lo);
+  }
+
  private:
   double* x = nullptr;  // one allocation: x values, then y values
   double* y = nullptr;
   int n = -1;
   bool extrapolate = false;
+  // At least two segments and every value at or above the one before (no NaN).
+  bool xAscending = false, yAscending = false;
 };
 
 // Phase-change property curve (conductivity, solidifying and melting enthalpy): always
