@@ -139,9 +139,15 @@ void ImplicitStep(SimFace& f, double dt) {
     const double det = a11 * a22 - a12 * a21;
     const double t0 = (r1 * a22 - a12 * r2) / det, tL = (a11 * r2 - a21 * r1) / det;
     T[0].T(t0);
-    for (int i = 1; i < N - 1; ++i) T[i].T(y[i] + Q[i] * t0 + R[i] * tL);
+    double S1 = C[0] * t0;
+    for (int i = 1; i < N - 1; ++i) {
+      const double t = y[i] + Q[i] * t0 + R[i] * tL;
+      T[i].T(t);
+      S1 += C[i] * t;
+    }
     T[N - 1].T(tL);
-    f.FaceBalance(S0);
+    S1 += C[N - 1] * tL;
+    f.FaceBalance(S0, S1);
     if (f.src.floorHeating) f.FloorTempDist(dt);
     return;
   }
@@ -235,6 +241,11 @@ void SimFace::AddHourSums() {
 
 void SimFace::FaceBalance(double storedBefore) {
   if (Options().moisture) return;
+  FaceBalance(storedBefore, StoredHeat());
+}
+
+void SimFace::FaceBalance(double storedBefore, double storedAfter) {
+  if (Options().moisture) return;
   const int N = nodeCount;
   const double T0 = tx[0].T();
   const double T1 = tx[N - 1].T();
@@ -256,7 +267,7 @@ void SimFace::FaceBalance(double storedBefore) {
       P[k] = balanceArea * qImp[k];
     }
   }
-  residual += P[0] + P[1] + (Q - (StoredHeat() - storedBefore)) * balanceArea + src.stepHeat;
+  residual += P[0] + P[1] + (Q - (storedAfter - storedBefore)) * balanceArea + src.stepHeat;
 }
 
 void SimFace::LwSky() {
@@ -288,13 +299,27 @@ double SimFace::dqtot(int k) {
 bool SimFace::ChangeRsurf(int k, double h, bool /*flag*/) {
   if (k < 0 || k > 1) return true;
   const bool usable = h > 0 && std::isfinite(h);
-  if (!finishZ[k] && usable) zs[k] = 1.0 / (6.1e-9 * h);
-  double r = rc[k] > 0 ? rc[k] : (usable ? 1.0 / h : rsf[k]);
+  SurfaceReciprocals& c = rsRecip[k];
+  if (usable && h != c.h) {
+    c.h = h;
+    c.invH = 1.0 / h;
+    c.zsH = 1.0 / (6.1e-9 * h);
+  }
+  if (!finishZ[k] && usable) zs[k] = c.zsH;
+  double r = rc[k] > 0 ? rc[k] : (usable ? c.invH : rsf[k]);
   rsfCur[k] = rsf[k] = r;
   if (!K || nodeCount < 2) return true;
   const int N = nodeCount;
-  K[0] = 1.0 / rsf[0];
-  K[N] = 1.0 / rsf[1];
+  auto conductance = [&](int side) {
+    SurfaceReciprocals& s = rsRecip[side];
+    if (rsf[side] != s.r) {
+      s.r = rsf[side];
+      s.invR = 1.0 / s.r;
+    }
+    return s.invR;
+  };
+  K[0] = conductance(0);
+  K[N] = conductance(1);
   diag[0] = C[0] + K[0] + K[1];
   diag[N - 1] = C[N - 1] + K[N - 1] + K[N];
   return true;

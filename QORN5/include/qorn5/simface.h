@@ -238,6 +238,8 @@ class QORN5_API SimFace : public SimObject {
   void TmpDistNoSky(double dt);
   void TmpDistSky(double dt);
   void FaceBalance(double storedBefore);
+  // The same with the heat stored after the step, summed as StoredHeat sums it.
+  void FaceBalance(double storedBefore, double storedAfter);
   double StoredHeat() const;
   void LwSky();
   double dqtot(int side);
@@ -305,6 +307,12 @@ class QORN5_API SimFace : public SimObject {
   double holeArea = 0, aHole = 0;
   double absorptance[2] = {0.9, 0.9};
   double rsfCur[2] = {0, 0};
+  // Reciprocals of the surface coefficient last given to a side (1/h and the moisture
+  // resistance) and of its last resistance: the wind coefficient repeats for a whole hour.
+  struct SurfaceReciprocals {
+    double h = std::numeric_limits<double>::quiet_NaN(), invH = 0, zsH = 0;
+    double r = std::numeric_limits<double>::quiet_NaN(), invR = 0;
+  } rsRecip[2];
   double qImp[2] = {0, 0};     // W/m2 absorbed at the surface node
   double balanceArea = 0;
   double pOverride[2] = {0, 0};
