@@ -40,19 +40,78 @@ void SimFaceSide::Convection(double airTemp, double windSpeed) {
   f->ChangeRsurf(k, h, true);
 }
 
-double SimFaceSide::LongWave() const {
-  if (!ownT || row.empty()) return 0;
-  const double rhoG = construction ? construction->ReflRad() : 0.0;
-  const double t0 = (*ownT + 273.15) / 100.0;
-  const double own4 = t0 * t0 * t0 * t0;
-  const double c = (1.0 - rhoG) * eps * 5.6697;
+namespace {
+
+// (T / 100 K)^4 of a temperature in degrees C.
+double Fourth(double T) {
+  const double t = (T + 273.15) / 100.0;
+  return t * t * t * t;
+}
+
+// Net long-wave power of a side from the fourth powers of its own temperature and of the
+// temperature of each row entry (fourth(i) for entry i; false when it has none).
+template <typename FourthOf>
+double RowExchange(const SimFaceSide& s, double own4, FourthOf&& fourth) {
+  const double rhoG = s.construction ? s.construction->ReflRad() : 0.0;
+  const double c = (1.0 - rhoG) * s.eps * 5.6697;
   double P = 0;
-  for (const RowEntry& e : row) {
-    if (!e.T) continue;
-    const double t = (*e.T + 273.15) / 100.0;
-    P += (t * t * t * t - own4) * e.eps * c * e.AF;
+  const std::size_t n = s.row.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    double t4;
+    if (!fourth(i, t4)) continue;
+    const RowEntry& e = s.row[i];
+    P += (t4 - own4) * e.eps * c * e.AF;
   }
   return P;
+}
+
+}  // namespace
+
+double SimFaceSide::LongWave() const {
+  if (!ownT || row.empty()) return 0;
+  return RowExchange(*this, Fourth(*ownT), [&](std::size_t i, double& t4) {
+    if (!row[i].T) return false;
+    t4 = Fourth(*row[i].T);
+    return true;
+  });
+}
+
+double SimFaceSide::LongWave(const double* fourth) const {
+  if (lwOwn < 0 || lwRow.size() != row.size()) return LongWave();
+  if (row.empty()) return 0;
+  return RowExchange(*this, fourth[lwOwn], [&](std::size_t i, double& t4) {
+    const int k = lwRow[i];
+    if (k < 0) return false;
+    t4 = fourth[k];
+    return true;
+  });
+}
+
+void SimZone::IndexLongWaveTemperatures() {
+  lwTemps.clear();
+  auto place = [&](double* T) {
+    if (!T) return -1;
+    const auto at = std::find(lwTemps.begin(), lwTemps.end(), T);
+    if (at != lwTemps.end()) return static_cast<int>(at - lwTemps.begin());
+    lwTemps.push_back(T);
+    return static_cast<int>(lwTemps.size()) - 1;
+  };
+  auto index = [&](SimFaceSide* s) {
+    s->lwOwn = place(s->ownT);
+    s->lwRow.resize(s->row.size());
+    for (std::size_t i = 0; i < s->row.size(); ++i) s->lwRow[i] = place(s->row[i].T);
+  };
+  for (SimNode* n : Nodes(sides)) {
+    auto* s = static_cast<SimFaceSide*>(n->obj);
+    if (!s) continue;
+    index(s);
+    for (SimFaceSide* c : s->children) index(c);
+  }
+  lwFourth.assign(lwTemps.size(), 0.0);
+}
+
+void SimZone::LongWaveFourthPowers() {
+  for (std::size_t i = 0; i < lwTemps.size(); ++i) lwFourth[i] = Fourth(*lwTemps[i]);
 }
 
 std::string ViewFactorCheck::Text() const {
@@ -444,6 +503,8 @@ bool SimZone::ViewFactors(int mode, ViewFactorCheck& check, ViewFactorGeometry& 
     finishRow(s);
     for (SimFaceSide* c : s->children) finishRow(c);
   }
+
+  IndexLongWaveTemperatures();
 
   // 7. the check
   check.percent = check.sumArea != 0

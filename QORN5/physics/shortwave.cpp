@@ -203,7 +203,7 @@ void SimZone::AddStepTotals() {
 
 double SimZone::SurfaceLongWave(const SimFaceSide* side) const {
   if (!side) return 0;
-  return side->LongWave();
+  return side->LongWave(lwFourth.data());
 }
 
 void SimZone::DistributeRadiation(int /*halfHour*/, bool longwave, bool /*sunPatches*/) {
@@ -219,6 +219,7 @@ void SimZone::DistributeRadiation(int /*halfHour*/, bool longwave, bool /*sunPat
 
   double T = 0;
   if (longwave) {
+    LongWaveFourthPowers();
     ForSides(sides, [&](SimFaceSide* s) {
       if (s->area <= 0.1) T += SurfaceLongWave(s);
       for (SimFaceSide* c : s->children)

@@ -431,6 +431,9 @@ class QORN5_API SimFaceSide : public SimObject {
   void Convection(double airTemp, double windSpeed);
   // Net long-wave power received from the row, W.
   double LongWave() const;
+  // The same from the fourth powers of the zone's surface temperatures taken for this step,
+  // found through lwOwn and lwRow (built with the row).
+  double LongWave(const double* fourth) const;
 
   int sideIndex = 0;
   unsigned char flag = 0;
@@ -440,6 +443,9 @@ class QORN5_API SimFaceSide : public SimObject {
   double rhoL = 0;
   std::vector<SimFaceSide*> children;  // openings, owned
   std::vector<RowEntry> row;           // capacity reserved at set-up
+  // Places of the own and the row's temperatures in the zone's long-wave list (-1: none).
+  int lwOwn = -1;
+  std::vector<int> lwRow;
   Face* face = nullptr;
   Face* shellFace = nullptr;  // inner-shell face of an opening
   bool ownsShellFace = false;  // made by ProjectOpeningFace for this side

@@ -148,6 +148,10 @@ class QORN5_API SimZone : public SimObject {
   // long-wave exchange
   bool ViewFactors(int mode, ViewFactorCheck& check);
   bool ViewFactors(int mode, ViewFactorCheck& check, ViewFactorGeometry& geometry);
+  // Lists the temperatures the rows read (after the rows are built) and takes their fourth
+  // powers (once per step).
+  void IndexLongWaveTemperatures();
+  void LongWaveFourthPowers();
 
   // short-wave and radiant distribution
   bool SetupShortWave();
@@ -155,6 +159,7 @@ class QORN5_API SimZone : public SimObject {
   void StoreShortWave(const ExchangeResult& result, double received);
   void AddStepTotals();
   void DistributeRadiation(int halfHour, bool longwave, bool sunPatches);
+  // Reads the fourth powers taken at the start of DistributeRadiation.
   double SurfaceLongWave(const SimFaceSide* side) const;
   void MeterAdd(const TariffRecord& record);
   void MeterSub(const TariffRecord& record);
@@ -303,6 +308,9 @@ class QORN5_API SimZone : public SimObject {
   TariffRecord radHeating, radCooling, radFloor, lightOff, generalLighting;
   double radiantStep = 0;
   double loadConvGains = 0, loadRadGains = 0;  // internal gains of the hour (loads), W
+  // Every temperature the sides' long-wave rows read, and their fourth powers of the step.
+  std::vector<double*> lwTemps;
+  std::vector<double> lwFourth;
   double absorbedSolar[2] = {0, 0};  // short-wave absorbed by sides; [1] sides with window data
   double solarPeriod[7] = {};  // lost, openings net, openings, neighbours, transmitted, convective, zone
   int solarSteps = 0;
