@@ -1,0 +1,227 @@
+// The simulation view and its sheet; the view's commands (table export, copy, log copy,
+// printing, the engine's default options).
+#include "qorn5sheet.h"
+
+#include <QDialogButtonBox>
+#include <QFileInfo>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "engine_options.h"
+#include "platform/files.h"
+#include "platform/text.h"
+#include "qorn5ui/resgrid.h"
+#include "simpages.h"
+#include "tableprint.h"
+#include "vexoui/questions.h"
+#include "zanmdl/entities.h"
+
+namespace vexo {
+
+namespace {
+
+// Writes through a new file in the same folder, renamed into place when whole.
+template <class Write>
+bool WriteWhole(const std::filesystem::path& target, Write write) {
+  std::filesystem::path temp = target;
+  temp += ".part";
+  {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    if (!out) return false;
+    write(out);
+    out.flush();
+    if (!out) {
+      out.close();
+      std::error_code ec;
+      std::filesystem::remove(temp, ec);
+      return false;
+    }
+  }
+  std::error_code ec;
+  std::filesystem::rename(temp, target, ec);
+  if (ec) std::filesystem::remove(temp, ec);
+  return !ec;
+}
+
+}  // namespace
+
+// ---- Sheet --------------------------------------------------------------------------------
+
+CQorn5PropertySheet::CQorn5PropertySheet(const SimulationHost& host, bool moisture, QWidget* parent)
+    : vui::PropertySheet(QStringLiteral("qorn5Sheet"), parent), host_(host), moisture_(moisture) {
+  setObjectName("qorn5Sheet");
+  setWindowFlags(Qt::Widget);
+  for (QPushButton* b : {okButton(), cancelButton(), applyButton()})
+    if (b) b->hide();
+  if (auto* box = findChild<QDialogButtonBox*>()) box->hide();
+  options_ = new COptionsPage(this);
+  addPage(options_);
+  simulation_ = new CSimulationPage(this);
+  addPage(simulation_);
+  params_ = new CParamPage(this);
+  addPage(params_);
+  tables_ = new CTablePage(this);
+  addPage(tables_);
+  reopenResults();
+}
+
+CQorn5PropertySheet::~CQorn5PropertySheet() {
+  parameters_.CloseLog();
+  hourTable_.Log()->Close();
+}
+
+std::string CQorn5PropertySheet::resultPath() const {
+  if (ZanTotalModel* m = model(); m && *m->Name()) return m->Name();
+  return host_.projectPath ? plat::Utf8ToCp1252(host_.projectPath().toStdString()) : std::string();
+}
+
+void CQorn5PropertySheet::reopenResults() {
+  hourTable_.Log()->Close();
+  const std::string path = resultPath();
+  if (!path.empty()) hourTable_.Prepare(path, 0);
+  resultYear = hourTable_.Log()->IsOpen() ? hourTable_.GetCalendar().Year() : 0;
+}
+
+int CQorn5PropertySheet::indexOf(const vui::PropertyPage* page) const {
+  for (int i = 0; i < pageCount(); ++i)
+    if (this->page(i) == page) return i;
+  return -1;
+}
+
+int CQorn5PropertySheet::simulationIndex() const { return indexOf(simulation_); }
+int CQorn5PropertySheet::paramIndex() const { return indexOf(params_); }
+
+void CQorn5PropertySheet::sendTo(int index) {
+  QTimer::singleShot(0, this, [this, index] { setActivePage(index); });
+}
+
+// ---- View ---------------------------------------------------------------------------------
+
+CQorn5View::CQorn5View(const SimulationHost& host, QWidget* parent)
+    : QWidget(parent), sheet_(new CQorn5PropertySheet(host, false, this)) {
+  setObjectName("qorn5View");
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(sheet_);
+  sheet_->show();
+}
+
+CQorn5View::~CQorn5View() = default;
+
+bool CQorn5View::canPrint() const { return sheet_->activePage() == sheet_->tablePage(); }
+bool CQorn5View::canExportTable() const { return sheet_->activePage() == sheet_->tablePage(); }
+bool CQorn5View::canCopy() const { return sheet_->activePage() == sheet_->tablePage() || weatherDialog_; }
+bool CQorn5View::canSaveLogAs() const {
+  vui::PropertyPage* page = sheet_->activePage();
+  return (page == sheet_->optionsPage() || page == sheet_->simulationPage()) && sheet_->hourTable().Log()->IsOpen();
+}
+
+QString CQorn5View::OnExportTable() {
+  ZanTotalModel* model = sheet_->model();
+  if (!model || sheet_->activePage() != sheet_->tablePage()) return {};
+  std::string base = model->Name();
+  const std::size_t dot = base.rfind('.');
+  base = dot == std::string::npos ? std::string() : base.substr(0, dot);
+  base += "_";
+  const std::string file = base + plat::Utf8ToCp1252(sheet_->paramPage()->rememberedName().toStdString()) + ".txt";
+  const std::filesystem::path path = plat::PathFromText(file);
+  std::error_code ec;
+  if (std::filesystem::exists(path, ec) &&
+      plat::MessageBox(sheet_->host().mainWindow, plat::Format("'%s' exist already, overwrite?", file.c_str()), "",
+                       plat::MB_YESNO | plat::MB_ICONQUESTION) != plat::IDYES)
+    return {};
+  plat::WaitCursor wait;
+  if (!WriteWhole(path, [this](std::ostream& out) { sheet_->tablePage()->Export(out); })) {
+    plat::MessageBox(sheet_->host().mainWindow, plat::Format("Can't write '%s'", file.c_str()), "", plat::MB_ICONWARNING);
+    return {};
+  }
+  plat::MessageBox(sheet_->host().mainWindow, plat::Format("'%s' is saved", file.c_str()), "", plat::MB_ICONINFORMATION);
+  return QString::fromStdString(plat::Cp1252ToUtf8(file));
+}
+
+void CQorn5View::OnCopy() {
+  if (sheet_->activePage() != sheet_->tablePage()) return;
+  std::string header;
+  if (sheet_->hourTable().Log()->IsOpen()) sheet_->hourTable().Log()->GetOptions(header);
+  sheet_->tablePage()->grid()->CopyToClipboard(QString::fromStdString(plat::Cp1252ToUtf8(header)));
+}
+
+void CQorn5View::OnSaveLogAs() {
+  LogFile* log = sheet_->hourTable().Log();
+  if (!log->IsOpen()) return;
+  const std::string current = log->Path() + log->Model();
+  vui::FileDialogSpec fd;
+  fd.title = QStringLiteral("Save As");
+  fd.filter = "qorn5 Simulation Log File (*.g97)|*.g97||";
+  fd.defaultSuffix = QStringLiteral("g97");
+  fd.start = QString::fromStdString(plat::Cp1252ToUtf8(current));
+  fd.save = true;
+  const QString chosen = vui::AskFileName(this, fd);
+  if (chosen.isEmpty()) return;
+  if (QFileInfo(chosen).completeBaseName().compare(QString::fromStdString(plat::Cp1252ToUtf8(log->Model())),
+                                                   Qt::CaseInsensitive) == 0)
+    return;
+  log->Close();
+  const std::filesystem::path from = plat::PathFromText(current + ".g97");
+  const std::filesystem::path to = std::filesystem::path(chosen.toStdString());
+  std::ifstream in(from, std::ios::binary);
+  const bool copied = in && WriteWhole(to, [&](std::ostream& out) { out << in.rdbuf(); });
+  // A copy that failed is told: the log is the only record of the run.
+  if (!copied)
+    plat::MessageBox(sheet_->host().mainWindow,
+                     plat::Format("Can't copy the simulation log to '%s'", chosen.toStdString().c_str()), "",
+                     plat::MB_ICONWARNING);
+}
+
+bool CQorn5View::PrintTo(QPrinter& printer) {
+  if (!canPrint()) return false;
+  CTablePage* page = sheet_->tablePage();
+  PrintJob job;
+  ZanTotalModel* model = sheet_->model();
+  job.document = model ? QFileInfo(QString::fromStdString(plat::Cp1252ToUtf8(model->Name()))).fileName() : QString();
+  if (TimeDefinition* td = page->timeFilter()) job.filter = QString::fromStdString(plat::Cp1252ToUtf8(td->Id()));
+  if (sheet_->hourTable().Log()->IsOpen()) {
+    std::string options;
+    sheet_->hourTable().Log()->GetOptions(options);
+    job.options = QString::fromStdString(plat::Cp1252ToUtf8(options));
+  }
+  const ResultGrid& g = page->grid()->table();
+  job.table.rows = g.Rows();
+  job.table.cols = g.Cols();
+  job.table.cells.reserve(static_cast<std::size_t>(g.Rows()) * g.Cols());
+  for (int r = 0; r < g.Rows(); ++r)
+    for (int c = 0; c < g.Cols(); ++c) job.table.cells.push_back(QString::fromStdString(plat::Cp1252ToUtf8(g.Text(r, c))));
+  if (job.table.rows < 1 || job.table.cols < 1) return false;
+  return PrintHourly(printer, job) > 0;
+}
+
+void CQorn5View::OnPrintPreview() {
+  if (!canPrint()) return;
+  QPrinter printer(QPrinter::HighResolution);
+  QPrintPreviewDialog preview(&printer, this);
+  connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* p) { PrintTo(*p); });
+  preview.exec();
+}
+
+void CQorn5View::OnPrint() {
+  if (!canPrint()) return;
+  QPrinter printer(QPrinter::HighResolution);
+  QPrintDialog dialog(&printer, this);
+  if (dialog.exec() == QDialog::Accepted) PrintTo(printer);
+}
+
+void CQorn5View::OnEngineOptions() {
+  CQorn5OptSheet sheet(this);
+  sheet.exec();
+}
+
+}  // namespace vexo

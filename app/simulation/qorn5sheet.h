@@ -1,0 +1,116 @@
+#pragma once
+// The simulation work area: a view holding the captionless sheet of every simulation page
+// (options, moisture, run, heat balance, parameter lists, hourly tables), and the objects the
+// pages share (run settings, the hour table of the project's log, the chosen parameters).
+#include <QWidget>
+
+#include <memory>
+#include <string>
+
+#include "qorn5/hourtable.h"
+#include "simhost.h"
+#include "vexoui/propertysheet.h"
+#include "zanmdl/calendar.h"
+
+class QPrinter;
+
+namespace vexo {
+
+class COptionsPage;
+class CMoisturePage;
+class CSimulationPage;
+class CBalancePage;
+class CParamPage;
+class CTablePage;
+
+// The run settings the options page leaves for the simulation page.
+struct RunSettings {
+  int firstYear = 2002, lastYear = 2002;
+  int firstDay = 1, lastDay = 365;  // day of the first (last) year
+  int timeSteps = 2;
+  int sunradModel = 0;
+  double layerThick = 0.05;
+  double tlim[4] = {21, 26, 27, 20};
+  int optimized = 1, longwave = 0, longwaveSky = 0, latentHeat = 0, sundist = 0, glazing = 0;
+  int coldBridge = 0, mzm = 0, regulateEachStep = 0, newWeatherFile = 0, tableDynamic = 1;
+  int logCategories = 3;  // 1 weather, 2 zones, 4 constructions, 8 windoors
+  int moisture = 0;       // the option; the run combines it with the database
+};
+
+class CQorn5PropertySheet : public vui::PropertySheet {
+  Q_OBJECT
+ public:
+  CQorn5PropertySheet(const SimulationHost& host, bool moisture, QWidget* parent = nullptr);
+  ~CQorn5PropertySheet() override;
+
+  const SimulationHost& host() const { return host_; }
+  ZanTotalModel* model() const { return host_.model ? host_.model() : nullptr; }
+  RunSettings& settings() { return settings_; }
+  HourTable& hourTable() { return hourTable_; }
+  ParameterList& parameters() { return parameters_; }
+  Calendar& calendar() { return calendar_; }
+  std::string resultPath() const;  // the project's path as the engine names its results
+  int resultYear = 0;
+  bool running = false;
+  bool hasMoisture() const { return moisture_; }
+
+  COptionsPage* optionsPage() const { return options_; }
+  CMoisturePage* moisturePage() const { return moisturePage_; }
+  CSimulationPage* simulationPage() const { return simulation_; }
+  CBalancePage* balancePage() const { return balance_; }
+  CParamPage* paramPage() const { return params_; }
+  CTablePage* tablePage() const { return tables_; }
+  int indexOf(const vui::PropertyPage* page) const;
+  int simulationIndex() const;
+  int paramIndex() const;
+  // A page that may not be shown now sends the user to another after the current event.
+  void sendTo(int index);
+  // The log of the project opened again (after a run or a copy).
+  void reopenResults();
+
+ private:
+  SimulationHost host_;
+  bool moisture_;
+  RunSettings settings_;
+  Calendar calendar_{1997};
+  HourTable hourTable_;
+  ParameterList parameters_;
+  COptionsPage* options_ = nullptr;
+  CMoisturePage* moisturePage_ = nullptr;
+  CSimulationPage* simulation_ = nullptr;
+  CBalancePage* balance_ = nullptr;
+  CParamPage* params_ = nullptr;
+  CTablePage* tables_ = nullptr;
+};
+
+class CQorn5View : public QWidget {
+  Q_OBJECT
+ public:
+  explicit CQorn5View(const SimulationHost& host, QWidget* parent = nullptr);
+  ~CQorn5View() override;
+
+  CQorn5PropertySheet* sheet() const { return sheet_; }
+
+  // The view's commands; each answers whether it is enabled now.
+  bool canPrint() const;
+  bool canExportTable() const;
+  bool canCopy() const;
+  bool canSaveLogAs() const;
+
+  // Table export: "<model>_<list>.txt" beside the model; the path written, empty when not.
+  QString OnExportTable();
+  void OnCopy();
+  void OnSaveLogAs();
+  // The result table of the active page on a printer (or PDF); preview asks on screen.
+  bool PrintTo(QPrinter& printer);
+  void OnPrintPreview();
+  void OnPrint();
+  void OnEngineOptions();
+  bool weatherDialogOpen() const { return weatherDialog_; }
+
+ private:
+  CQorn5PropertySheet* sheet_;
+  bool weatherDialog_ = false;
+};
+
+}  // namespace vexo

@@ -1,0 +1,102 @@
+// The model's completion before a run, and the project record.
+#include "simhost.h"
+
+#include <filesystem>
+
+#include "koda/stepaggr.h"
+#include "platform/files.h"
+#include "platform/text.h"
+#include "zandb5/import.h"
+#include "zandb5/zandb.h"
+#include "zanmdl/entities.h"
+
+namespace vexo {
+
+namespace {
+
+bool Readable(const std::filesystem::path& p) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(p, ec);
+}
+
+// A weather file named without a usable path is looked for beside the project and in the
+// program's climate folder, as the runners do.
+bool SettleWeather(Site* site, const std::string& project) {
+  const std::string stored = site->WeatherFile().c_str();
+  if (stored.empty()) return false;
+  const std::filesystem::path as = plat::PathFromText(stored);
+  if (Readable(as)) return true;
+  const plat::PathParts parts = plat::SplitPath(stored);
+  const std::filesystem::path name = plat::PathFromText(parts.name + parts.extension);
+  std::vector<std::filesystem::path> tries;
+  if (!project.empty()) {
+    const std::filesystem::path folder = plat::PathFromText(project).parent_path();
+    if (as.is_relative()) tries.push_back(folder / as);
+    tries.push_back(folder / name);
+  }
+  tries.push_back(plat::ProgramDir() / "Climate" / name);
+  for (const auto& p : tries)
+    if (Readable(p)) {
+      site->WeatherFile(plat::TextFromPath(p).c_str());
+      return true;
+    }
+  return false;
+}
+
+}  // namespace
+
+ZanProject* ProjectOf(ZanTotalModel* model) {
+  if (!model) return nullptr;
+  if (auto* p = static_cast<ZanProject*>(model->FindFirst(ZanProject::kType))) return p;
+  CurrentModel(model);
+  return new ZanProject(model);
+}
+
+int PrepareModelForRun(const SimulationHost& host) {
+  ZanTotalModel* model = host.model ? host.model() : nullptr;
+  if (!model) return 1;
+  auto line = [&](const char* section, const std::string& text) {
+    if (host.modelItem) host.modelItem(section, text.c_str());
+  };
+  ZanProject* project = host.project ? host.project() : ProjectOf(model);
+  std::string path = plat::Utf8ToCp1252(host.databasePath().toStdString());
+  if (path.empty() && project) path = project->Database().c_str();
+  ZanDB db;
+  zandb::ImportHost importHost;
+  importHost.runner = true;
+  importHost.parent = host.mainWindow;
+  importHost.moistureLayers = project && (project->Options() & 4) != 0;
+  const zandb::ImportResult imported = zandb::ImportDatabase(model, db, path, importHost);
+  db.Close();
+  if (!imported.opened) {
+    line("StandardDatabase", plat::Format("Can't open the database '%s'", path.c_str()));
+    return 1;
+  }
+  int problems = 0;
+  for (const std::string& p : imported.problems) {
+    line("StandardDatabase", p);
+    ++problems;
+  }
+  if (imported.undefined > 0 && problems == 0) problems = imported.undefined;
+
+  const std::string projectPath = plat::Utf8ToCp1252(host.projectPath().toStdString());
+  STEPaggr* buildings = model->GetSTEPaggr(Building::kType, 1);
+  Building* current = model->CurBuilding();
+  for (STEPlist* n = buildings->First(); n; n = n->next) {
+    auto* b = static_cast<Building*>(n->value.inst);
+    if (!b) continue;
+    b->Initialize();
+    if (b != current) continue;
+    if (Site* site = b->LocatedOnSite()) {
+      if (!SettleWeather(site, projectPath)) {
+        line("Simulation", plat::Format("Missing or unreadable weather file: %s", site->WeatherFile().c_str()));
+        ++problems;
+      }
+    }
+  }
+  buildings->Clear();
+  delete buildings;
+  return problems;
+}
+
+}  // namespace vexo

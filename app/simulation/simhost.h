@@ -1,0 +1,36 @@
+#pragma once
+// What the simulation work area needs from the main program: the model, the project's path and
+// database, the frame's status bar and message list, and the model's preparation before a run.
+// The main frame fills it; tests fill it with their own model.
+#include <QString>
+
+#include <functional>
+#include <string>
+
+#include "platform/messages.h"
+
+class ZanTotalModel;
+class ZanProject;
+
+namespace vexo {
+
+// Asked each time, since the frame's document and model change while the work area stays.
+struct SimulationHost {
+  std::function<ZanTotalModel*()> model;
+  std::function<QString()> projectPath = [] { return QString(); };   // empty for a project never saved
+  std::function<QString()> databasePath = [] { return QString(); };  // the frame's components database
+  plat::WindowHandle mainWindow = 0;
+  std::function<void(const QString&)> statusText;                // the frame's status bar
+  std::function<void(const char* section, const char* text)> modelItem;  // the message list
+  std::function<void(bool running)> running;                     // the frame's run-time tool buttons
+  std::function<ZanProject*()> project;                          // the model's project record, made when missing
+};
+
+// Completes the model from the components database (elements, finishes, U-values) before a
+// run: 0 when done, else the number of problems, each told to `host.modelItem`.
+int PrepareModelForRun(const SimulationHost& host);
+
+// The project record of a model, made when it has none.
+ZanProject* ProjectOf(ZanTotalModel* model);
+
+}  // namespace vexo

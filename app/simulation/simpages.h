@@ -1,0 +1,214 @@
+#pragma once
+// The pages of the simulation sheet.
+#include <QString>
+
+#include <memory>
+#include <string>
+
+#include "qorn5/parmlist.h"
+#include "qorn5/qorn5.h"
+#include "vexoui/propertysheet.h"
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QListWidgetItem;
+class QProgressBar;
+class QPushButton;
+class Params;
+class ZanProject;
+class STEPaggr;
+class TimeDefinition;
+
+namespace qorn5ui {
+class CResGrid;
+class CSimulationView;
+}  // namespace qorn5ui
+
+namespace vexo {
+
+class CQorn5PropertySheet;
+
+// ---- Options -----------------------------------------------------------------------------
+class COptionsPage : public vui::PropertyPage {
+  Q_OBJECT
+ public:
+  explicit COptionsPage(CQorn5PropertySheet* sheet);
+  ~COptionsPage() override;
+
+  void onInitPage() override;
+  bool onSetActive() override;
+  bool onKillActive() override;
+
+  // Writes the options and the period into the project record.
+  void SaveToProject();
+  // Copies the page into the sheet's run settings.
+  void FillSheet();
+  // Keeps the page's values in the profile (done when the page goes).
+  void SaveToProfile();
+
+  struct Values {
+    int startYear = 2002, startMonth = 1, startDay = 1;
+    int endYear = 2002, endMonth = 12, endDay = 31;
+    bool optimized = true, sundist = false, moisture = false, glazing = true, mzm = false;
+    bool longwaveSky = false, longwave = false, latentHeat = false, coldBridge = false, regts = false;
+    int timeSteps = 2;
+    double layerThick = 0.05;
+    int sunrad = 0;
+    bool logWeather = true, logZones = true, logConst = false, logWindoors = false;
+    double tlim[4] = {21, 26, 27, 20};
+    bool tableDynamic = true, weatherFile = false;
+  };
+  const Values& values() const { return v_; }
+  // Profile, then the project record over it where it holds saved options.
+  static Values Read(ZanProject* project);
+
+ protected:
+  void exchange(vui::DataExchange& dx) override;
+
+ private:
+  void readDates();
+  void updateEnabling();
+
+  CQorn5PropertySheet* sheet_;
+  Values v_;
+  bool dbMoisture_ = false, dbGlazing_ = false, natVent_ = false;
+  QDateEdit* first_;
+  QDateEdit* last_;
+  QCheckBox *optimized_, *sundist_, *moisture_, *glazing_, *mzm_, *longwaveSky_, *longwave_, *latentHeat_,
+      *coldBridge_, *regts_;
+  QLineEdit *timeSteps_, *layerThick_;
+  QComboBox* sunrad_;
+  QCheckBox *logWeather_, *logZones_, *logConst_, *logWindoors_;
+  QLineEdit* tlim_[4];
+  QCheckBox *tableDynamic_, *weatherFile_;
+  bool initialised_ = false;
+};
+
+// ---- Simulation --------------------------------------------------------------------------
+class CSimulationPage : public vui::PropertyPage, public Qorn5Dialog {
+  Q_OBJECT
+ public:
+  explicit CSimulationPage(CQorn5PropertySheet* sheet);
+  ~CSimulationPage() override;
+
+  void onInitPage() override;
+  bool onSetActive() override;
+
+  // Start (checkOnly false) and Check (true): the whole run road; returns when the run ended.
+  void Run(bool checkOnly);
+  void OnStop();
+  void OnSaveLogAs();
+  void Layout(int width, bool keep);
+
+  // Qorn5Dialog: the engine wrote the time text.
+  void UpdateData(bool save) override;
+
+  qorn5& engine() { return engine_; }
+  qorn5ui::CSimulationView* liveView() const { return view_; }
+  QProgressBar* progressBar() const { return progress_; }
+  QString statusText() const;
+  QString timeText() const;
+  // What the last run gave: true when every asked day was simulated.
+  bool lastRunComplete() const { return lastComplete_; }
+
+ private:
+  class Progress;
+  void setRunning(bool running);
+
+  CQorn5PropertySheet* sheet_;
+  qorn5 engine_;
+  std::unique_ptr<Progress> progressAdapter_;
+  std::string time_;
+  QLabel* status_;
+  QLabel* timeLabel_;
+  QProgressBar* progress_;
+  qorn5ui::CSimulationView* view_;
+  QPushButton *start_, *check_, *stop_, *saveLog_;
+  bool lastComplete_ = false;
+};
+
+// ---- Parameter lists ---------------------------------------------------------------------
+class CParamPage : public vui::PropertyPage {
+  Q_OBJECT
+ public:
+  explicit CParamPage(CQorn5PropertySheet* sheet);
+  ~CParamPage() override;
+
+  bool onSetActive() override;
+  bool onKillActive() override;
+
+  void OnNew();
+  void OnCopy();
+  void OnDelete();
+  // "Open New Model": the parameters of another log in the same folder.
+  void OnImport();
+  bool Import(const std::string& path);
+  // Stores the chosen parameters (in the order shown) into the current list.
+  void StoreCurrent();
+  Params* current() const { return current_; }
+  const QString& rememberedName() const { return remembered_; }
+  ParmList& offered() { return offered_; }
+
+ private:
+  void fillNames(bool byRemembered);
+  void loadCurrent(bool clear);
+  void fillGroups(const QString& reselect = {});
+  void fillChecks();
+  void fillChosen();
+  void toggled(QListWidgetItem* item);
+  void finishRename();
+  void enableControls();
+  void takeList(int index);
+
+  CQorn5PropertySheet* sheet_;
+  ParmList offered_;
+  Params* current_ = nullptr;
+  STEPaggr* lists_ = nullptr;
+  QString remembered_;
+  int renameIndex_ = -1;
+  bool active_ = false;
+  bool filling_ = false;
+  QComboBox *groups_, *category_, *names_;
+  QListWidget *checks_, *chosen_;
+  QPushButton *new_, *copy_, *delete_, *import_;
+};
+
+// ---- Hourly tables -----------------------------------------------------------------------
+class CTablePage : public vui::PropertyPage {
+  Q_OBJECT
+ public:
+  explicit CTablePage(CQorn5PropertySheet* sheet);
+  ~CTablePage() override;
+
+  bool onSetActive() override;
+  bool onKillActive() override;
+
+  void Show(bool forced);
+  void Step(bool next);
+  // Writes the values of the current period as text (the view's table export).
+  void Export(std::ostream& out);
+
+  qorn5ui::CResGrid* grid() const { return grid_; }
+  TimeDefinition* timeFilter() const { return filter_; }
+  bool autoUpdate = true;
+
+ private:
+  void fillFilters();
+  void filterChosen();
+  void dateChosen();
+
+  CQorn5PropertySheet* sheet_;
+  TimeDefinition* filter_ = nullptr;
+  int period_ = 0, type_ = 0;
+  QComboBox *periodBox_, *typeBox_, *filterBox_;
+  QPushButton *previous_, *next_, *graph_, *apply_;
+  QDateEdit* date_;
+  qorn5ui::CResGrid* grid_;
+  bool filling_ = false;
+};
+
+}  // namespace vexo

@@ -1,0 +1,282 @@
+// The hourly tables page: the chosen parameters of the log by day, week, month or the whole
+// period, as values or as distributions, with an optional time filter.
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <ostream>
+
+#include "koda/step.h"
+#include "koda/stepaggr.h"
+#include "platform/messages.h"
+#include "platform/settings.h"
+#include "platform/text.h"
+#include "platform/version.h"
+#include "qorn5sheet.h"
+#include "qorn5ui/resgrid.h"
+#include "simpages.h"
+#include "vexoui/glyphs.h"
+#include "zanmdl/entities.h"
+
+namespace vexo {
+
+namespace {
+
+constexpr const char* kSection = "Qorn5Settings";
+plat::Profile SettingsProfile() { return plat::Profile(plat::kMaker, "ZanView"); }
+
+}  // namespace
+
+CTablePage::CTablePage(CQorn5PropertySheet* sheet) : vui::PropertyPage(QStringLiteral("Tables")), sheet_(sheet) {
+  setObjectName("tablePage");
+  setHelpTopic("qorn5\\qorn5_tables.htm");
+  auto* top = new QVBoxLayout(this);
+  auto* row = new QHBoxLayout;
+  periodBox_ = new QComboBox;
+  periodBox_->setObjectName("period");
+  periodBox_->setToolTip(QStringLiteral("Select Period for Presentation"));
+  periodBox_->addItems({QStringLiteral("Day"), QStringLiteral("Month"), QStringLiteral("Week"), QStringLiteral("Total")});
+  typeBox_ = new QComboBox;
+  typeBox_->setObjectName("type");
+  typeBox_->setToolTip(QStringLiteral("Select Way of Presentation"));
+  typeBox_->addItems({QStringLiteral("Values"), QStringLiteral("PctBelow"), QStringLiteral("HoursBelow"),
+                      QStringLiteral("PctAbove"), QStringLiteral("HoursAbove")});
+  filterBox_ = new QComboBox;
+  filterBox_->setObjectName("timeFilter");
+  auto button = [](const char* name, const char* text, const char* tip) {
+    auto* b = new QPushButton(QString::fromUtf8(text));
+    b->setObjectName(name);
+    b->setToolTip(QString::fromUtf8(tip));
+    return b;
+  };
+  previous_ = button("previous", "Previous", "Show Previous Period");
+  next_ = button("next", "Next", "Show Next Period");
+  graph_ = button("graph", "Graph", "Show Graph");
+  apply_ = button("apply", "Apply", "Update Table");
+  previous_->setIcon(style()->standardIcon(QStyle::SP_ArrowLeft));
+  next_->setIcon(style()->standardIcon(QStyle::SP_ArrowRight));
+  graph_->setEnabled(false);  // the result graph comes with the heat balance page
+  date_ = new QDateEdit;
+  date_->setObjectName("date");
+  date_->setToolTip(QStringLiteral("Select a date"));
+  date_->setCalendarPopup(true);
+  date_->setDisplayFormat(QStringLiteral("d MMM yyyy"));
+  for (QWidget* w : std::initializer_list<QWidget*>{periodBox_, typeBox_, filterBox_, previous_, next_, graph_, date_, apply_})
+    row->addWidget(w);
+  row->addStretch(1);
+  top->addLayout(row);
+  grid_ = new qorn5ui::CResGrid;
+  top->addWidget(grid_, 1);
+
+  const plat::Profile p = SettingsProfile();
+  period_ = std::clamp(static_cast<int>(p.GetProfileInt(kSection, "TablePeriod", 0)), 0, 3);
+  type_ = std::clamp(static_cast<int>(p.GetProfileInt(kSection, "TableType", 0)), 0, 4);
+  periodBox_->setCurrentIndex(period_);
+  typeBox_->setCurrentIndex(type_);
+
+  connect(periodBox_, &QComboBox::currentIndexChanged, this, [this] {
+    if (!filling_) Show(false);
+  });
+  connect(typeBox_, &QComboBox::currentIndexChanged, this, [this] {
+    if (!filling_) Show(false);
+  });
+  connect(filterBox_, &QComboBox::activated, this, [this] { filterChosen(); });
+  connect(apply_, &QPushButton::clicked, this, [this] {
+    plat::WaitCursor wait;
+    Show(true);
+  });
+  connect(next_, &QPushButton::clicked, this, [this] { Step(true); });
+  connect(previous_, &QPushButton::clicked, this, [this] { Step(false); });
+  connect(date_, &QDateEdit::dateChanged, this, [this] {
+    if (!filling_) dateChosen();
+  });
+}
+
+CTablePage::~CTablePage() {
+  const plat::Profile p = SettingsProfile();
+  p.WriteProfileInt(kSection, "TablePeriod", periodBox_->currentIndex());
+  p.WriteProfileInt(kSection, "TableType", typeBox_->currentIndex());
+}
+
+bool CTablePage::onSetActive() {
+  if (sheet_->running) {
+    sheet_->sendTo(sheet_->simulationIndex());
+    return vui::PropertyPage::onSetActive();
+  }
+  ParameterList& list = sheet_->parameters();
+  if (list.Count() == 0) {
+    sheet_->sendTo(sheet_->paramIndex());
+    return vui::PropertyPage::onSetActive();
+  }
+  autoUpdate = sheet_->settings().tableDynamic != 0;
+  HourTable& table = sheet_->hourTable();
+  list.OpenLog(table.Log());
+  if (table.Log()->IsOpen() && table.FirstDn() > 0) {
+    const Calendar& cal = table.GetCalendar();
+    int m1 = 1, d1 = 1, m2 = 1, d2 = 1;
+    cal.mDay(table.FirstDn(), m1, d1);
+    cal.mDay(table.LastDn(), m2, d2);
+    filling_ = true;
+    date_->setDateRange(QDate(cal.Year(), m1, d1), QDate(cal.Year(), m2, d2));
+    date_->setDate(QDate(cal.Year(), m1, d1));
+    filling_ = false;
+  }
+  // Parameters the log no longer holds leave the list.
+  std::vector<std::string> gone;
+  for (Parameter* p = list.First(); p; p = p->Next()) {
+    const char* id = p->Id();
+    const char* at = std::strchr(id + 1, '@');
+    const char* name = at ? at + 1 : id;
+    const int pos = p->Log() ? p->Log()->FindPos(name) : -1;
+    if (pos >= 0) p->Pos(pos);
+    else gone.emplace_back(id);
+  }
+  for (const std::string& id : gone) list.Remove(id.c_str());
+  fillFilters();
+  Show(false);
+  return vui::PropertyPage::onSetActive();
+}
+
+bool CTablePage::onKillActive() {
+  sheet_->parameters().CloseLog();
+  return vui::PropertyPage::onKillActive();
+}
+
+void CTablePage::fillFilters() {
+  filling_ = true;
+  filterBox_->clear();
+  filterBox_->addItem(QStringLiteral("(EditTime)"), QVariant::fromValue<void*>(nullptr));
+  if (ZanTotalModel* m = sheet_->model()) {
+    STEPaggr* defs = m->GetSTEPaggr(TimeDefinition::kType, 1);
+    for (STEPlist* n = defs->First(); n; n = n->next)
+      if (n->value.inst)
+        filterBox_->addItem(QString::fromStdString(plat::Cp1252ToUtf8(n->value.inst->Id())),
+                            QVariant::fromValue<void*>(n->value.inst));
+    defs->Clear();
+    delete defs;
+  }
+  filterBox_->addItem(QStringLiteral("(None)"), QVariant::fromValue<void*>(nullptr));
+  filterBox_->model()->sort(0);
+  const QString current = filter_ ? QString::fromStdString(plat::Cp1252ToUtf8(filter_->Id())) : QStringLiteral("(None)");
+  filterBox_->setCurrentIndex(filterBox_->findText(current));
+  filterBox_->setToolTip(QStringLiteral("Time Filter '%1'").arg(filterBox_->currentText()));
+  filling_ = false;
+}
+
+void CTablePage::filterChosen() {
+  if (filterBox_->currentText() == QStringLiteral("(EditTime)")) {
+    // The time definitions are edited in the model editor; the filter stays as it was.
+    fillFilters();
+  } else {
+    filter_ = static_cast<TimeDefinition*>(filterBox_->currentData().value<void*>());
+  }
+  filterBox_->setToolTip(QStringLiteral("Time Filter '%1'").arg(filterBox_->currentText()));
+  Show(false);
+}
+
+void CTablePage::dateChosen() {
+  const QDate d = date_->date();
+  if (d.isValid() && sheet_->hourTable().SetDate(d.day(), d.month())) Show(false);
+}
+
+void CTablePage::Show(bool forced) {
+  if (!forced && !autoUpdate) {
+    apply_->setEnabled(true);
+    return;
+  }
+  period_ = periodBox_->currentIndex();
+  date_->setEnabled(period_ != 3);
+  type_ = typeBox_->currentIndex();
+  ParameterList& list = sheet_->parameters();
+  HourTable& table = sheet_->hourTable();
+  if (list.Count() > 0 && table.Log()->IsOpen()) {
+    plat::WaitCursor wait;
+    if (filter_) filter_->InitTc();
+    ResultGrid& g = grid_->table();
+    g.Redraw(false);
+    g.Rows(0);
+    g.Cols(0);
+    const bool percent = type_ % 2 == 1, above = type_ > 2;
+    static const int kColumns[3] = {28, 35, 11};
+    const int cols = type_ ? 102 : (period_ < 3 ? kColumns[period_] : table.Months() + 4);
+    g.Rows(list.Count() + 1);
+    g.Cols(cols);
+    switch (period_) {
+      case 0:
+        if (type_) table.ShowDayCumulated(g, list, filter_, percent);
+        else table.ShowDayTable(g, list, filter_);
+        break;
+      case 1:
+        if (type_) table.ShowMonthCumulated(g, list, filter_, percent, above);
+        else table.ShowMonthTable(g, list, filter_);
+        break;
+      case 2:
+        if (type_) table.ShowWeekCumulated(g, list, filter_, percent, above);
+        else table.ShowWeekTable(g, list, filter_);
+        break;
+      default:
+        if (type_) table.ShowYearCumulated(g, list, filter_, percent, above);
+        else table.ShowYearTable(g, list, filter_);
+        break;
+    }
+    g.Redraw(true);
+    grid_->table().publish();
+  }
+  apply_->setEnabled(false);
+}
+
+void CTablePage::Step(bool forward) {
+  ParameterList& list = sheet_->parameters();
+  HourTable& table = sheet_->hourTable();
+  if (list.Count() == 0 || !table.Log()->IsOpen()) return;
+  ResultGrid& g = grid_->table();
+  const bool percent = type_ % 2 == 1, above = type_ > 2;
+  switch (period_) {
+    case 0: {
+      const int day = forward ? table.NextDn() : table.PrevDn();
+      if (type_) table.ShowDayCumulated(g, list, day, filter_, percent);
+      else table.ShowDayTable(g, list, day, filter_);
+      break;
+    }
+    case 1: {
+      const int month = forward ? table.NextMn() : table.PrevMn();
+      if (type_) table.ShowMonthCumulated(g, list, month, filter_, percent, above);
+      else table.ShowMonthTable(g, list, month, filter_);
+      break;
+    }
+    case 2: {
+      const int week = forward ? table.NextWk() : table.PrevWk();
+      if (type_) table.ShowWeekCumulated(g, list, week, filter_, percent, above);
+      else table.ShowWeekTable(g, list, week, filter_);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void CTablePage::Export(std::ostream& out) {
+  ParameterList& list = sheet_->parameters();
+  if (list.Count() == 0) return;
+  HourTable& table = sheet_->hourTable();
+  if (filter_) filter_->InitTc();
+  switch (periodBox_->currentIndex()) {
+    case 0:
+      table.DumpDayTable(out, list, filter_);
+      break;
+    case 1:
+      table.DumpMonthTable(out, list, filter_);
+      break;
+    case 2:
+      table.DumpWeekTable(out, list, filter_);
+      break;
+    default:
+      table.DumpYearTable(out, list, filter_, nullptr);
+      break;
+  }
+}
+
+}  // namespace vexo

@@ -1,0 +1,320 @@
+// The simulation work area driven through its widgets: the example project run for a month
+// from the simulation page, its results in the tables, the exports, Stop, the options.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <fstream>
+#include <sstream>
+
+#include "engine_options.h"
+#include "koda/stepaggr.h"
+#include "platform/settings.h"
+#include "platform/text.h"
+#include "platform/version.h"
+#include "qorn5/qorn5.h"
+#include "qorn5sheet.h"
+#include "qorn5ui/resgrid.h"
+#include "qorn5ui/simview.h"
+#include "simpages.h"
+#include "vexorun/model_run.h"
+#include "vexoui/questions.h"
+#include "zanmdl/entities.h"
+
+namespace vexo {
+namespace {
+
+QString BuildDir() { return QString::fromLocal8Bit(qgetenv("VEXO_BINARY_DIR")); }
+
+// The example beside its database and weather in a folder of the test's own.
+struct Example {
+  // The engine's questions reach the scripted answers.
+  Example() { vui::InstallMessageBoxHook(); }
+  QTemporaryDir dir;
+  QString model, database;
+  std::unique_ptr<vexorun::ModelRun> loader;
+
+  bool Make(const QString& sub = QStringLiteral("run")) {
+    const QString folder = dir.filePath(sub);
+    QDir().mkpath(folder);
+    model = folder + QStringLiteral("/office.zan");
+    database = folder + QStringLiteral("/Standard.zandb");
+    if (!QFile::copy(QStringLiteral(VEXO_EXAMPLES "/office.zan"), model)) return false;
+    if (!QFile::copy(BuildDir() + QStringLiteral("/data/Standard.zandb"), database)) return false;
+    QFile::copy(BuildDir() + QStringLiteral("/bin/Climate/Synthetic.dxy"), folder + QStringLiteral("/Synthetic.dxy"));
+    loader = std::make_unique<vexorun::ModelRun>(nullptr);
+    return loader->Load(model.toStdString()).status == vexorun::LoadStatus::kLoaded;
+  }
+  SimulationHost Host(QStringList* status = nullptr) {
+    SimulationHost h;
+    ZanTotalModel* m = loader->Model();
+    h.model = [m] { return m; };
+    h.projectPath = [this] { return model; };
+    h.databasePath = [this] { return database; };
+    if (status) h.statusText = [status](const QString& s) { status->append(s); };
+    return h;
+  }
+};
+
+template <class T>
+T* Child(QWidget* w, const char* name) {
+  T* c = w->findChild<T*>(QString::fromLatin1(name));
+  EXPECT_NE(c, nullptr) << name;
+  return c;
+}
+
+// The period of the options page: the first `days` days of January of the project's year.
+void ChoosePeriod(CQorn5View& view, int lastDay) {
+  CQorn5PropertySheet* sheet = view.sheet();
+  sheet->setActivePage(0);
+  auto* first = Child<QDateEdit>(sheet->optionsPage(), "firstDay");
+  auto* last = Child<QDateEdit>(sheet->optionsPage(), "lastDay");
+  const int year = first->date().year();
+  first->setDate(QDate(year, 1, 1));
+  last->setDate(QDate(year, 1, lastDay));
+}
+
+void Choose(QComboBox* box, const QString& text) {
+  const int i = box->findText(text);
+  ASSERT_GE(i, 0) << text.toStdString();
+  box->setCurrentIndex(i);
+  emit box->activated(i);
+}
+
+double Number(const std::string& text) { return std::stod(text); }
+
+TEST(SimulationView, AMonthOfTheExampleFromTheSimulationPage) {
+  Example ex;
+  ASSERT_TRUE(ex.Make());
+  vui::ScriptedQuestions questions;
+  QStringList status;
+  CQorn5View view(ex.Host(&status));
+  view.resize(1000, 700);
+  view.show();
+  CQorn5PropertySheet* sheet = view.sheet();
+  ChoosePeriod(view, 31);
+  ASSERT_TRUE(sheet->setActivePage(sheet->simulationIndex()));
+  CSimulationPage* page = sheet->simulationPage();
+  auto* start = Child<QPushButton>(page, "start");
+  ASSERT_TRUE(start->isEnabled());
+  start->click();
+
+  EXPECT_TRUE(page->lastRunComplete());
+  ASSERT_FALSE(status.isEmpty());
+  EXPECT_EQ(status.back(), QStringLiteral("Done..."));
+  EXPECT_TRUE(start->isEnabled());
+  EXPECT_FALSE(Child<QPushButton>(page, "stop")->isEnabled());
+  EXPECT_TRUE(Child<QPushButton>(page, "saveLogAs")->isEnabled());
+  EXPECT_TRUE(page->timeText().startsWith(QStringLiteral("Simulation time")));
+  // The live view drew the outdoor and zone temperatures of the last month hour by hour.
+  const auto& traces = page->liveView()->traces();
+  ASSERT_GE(traces.size(), 2u);
+  EXPECT_EQ(traces.back().name, QStringLiteral("Outdoor"));
+  for (const auto& t : traces) EXPECT_GE(t.points.size(), 24u * 30) << t.name.toStdString();
+  EXPECT_GT(sheet->resultYear, 0);
+
+  // The temperatures list, then the table of the whole period.
+  ASSERT_TRUE(sheet->setActivePage(sheet->paramIndex()));
+  Choose(Child<QComboBox>(sheet->paramPage(), "listName"), QStringLiteral("Temperatures"));
+  ASSERT_EQ(sheet->parameters().Count(), 11);
+  ASSERT_TRUE(sheet->setActivePage(sheet->indexOf(sheet->tablePage())));
+  EXPECT_EQ(sheet->activePage(), sheet->tablePage());
+  Choose(Child<QComboBox>(sheet->tablePage(), "type"), QStringLiteral("Values"));
+  Choose(Child<QComboBox>(sheet->tablePage(), "period"), QStringLiteral("Total"));
+  const ResultGrid& g = sheet->tablePage()->grid()->table();
+  ASSERT_EQ(g.Rows(), 12);
+  ASSERT_EQ(g.Text(0, 2), "Mean");
+  ASSERT_EQ(g.Text(1, 0).rfind("ExtTmp", 0), 0u);
+  // A heated office in January: every zone is far warmer on average than the outdoor air,
+  // and within what people stay in.
+  const double outdoor = Number(g.Text(1, 2));
+  for (int r = 2; r < g.Rows(); ++r) {
+    const double zone = Number(g.Text(r, 2));
+    EXPECT_GT(zone, outdoor + 8) << g.Text(r, 0);
+    EXPECT_GT(zone, 15) << g.Text(r, 0);
+    EXPECT_LT(zone, 30) << g.Text(r, 0);
+  }
+
+  // The export of the period is the table the runners write for the same period.
+  const QString exported = view.OnExportTable();
+  ASSERT_FALSE(exported.isEmpty());
+  EXPECT_TRUE(exported.endsWith(QStringLiteral("office_Temperatures.txt")));
+  std::ifstream in(exported.toStdString());
+  std::stringstream shown;
+  shown << in.rdbuf();
+
+  Example other;
+  ASSERT_TRUE(other.Make(QStringLiteral("runner")));
+  vexorun::PrepareSettings settings;
+  settings.databaseOption = other.database.toStdString();
+  ASSERT_TRUE(other.loader->Prepare(settings));
+  auto* project = static_cast<ZanProject*>(other.loader->Model()->FindFirst(ZanProject::kType));
+  ZanProject* windowProject = ProjectOf(ex.loader->Model());
+  project->StartTime(windowProject->StartTime().c_str());
+  project->EndTime(windowProject->EndTime().c_str());
+  project->Tstep(windowProject->Tstep());
+  ASSERT_TRUE(other.loader->SetupEngine(project));
+  ASSERT_TRUE(other.loader->Simulate());
+  Params* temperatures = nullptr;
+  for (STEPlist* n = static_cast<ParamList*>(other.loader->Model()->FindFirst(ParamList::kType))->HasParams()->First();
+       n; n = n->next)
+    if (std::string(static_cast<Params*>(n->value.inst)->Name().c_str()) == "Temperatures")
+      temperatures = static_cast<Params*>(n->value.inst);
+  std::stringstream runner;
+  ASSERT_EQ(other.loader->WriteResults(runner, temperatures, DecimalMark::Point, nullptr), vexorun::WriteStatus::kWritten);
+  EXPECT_GT(shown.str().size(), 24u * 31 * 11 * 4);
+  EXPECT_EQ(shown.str(), runner.str());
+}
+
+TEST(SimulationView, StopEndsTheRunAtTheEndOfTheDayAndSaysSo) {
+  Example ex;
+  ASSERT_TRUE(ex.Make());
+  vui::ScriptedQuestions questions;
+  questions.answer(plat::IDYES);  // "Stop Simulation"
+  QStringList status;
+  CQorn5View view(ex.Host(&status));
+  view.resize(1000, 700);
+  view.show();
+  CQorn5PropertySheet* sheet = view.sheet();
+  ChoosePeriod(view, 20);
+  ASSERT_TRUE(sheet->setActivePage(sheet->simulationIndex()));
+  CSimulationPage* page = sheet->simulationPage();
+  auto* stop = Child<QPushButton>(page, "stop");
+  // Stop is pressed as soon as the live view draws the period: the run lets events through.
+  QTimer press;
+  bool pressed = false;
+  QObject::connect(&press, &QTimer::timeout, [&] {
+    if (!pressed && !page->liveView()->traces().empty() && !page->liveView()->traces().back().points.empty() &&
+        stop->isEnabled()) {
+      pressed = true;
+      stop->click();
+    }
+  });
+  press.start(0);
+  Child<QPushButton>(page, "start")->click();
+  press.stop();
+
+  ASSERT_TRUE(pressed);
+  EXPECT_FALSE(page->lastRunComplete());
+  ASSERT_FALSE(questions.asked().empty());
+  EXPECT_EQ(questions.asked().back().text, QStringLiteral("Stop Simulation"));
+  EXPECT_EQ(status.back(), QStringLiteral("Simulation stopped..."));
+  EXPECT_EQ(page->statusText(), QStringLiteral("Simulation stopped..."));
+  // The day under way was finished and kept: one day of results.
+  HourTable& table = sheet->hourTable();
+  ASSERT_TRUE(table.Log()->IsOpen());
+  EXPECT_EQ(table.LastDn(), table.FirstDn());
+  EXPECT_FALSE(stop->isEnabled());
+}
+
+TEST(SimulationView, ThePeriodIsCheckedBeforeTheRun) {
+  Example ex;
+  ASSERT_TRUE(ex.Make());
+  struct Case {
+    int lastYearAfter;  // the last day's year less the first day's
+    int answer;
+    const char* asked;
+  };
+  const Case cases[] = {
+      {-1, plat::IDOK, "The first day of the simulation is after after the last day"},
+      {1, plat::IDNO, "You are about  to simulate 2 years!\nDo you want to continue?"},
+  };
+  for (const Case& c : cases) {
+    vui::ScriptedQuestions questions;
+    questions.answer(c.answer);
+    QStringList status;
+    CQorn5View view(ex.Host(&status));
+    CQorn5PropertySheet* sheet = view.sheet();
+    view.show();
+    sheet->setActivePage(0);
+    auto* last = Child<QDateEdit>(sheet->optionsPage(), "lastDay");
+    const QDate first = Child<QDateEdit>(sheet->optionsPage(), "firstDay")->date();
+    last->setDate(QDate(first.year() + c.lastYearAfter, 3, 1));
+    ASSERT_TRUE(sheet->setActivePage(sheet->simulationIndex()));
+    CSimulationPage* page = sheet->simulationPage();
+    Child<QPushButton>(page, "start")->click();
+    ASSERT_EQ(questions.asked().size(), 1u);
+    EXPECT_EQ(questions.asked()[0].text, QString::fromLatin1(c.asked));
+    EXPECT_TRUE(status.isEmpty());  // nothing ran
+    EXPECT_TRUE(Child<QPushButton>(page, "start")->isEnabled());
+    EXPECT_FALSE(Child<QPushButton>(page, "stop")->isEnabled());
+    EXPECT_EQ(page->progressBar()->value(), 0);
+    EXPECT_FALSE(sheet->running);
+  }
+}
+
+// Project record over profile over defaults; what always stays the profile's.
+TEST(OptionsPage, TheProjectsOptionsWinOverTheProfile) {
+  const plat::Profile profile(plat::kMaker, Qorn5ProfileApplication());
+  profile.DeleteProfileSection("Qorn5Settings");
+  COptionsPage::Values v = COptionsPage::Read(nullptr);
+  EXPECT_EQ(v.startMonth, 1);
+  EXPECT_EQ(v.startDay, 1);
+  EXPECT_EQ(v.endMonth, 12);
+  EXPECT_EQ(v.endDay, 31);
+  EXPECT_DOUBLE_EQ(v.layerThick, 0.05);  // kept as "0"
+  EXPECT_TRUE(v.glazing);
+  profile.WriteProfileInt("Qorn5Settings", "TimeSteps", 6);
+  profile.WriteProfileString("Qorn5Settings", "Tlim0", "22.5");
+  profile.WriteProfileInt("Qorn5Settings", "Longwave", 1);
+  ZanTotalModel model(nullptr);
+  ZanProject* project = ProjectOf(&model);
+  v = COptionsPage::Read(project);  // a new project (no time step) takes the profile's
+  EXPECT_EQ(v.timeSteps, 6);
+  EXPECT_TRUE(v.longwave);
+  project->Tstep(4);
+  project->Options(1, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 3, 0);
+  project->LayerThick(0.02);
+  project->StartTime("2003.2.3");
+  project->EndTime("bad");
+  v = COptionsPage::Read(project);
+  EXPECT_EQ(v.timeSteps, 4);
+  EXPECT_FALSE(v.longwave);
+  EXPECT_EQ(v.sunrad, 3);
+  EXPECT_DOUBLE_EQ(v.layerThick, 0.02);
+  EXPECT_EQ(v.startYear, 2003);
+  EXPECT_EQ(v.startMonth, 2);
+  EXPECT_EQ(v.startDay, 3);
+  EXPECT_EQ(v.endMonth, 12);  // an unreadable end keeps the profile's
+  EXPECT_DOUBLE_EQ(v.tlim[0], 22.5);  // the limits are always the profile's
+  profile.DeleteProfileSection("Qorn5Settings");
+}
+
+TEST(EngineOptions, RefusesValuesOutOfRangeAndWritesOnlyOnOk) {
+  struct Case {
+    const char* field;
+    const char* text;
+    bool accepted;
+  };
+  const Case cases[] = {{"moist", "1", true}, {"moist", "1.01", false}, {"maxIter", "16", true}, {"maxIter", "15", false}};
+  for (const Case& c : cases) {
+    vui::ScriptedQuestions questions;
+    Qorn5Default before;
+    before.Get();
+    CQorn5OptSheet sheet;
+    sheet.show();
+    auto* field = Child<QLineEdit>(&sheet, c.field);
+    field->setText(QString::fromLatin1(c.text));
+    sheet.accept();
+    EXPECT_EQ(sheet.result() == QDialog::Accepted, c.accepted) << c.field << " " << c.text;
+    EXPECT_EQ(questions.asked().empty(), c.accepted) << c.field << " " << c.text;
+    Qorn5Default after;
+    after.Get();
+    if (!c.accepted) {
+      EXPECT_EQ(after.DefMoist, before.DefMoist);
+    }
+  }
+  Qorn5Default reset;
+  reset.Save();
+}
+
+}  // namespace
+}  // namespace vexo
