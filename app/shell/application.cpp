@@ -10,6 +10,7 @@
 #include "platform/settings.h"
 #include "mainframe.h"
 #include "platform/version.h"
+#include "simscreens.h"
 #include "vexoui/messages.h"
 #include "vexoui/questions.h"
 #include "vexoui/screens.h"
@@ -21,6 +22,7 @@ CZanApp::CZanApp() {
   if (!catalogued) {
     catalogued = true;
     vui::AddScreen("about", [](QWidget* main) { return new CAboutDlg(main); });
+    AddSimulationScreens();
   }
 }
 

@@ -1,0 +1,140 @@
+#include "simscreens.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <memory>
+
+#include "engine_options.h"
+#include "qorn5sheet.h"
+#include "qorn5ui/simview.h"
+#include "simpages.h"
+#include "vexorun/model_run.h"
+#include "vexoui/questions.h"
+#include "vexoui/screens.h"
+
+namespace vexo {
+
+namespace {
+
+// The example with its database and weather in a folder that lives as long as the program.
+struct Example {
+  QTemporaryDir dir;
+  QString model, database;
+  std::unique_ptr<vexorun::ModelRun> loader;
+  QPixmap midRun;
+  bool ran = false;
+
+  static Example& Get() {
+    static Example ex;
+    return ex;
+  }
+  bool Ready() {
+    if (loader) return true;
+    if (!dir.isValid()) return false;
+    const QDir bin(QCoreApplication::applicationDirPath());
+    model = dir.filePath(QStringLiteral("office.zan"));
+    database = dir.filePath(QStringLiteral("Standard.zandb"));
+    if (!QFile::copy(QStringLiteral(VEXO_EXAMPLE_DIR "/office.zan"), model) ||
+        !QFile::copy(bin.filePath(QStringLiteral("../data/Standard.zandb")), database))
+      return false;
+    QFile::copy(bin.filePath(QStringLiteral("Climate/Synthetic.dxy")), dir.filePath(QStringLiteral("Synthetic.dxy")));
+    loader = std::make_unique<vexorun::ModelRun>(nullptr);
+    if (loader->Load(model.toStdString()).status != vexorun::LoadStatus::kLoaded) {
+      loader.reset();
+      return false;
+    }
+    return true;
+  }
+  SimulationHost Host() {
+    SimulationHost h;
+    ZanTotalModel* m = loader->Model();
+    h.model = [m] { return m; };
+    h.projectPath = [this] { return model; };
+    h.databasePath = [this] { return database; };
+    return h;
+  }
+};
+
+CQorn5View* NewView() {
+  Example& ex = Example::Get();
+  if (!ex.Ready()) return nullptr;
+  auto* view = new CQorn5View(ex.Host());
+  view->resize(980, 680);
+  view->show();
+  return view;
+}
+
+// A month of the example from the simulation page, the live view pictured half way.
+CQorn5View* AfterRun() {
+  CQorn5View* view = NewView();
+  if (!view) return nullptr;
+  Example& ex = Example::Get();
+  CQorn5PropertySheet* sheet = view->sheet();
+  sheet->setActivePage(0);
+  auto* first = sheet->optionsPage()->findChild<QDateEdit*>(QStringLiteral("firstDay"));
+  auto* last = sheet->optionsPage()->findChild<QDateEdit*>(QStringLiteral("lastDay"));
+  const int year = first->date().year();
+  first->setDate(QDate(year, 1, 1));
+  last->setDate(QDate(year, 1, 31));
+  sheet->setActivePage(sheet->simulationIndex());
+  CSimulationPage* page = sheet->simulationPage();
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    const auto& traces = page->liveView()->traces();
+    if (ex.midRun.isNull() && !traces.empty() && traces.back().points.size() > 24 * 14) ex.midRun = view->grab();
+  });
+  watch.start(0);
+  vui::ScriptedQuestions questions;  // the recommended time steps are taken
+  page->findChild<QPushButton*>(QStringLiteral("start"))->click();
+  ex.ran = true;
+  return view;
+}
+
+CQorn5View* AtPage(int which) {
+  Example& ex = Example::Get();
+  if (!ex.ran) return nullptr;
+  CQorn5View* view = NewView();
+  if (!view) return nullptr;
+  CQorn5PropertySheet* sheet = view->sheet();
+  sheet->setActivePage(sheet->paramIndex());
+  auto* names = sheet->paramPage()->findChild<QComboBox*>(QStringLiteral("listName"));
+  const int i = names->findText(QStringLiteral("Temperatures"));
+  if (i >= 0) {
+    names->setCurrentIndex(i);
+    emit names->activated(i);
+  }
+  if (which == 1) {
+    sheet->setActivePage(sheet->indexOf(sheet->tablePage()));
+    auto* period = sheet->tablePage()->findChild<QComboBox*>(QStringLiteral("period"));
+    period->setCurrentIndex(1);  // the month
+  }
+  return view;
+}
+
+}  // namespace
+
+void AddSimulationScreens() {
+  vui::AddScreen(QStringLiteral("simulation-options"), [](QWidget*) -> QWidget* { return NewView(); });
+  vui::AddScreen(QStringLiteral("simulation-run"), [](QWidget*) -> QWidget* { return AfterRun(); });
+  vui::AddScreen(QStringLiteral("simulation-live-view"), [](QWidget*) -> QWidget* {
+    const QPixmap& picture = Example::Get().midRun;
+    if (picture.isNull()) return nullptr;
+    auto* label = new QLabel;
+    label->setPixmap(picture);
+    label->resize(picture.size() / picture.devicePixelRatio());
+    return label;
+  });
+  vui::AddScreen(QStringLiteral("simulation-parameters"), [](QWidget*) -> QWidget* { return AtPage(0); });
+  vui::AddScreen(QStringLiteral("simulation-tables"), [](QWidget*) -> QWidget* { return AtPage(1); });
+  vui::AddScreen(QStringLiteral("engine-options"), [](QWidget* main) -> QWidget* { return new CQorn5OptSheet(main); });
+}
+
+}  // namespace vexo
