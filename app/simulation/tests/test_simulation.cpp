@@ -32,7 +32,7 @@
 namespace vexo {
 namespace {
 
-QString BuildDir() { return QString::fromLocal8Bit(qgetenv("VEXO_BINARY_DIR")); }
+QString BuildDir() { return QStringLiteral(VEXO_BUILD); }
 
 // The example beside its database and weather in a folder of the test's own.
 struct Example {
