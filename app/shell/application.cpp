@@ -9,6 +9,7 @@
 #include "document.h"
 #include "platform/settings.h"
 #include "mainframe.h"
+#include "planview.h"
 #include "platform/version.h"
 #include "simscreens.h"
 #include "vexoui/messages.h"
@@ -38,7 +39,7 @@ bool CZanApp::InitInstance(const QString& file) {
   frame_ = std::make_unique<CSplitterFrame>(commands_);
   doc_ = std::make_unique<CZanDoc>(frame_.get());
   frame_->SetDocument(doc_.get());
-  commands_.setRoute({frame_.get(), doc_.get(), this});
+  commands_.setRoute({frame_->planViews(), frame_.get(), doc_.get(), this});
 
   QString open = file;
   if (open.isEmpty()) {

@@ -15,6 +15,7 @@
 #include "document.h"
 #include "modeltree.h"
 #include "objectselection.h"
+#include "planview.h"
 #include "platform/settings.h"
 #include "koda/stepaggr.h"
 #include "platform/text.h"
@@ -28,17 +29,6 @@ namespace vexo {
 namespace {
 
 constexpr int kTreeWidth = 150;  // the tree pane's width until the settings say otherwise
-
-// An empty pane of the work area until the plan views fill it.
-QWidget* EmptyPane(const QString& name) {
-  auto* pane = new QFrame;
-  pane->setObjectName(name);
-  pane->setFrameShape(QFrame::StyledPanel);
-  pane->setAutoFillBackground(true);
-  pane->setBackgroundRole(QPalette::Base);
-  pane->setMinimumSize(10, 10);
-  return pane;
-}
 
 }  // namespace
 
@@ -170,8 +160,16 @@ void CSplitterFrame::buildClient() {
   ModelTree::AddScreens();
   plans_ = new vui::PlanSplitter(splitter_);
   plans_->setObjectName("planSplitter");
+  views_ = new PlanViews(this, selection_, this);
+  views_->createPanes(plans_);
+  views_->statusSink = [this](const QString& text) { SetStatusText(text); };
+  views_->menuCommand = [this](int id) { commands_.run(id); };
+  views_->modified = [this] {
+    if (doc_) doc_->SetModifiedFlag(true);
+  };
+  views_->arrangePanes = [this] { plans_->applySplitLayout(0.5, 0.5); };
   for (int r = 0; r < 2; ++r)
-    for (int c = 0; c < 2; ++c) plans_->setPane(r, c, EmptyPane(QStringLiteral("plan%1").arg(2 * r + c)));
+    for (int c = 0; c < 2; ++c) plans_->setPane(r, c, views_->pane(2 * r + c));
   splitter_->addWidget(tree_);
   splitter_->addWidget(plans_);
   splitter_->setStretchFactor(0, 0);
@@ -271,8 +269,14 @@ bool CSplitterFrame::ErrorReports() const { return ViewSetting("Error", 0) != 0;
 int CSplitterFrame::SetModel(STEPmodel* model, bool rebuildTree) {
   const int result = EditorFrame::SetModel(model, rebuildTree);
   if (rebuildTree) FillTree();
+  if (views_) views_->takeModel(false);
   commands_.updateAll();
   return result;
+}
+
+void CSplitterFrame::RefreshViews(bool rebuildTree, bool recomputeExtents) {
+  if (rebuildTree) FillTree();
+  if (views_) views_->refresh(recomputeExtents);
 }
 
 void CSplitterFrame::ClearModel() {

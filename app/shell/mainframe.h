@@ -27,6 +27,7 @@ namespace vexo {
 class CZanDoc;
 class ModelTree;
 class ObjectSelection;
+class PlanViews;
 
 class CSplitterFrame : public QMainWindow, public EditorFrame, public vui::CommandTarget {
   Q_OBJECT
@@ -39,6 +40,7 @@ class CSplitterFrame : public QMainWindow, public EditorFrame, public vui::Comma
   ModelTree* modelTree() const { return tree_; }
   ObjectSelection* selection() const { return selection_; }
   vui::PlanSplitter* planSplitter() const { return plans_; }
+  PlanViews* planViews() const { return views_; }
   QToolBar* toolBar() const { return toolBar_; }
   QLabel* clockPane() const { return clock_; }
   const vui::DrawingTools& drawingTools() const { return tools_; }
@@ -54,6 +56,7 @@ class CSplitterFrame : public QMainWindow, public EditorFrame, public vui::Comma
   CZanDoc* document() const { return doc_; }
   // Takes the model over and, with `rebuildTree`, fills the tree from it again.
   int SetModel(STEPmodel* model, bool rebuildTree) override;
+  void RefreshViews(bool rebuildTree, bool recomputeExtents) override;
   void ClearModel();
   void SetModelPointer(STEPmodel* model) { model_ = model; }
   void FillTree();
@@ -91,6 +94,7 @@ class CSplitterFrame : public QMainWindow, public EditorFrame, public vui::Comma
   ObjectSelection* selection_ = nullptr;
   ModelTree* tree_ = nullptr;
   vui::PlanSplitter* plans_ = nullptr;
+  PlanViews* views_ = nullptr;
   QToolBar* toolBar_ = nullptr;
   QLabel* message_ = nullptr;
   QLabel* clock_ = nullptr;

@@ -118,8 +118,9 @@ TEST(MainFrame, CommandsAreRoutedAndUnbuiltOnesDisabled) {
   EXPECT_FALSE(statusBar->isChecked());
   EXPECT_TRUE(commands.action(vexo::ID_SHOW_PLANS)->isChecked());
   EXPECT_TRUE(commands.action(vexo::ID_APP_ABOUT)->isEnabled());
-  EXPECT_FALSE(commands.action(vexo::ID_ZOOM_IN)->isEnabled());  // no target handles it yet
-  EXPECT_FALSE(commands.run(vexo::ID_ZOOM_IN));
+  EXPECT_TRUE(commands.action(vexo::ID_ZOOM_IN)->isEnabled());  // the plan views handle it
+  EXPECT_FALSE(commands.action(vexo::ID_EXPAND_VIEW)->isEnabled());  // no target handles it yet
+  EXPECT_FALSE(commands.run(vexo::ID_EXPAND_VIEW));
   commands.action(vexo::ID_APP_EXIT)->trigger();
   EXPECT_FALSE(s.frame().isVisible());
 }

@@ -898,6 +898,7 @@ class ZANMDL_API Building : public STEPheader {
   STEPaggr* has_thermal_zones = nullptr;
   // Not written to files.
   int mark = 0;
+  int hide_view = 0;
 };
 
 // A space occupying a closed cell.
@@ -1012,6 +1013,8 @@ class ZANMDL_API Room : public Space {
   RoomType has_type = RoomType(0);
   Cell* has_inner_shell = nullptr;
   STEPaggr* has_refpoint = nullptr;
+  // Not written to files.
+  int hide_view = 0;
 };
 
 // Given (not simulated) temperature and humidity of a room: annual and daily cycle.

@@ -1,0 +1,236 @@
+// The plan view's commands that open a dialog: Options, and Move (a wall, a windoor or
+// opening, or a building).
+#include <QApplication>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "editor/editor_doc.h"
+#include "editor/move_size.h"
+#include "planmovedlg.h"
+#include "planview.h"
+#include "platform/settings.h"
+#include "platform/text.h"
+#include "vexoui/questions.h"
+#include "zanmdl/entities.h"
+
+namespace vexo {
+namespace {
+
+const plat::Profile& AppProfile() {
+  static const plat::Profile profile("Kelvara", "ZanView");
+  return profile;
+}
+
+QString Text(const std::string& cp1252) { return QString::fromStdString(plat::Cp1252ToUtf8(cp1252)); }
+
+void Inform(QWidget* owner, const QString& text) { vui::MessageBox(owner, text, {}, plat::MB_OK | plat::MB_ICONINFORMATION); }
+
+bool IsElement(STEPheader* h) {
+  if (!h) return false;
+  const int t = h->Type();
+  return t == EnclosingElement::kType || t == Construction::kType || t == Wall::kType || t == Floor::kType ||
+         t == Ceiling::kType || t == Windoor::kType || t == Hole::kType || t == PvArray::kType;
+}
+
+// "<space>(<cell>)" for the cell a side faces, else "Outdoors".
+QString SideText(FaceSide* side) {
+  Cell* cell = side ? side->faces_cell : nullptr;
+  if (!cell) return QStringLiteral("Outdoors");
+  Space* space = cell->Represents();
+  return Text(space ? space->Id() : "") + "(" + Text(cell->Id()) + ")";
+}
+
+}  // namespace
+
+// ---- Options ------------------------------------------------------------------------------
+
+void PlanViews::OnViewOptions() {
+  QWidget* owner = activePane();
+  const plat::Profile& p = AppProfile();
+  ViewOptions v;
+  v.eye = state_.marker[plan::kEye];
+  v.viewPoint = state_.marker[plan::kViewPoint];
+  v.min = state_.min;
+  v.max = state_.max;
+  v.grid = state_.grid;
+  v.scale = state_.scale;
+  v.snap = state_.snap;
+  v.rotate = state_.rotateStep;
+  v.zoom = state_.zoomFactor;
+  v.undoLevels = static_cast<int>(p.GetProfileInt("ViewSettings", "UndoLevels", 3));
+  v.localUndo = p.GetProfileInt("ViewSettings", "LocalUndo", 0) != 0;
+  v.recentFiles = static_cast<int>(p.GetProfileInt("Settings", "Recent Files", 4));
+  v.openRecent = p.GetProfileInt("Settings", "Open Recent File", 1) != 0;
+  v.splash = p.GetProfileInt("Settings", "Show Splash", 1) != 0;
+  v.hideRooms = p.GetProfileInt("Settings", "Hide Rooms", 0) != 0;
+  v.hideInnerShells = p.GetProfileInt("Settings", "Hide Inner Shell", 0) != 0;
+  v.autoCheckUpdate = p.GetProfileInt("Settings", "Auto Check Update", 0) != 0;
+  v.floatingToolbar = p.GetProfileInt("ViewSettings", "FloatingToolbar", 0) != 0;
+  v.autoFaceside = p.GetProfileInt("ViewSettings", "AutoFaceside", 1) != 0;
+  v.autoUpdate = p.GetProfileInt("ViewSettings", "AutoUpdate", 0) != 0;
+  v.stepErrors = p.GetProfileInt("ViewSettings", "Error", 0) != 0;
+  v.englishHelp = p.GetProfileInt("ViewSettings", "EnglishHelp", 0) != 0;
+  const ViewOptions before = v;
+
+  CViewOptionsDlg dlg(owner, v);
+  if (dlg.exec() != QDialog::Accepted) return;
+  const ViewOptions& n = dlg.values;
+  state_.grid = n.grid;
+  state_.scale = n.scale;
+  state_.snap = n.snap;
+  if (frame_) frame_->Snap(n.snap);
+  state_.rotateStep = n.rotate;
+  state_.zoomFactor = n.zoom;
+  p.WriteProfileInt("ViewSettings", "AutoUpdate", n.autoUpdate);
+  p.WriteProfileInt("Settings", "Recent Files", n.recentFiles);
+  if (n.recentFiles != before.recentFiles)
+    Inform(owner, QStringLiteral("Change of 'Recent Files' will take effect next time the program is started"));
+  p.WriteProfileInt("ViewSettings", "FloatingToolbar", n.floatingToolbar);
+  p.WriteProfileInt("ViewSettings", "Error", n.stepErrors);
+  p.WriteProfileInt("ViewSettings", "AutoFaceside", n.autoFaceside);
+  p.WriteProfileInt("Settings", "Open Recent File", n.openRecent);
+  p.WriteProfileInt("Settings", "Show Splash", n.splash);
+  p.WriteProfileInt("Settings", "Hide Rooms", n.hideRooms);
+  p.WriteProfileInt("Settings", "Hide Inner Shell", n.hideInnerShells);
+  p.WriteProfileInt("Settings", "Auto Check Update", n.autoCheckUpdate);
+  if (n.undoLevels != before.undoLevels || n.localUndo != before.localUndo) {
+    p.WriteProfileInt("ViewSettings", "UndoLevels", n.undoLevels);
+    p.WriteProfileInt("ViewSettings", "LocalUndo", n.localUndo);
+    Inform(owner, QStringLiteral("Change of undo will take effect next time the program is started"));
+  }
+  drawInnerShell_ = !n.hideInnerShells;
+  if (n.hideRooms != before.hideRooms) applyHideRooms(n.hideRooms);
+  if (n.englishHelp != before.englishHelp) {
+    p.WriteProfileInt("ViewSettings", "EnglishHelp", n.englishHelp);
+    Inform(owner, QStringLiteral("Change of language for F1-help will take effect next time the program is started"));
+  }
+  state_.marker[plan::kViewPoint] = n.viewPoint;
+  state_.marker[plan::kEye] = n.eye;
+  state_.min = n.min;
+  state_.max = n.max;
+  refresh(false);
+}
+
+// ---- Move ---------------------------------------------------------------------------------
+
+void PlanViews::MoveBuilding(Building* building) {
+  if (!frame_ || !building) return;
+  const std::vector<Vertex*>& selected = frame_->SelectedVertices();
+  Vertex* vx = selected.empty() ? nullptr : selected.front();
+  plan::Point v{0, 0, 0};
+  if (vx && vx->has_geometry) v = {vx->X(), vx->Y(), vx->Z()};
+  CBuildMoveDlg dlg(activePane(), Text(building->Id()), vx != nullptr, vx ? plan::Point{-v.x, -v.y, -v.z} : plan::Point{});
+  if (dlg.exec() != QDialog::Accepted) return;
+  moving::BuildingMove m;
+  m.distance = dlg.distance;
+  m.scale = dlg.scale;
+  m.rotation = dlg.rotation;
+  if (!moving::MoveBuilding(*frame_, building, v, m)) return;
+  refresh(true);
+  if (modified) modified();
+}
+
+void PlanViews::OnMove() {
+  if (!frame_ || !frame_->Model()) return;
+  QWidget* owner = activePane();
+  STEPheader* cur = frame_->CurrentObject();
+  Face* face = nullptr;
+  EnclosingElement* element = nullptr;
+  if (cur && cur->Type() == Face::kType) {
+    face = static_cast<Face*>(cur);
+    element = face->RepresentsEnclElem();
+  } else if (IsElement(cur)) {
+    element = static_cast<EnclosingElement*>(cur);
+    face = element->represented_by;
+  } else if (cur && cur->Type() == Building::kType) {
+    MoveBuilding(static_cast<Building*>(cur));
+    return;
+  }
+  if (!face) {
+    Inform(owner, QStringLiteral(
+                      "Select the Wall to be moved in the direction of its Normal.\nSelect Vertices of the Wall NOT to be "
+                      "moved.\nOr select a Windoor/Opening to be moved and/or sized.\nOr select a Building to be moved.\nOr "
+                      "select a Building to be moved, scaled and/or rotated relative to a selected Vertex."));
+    return;
+  }
+  STEPmodel* model = frame_->Model();
+  const std::string id = element ? element->Id() : face->Id();
+
+  if (frame_->IsInsertedFace(face)) {
+    // Windoor or opening: one selected edge of its face and one vertex of that edge.
+    const auto& edges = frame_->SelectedEdges();
+    const auto& vertices = frame_->SelectedVertices();
+    Edge* edge = edges.size() == 1 ? edges.front() : nullptr;
+    Vertex* vertex = vertices.size() == 1 ? vertices.front() : nullptr;
+    bool ok = edge && vertex && edge->VxBelongsTo(vertex);
+    if (ok) {
+      ok = false;
+      for (STEPlist* n = face->has_edge ? face->has_edge->first : nullptr; n && !ok; n = n->next) ok = n->value.inst == edge;
+    }
+    moving::LocalFrame lf;
+    const plan::Point& e = state_.marker[plan::kEye];
+    const plan::Point& vp = state_.marker[plan::kViewPoint];
+    if (!ok || !moving::WindoorFrame(vertex, edge, face, {vp.x - e.x, vp.y - e.y, vp.z - e.z}, lf)) {
+      Inform(owner, QStringLiteral("Select an Edge of the selected Windoor/Opening and\nselect one Vertex of the selected Edge.\n"));
+      return;
+    }
+    CWindoorMoveDlg dlg(owner, Text(id));
+    if (dlg.exec() != QDialog::Accepted) return;
+    frame_->Undo().Push(model, ("Move/Size " + id).c_str());
+    const double sign = lf.reversed ? -1.0 : 1.0;
+    moving::MoveSizeFace(face, lf, sign * dlg.width, sign * dlg.dist, dlg.height, dlg.offset);
+    if (dlg.moveAll && element)
+      if (Construction* holder = moving::FindHoldingConstruction(model, element))
+        for (STEPlist* n = holder->includes_segments ? holder->includes_segments->first : nullptr; n; n = n->next) {
+          auto* other = static_cast<EnclosingElement*>(n->value.inst);
+          if (other && other != element && other->represented_by)
+            moving::MoveSizeFace(other->represented_by, lf, 0, sign * dlg.dist, 0, dlg.offset);
+        }
+  } else {
+    CFaceMoveDlg dlg(owner, lastWallDistance_, SideText(face->Side(0)), SideText(face->Side(1)));
+    if (dlg.exec() != QDialog::Accepted || !(dlg.distance > 0)) return;
+    EditorDoc doc(frame_);
+    doc.MergeCoincidentVertices();
+    frame_->Undo().Push(model, ("Move " + id).c_str());
+    lastWallDistance_ = dlg.distance;
+    int index = dlg.dir1 ? 0 : 1;
+    double distance = dlg.distance;
+    FaceSide* side = face->Side(index);
+    Cell* cell = side ? side->faces_cell : nullptr;
+    if (!side || !side->has_normal || !cell) {
+      distance = -distance;
+      side = face->Side(1 - index);
+      cell = nullptr;
+    }
+    Vector offset;
+    if (side && side->has_normal) offset = Vector(side->has_normal->x, side->has_normal->y, side->has_normal->z);
+    offset *= distance;
+    ObjectList elements;
+    if (element) elements.Add(element);
+    bool holes = true;
+    if (dlg.moveAll) {
+      moving::MoveCoplanarFaces(*frame_, elements, face, offset);
+      holes = vui::MessageBox(owner, QStringLiteral("Move Windoor(s) and Opening(s)"), QStringLiteral("Move"),
+                              plat::MB_YESNO | plat::MB_ICONQUESTION) == plat::IDYES;
+    } else if (dlg.keepRooms) {
+      moving::MoveWallInCell(*frame_, elements, cell, face, offset);
+    } else {
+      moving::MoveFaceVertices(*frame_, elements, face, offset);
+      doc.CloseCellShells();
+    }
+    for (ObjectList::Entry* en = holes ? elements.First() : nullptr; en; en = en->next) {
+      if (en->key->Type() != Construction::kType) continue;
+      auto* el = static_cast<EnclosingElement*>(en->key);
+      el->MoveHoles();
+      if (!moving::InsertedElementsInside(el))
+        Inform(owner, QStringLiteral("At least one Windor or Opening is outside of '%1'").arg(Text(el->Id())));
+    }
+  }
+  OnClearSelection();
+  frame_->SetModel(model, true);
+  refresh(true);
+  if (modified) modified();
+}
+
+}  // namespace vexo
