@@ -168,6 +168,11 @@ void CSplitterFrame::buildClient() {
     if (doc_) doc_->SetModifiedFlag(true);
   };
   views_->arrangePanes = [this] { plans_->applySplitLayout(0.5, 0.5); };
+  views_->paneActivated = [this] {
+    if (QWidget* w = tree_->OpenPropertyWindow()) w->close();
+    tree_->SetActiveView(false);
+  };
+  views_->treeActive = [this] { return tree_->IsActiveView(); };
   for (int r = 0; r < 2; ++r)
     for (int c = 0; c < 2; ++c) plans_->setPane(r, c, views_->pane(2 * r + c));
   splitter_->addWidget(tree_);

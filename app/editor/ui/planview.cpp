@@ -168,6 +168,8 @@ void PlanViews::showStatus(const QString& text) {
 // ---- Commands -----------------------------------------------------------------------------
 
 bool PlanViews::updateCommand(int id, vui::CommandState& st) {
+  const bool print = id == ID_PLAN_PRINT || id == ID_PLAN_PRINT_DIRECT || id == ID_PLAN_PRINT_PREVIEW;
+  if (print && treeActive && treeActive()) return false;  // the tree prints the model list
   switch (id) {
     case ID_PLAN_ZOOM_IN:
     case ID_PLAN_ZOOM_OUT:
@@ -194,6 +196,8 @@ bool PlanViews::updateCommand(int id, vui::CommandState& st) {
 }
 
 bool PlanViews::runCommand(int id) {
+  const bool print = id == ID_PLAN_PRINT || id == ID_PLAN_PRINT_DIRECT || id == ID_PLAN_PRINT_PREVIEW;
+  if (print && treeActive && treeActive()) return false;
   CZanView* pane = activePane();
   switch (id) {
     case ID_PLAN_ZOOM_IN: OnZoomIn(); return true;
@@ -359,6 +363,7 @@ void CZanView::paintEvent(QPaintEvent*) {
 void CZanView::focusInEvent(QFocusEvent* event) {
   QAbstractScrollArea::focusInEvent(event);
   views_.setActivePane(this);
+  if (event->reason() != Qt::PopupFocusReason && views_.paneActivated) views_.paneActivated();
 }
 
 bool CZanView::ScreenToModel(int x, int y, plan::Point& p) const {

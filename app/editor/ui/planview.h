@@ -85,6 +85,8 @@ class PlanViews : public QObject, public vui::CommandTarget {
   std::function<void()> activateTree;                      // makes the tree the active view
   std::function<void()> arrangePanes;                      // both split fractions to 0.5
   std::function<void()> updateView;                        // the frame re-takes its model
+  std::function<void()> paneActivated;                     // a pane became the active view
+  std::function<bool()> treeActive;                        // the model tree is the active view
 
   bool updateCommand(int id, vui::CommandState& state) override;
   bool runCommand(int id) override;
