@@ -13,6 +13,13 @@
 #include "zanmdl/entities.h"
 #include "zanmdl/polygon3d.h"
 
+namespace {
+
+// x^(1/4) as two square roots (each correctly rounded): a fraction of pow's cost.
+double Root4(double x) { return std::sqrt(std::sqrt(x)); }
+
+}  // namespace
+
 SimFaceSide::~SimFaceSide() {
   for (SimFaceSide* c : children) delete c;
   if (ownsShellFace) FreeOpeningFace(shellFace);
@@ -31,10 +38,10 @@ void SimFaceSide::Convection(double airTemp, double windSpeed) {
   double h;
   if (std::fabs(f->normal[2]) < 0.866) {
     const double L = f->L > 0 ? f->L : 1.0;
-    h = dT <= 9.5 / (L * L * L) ? 1.42 * std::pow(dT / L, 0.25) : 1.31 * std::pow(dT, 0.33);
+    h = dT <= 9.5 / (L * L * L) ? 1.42 * Root4(dT / L) : 1.31 * std::pow(dT, 0.33);
   } else {
     const double D = f->D > 0 ? f->D : 1.0;
-    h = dT <= 0.19 / (D * D * D) ? 1.32 * std::pow(dT / D, 0.25) : 1.52 * std::pow(dT, 0.33);
+    h = dT <= 0.19 / (D * D * D) ? 1.32 * Root4(dT / D) : 1.52 * std::pow(dT, 0.33);
   }
   if (f->doubleSided) f->ChangeRsurf(1 - k, h, true);
   f->ChangeRsurf(k, h, true);
