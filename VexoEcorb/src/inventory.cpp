@@ -1,0 +1,165 @@
+// The building's inventory: areas of constructions, windows and doors and PV arrays, the yearly
+// consumption of their materials, and the layers that cannot be accounted for.
+#include <cmath>
+
+#include "lca.h"
+#include "zanmdl/entities.h"
+
+namespace lca {
+
+namespace {
+
+bool Is(const STEPheader* e, int type) { return e && e->IsKindOf(type); }
+
+template <class F>
+void Each(const STEPaggr* list, F&& f) {
+  if (!list) return;
+  for (STEPlist* n = list->First(); n; n = n->next)
+    if (n->value.inst) f(n->value.inst);
+}
+
+double AreaOf(Face* face) {
+  if (!face) return 0;
+  if (face->area == 0) {
+    if (face->loop.empty()) face->AddVertices();
+    face->CalcNormalAndCenter();
+    face->CalcArea();
+  }
+  return std::fabs(face->area);
+}
+
+InventoryItem& Entry(std::vector<InventoryItem>& list, STEPheader* key, STEPheader* object) {
+  for (InventoryItem& it : list)
+    if (it.key == key) return it;
+  return list.emplace_back(InventoryItem{key, object, 0});
+}
+
+// Adds the layers of a building element to the materials: thickness x area / lifetime, or area
+// / lifetime for windows and doors (whose materials are counted in m2).
+void AddLayers(LcaCalculation& c, const InventoryItem& item, bool windoor) {
+  auto* element = static_cast<BuildingElement*>(item.key);
+  Each(element->ComposedOf(), [&](STEPheader* e) {
+    if (!Is(e, Layer::kType)) return;
+    auto* layer = static_cast<Layer*>(e);
+    LayeredMaterial* m = layer->MadeOf();
+    if (m) {
+      if (windoor) m->Unit("m2");
+      InventoryItem& entry = Entry(c.materials, m, layer);
+      if (element->Lifetime() != 0) {
+        entry.total += (windoor ? 1.0 : layer->Thickness()) * item.total / element->Lifetime();
+        return;
+      }
+    }
+    if (layer->CheckSfb()) Entry(c.unknownLayers, layer, element);
+  });
+}
+
+// Later entries with the same code are added into the first one and removed.
+template <class Code>
+void MergeByCode(std::vector<InventoryItem>& list, Code&& code) {
+  std::vector<InventoryItem> kept;
+  std::vector<std::string> codes;
+  for (const InventoryItem& it : list) {
+    const std::string k = code(it.key);
+    size_t i = 0;
+    while (i < codes.size() && codes[i] != k) ++i;
+    if (i < codes.size()) {
+      kept[i].total += it.total;
+    } else {
+      codes.push_back(k);
+      kept.push_back(it);
+    }
+  }
+  list = std::move(kept);
+}
+
+}  // namespace
+
+std::string KeyName(STEPheader* key) {
+  if (Is(key, BuildingElement::kType)) return static_cast<const char*>(static_cast<BuildingElement*>(key)->Name());
+  if (Is(key, Material::kType)) return static_cast<const char*>(static_cast<Material*>(key)->Name());
+  return key ? key->Id() : "";
+}
+
+double KeyLifetime(STEPheader* key) {
+  return Is(key, BuildingElement::kType) ? static_cast<BuildingElement*>(key)->Lifetime() : -1.0;
+}
+
+std::string KeyUnit(STEPheader* key) {
+  return Is(key, Material::kType) ? static_cast<const char*>(static_cast<Material*>(key)->Unit()) : "";
+}
+
+std::string KeySfb(STEPheader* key) {
+  if (Is(key, BuildingElement::kType)) return static_cast<const char*>(static_cast<BuildingElement*>(key)->Sfb());
+  if (Is(key, Material::kType)) return static_cast<const char*>(static_cast<Material*>(key)->Sfb());
+  return "";
+}
+
+bool LcaCalculation::MakeInventory(STEPmodel* model, LcaLog& log, int& status) {
+  constructions.clear();
+  windoors.clear();
+  pvMaterials.clear();
+  materials.clear();
+  unknownLayers.clear();
+  STEPaggr* buildings = model ? model->GetSTEPaggr(Building::kType, 1) : nullptr;
+  Each(buildings, [&](STEPheader* b) {
+    Each(static_cast<Building*>(b)->HasThermalZones(), [&](STEPheader* z) {
+      if (!Is(z, ThermalZone::kType)) return;
+      Each(static_cast<ThermalZone*>(z)->ComposedOf(), [&](STEPheader* s) {
+        if (!Is(s, Space::kType)) return;
+        Cell* cell = static_cast<Space*>(s)->RepresentedByCell();
+        if (!cell) return;
+        Each(cell->BoundedBy(), [&](STEPheader* fsh) {
+          if (!Is(fsh, FaceSide::kType)) return;
+          auto* fs = static_cast<FaceSide*>(fsh);
+          Face* face = fs->HasFace();
+          // A face without an element has no construction to count.
+          auto* element = face ? face->RepresentsEnclElem() : nullptr;
+          if (!Is(element, Construction::kType)) return;
+          BuildingElement* type = static_cast<Construction*>(element)->OfType();
+          if (!type) return;
+          const double gross = AreaOf(fs->shell_face ? fs->shell_face : face);
+          InventoryItem& entry = Entry(constructions, type, element);
+          double net = gross;
+          Each(element->IncludesSegments(), [&](STEPheader* seg) {
+            auto* segment = static_cast<EnclosingElement*>(seg);
+            const double a = Is(seg, EnclosingElement::kType) ? AreaOf(segment->RepresentedBy()) : 0.0;
+            if (Is(seg, Hole::kType)) {
+              net -= a;
+            } else if (Is(seg, Windoor::kType)) {
+              if (BuildingElement* wt = static_cast<Windoor*>(seg)->OfType()) Entry(windoors, wt, seg).total += a;
+              net -= a;
+            } else if (Is(seg, PvArray::kType)) {
+              if (PvMaterial* pm = static_cast<PvArray*>(seg)->MadeOf()) Entry(pvMaterials, pm, seg).total += a;
+            }
+          });
+          entry.total += net;
+        });
+      });
+    });
+  });
+  if (buildings) {
+    DeleteSTEPlist(&buildings->first);
+    delete buildings;
+  }
+  for (const InventoryItem& c : constructions) AddLayers(*this, c, false);
+  for (const InventoryItem& w : windoors) AddLayers(*this, w, true);
+  MergeByCode(constructions, KeySfb);
+  MergeByCode(windoors, KeySfb);
+  MergeByCode(pvMaterials, KeySfb);
+  MergeByCode(materials, KeySfb);
+  std::vector<InventoryItem> layers;
+  for (const InventoryItem& l : unknownLayers) {
+    bool seen = false;
+    for (const InventoryItem& k : layers) seen = seen || std::string(k.key->Id()) == l.key->Id();
+    if (!seen) layers.push_back(l);
+  }
+  unknownLayers = std::move(layers);
+  if (unknownLayers.empty()) return true;
+  log.Add("Found the following unknown material layers:", 3, 5);
+  for (const InventoryItem& l : unknownLayers) log.Add(l.key->Id(), 4, 5);
+  status = 0;
+  return false;
+}
+
+}  // namespace lca
