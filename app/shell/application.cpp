@@ -8,6 +8,7 @@
 #include "commands.h"
 #include "document.h"
 #include "platform/settings.h"
+#include "platform/text.h"
 #include "mainframe.h"
 #include "planview.h"
 #include "platform/version.h"
@@ -15,6 +16,7 @@
 #include "vexoui/messages.h"
 #include "vexoui/questions.h"
 #include "vexoui/screens.h"
+#include "zandb5ui/window.h"
 
 namespace vexo {
 
@@ -24,10 +26,13 @@ CZanApp::CZanApp() {
     catalogued = true;
     vui::AddScreen("about", [](QWidget* main) { return new CAboutDlg(main); });
     AddSimulationScreens();
+    // Pictured with the database that comes with the program.
+    zandb::AddWindowScreens([] { return plat::TextFromPath(plat::ProgramDir().parent_path() / "data" / "Standard.zandb"); });
   }
 }
 
 CZanApp::~CZanApp() {
+  database_.Close();
   // The document lets go of the model before the frame (and with it the undo files) goes.
   doc_.reset();
   frame_.reset();
@@ -54,7 +59,17 @@ bool CZanApp::InitInstance(const QString& file) {
     doc_->OnNewDocument();
   commands_.updateAll();
   frame_->show();
+  // The components database waits minimised beside the frame.
+  zandb::InstallWindow("ZanView");
+  const std::string database = DatabasePath();
+  if (QFileInfo(QString::fromStdString(database)).isFile())
+    database_.Setup(database, frame_->handle(), zandb::kShowMinimized);
   return true;
+}
+
+std::string CZanApp::DatabasePath() const {
+  if (frame_ && !frame_->databasePath().isEmpty()) return frame_->databasePath().toStdString();
+  return plat::TextFromPath(plat::ProgramDir().parent_path() / "data" / "Standard.zandb");
 }
 
 bool CZanApp::OpenDocumentFile(const QString& path) {
@@ -63,7 +78,7 @@ bool CZanApp::OpenDocumentFile(const QString& path) {
 }
 
 bool CZanApp::updateCommand(int id, vui::CommandState&) {
-  return id == ID_APP_ABOUT || id == ID_APP_EXIT || id == ID_FILE_OPEN || id == ID_FILE_NEW;
+  return id == ID_APP_ABOUT || id == ID_APP_EXIT || id == ID_FILE_OPEN || id == ID_FILE_NEW || id == ID_OPEN_DATABASE;
 }
 
 bool CZanApp::runCommand(int id) {
@@ -86,6 +101,9 @@ bool CZanApp::runCommand(int id) {
       OpenDocumentFile(vui::AskFileName(frame_.get(), fd));
       return true;
     }
+    case ID_OPEN_DATABASE:
+      database_.Setup(DatabasePath(), frame_->handle(), zandb::kShowNormal);
+      return true;
     case ID_APP_EXIT:
       if (frame_) frame_->close();
       return true;

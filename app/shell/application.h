@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "vexoui/commands.h"
+#include "zandb5/zandb.h"
 
 namespace vexo {
 
@@ -28,11 +29,15 @@ class CZanApp : public vui::CommandTarget {
 
   bool updateCommand(int id, vui::CommandState& state) override;
   bool runCommand(int id) override;
+  // The project's components database, else the one that comes with the program.
+  std::string DatabasePath() const;
+  ZanDB& database() { return database_; }
 
  private:
   vui::Commands commands_;
   std::unique_ptr<CSplitterFrame> frame_;
   std::unique_ptr<CZanDoc> doc_;
+  ZanDB database_;  // the components database window
 };
 
 // The program's entry point: "Vexo [--screenshots FOLDER] [PROJECT]". With --screenshots the program

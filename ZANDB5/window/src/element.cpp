@@ -372,6 +372,9 @@ void CLayerPage::FillList(int select) {
 }
 
 void CLayerPage::fillMaterials(char letter) {
+  // The group of the material's class is the one shown.
+  for (int i = 0; i < group_->count(); ++i)
+    if (plat::AsciiLower(S(group_->itemText(i))[0]) == plat::AsciiLower(letter)) group_->setCurrentIndex(i);
   CMaterialSet& m = sheet_.db->m_MaterialSet;
   if (!m.Select(std::string(1, letter), true)) {
     material_->clear();
@@ -648,6 +651,22 @@ void CZanDBWindow::EditMaterial(CEditSheet& sheet, bool raise) {
   if (!updatable(1)) return;
   sheet.db = &db;
   if (db.m_MaterialSet.IsEOF() || db.m_MaterialSet.IsBOF()) return;
+  AddMaterialPages(sheet);
+  MaterialEdit& m = sheet.mat;
+  if (RunDialog(sheet) == QDialog::Accepted) {
+    std::string error;
+    WriteEditedMaterial(db, m, &error);
+    Report(error);
+    if (kind_ == 1) select_ = m.material.sfb;
+  }
+  if (kind_ == 1) Refresh();
+  else m_bStale = true;
+  if (raise) BringToTop();
+}
+
+void CZanDBWindow::AddMaterialPages(CEditSheet& sheet) {
+  CZanDB& db = *Database();
+  sheet.db = &db;
   sheet.mat.material.Load(db.m_MaterialSet);
   sheet.mat.LoadAspects(db, ShowAmount());
   MaterialEdit& m = sheet.mat;
@@ -664,15 +683,6 @@ void CZanDBWindow::EditMaterial(CEditSheet& sheet, bool raise) {
   if (m.finish.shown) sheet.addPage(new CFinishMaterialPage(sheet));
   if (m.pv.shown) sheet.addPage(new CPvMaterialPage(sheet));
   if (m.environment.shown) sheet.addPage(new CEnvMaterialPage(sheet));
-  if (RunDialog(sheet) == QDialog::Accepted) {
-    std::string error;
-    WriteEditedMaterial(db, m, &error);
-    Report(error);
-    if (kind_ == 1) select_ = m.material.sfb;
-  }
-  if (kind_ == 1) Refresh();
-  else m_bStale = true;
-  if (raise) BringToTop();
 }
 
 void CZanDBWindow::NewElement(CEditSheet& sheet) {
@@ -699,13 +709,7 @@ void CZanDBWindow::EditElement(CEditSheet& sheet) {
   sheet.m_pOwner = this;
   const std::string sfb = selected_ >= 0 ? S(list_->topLevelItem(selected_)->text(0)) : std::string();
   if (!db.m_BuildElemSet.FindSfb(sfb)) return;
-  sheet.element.Load(db.m_BuildElemSet);
-  m_bStale = true;
-  sheet.addPage(new CBuildingElementPage(sheet, false));
-  if (!sheet.element.sfb.empty()) {
-    sheet.addPage(new CLayerPage(sheet, false));
-    if (ShowAmount()) sheet.addPage(new CLayerPage(sheet, true));
-  }
+  AddElementPages(sheet);
   if (RunDialog(sheet) == QDialog::Accepted) {
     std::string error;
     WriteEditedElement(db, sheet.element, &error);
@@ -714,6 +718,19 @@ void CZanDBWindow::EditElement(CEditSheet& sheet) {
   select_ = sheet.element.sfb;
   Refresh();
   BringToTop();
+}
+
+void CZanDBWindow::AddElementPages(CEditSheet& sheet) {
+  CZanDB& db = *Database();
+  sheet.db = &db;
+  sheet.m_pOwner = this;
+  sheet.element.Load(db.m_BuildElemSet);
+  m_bStale = true;
+  sheet.addPage(new CBuildingElementPage(sheet, false));
+  if (!sheet.element.sfb.empty()) {
+    sheet.addPage(new CLayerPage(sheet, false));
+    if (ShowAmount()) sheet.addPage(new CLayerPage(sheet, true));
+  }
 }
 
 void CZanDBWindow::CopyElement() {

@@ -73,6 +73,7 @@ CZanDBWindow::CZanDBWindow(plat::WindowHandle host)
   setWindowFlags(Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
   setWindowIcon(vui::GlyphIcon("database"));
   setObjectName("zandbWindow");
+  setAttribute(Qt::WA_QuitOnClose, false);  // the host's frame ends the program, not this window
   auto button = [this](const char* text, const char* name, const char* tip) {
     auto* b = new QPushButton(text, this);
     b->setObjectName(name);

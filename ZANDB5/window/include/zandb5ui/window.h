@@ -126,6 +126,9 @@ class CZanDBWindow : public QDialog, public CZanDBDlg {
   void NewElement(CEditSheet& sheet);
   void EditElement(CEditSheet& sheet);
   void CopyElement();
+  // The pages of an edit of the material (element) the material (element) set stands on.
+  void AddMaterialPages(CEditSheet& sheet);
+  void AddElementPages(CEditSheet& sheet);
   // Runs a sheet modally; tests install a runner that drives it instead.
   static void SetSheetRunner(std::function<int(QDialog&)> runner);
   static int RunDialog(QDialog& dialog);
