@@ -173,6 +173,7 @@ void CSplitterFrame::buildClient() {
     tree_->SetActiveView(false);
   };
   views_->treeActive = [this] { return tree_->IsActiveView(); };
+  PlanViews::AddScreens();
   for (int r = 0; r < 2; ++r)
     for (int c = 0; c < 2; ++c) plans_->setPane(r, c, views_->pane(2 * r + c));
   splitter_->addWidget(tree_);

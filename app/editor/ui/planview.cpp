@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QGridLayout>
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -13,6 +14,8 @@
 #include <cstdio>
 
 #include "objectselection.h"
+#include "planmovedlg.h"
+#include "vexoui/screens.h"
 #include "platform/settings.h"
 #include "platform/text.h"
 #include "vexoui/clock.h"
@@ -68,6 +71,7 @@ const vui::PopupRow kPaneMenu[] = {
 
 PlanViews::PlanViews(EditorFrame* frame, ObjectSelection* selection, QObject* parent)
     : QObject(parent), frame_(frame), selection_(selection) {
+  setObjectName(QStringLiteral("planViews"));
   if (frame_) state_.snap = frame_->Snap();
   if (selection_)
     connect(selection_, &ObjectSelection::currentChanged, this, [this](STEPheader*, QObject*) {
@@ -83,6 +87,51 @@ PlanViews::~PlanViews() {
 void PlanViews::createPanes(QWidget* parent) {
   for (int k = 0; k < 4; ++k) panes_[k] = new CZanView(*this, k, parent);
   active_ = panes_[plan::kXY];
+}
+
+void PlanViews::AddScreens() {
+  static bool catalogued = false;
+  if (catalogued) return;
+  catalogued = true;
+  auto shown = [](QWidget* main) { return main ? main->findChild<PlanViews*>(QStringLiteral("planViews")) : nullptr; };
+  // The four panes of the model in a window of their own, and the 3D pane alone, larger.
+  vui::AddScreen("planViews", [shown](QWidget* main) -> QWidget* {
+    PlanViews* v = shown(main);
+    auto* window = new QWidget;
+    window->setWindowTitle(QStringLiteral("Plan views"));
+    window->resize(1000, 760);
+    auto* grid = new QGridLayout(window);
+    auto* views = new PlanViews(v ? v->frame() : nullptr, nullptr, window);
+    views->createPanes(window);
+    for (int k = 0; k < 4; ++k) grid->addWidget(views->pane(k), k / 2, k % 2);
+    window->show();
+    views->takeModel(true);
+    return window;
+  });
+  vui::AddScreen("planView3D", [shown](QWidget* main) -> QWidget* {
+    PlanViews* v = shown(main);
+    auto* window = new QWidget;
+    window->setWindowTitle(QStringLiteral("3D view"));
+    window->resize(900, 680);
+    auto* views = new PlanViews(v ? v->frame() : nullptr, nullptr, window);
+    views->createPanes(window);
+    for (int k = 0; k < 3; ++k) views->pane(k)->hide();
+    auto* layout = new QGridLayout(window);
+    layout->addWidget(views->pane(plan::kXYZ), 0, 0);
+    window->show();
+    views->takeModel(true);
+    views->state().scale = std::max(1.0, views->state().scale * 0.6);  // larger than in the main window
+    views->refresh(false);
+    return window;
+  });
+  vui::AddScreen("viewOptions", [](QWidget* main) -> QWidget* { return new CViewOptionsDlg(main, ViewOptions{}); });
+  vui::AddScreen("moveFace", [](QWidget* main) -> QWidget* {
+    return new CFaceMoveDlg(main, 0, QStringLiteral("Office(Cell-1)"), QStringLiteral("Outdoors"));
+  });
+  vui::AddScreen("moveWindoor", [](QWidget* main) -> QWidget* { return new CWindoorMoveDlg(main, QStringLiteral("W-1")); });
+  vui::AddScreen("moveBuilding", [](QWidget* main) -> QWidget* {
+    return new CBuildMoveDlg(main, QStringLiteral("Building"), true, {-10, -5, 0});
+  });
 }
 
 CZanView* PlanViews::activePane() const { return active_ ? active_.data() : panes_[plan::kXY]; }

@@ -48,6 +48,8 @@ class PlanViews : public QObject, public vui::CommandTarget {
   plan::ViewState& state() { return state_; }
   const vui::DrawingTools& tools() const { return tools_; }
 
+  // The panes of the main window and the dialogs of the views, pictured by the screenshots.
+  static void AddScreens();
   // Makes the four panes (kinds 0 to 3) as children of `parent`; the caller lays them out.
   void createPanes(QWidget* parent);
   CZanView* pane(int kind) const { return panes_[kind]; }

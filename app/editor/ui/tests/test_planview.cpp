@@ -313,3 +313,25 @@ TEST(PlanView, WallMoveDialogRemembersItsDistanceAndRecordsOneStep) {
   v.views.OnMove();
   EXPECT_EQ(v.frame.Undo().Steps().size(), 1u);
 }
+
+TEST(PlanView, DroppedRefPointMovesSnappedAndTellsTheDaylightWindow) {
+  ZanTotalModel model;
+  CurrentModel(&model);
+  fixtures::MakeBoxRoom(&model);
+  Views v(&model);
+  int told = 0;
+  v.views.daylightNotify = [&] { ++told; };
+  plan::Point& ref = v.views.state().marker[plan::kRefPoint];
+  ref = {2, 2, 1.5};
+  v.record(plan::kXZ);  // places the markers' pick regions
+  QWidget* port = v.pane(plan::kXZ)->viewport();
+  QTest::mousePress(port, Qt::LeftButton, Qt::NoModifier, v.at(plan::kXZ, 2, 2, 1.5));
+  const QPoint to = v.at(plan::kXZ, 3.04, 2, 0.77);
+  QTest::mouseMove(port, to);
+  QTest::mouseRelease(port, Qt::LeftButton, Qt::NoModifier, to);
+  EXPECT_NEAR(ref.x, 3.0, 1e-9);
+  EXPECT_NEAR(ref.z, 0.8, 1e-9);
+  EXPECT_DOUBLE_EQ(ref.y, 2);  // the front elevation keeps y
+  EXPECT_EQ(told, 1);
+  EXPECT_TRUE(v.frame.Undo().Steps().empty());
+}
