@@ -13,6 +13,7 @@
 
 #include "commands.h"
 #include "document.h"
+#include "editor/add_commands.h"
 #include "modeltree.h"
 #include "objectselection.h"
 #include "planview.h"
@@ -154,6 +155,13 @@ void CSplitterFrame::buildClient() {
   host.cleanGeometry = [this] {
     if (doc_) doc_->CleanGeometry(false);
   };
+  // The tree's Delete of a room, face, element or building is the plan view's, for the object
+  // the tree names: a vertex or edge picked earlier in a view is not what the person meant.
+  host.planDelete = [this] {
+    selectedVertices_.clear();
+    selectedEdges_.clear();
+    EditCommands(*this, EditorHooks()).OnDelete();
+  };
   tree_->setHost(host);
   tree_->SetActiveView(true);  // the first view the frame shows
   ModelTree::AddCommands(commands_);
@@ -192,6 +200,29 @@ void CSplitterFrame::SetStatusText(const QString& text) {
 }
 
 QTreeWidget* CSplitterFrame::tree() const { return tree_; }
+
+EditHooks CSplitterFrame::EditorHooks() {
+  EditHooks hooks;
+  hooks.setModified = [this] {
+    if (doc_) doc_->SetModifiedFlag(true);
+    commands_.requestUpdate();
+  };
+  hooks.showInTree = [this](STEPheader* object) { tree_->ShowObject(object, true); };
+  hooks.cleanGeometry = [this] {
+    if (doc_) doc_->CleanGeometry(false);
+  };
+  hooks.removeUnusedObjects = [this] {
+    if (doc_) doc_->RemoveUnusedObjects();
+  };
+  hooks.treeDelete = [this] {
+    tree_->SetConfirm(false);
+    tree_->OnDelete();
+    tree_->SetConfirm(true);
+  };
+  hooks.objectAboveInTree = [this] { return ModelTree::ObjectOf(tree_->itemAbove(tree_->currentItem())); };
+  hooks.updateView = [this] { SetModel(model_, true); };
+  return hooks;
+}
 
 bool CSplitterFrame::updateCommand(int id, vui::CommandState& state) {
   if (tree_->updateCommand(id, state)) return true;  // the tree first while it is the active view

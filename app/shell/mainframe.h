@@ -11,6 +11,7 @@
 #include "vexoui/drawing.h"
 #include "vexoui/messages.h"
 
+struct EditHooks;
 class QLabel;
 class QSplitter;
 class QToolBar;
@@ -69,6 +70,8 @@ class CSplitterFrame : public QMainWindow, public EditorFrame, public vui::Comma
   double PlanScale() const { return scale_; }
   double PlanGrid() const { return grid_; }
   bool ErrorReports() const;
+  // What the editing commands of the views ask of the frame, the document and the tree.
+  EditHooks EditorHooks();
   void OnEditUndo();
   void OnEditRedo();
 

@@ -30,6 +30,7 @@ class EditorFrame {
   // ---- Frame state and services --------------------------------------------------------
   STEPmodel* Model() const { return model_; }
   const std::vector<Building*>& Buildings() const { return buildings_; }
+  void AppendBuilding(Building* building) { buildings_.push_back(building); }
   STEPheader* CurrentObject() const { return current_; }
   virtual void SetCurrentObject(STEPheader* object) { current_ = object; }
   std::vector<Vertex*>& SelectedVertices() { return selectedVertices_; }
