@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "geom5/polygon.h"
+#include "geom5/region.h"
 #include "walk.h"
 
 using namespace edwalk;
@@ -668,4 +670,262 @@ void EditCommands::DeleteSelectedEdges() {
   frame_.RefreshViews(true, true);
   if (frame_.CurrentObject() && hooks_.showInTree) hooks_.showInTree(frame_.CurrentObject());
   Modified();
+}
+
+// ---- Windoors, openings and PV arrays -----------------------------------------------------
+
+namespace {
+
+constexpr int kKindType[] = {23, 22, 25};
+constexpr const char* kKindName[] = {"Windoor", "Opening", "PvArray"};
+
+Vector Unit(Vector v) {
+  const double l = std::sqrt(v.Dot(v));
+  if (l > 0) v *= 1.0 / l;
+  return v;
+}
+Vector Cross(const Vector& a, const Vector& b) {
+  Vector out;
+  a.Cross(b, out);
+  return out;
+}
+Vector Minus(const Vector& a, const Vector& b) { return Vector(a.x - b.x, a.y - b.y, a.z - b.z); }
+
+// The face of the element of the current object (a face, or an element with a face).
+void CurrentWall(STEPheader* current, EnclosingElement*& wall, Face*& face) {
+  wall = nullptr;
+  face = Typed<Face>(current);
+  if (face) wall = face->RepresentsEnclElem();
+  else if (current && current->IsKindOf(EnclosingElement::kType)) {
+    wall = static_cast<EnclosingElement*>(current);
+    face = Typed<Face>(wall->represented_by);
+  }
+}
+
+// The sides of an inserted element's face look into the cells that the wall's sides face.
+void TakeSides(Face* made, Face* wall) {
+  for (int i = 0; i < 2; ++i) {
+    FaceSide* to = made->Side(i);
+    FaceSide* from = wall->has_face_side && wall->has_face_side->GetMemberCount() > i ? wall->Side(i) : nullptr;
+    if (!to || !from) continue;
+    to->faces_cell = from->faces_cell;
+    to->has_normal = from->has_normal;
+  }
+}
+
+}  // namespace
+
+EditCommands::WindoorLayout& EditCommands::RememberedLayout() {
+  static WindoorLayout layout;
+  return layout;
+}
+double& EditCommands::RememberedDt() {
+  static double dt = 0.03;
+  return dt;
+}
+double& EditCommands::RememberedDt0() {
+  static double dt0 = 0.05;
+  return dt0;
+}
+
+bool EditCommands::CanAddWindoors() const {
+  EnclosingElement* wall;
+  Face* face;
+  CurrentWall(frame_.CurrentObject(), wall, face);
+  return wall && wall->IsKindOf(Construction::kType) && wall->Type() != Windoor::kType;
+}
+
+bool EditCommands::WallForWindoors(EnclosingElement*& wall, Face*& face, Vertex*& vertex, Edge*& edge) {
+  CurrentWall(frame_.CurrentObject(), wall, face);
+  std::vector<Vertex*>& vs = frame_.SelectedVertices();
+  std::vector<Edge*>& es = frame_.SelectedEdges();
+  vertex = vs.size() == 1 ? vs[0] : nullptr;
+  edge = es.size() == 1 ? es[0] : nullptr;
+  if (!wall || !face || !vertex || !edge || !face->has_edge || face->has_edge->IsMember(edge) < 0 ||
+      (edge->FirstVertex() != vertex && edge->SecondVertex() != vertex)) {
+    Info("Select a Wall to contain the Windoor(s) or Opening(s).\nSelect an Edge of the selected Wall and\nselect one "
+         "Vertex of the selected Edge.\nThe Windoors will be created along the edge and relative to the Vertex.\n"
+         "Positive direction from the selected Vertex to the non-selected Vertex.");
+    return false;
+  }
+  return true;
+}
+
+std::unique_ptr<EditCommands::WindoorBatch> EditCommands::BeginWindoors(int kind, const Vector& view) {
+  EnclosingElement* wall;
+  Face* face;
+  Vertex* vertex;
+  Edge* edge;
+  if (kind < 0 || kind > 2 || !WallForWindoors(wall, face, vertex, edge)) return nullptr;
+  if (face->loop.empty()) face->AddVertices();
+  face->CalcNormalAndCenter();
+  if (face->loop.empty()) return nullptr;
+  const Vector d = Unit(view);
+  Vector n = Unit(face->normal);
+  if (n.Dot(d) > 0) n *= -1;
+  const Vector o = Position(vertex);
+  Vector x = Unit(Minus(Position(edge->Opposit(vertex)), o));
+  auto batch = std::unique_ptr<WindoorBatch>(new WindoorBatch(*this, kind, wall, face, static_cast<int>(face->loop.size())));
+  if (Unit(Cross(x, d)).z < 0) {
+    x *= -1;
+    batch->mirror_ = true;
+  }
+  batch->origin_ = o;
+  batch->x_ = x;
+  batch->y_ = Unit(Cross(n, x));
+  for (Vertex* v : face->loop) {
+    const Vector p = Minus(Position(v), o);
+    batch->outline_.AddPoint(static_cast<int>(p.Dot(batch->x_) * 100), static_cast<int>(p.Dot(batch->y_) * 100));
+  }
+  return batch;
+}
+
+Vector EditCommands::WindoorBatch::ToModel(double u, double v) const {
+  return Vector(origin_.x + u * x_.x + v * y_.x, origin_.y + u * x_.y + v * y_.y, origin_.z + u * x_.z + v * y_.z);
+}
+
+int EditCommands::WindoorBatch::Apply(const WindoorLayout& l) {
+  EditorFrame& frame = owner_.frame_;
+  STEPmodel* model = frame.Model();
+  if (!model) return 0;
+  CurrentModel(model);
+  const double s = mirror_ ? -1 : 1;
+  const double stepX = s * (l.width + l.xSpacing), stepY = l.height + l.ySpacing;
+  int made = 0;
+  for (int i = 0; i < l.xItems; ++i)
+    for (int j = 0; j < l.yItems; ++j) {
+      const double a = s * l.distance + i * stepX, c = s * (l.distance + l.width) + i * stepX;
+      const double b = l.offset + j * stepY, e = l.offset + l.height + j * stepY;
+      const double corners[4][2] = {{a, b}, {c, b}, {c, e}, {a, e}};
+      bool inside = true;
+      for (const auto& k : corners)
+        inside = inside && outline_.Contains({static_cast<int>(k[0] * 100), static_cast<int>(k[1] * 100)});
+      if (!inside && plat::MessageBox(frame.Window(),
+                                      "At least one Windoor or Opening is outside the Wall.\nDo you accept anyway?",
+                                      "Vexo", plat::MB_YESNO | plat::MB_ICONQUESTION) != plat::IDYES) {
+        frame.RefreshViews(true, true);
+        return made;
+      }
+      EditorFrame::Point3 p[4];
+      for (int k = 0; k < 4; ++k) {
+        const Vector m = ToModel(corners[k][0], corners[k][1]);
+        p[k] = {m.x, m.y, m.z};
+      }
+      if (undoPending_) {
+        frame.Undo().Push(model, Format("Add %s to %s", kKindName[kind_], IdOf(wall_)).c_str());
+        undoPending_ = false;
+      }
+      Face* f = frame.NewFace(kKindType[kind_], nullptr, {&p[0], &p[1], &p[2], &p[3], &p[0]});
+      EnclosingElement* element = f ? f->RepresentsEnclElem() : nullptr;
+      if (!element) continue;
+      ListOf(&wall_->includes_segments)->Append(element);
+      if (!l.name.empty())
+        element->Id(made_ == 0 ? l.name.c_str() : (l.name + "-" + std::to_string(made_)).c_str());
+      TakeSides(f, face_);
+      ++made_;
+      ++made;
+    }
+  frame.RefreshViews(true, true);
+  return made;
+}
+
+void EditCommands::EndWindoors() {
+  frame_.SelectedVertices().clear();
+  frame_.SelectedEdges().clear();
+  frame_.RefreshViews(false, true);
+  Modified();
+}
+
+bool EditCommands::InsertWindoor(bool windoor, double dt, double dt0) {
+  EnclosingElement* wall;
+  Face* face;
+  CurrentWall(frame_.CurrentObject(), wall, face);
+  STEPmodel* model = frame_.Model();
+  if (!wall || !face || !model) return false;
+  if (wall->includes_segments && wall->includes_segments->GetMemberCount() > 0) {
+    frame_.Error("The Wall includes already Windoors or Openings");
+    return false;
+  }
+  if (wall->Type() == Windoor::kType || wall->Type() == Hole::kType) {
+    frame_.Error("The selected object is a Windoor or Opening");
+    return false;
+  }
+  RememberedDt() = dt;
+  RememberedDt0() = dt0;
+  if (face->loop.empty()) {
+    face->AddVertices();
+    face->CalcNormalAndCenter();
+    face->CalcArea();
+  }
+  if (face->loop.size() < 3 || std::fabs(face->area) < 0.001 || dt <= 1e-5) return false;
+  Matrix4d m;
+  double depth = 0;
+  if (!face->Trans2d(m, depth, false)) return false;
+  auto toPlane = [&m](const Vector& p) {
+    Vector4d q(p.x, p.y, p.z), out;
+    m.Mult(q, out);
+    return out;
+  };
+  XPolygon2D outline;
+  for (Vertex* v : face->loop) {
+    const Vector4d q = toPlane(Position(v));
+    outline.AddVertex(q.x, q.y);
+  }
+  std::unique_ptr<XPolygon2D> shrunk(outline.Shrink(dt));
+  if (!shrunk || shrunk->Vectors() < 3) return false;
+  std::vector<std::pair<double, double>> result;
+  for (XVector2D* v = shrunk->First(); v; v = v->next) result.push_back({v->x0, v->y0});
+  // An inner shell face inside the wall narrows the element to it, dt0 from its outline.
+  for (int i = 0; i < 2 && face->loop.size() > 2; ++i) {
+    FaceSide* side = face->has_face_side && face->has_face_side->GetMemberCount() > i ? face->Side(i) : nullptr;
+    Face* shell = side ? side->shell_face : nullptr;
+    if (!shell) continue;
+    if (shell->loop.empty()) {
+      shell->AddVertices();
+      shell->CalcNormalAndCenter();
+      shell->CalcArea();
+    }
+    if (std::fabs(shell->area) < 0.001) continue;
+    const Vector n = shell->normal, c = shell->center;
+    XPolygon2D inner;
+    for (Vertex* v : shell->loop) {
+      Vector l = Position(v);
+      const double k = (n.Dot(c) - n.Dot(l)) / n.Dot(n);
+      l += Vector(k * n.x, k * n.y, k * n.z);
+      const Vector4d q = toPlane(l);
+      inner.AddVertex(q.x, q.y);
+    }
+    std::unique_ptr<XPolygon2D> narrowed(dt0 > 1e-5 ? inner.Shrink(dt0) : nullptr);
+    XPolygon2D* clip = narrowed ? narrowed.get() : &inner;
+    XRegion2D region;
+    XPolygon2D* current = region.OpenPolygon(nullptr, 0);
+    for (const auto& [x, y] : result) current->AddVertex(x, y);
+    region.ClosePolygon(current);
+    std::unique_ptr<XRegion2D> inside(region.ClipInside(clip));
+    result.clear();
+    if (XPolygon2D* first = inside ? inside->First() : nullptr)
+      for (XVector2D* v = first->First(); v; v = v->next) result.push_back({v->x0, v->y0});
+    if (result.empty()) return false;
+  }
+  if (result.size() < 3) return false;
+  Matrix4d back;
+  if (std::fabs(m.Inverse(back)) < 1e-12) return false;
+  CurrentModel(model);
+  frame_.Undo().Push(model, Format("Insert %s in %s", windoor ? "Windoor" : "Opening", IdOf(wall)).c_str());
+  std::vector<EditorFrame::Point3> points;
+  for (const auto& [x, y] : result) {
+    Vector4d q(x, y, -depth), out;
+    back.Mult(q, out);
+    points.push_back({out.x, out.y, out.z});
+  }
+  Face* made = frame_.NewFaceFromPoints(windoor ? 23 : 22, nullptr, points.data(), static_cast<int>(points.size()));
+  EnclosingElement* element = made ? made->RepresentsEnclElem() : nullptr;
+  if (!element) return false;
+  ListOf(&wall->includes_segments)->Append(element);
+  TakeSides(made, face);
+  frame_.RefreshViews(true, true);
+  frame_.SetCurrentObject(made);
+  if (hooks_.showInTree) hooks_.showInTree(made);
+  Modified();
+  return true;
 }

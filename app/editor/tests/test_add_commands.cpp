@@ -7,12 +7,20 @@
 
 #include "editor/add_commands.h"
 #include "editor_test_util.h"
+#include "zanmdl/topology.h"
 
 namespace {
 
 using edtest::Count;
 using edtest::Messages;
 using edtest::Written;
+using zanmdl::Typed;
+
+template <class F>
+void Each(STEPaggr* list, F f) {
+  for (STEPlist* n = list ? list->first : nullptr; n; n = n->next)
+    if (n->value.inst) f(n->value.inst);
+}
 
 struct Bench {
   std::unique_ptr<ZanTotalModel> model = std::make_unique<ZanTotalModel>();
@@ -276,6 +284,115 @@ TEST(AddCommands, DeleteTakesASelectedVertexBeforeTheCurrentObject) {
   b.commands.OnDelete();
   EXPECT_EQ(b.LastStep(), "Delete '" + id + "'");
   EXPECT_EQ(Count<Room>(*b.model), 0);
+}
+
+// Windoors laid out along the bottom edge of the south wall (x 1..6 at y 2, 2.8 m high), seen
+// from the south.
+struct WallCase {
+  const char* what;
+  bool fromRight;  // the selected vertex is the lower right corner
+  int xItems, yItems;
+  std::vector<double> starts;  // model x of each item's left edge
+};
+
+TEST(AddCommands, WindoorsAlongAWallEdge) {
+  const WallCase cases[] = {
+      {"defaults", false, 1, 1, {1.2}},
+      {"three along", false, 3, 1, {1.2, 2.4, 3.6}},
+      {"from the right corner", true, 1, 1, {4.8}},
+      {"no rows", false, 1, 0, {}},
+  };
+  for (const WallCase& c : cases) {
+    Bench b;
+    b.Box(5, 4, 2.8);
+    Face* south = b.FaceIn(1, 2);
+    Vertex* left = b.VertexAt(1, 2, 0);
+    Vertex* right = b.VertexAt(6, 2, 0);
+    Edge* bottom = nullptr;
+    Each(south->has_edge, [&](STEPheader* h) {
+      auto* e = static_cast<Edge*>(h);
+      if (e->VxBelongsTo(left) && e->VxBelongsTo(right)) bottom = e;
+    });
+    ASSERT_TRUE(bottom) << c.what;
+    b.frame.SetCurrentObject(south);
+    b.frame.SelectedVertices() = {c.fromRight ? right : left};
+    b.frame.SelectedEdges() = {bottom};
+    const size_t steps = b.Steps();
+    auto batch = b.commands.BeginWindoors(EditCommands::kWindoor, Vector(0, 1, 0));
+    ASSERT_TRUE(batch) << c.what;
+    EXPECT_EQ(batch->Mirror(), c.fromRight) << c.what;
+    EditCommands::WindoorLayout layout;
+    layout.xItems = c.xItems;
+    layout.yItems = c.yItems;
+    layout.name = "W";
+    EXPECT_EQ(batch->Apply(layout), static_cast<int>(c.starts.size())) << c.what;
+    b.commands.EndWindoors();
+    EXPECT_TRUE(b.messages.texts.empty()) << c.what;  // every item inside the wall: nothing asked
+    for (double x : c.starts) {
+      EXPECT_TRUE(b.VertexAt(x, 2, 0.8) && b.VertexAt(x + 1, 2, 1.8)) << c.what << " " << x;
+    }
+    EXPECT_EQ(b.Steps(), steps + (c.starts.empty() ? 0 : 1)) << c.what;
+    EXPECT_EQ(Count<Windoor>(*b.model), static_cast<int>(c.starts.size())) << c.what;
+    if (c.starts.size() == 3) {
+      EXPECT_EQ(b.LastStep(), "Add Windoor to " + std::string(south->RepresentsEnclElem()->Id()));
+      int named = 0;
+      for (STEPheader* h = b.model->Inst(); h; h = h->NextHead())
+        if (h->Type() == Windoor::kType) {
+          const std::string want = named == 0 ? "W" : "W-" + std::to_string(named);
+          EXPECT_EQ(h->Id(), want);
+          ++named;
+        }
+    }
+    EXPECT_TRUE(b.frame.SelectedVertices().empty() && b.frame.SelectedEdges().empty());
+  }
+}
+
+TEST(AddCommands, AWindoorOutsideTheWallIsAskedFor) {
+  Bench b;
+  b.Box(5, 4, 2.8);
+  Face* south = b.FaceIn(1, 2);
+  Vertex* left = b.VertexAt(1, 2, 0);
+  Edge* bottom = nullptr;
+  Each(south->has_edge, [&](STEPheader* h) {
+    auto* e = static_cast<Edge*>(h);
+    if (e->VxBelongsTo(left) && e->VxBelongsTo(b.VertexAt(6, 2, 0))) bottom = e;
+  });
+  b.frame.SetCurrentObject(south);
+  b.frame.SelectedVertices() = {left};
+  b.frame.SelectedEdges() = {bottom};
+  auto batch = b.commands.BeginWindoors(EditCommands::kOpening, Vector(0, 1, 0));
+  ASSERT_TRUE(batch);
+  EditCommands::WindoorLayout layout;
+  layout.distance = 0;  // flush with the wall's edge: on the outline counts as outside
+  b.messages.answer = plat::IDNO;
+  EXPECT_EQ(batch->Apply(layout), 0);
+  ASSERT_EQ(b.messages.texts.size(), 1u);
+  EXPECT_EQ(b.messages.texts[0], "At least one Windoor or Opening is outside the Wall.\nDo you accept anyway?");
+  EXPECT_EQ(Count<Hole>(*b.model), 0);
+  b.messages.answer = plat::IDYES;
+  EXPECT_EQ(batch->Apply(layout), 1);
+  EXPECT_EQ(Count<Hole>(*b.model), 1);
+}
+
+TEST(AddCommands, InsertWindoorFillsTheWallLeavingAFrame) {
+  Bench b;
+  b.Box(5, 4, 2.8);
+  Face* south = b.FaceIn(1, 2);
+  b.frame.SetCurrentObject(south);
+  ASSERT_TRUE(b.commands.InsertWindoor(true, 0.03, 0.05));
+  EXPECT_EQ(b.LastStep(), "Insert Windoor in " + std::string(south->RepresentsEnclElem()->Id()));
+  auto* made = Typed<Face>(b.frame.CurrentObject());
+  ASSERT_TRUE(made);
+  made->AddVertices();
+  made->CalcNormalAndCenter();
+  made->CalcArea();
+  EXPECT_NEAR(std::fabs(made->Area()), (5 - 0.06) * (2.8 - 0.06), 1e-6);
+  // A second insert is refused: the wall has its windoor.
+  const size_t steps = b.Steps();
+  b.frame.SetCurrentObject(south);
+  EXPECT_FALSE(b.commands.InsertWindoor(true, 0.03, 0.05));
+  EXPECT_EQ(b.messages.texts.back(), "The Wall includes already Windoors or Openings");
+  EXPECT_EQ(b.Steps(), steps);
 }
 
 }  // namespace

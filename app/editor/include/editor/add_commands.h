@@ -7,9 +7,11 @@
 // refreshes. Messages go through plat::MessageBox; what the windows around do (the tree, the
 // dialogs, the document) comes through the hooks.
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "editor/editor_frame.h"
+#include "editor/screen_polygon.h"
 
 struct EditHooks {
   std::function<void()> setModified;             // the document is marked modified
@@ -59,6 +61,60 @@ class EditCommands {
 
   // The split-edge dialog's length, remembered for the program's run.
   static double& SplitLength();
+
+  // ---- Windoors, openings and PV arrays ------------------------------------------------------
+  enum WindoorKind { kWindoor = 0, kOpening = 1, kPvArray = 2 };
+  struct WindoorLayout {
+    std::string name;
+    double width = 1.0, height = 1.0;
+    double offset = 0.8;    // of the lower edge above the selected edge
+    double distance = 0.2;  // from the selected vertex to the first item
+    int xItems = 1;
+    double xSpacing = 0.2;
+    int yItems = 1;
+    double ySpacing = 0.2;
+  };
+  static WindoorLayout& RememberedLayout();
+  static double& RememberedDt();
+  static double& RememberedDt0();
+
+  // The current object is a construction (or a face of one) other than a windoor.
+  bool CanAddWindoors() const;
+  // The wall, its face, the selected edge and vertex; false (after the information) otherwise.
+  bool WallForWindoors(EnclosingElement*& wall, Face*& face, Vertex*& vertex, Edge*& edge);
+
+  // One showing of the windoor dialog: items laid out along the selected edge of a wall, in
+  // the wall's own frame seen along `view` (from the Eye to the ViewPoint). Every Apply makes
+  // a batch; the first element of the showing records the undo step.
+  class WindoorBatch {
+   public:
+    int Apply(const WindoorLayout& layout);  // the number of elements made by this Apply
+    bool Mirror() const { return mirror_; }
+    int Made() const { return made_; }
+    EnclosingElement* Wall() const { return wall_; }
+    const ScreenPolygon& Outline() const { return outline_; }
+    // Local (u, v) in metres to model coordinates.
+    Vector ToModel(double u, double v) const;
+
+   private:
+    friend class EditCommands;
+    WindoorBatch(EditCommands& owner, int kind, EnclosingElement* wall, Face* face, int vertices)
+        : owner_(owner), kind_(kind), wall_(wall), face_(face), outline_(vertices) {}
+    EditCommands& owner_;
+    int kind_;
+    EnclosingElement* wall_;
+    Face* face_;
+    ScreenPolygon outline_;
+    Vector origin_, x_, y_;
+    bool mirror_ = false;
+    bool undoPending_ = true;
+    int made_ = 0;
+  };
+  std::unique_ptr<WindoorBatch> BeginWindoors(int kind, const Vector& view);
+  // After the dialog closes: the selection is cleared and the views refreshed.
+  void EndWindoors();
+  // Fills the wall with one windoor (or opening) leaving a frame of dt; true when made.
+  bool InsertWindoor(bool windoor, double dt, double dt0);
 
  private:
   void Modified();
