@@ -799,7 +799,7 @@ int EditCommands::WindoorBatch::Apply(const WindoorLayout& l) {
       const double corners[4][2] = {{a, b}, {c, b}, {c, e}, {a, e}};
       bool inside = true;
       for (const auto& k : corners)
-        inside = inside && outline_.Contains({static_cast<int>(k[0] * 100), static_cast<int>(k[1] * 100)});
+        inside = inside && outline_.Contains(plan::ScreenPolygon::P{static_cast<int>(k[0] * 100), static_cast<int>(k[1] * 100)});
       if (!inside && plat::MessageBox(frame.Window(),
                                       "At least one Windoor or Opening is outside the Wall.\nDo you accept anyway?",
                                       "Vexo", plat::MB_YESNO | plat::MB_ICONQUESTION) != plat::IDYES) {

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "editor/editor_frame.h"
-#include "editor/screen_polygon.h"
+#include "editor/plan_math.h"
 
 struct EditHooks {
   std::function<void()> setModified;             // the document is marked modified
@@ -92,7 +92,7 @@ class EditCommands {
     bool Mirror() const { return mirror_; }
     int Made() const { return made_; }
     EnclosingElement* Wall() const { return wall_; }
-    const ScreenPolygon& Outline() const { return outline_; }
+    const plan::ScreenPolygon& Outline() const { return outline_; }
     // Local (u, v) in metres to model coordinates.
     Vector ToModel(double u, double v) const;
 
@@ -104,7 +104,7 @@ class EditCommands {
     int kind_;
     EnclosingElement* wall_;
     Face* face_;
-    ScreenPolygon outline_;
+    plan::ScreenPolygon outline_;
     Vector origin_, x_, y_;
     bool mirror_ = false;
     bool undoPending_ = true;

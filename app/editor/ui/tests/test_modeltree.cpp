@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTreeWidgetItemIterator>
 
@@ -464,6 +465,59 @@ TEST(ModelTree, FindLooksBelowTheSelectedItemWithoutRegardToCase) {
   t.tree.FindDialog()->close();
   Pump();
   EXPECT_FALSE(t.tree.FindDialog());
+}
+
+// A weather file that cannot be read is found by its bare name beside the project, never in the
+// working directory; the repaired path marks the project modified.
+TEST(ModelTree, WeatherPathIsRepairedBesideTheProjectOnly) {
+  QTemporaryDir project, elsewhere;
+  const QString name = QStringLiteral("moved.dry");
+  struct Case {
+    const char* what;
+    bool besideProject;
+    bool inWorkingFolder;
+    bool repaired;
+  } cases[] = {
+      {"beside the project", true, false, true},
+      {"only in the working folder", false, true, false},
+  };
+  for (const Case& c : cases) {
+    QFile::remove(QDir(project.path()).filePath(name));
+    QFile::remove(QDir(elsewhere.path()).filePath(name));
+    if (c.besideProject) QFile(QDir(project.path()).filePath(name)).open(QIODevice::WriteOnly);
+    if (c.inWorkingFolder) QFile(QDir(elsewhere.path()).filePath(name)).open(QIODevice::WriteOnly);
+    const QString cwd = QDir::currentPath();
+    QDir::setCurrent(elsewhere.path());
+    TreeBench t;
+    SmallProject p(t.model.get());
+    t.model->Name(QDir(project.path()).filePath("office.zan").toStdString().c_str());
+    Site* site = p.w.project.building->LocatedOnSite();
+    site->WeatherFile("C:\\Climate\\moved.dry");
+    t.Take();
+    QDir::setCurrent(cwd);
+    const std::string expected = c.repaired ? QDir(project.path()).filePath(name).toStdString() : "C:\\Climate\\moved.dry";
+    EXPECT_EQ(site->WeatherFile().c_str(), expected) << c.what;
+    EXPECT_EQ(t.modified > 0, c.repaired) << c.what;
+    EXPECT_TRUE(ItemNamed(t.tree, QString::fromStdString(expected))) << c.what;
+  }
+}
+
+// Other windows name objects by message: the tree follows only objects of its model.
+TEST(ModelTree, NotifiedObjectsAreShownWhenTheyBelongToTheModel) {
+  TreeBench t;
+  SmallProject p(t.model.get());
+  t.Take();
+  const unsigned notify = plat::RegisterWindowMessage("VexoNotifyTree");
+  plat::PostMessage(t.tree.handle(), notify, 0, reinterpret_cast<plat::LParam>(p.heating));
+  Pump();
+  ASSERT_TRUE(t.tree.currentItem());
+  EXPECT_EQ(ModelTree::ObjectOf(t.tree.currentItem()), p.heating);
+  ZanTotalModel other;
+  auto* stranger = new System(&other);
+  CurrentModel(t.model.get());
+  plat::PostMessage(t.tree.handle(), notify, 0, reinterpret_cast<plat::LParam>(stranger));
+  Pump();
+  EXPECT_EQ(ModelTree::ObjectOf(t.tree.currentItem()), p.heating);
 }
 
 }  // namespace
