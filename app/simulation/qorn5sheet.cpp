@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "balance_page.h"
 #include "engine_options.h"
 #include "platform/files.h"
 #include "platform/text.h"
@@ -28,29 +29,6 @@
 namespace vexo {
 
 namespace {
-
-// Writes through a new file in the same folder, renamed into place when whole.
-template <class Write>
-bool WriteWhole(const std::filesystem::path& target, Write write) {
-  std::filesystem::path temp = target;
-  temp += ".part";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    write(out);
-    out.flush();
-    if (!out) {
-      out.close();
-      std::error_code ec;
-      std::filesystem::remove(temp, ec);
-      return false;
-    }
-  }
-  std::error_code ec;
-  std::filesystem::rename(temp, target, ec);
-  if (ec) std::filesystem::remove(temp, ec);
-  return !ec;
-}
 
 }  // namespace
 
@@ -67,6 +45,8 @@ CQorn5PropertySheet::CQorn5PropertySheet(const SimulationHost& host, bool moistu
   addPage(options_);
   simulation_ = new CSimulationPage(this);
   addPage(simulation_);
+  balance_ = new CBalancePage(this);
+  addPage(balance_);
   params_ = new CParamPage(this);
   addPage(params_);
   tables_ = new CTablePage(this);
@@ -118,8 +98,10 @@ CQorn5View::CQorn5View(const SimulationHost& host, QWidget* parent)
 CQorn5View::~CQorn5View() = default;
 
 bool CQorn5View::canPrint() const { return sheet_->activePage() == sheet_->tablePage(); }
-bool CQorn5View::canExportTable() const { return sheet_->activePage() == sheet_->tablePage(); }
-bool CQorn5View::canCopy() const { return sheet_->activePage() == sheet_->tablePage() || weatherDialog_; }
+bool CQorn5View::canExportTable() const {
+  return sheet_->activePage() == sheet_->tablePage() || sheet_->activePage() == sheet_->balancePage();
+}
+bool CQorn5View::canCopy() const { return canExportTable() || weatherDialog_; }
 bool CQorn5View::canSaveLogAs() const {
   vui::PropertyPage* page = sheet_->activePage();
   return (page == sheet_->optionsPage() || page == sheet_->simulationPage()) && sheet_->hourTable().Log()->IsOpen();
@@ -127,11 +109,18 @@ bool CQorn5View::canSaveLogAs() const {
 
 QString CQorn5View::OnExportTable() {
   ZanTotalModel* model = sheet_->model();
-  if (!model || sheet_->activePage() != sheet_->tablePage()) return {};
+  if (!model || !canExportTable()) return {};
   std::string base = model->Name();
   const std::size_t dot = base.rfind('.');
   base = dot == std::string::npos ? std::string() : base.substr(0, dot);
   base += "_";
+  if (sheet_->activePage() == sheet_->balancePage()) {
+    plat::WaitCursor wait;
+    const int files = sheet_->balancePage()->Dump(base + "_", model->Name());
+    plat::MessageBox(sheet_->host().mainWindow, plat::Format("HeatBalance for %d ThermalZone(s) saved", files), "",
+                     plat::MB_ICONINFORMATION);
+    return files > 0 ? QString::fromStdString(plat::Cp1252ToUtf8(base + ".txt")) : QString();
+  }
   const std::string file = base + plat::Utf8ToCp1252(sheet_->paramPage()->rememberedName().toStdString()) + ".txt";
   const std::filesystem::path path = plat::PathFromText(file);
   std::error_code ec;
@@ -149,6 +138,13 @@ QString CQorn5View::OnExportTable() {
 }
 
 void CQorn5View::OnCopy() {
+  if (sheet_->activePage() == sheet_->balancePage()) {
+    std::string header;
+    StatFile* stat = sheet_->balancePage()->table().Stat();
+    if (stat->IsOpen()) stat->GetOptions(header);
+    sheet_->balancePage()->grid()->CopyToClipboard(QString::fromStdString(plat::Cp1252ToUtf8(header)));
+    return;
+  }
   if (sheet_->activePage() != sheet_->tablePage()) return;
   std::string header;
   if (sheet_->hourTable().Log()->IsOpen()) sheet_->hourTable().Log()->GetOptions(header);

@@ -2,6 +2,7 @@
 #include "simhost.h"
 
 #include <filesystem>
+#include <fstream>
 
 #include "koda/stepaggr.h"
 #include "platform/files.h"
@@ -44,6 +45,26 @@ bool SettleWeather(Site* site, const std::string& project) {
 }
 
 }  // namespace
+
+bool WriteWhole(const std::filesystem::path& target, const std::function<void(std::ostream&)>& write) {
+  std::filesystem::path temp = target;
+  temp += ".part";
+  std::error_code ec;
+  {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    if (!out) return false;
+    write(out);
+    out.flush();
+    if (!out) {
+      out.close();
+      std::filesystem::remove(temp, ec);
+      return false;
+    }
+  }
+  std::filesystem::rename(temp, target, ec);
+  if (ec) std::filesystem::remove(temp, ec);
+  return !ec;
+}
 
 ZanProject* ProjectOf(ZanTotalModel* model) {
   if (!model) return nullptr;

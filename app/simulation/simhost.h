@@ -4,7 +4,9 @@
 // The main frame fills it; tests fill it with their own model.
 #include <QString>
 
+#include <filesystem>
 #include <functional>
+#include <iosfwd>
 #include <string>
 
 #include "platform/messages.h"
@@ -29,6 +31,10 @@ struct SimulationHost {
 // Completes the model from the components database (elements, finishes, U-values) before a
 // run: 0 when done, else the number of problems, each told to `host.modelItem`.
 int PrepareModelForRun(const SimulationHost& host);
+
+// Writes a file a user keeps through a new file in the same folder, renamed into place only
+// when whole; false (and no file) when it could not be written.
+bool WriteWhole(const std::filesystem::path& target, const std::function<void(std::ostream&)>& write);
 
 // The project record of a model, made when it has none.
 ZanProject* ProjectOf(ZanTotalModel* model);

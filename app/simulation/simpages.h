@@ -31,6 +31,7 @@ class CSimulationView;
 namespace vexo {
 
 class CQorn5PropertySheet;
+class CGraph;
 
 // ---- Options -----------------------------------------------------------------------------
 class COptionsPage : public vui::PropertyPage {
@@ -189,6 +190,8 @@ class CTablePage : public vui::PropertyPage {
 
   void Show(bool forced);
   void Step(bool next);
+  void OnGraph();
+  CGraph* graph() const { return graph_; }
   // Writes the values of the current period as text (the view's table export).
   void Export(std::ostream& out);
 
@@ -205,10 +208,12 @@ class CTablePage : public vui::PropertyPage {
   TimeDefinition* filter_ = nullptr;
   int period_ = 0, type_ = 0;
   QComboBox *periodBox_, *typeBox_, *filterBox_;
-  QPushButton *previous_, *next_, *graph_, *apply_;
+  QPushButton *previous_, *next_, *graphButton_, *apply_;
   QDateEdit* date_;
   qorn5ui::CResGrid* grid_;
+  CGraph* graph_ = nullptr;
   bool filling_ = false;
+  void refreshGraph();
 };
 
 }  // namespace vexo

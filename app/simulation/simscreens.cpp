@@ -12,7 +12,9 @@
 
 #include <memory>
 
+#include "balance_page.h"
 #include "engine_options.h"
+#include "resultgraph.h"
 #include "qorn5sheet.h"
 #include "qorn5ui/simview.h"
 #include "simpages.h"
@@ -116,7 +118,32 @@ CQorn5View* AtPage(int which) {
     auto* period = sheet->tablePage()->findChild<QComboBox*>(QStringLiteral("period"));
     period->setCurrentIndex(1);  // the month
   }
+  if (which == 2) sheet->setActivePage(sheet->indexOf(sheet->balancePage()));
   return view;
+}
+
+// A graph window taken from its page for the picture; the page's view goes with the picture.
+QWidget* Graph(bool balance) {
+  std::unique_ptr<CQorn5View> view(AtPage(balance ? 2 : 1));
+  if (!view) return nullptr;
+  CQorn5PropertySheet* sheet = view->sheet();
+  CGraph* graph = nullptr;
+  if (balance) {
+    sheet->balancePage()->OnGraph();
+    graph = sheet->balancePage()->graph();
+  } else {
+    sheet->tablePage()->findChild<QComboBox*>(QStringLiteral("period"))->setCurrentIndex(3);  // the whole period
+    sheet->tablePage()->OnGraph();
+    graph = sheet->tablePage()->graph();
+  }
+  if (!graph) return nullptr;
+  auto* picture = new QLabel;
+  graph->resize(900, 560);
+  graph->show();
+  const QPixmap shot = graph->grab();
+  picture->setPixmap(shot);
+  picture->resize(shot.size() / shot.devicePixelRatio());
+  return picture;
 }
 
 }  // namespace
@@ -134,6 +161,9 @@ void AddSimulationScreens() {
   });
   vui::AddScreen(QStringLiteral("simulation-parameters"), [](QWidget*) -> QWidget* { return AtPage(0); });
   vui::AddScreen(QStringLiteral("simulation-tables"), [](QWidget*) -> QWidget* { return AtPage(1); });
+  vui::AddScreen(QStringLiteral("simulation-heat-balance"), [](QWidget*) -> QWidget* { return AtPage(2); });
+  vui::AddScreen(QStringLiteral("result-graph-balance"), [](QWidget*) -> QWidget* { return Graph(true); });
+  vui::AddScreen(QStringLiteral("result-graph-table"), [](QWidget*) -> QWidget* { return Graph(false); });
   vui::AddScreen(QStringLiteral("engine-options"), [](QWidget* main) -> QWidget* { return new CQorn5OptSheet(main); });
 }
 

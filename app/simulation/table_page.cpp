@@ -17,6 +17,7 @@
 #include "platform/version.h"
 #include "qorn5sheet.h"
 #include "qorn5ui/resgrid.h"
+#include "resultgraph.h"
 #include "simpages.h"
 #include "vexoui/glyphs.h"
 #include "zanmdl/entities.h"
@@ -54,17 +55,16 @@ CTablePage::CTablePage(CQorn5PropertySheet* sheet) : vui::PropertyPage(QStringLi
   };
   previous_ = button("previous", "Previous", "Show Previous Period");
   next_ = button("next", "Next", "Show Next Period");
-  graph_ = button("graph", "Graph", "Show Graph");
+  graphButton_ = button("graph", "Graph", "Show Graph");
   apply_ = button("apply", "Apply", "Update Table");
   previous_->setIcon(style()->standardIcon(QStyle::SP_ArrowLeft));
   next_->setIcon(style()->standardIcon(QStyle::SP_ArrowRight));
-  graph_->setEnabled(false);  // the result graph comes with the heat balance page
   date_ = new QDateEdit;
   date_->setObjectName("date");
   date_->setToolTip(QStringLiteral("Select a date"));
   date_->setCalendarPopup(true);
   date_->setDisplayFormat(QStringLiteral("d MMM yyyy"));
-  for (QWidget* w : std::initializer_list<QWidget*>{periodBox_, typeBox_, filterBox_, previous_, next_, graph_, date_, apply_})
+  for (QWidget* w : std::initializer_list<QWidget*>{periodBox_, typeBox_, filterBox_, previous_, next_, graphButton_, date_, apply_})
     row->addWidget(w);
   row->addStretch(1);
   top->addLayout(row);
@@ -89,6 +89,7 @@ CTablePage::CTablePage(CQorn5PropertySheet* sheet) : vui::PropertyPage(QStringLi
     Show(true);
   });
   connect(next_, &QPushButton::clicked, this, [this] { Step(true); });
+  connect(graphButton_, &QPushButton::clicked, this, [this] { OnGraph(); });
   connect(previous_, &QPushButton::clicked, this, [this] { Step(false); });
   connect(date_, &QDateEdit::dateChanged, this, [this] {
     if (!filling_) dateChosen();
@@ -96,6 +97,7 @@ CTablePage::CTablePage(CQorn5PropertySheet* sheet) : vui::PropertyPage(QStringLi
 }
 
 CTablePage::~CTablePage() {
+  delete graph_;
   const plat::Profile p = SettingsProfile();
   p.WriteProfileInt(kSection, "TablePeriod", periodBox_->currentIndex());
   p.WriteProfileInt(kSection, "TableType", typeBox_->currentIndex());
@@ -141,6 +143,8 @@ bool CTablePage::onSetActive() {
 }
 
 bool CTablePage::onKillActive() {
+  delete graph_;
+  graph_ = nullptr;
   sheet_->parameters().CloseLog();
   return vui::PropertyPage::onKillActive();
 }
@@ -226,6 +230,32 @@ void CTablePage::Show(bool forced) {
     grid_->table().publish();
   }
   apply_->setEnabled(false);
+  refreshGraph();
+}
+
+void CTablePage::OnGraph() {
+  if (!graph_) {
+    ZanTotalModel* m = sheet_->model();
+    graph_ = new CGraph(grid_, m ? QString::fromStdString(plat::Cp1252ToUtf8(m->Name())) : QString());
+  }
+  graph_->show();
+  refreshGraph();
+}
+
+void CTablePage::refreshGraph() {
+  if (!graph_) return;
+  CGraph::TableSource source;
+  // Day tables show the hours of a day; month and week tables their days; the whole period
+  // is drawn hour by hour.
+  static const int kKinds[4] = {0, 1, 2, 3};
+  source.kind = kKinds[std::clamp(period_, 0, 3)];
+  source.cumulation = type_;
+  source.hours = &sheet_->hourTable();
+  source.list = &sheet_->parameters();
+  source.filter = filter_;
+  if (filter_) source.filterName = QString::fromStdString(plat::Cp1252ToUtf8(filter_->Id()));
+  source.step = [this](bool next) { Step(next); };
+  graph_->DrawTable(source);
 }
 
 void CTablePage::Step(bool forward) {
@@ -256,6 +286,7 @@ void CTablePage::Step(bool forward) {
     default:
       break;
   }
+  refreshGraph();
 }
 
 void CTablePage::Export(std::ostream& out) {

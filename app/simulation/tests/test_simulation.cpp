@@ -15,7 +15,14 @@
 #include <fstream>
 #include <sstream>
 
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QLineSeries>
+
+#include "balance_page.h"
 #include "engine_options.h"
+#include "resultgraph.h"
 #include "koda/stepaggr.h"
 #include "platform/settings.h"
 #include "platform/text.h"
@@ -172,6 +179,84 @@ TEST(SimulationView, AMonthOfTheExampleFromTheSimulationPage) {
   ASSERT_EQ(other.loader->WriteResults(runner, temperatures, DecimalMark::Point, nullptr), vexorun::WriteStatus::kWritten);
   EXPECT_GT(shown.str().size(), 24u * 31 * 11 * 4);
   EXPECT_EQ(shown.str(), runner.str());
+
+  // The graph of the whole period: every parameter hour by hour.
+  Child<QPushButton>(sheet->tablePage(), "graph")->click();
+  CGraph* graph = sheet->tablePage()->graph();
+  ASSERT_NE(graph, nullptr);
+  const QList<QAbstractSeries*> curves = graph->chart()->series();
+  ASSERT_EQ(curves.size(), 11);
+  EXPECT_EQ(curves[0]->name(), QStringLiteral("ExtTmp([Outdoor])°C"));
+  EXPECT_EQ(static_cast<QLineSeries*>(curves[0])->count(), 31 * 24);
+  EXPECT_EQ(static_cast<QLineSeries*>(curves[5])->count(), 31 * 24);
+
+  // The heat balance of the run: the whole building and each zone, one year.
+  ASSERT_TRUE(sheet->setActivePage(sheet->indexOf(sheet->balancePage())));
+  CBalancePage* balance = sheet->balancePage();
+  EXPECT_EQ(balance->years(), QStringList{QString::number(sheet->resultYear)});
+  EXPECT_FALSE(Child<QComboBox>(balance, "years")->isEnabled());
+  ASSERT_EQ(balance->tableList()->count(), 11);  // ten zones and the building
+  EXPECT_EQ(balance->tableList()->currentData().toInt(), -1);
+  Choose(Child<QComboBox>(balance, "period"), QStringLiteral("Month"));
+  const ResultGrid& b = balance->grid()->table();
+  ASSERT_EQ(b.Text(1, 0), "qHeating");
+  ASSERT_EQ(b.Text(0, 1), "Sum/Mean");
+  // January in a heated office: heat was needed, and the outdoor mean is the table's.
+  EXPECT_GT(Number(b.Text(1, 1)), 0);
+  EXPECT_NEAR(Number(b.Text(13, 1)), outdoor, 0.1);
+  Child<QPushButton>(balance, "graph")->click();
+  ASSERT_NE(balance->graph(), nullptr);
+  EXPECT_EQ(balance->graph()->chart()->title(), QStringLiteral("Month Mean kWh"));
+  auto* bars = static_cast<QBarSeries*>(balance->graph()->chart()->series().at(0));
+  ASSERT_EQ(bars->barSets().at(0)->count(), 11);
+  EXPECT_DOUBLE_EQ(bars->barSets().at(0)->at(0), Number(b.Text(1, 1)));
+  questions.clear();
+  EXPECT_FALSE(view.OnExportTable().isEmpty());
+  ASSERT_FALSE(questions.asked().empty());
+  EXPECT_EQ(questions.asked().back().text, QStringLiteral("HeatBalance for 11 ThermalZone(s) saved"));
+}
+
+TEST(ResultGraph, SmallSeriesAreScaledUpUnlessTheyShareAUnitWithALargeOne) {
+  struct Case {
+    std::vector<SeriesRange> rows;
+    int method;
+    bool automatic;
+    std::vector<double> factors;
+  };
+  const Case cases[] = {
+      {{{0, 100, "kW"}, {0, 5, "%"}}, 1, true, {1, 10}},    // a twentieth: ten times
+      {{{0, 100, "kW"}, {0, 5, "kW"}}, 1, true, {1, 1}},    // the same unit: kept together
+      {{{0, 100, "kW"}, {0, 5, "%"}}, 0, false, {1, 1}},    // a manual axis scales nothing
+      {{{-10, 100, "kW"}, {0, 0.5, "%"}}, 1, true, {1, 100}},
+      {{{0, 100, "kW"}, {0, 10, "%"}}, 2, true, {1, 10}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(SeriesFactors(c.rows, c.method, c.automatic), c.factors);
+}
+
+TEST(ResultGraph, AScaleThatCannotBeDrawnBecomesAutomatic) {
+  Example ex;
+  vui::ScriptedQuestions questions;
+  qorn5ui::CResGrid grid;
+  CGraph graph(&grid, QStringLiteral("office"));
+  struct Case {
+    double max, min, division;
+    int autoScale;
+  };
+  const Case cases[] = {{10, 0, 2, 0}, {10, 0, 0, 1}, {10, 0, 11, 1}, {0, 10, 5, 0}};
+  for (const Case& c : cases) {
+    questions.clear();
+    GraphSettings s = graph.settings();
+    s.autoScale = 0;
+    s.ymax = c.max;
+    s.ymin = c.min;
+    s.ydivision = c.division;
+    graph.ApplyScale(s);
+    EXPECT_EQ(graph.settings().autoScale, c.autoScale);
+    EXPECT_EQ(questions.asked().size(), c.autoScale ? 1u : 0u);
+    if (c.autoScale) {
+      EXPECT_EQ(questions.asked()[0].text, QStringLiteral("Wrong scale or division"));
+    }
+  }
 }
 
 TEST(SimulationView, StopEndsTheRunAtTheEndOfTheDayAndSaysSo) {
