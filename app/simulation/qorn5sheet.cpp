@@ -23,6 +23,7 @@
 #include "qorn5ui/resgrid.h"
 #include "simpages.h"
 #include "tableprint.h"
+#include "weather_dialogs.h"
 #include "vexoui/questions.h"
 #include "zanmdl/entities.h"
 
@@ -213,6 +214,20 @@ void CQorn5View::OnPrint() {
   QPrinter printer(QPrinter::HighResolution);
   QPrintDialog dialog(&printer, this);
   if (dialog.exec() == QDialog::Accepted) PrintTo(printer);
+}
+
+void CQorn5View::OnWeatherConvert() {
+  CWeatherDlg dialog(sheet_->host().mainWindow, this);
+  weatherDialog_ = true;
+  dialog.exec();
+  weatherDialog_ = false;
+}
+
+void CQorn5View::OnEpwImport() {
+  CAshraeDlg dialog(sheet_->host().mainWindow, this);
+  weatherDialog_ = true;
+  dialog.exec();
+  weatherDialog_ = false;
 }
 
 void CQorn5View::OnEngineOptions() {

@@ -106,6 +106,9 @@ class CQorn5View : public QWidget {
   void OnPrintPreview();
   void OnPrint();
   void OnEngineOptions();
+  // The weather conversion and the EPW import, modal; the project's weather is the user's to set.
+  void OnWeatherConvert();
+  void OnEpwImport();
   bool weatherDialogOpen() const { return weatherDialog_; }
 
  private:

@@ -15,6 +15,7 @@
 #include "balance_page.h"
 #include "engine_options.h"
 #include "resultgraph.h"
+#include "weather_dialogs.h"
 #include "qorn5sheet.h"
 #include "qorn5ui/simview.h"
 #include "simpages.h"
@@ -164,6 +165,18 @@ void AddSimulationScreens() {
   vui::AddScreen(QStringLiteral("simulation-heat-balance"), [](QWidget*) -> QWidget* { return AtPage(2); });
   vui::AddScreen(QStringLiteral("result-graph-balance"), [](QWidget*) -> QWidget* { return Graph(true); });
   vui::AddScreen(QStringLiteral("result-graph-table"), [](QWidget*) -> QWidget* { return Graph(false); });
+  vui::AddScreen(QStringLiteral("weather-conversion"), [](QWidget*) -> QWidget* {
+    // The definition the example's synthetic year was converted with, when the build made one.
+    auto* dialog = new CWeatherDlg(0);
+    const QString wdf = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Climate/Synthetic.wdf"));
+    if (QFile::exists(wdf)) dialog->ReadFrom(wdf);
+    return dialog;
+  });
+  vui::AddScreen(QStringLiteral("weather-epw-import"), [](QWidget*) -> QWidget* {
+    auto* dialog = new CAshraeDlg(0);
+    dialog->SetPath(QDir::home().filePath(QStringLiteral("weather/USA_CO_Denver.Intl.AP.725650_TMY3.epw")));
+    return dialog;
+  });
   vui::AddScreen(QStringLiteral("engine-options"), [](QWidget* main) -> QWidget* { return new CQorn5OptSheet(main); });
 }
 

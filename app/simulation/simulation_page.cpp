@@ -201,6 +201,7 @@ void CSimulationPage::Run(bool checkOnly) {
     sheet_->hourTable().Log()->Close();
     statusBar(QStringLiteral("Simulation..."));
     lastComplete_ = e.Simulation();
+    view_->update();
     sheet_->reopenResults();
     saveLog_->setEnabled(sheet_->hourTable().Log()->IsOpen());
     // A run that ended early says so; only a whole run (or a check) reports done.

@@ -4,7 +4,7 @@
 #include <QFontDatabase>
 #include <QIcon>
 #include <QPainter>
-#include <QPrinter>
+#include <QPagedPaintDevice>
 
 
 namespace vexo {
@@ -40,11 +40,11 @@ void Right(Page& pg, int x, int y, const QString& text) {
 
 }  // namespace
 
-int PrintHourly(QPrinter& printer, const PrintJob& job) {
+int PrintHourly(QPagedPaintDevice& printer, const PrintJob& job) {
   QPainter painter;
   if (!painter.begin(&printer)) return 0;
   const QRectF mm = printer.pageLayout().paintRect(QPageLayout::Millimeter);
-  const QRect device = printer.pageLayout().paintRectPixels(printer.resolution());
+  const QRect device = printer.pageLayout().paintRectPixels(printer.logicalDpiX());
   painter.setWindow(0, 0, static_cast<int>(mm.width() * 10), static_cast<int>(mm.height() * 10));
   painter.setViewport(0, 0, device.width(), device.height());
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 class QPainter;
-class QPrinter;
+class QPagedPaintDevice;
 
 namespace vexo {
 
@@ -46,6 +46,6 @@ struct PrintJob {
 };
 
 // Prints every page of the job; the number of pages printed.
-int PrintHourly(QPrinter& printer, const PrintJob& job);
+int PrintHourly(QPagedPaintDevice& printer, const PrintJob& job);
 
 }  // namespace vexo

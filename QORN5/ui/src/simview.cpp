@@ -65,8 +65,12 @@ void CSimulationView::DrawSegment(double days) {
   }
   for (Trace& t : traces_)
     if (t.value && std::isfinite(*t.value)) t.points.emplace_back(time_, *t.value);
-  // Painted when the run next lets events through (every simulated half hour).
-  update();
+  // Painted when the run next lets events through (every simulated half hour), at most a
+  // few times a second: the curves grow by a pixel or so per simulated hour.
+  if (!painted_.isValid() || painted_.elapsed() >= 100) {
+    painted_.start();
+    update();
+  }
 }
 
 int CSimulationView::MapX(double days) const { return static_cast<int>(days * width() / kDays); }
@@ -83,6 +87,7 @@ QString CSimulationView::caption() const {
 }
 
 void CSimulationView::paintEvent(QPaintEvent*) {
+  painted_.start();
   QPainter p(this);
   p.setClipRect(rect());
   // The chart: a line per day, every 5 degC, labelled at 10 degC steps and the weeks.

@@ -2,6 +2,7 @@
 // The live view of a run: up to six temperature traces drawn across a month-wide chart while
 // the engine runs (-15 to 40 degC from bottom to top, 31 days across).
 #include <QColor>
+#include <QElapsedTimer>
 #include <QPointF>
 #include <QString>
 #include <QWidget>
@@ -54,6 +55,7 @@ class CSimulationView : public QWidget, public Qorn5LiveView {
   int year_ = 0;
   double time_ = 0;
   bool restart_ = true;
+  QElapsedTimer painted_;  // the run asks for a repaint every hour; a few per second are enough
 };
 
 }  // namespace qorn5ui
