@@ -78,3 +78,18 @@ bool ThermalZone::SelectSystem(System* system, Building* building, plat::WindowH
   }
   return false;
 }
+
+RoomTemp* Room::GetRoomTemp() {
+  const auto& fn = zanmdl::GetEditorHooks().roomTemp;
+  return fn ? fn(this) : nullptr;
+}
+
+Site* Building::GetSite(const char* folder, Site*) {
+  const auto& fn = zanmdl::GetEditorHooks().site;
+  return fn ? fn(this, folder ? folder : "") : nullptr;
+}
+
+Ground* Building::GetGround(Cell* cell) {
+  const auto& fn = zanmdl::GetEditorHooks().ground;
+  return fn ? fn(this, cell) : nullptr;
+}

@@ -17,6 +17,7 @@
 #include "vexoui/questions.h"
 #include "vexoui/screens.h"
 #include "zandb5ui/window.h"
+#include "zaneditors/editors.h"
 
 namespace vexo {
 
@@ -41,6 +42,7 @@ CZanApp::~CZanApp() {
 bool CZanApp::InitInstance(const QString& file) {
   vui::MessageBridge::install();
   vui::InstallMessageBoxHook();
+  zed::RegisterEditors();
   frame_ = std::make_unique<CSplitterFrame>(commands_);
   doc_ = std::make_unique<CZanDoc>(frame_.get());
   frame_->SetDocument(doc_.get());

@@ -15,6 +15,11 @@ class System;
 class Building;
 class ThermalZone;
 class Windoor;
+class Room;
+class RoomTemp;
+class Site;
+class Ground;
+class Cell;
 
 namespace zanmdl {
 
@@ -56,10 +61,15 @@ struct SystemSheetCall {
   int firstPage = 0;
 };
 
+// The plain dialogs: a room's temperature set, a building's site, a ground for a cell. Each
+// answers what the user chose after OK, or null after Cancel (and without a window).
 struct EditorHooks {
   std::function<int(const ProfSheetCall&)> profSheet;
   std::function<int(const TimeSheetCall&)> timeSheet;
   std::function<int(const SystemSheetCall&)> systemSheet;
+  std::function<RoomTemp*(Room* room)> roomTemp;
+  std::function<Site*(Building* building, const char* folder)> site;
+  std::function<Ground*(Building* building, Cell* cell)> ground;
 };
 
 // Replaces the registered hooks (an empty EditorHooks unregisters them all).

@@ -888,6 +888,8 @@ class ZANMDL_API Building : public STEPheader {
   double LBRatio(double& height);
   bool Heatloss(DesignParm* parm, loss& result);
   void RemoveDBElements();
+  Site* GetSite(const char* folder, Site* unused = nullptr);
+  Ground* GetGround(Cell* cell);
 
   // Attributes, in file order after those of the base class.
   double rotation = 0.0;
@@ -1003,6 +1005,7 @@ class ZANMDL_API Room : public Space {
   std::vector<shellCrossing> InnerShellCrossings();
   bool FloorArea(double& outer, double& inner);
   bool Heatloss(DesignParm* parm, loss& result);
+  RoomTemp* GetRoomTemp();
 
   // Attributes, in file order after those of the base class.
   double ref_x = 0.0;

@@ -1,0 +1,130 @@
+#pragma once
+// A small project with a heated zone and its systems, and ways to drive the editors' windows.
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+
+#include "fixtures.h"
+#include "zanmdl/entities.h"
+
+namespace edtest {
+
+template <class E>
+E* Add(STEPmodel* m, const char* id) {
+  auto* e = new E(m);
+  e->Id(id);
+  return e;
+}
+
+inline Schedule* AddSchedule(System* s, Control* c, TimeDefinition* t) {
+  auto* sc = Add<Schedule>(s->Model(), "");
+  sc->has_control = c;
+  sc->has_time_definition = t;
+  if (!s->has_schedule) s->has_schedule = new STEPaggr;
+  s->has_schedule->Append(sc);
+  return sc;
+}
+
+// A box room in its zone, with a heating system (component, control, time definition) and
+// day profiles; the model is current, as in the main program.
+struct Project {
+  ZanTotalModel model;
+  fixtures::Project box;
+  ThermalZone* zone = nullptr;
+  System* heating = nullptr;
+  Heating* radiator = nullptr;
+  HeatingCtrl* thermostat = nullptr;
+  TimeDefinition* always = nullptr;
+  TimeDefinition* office = nullptr;
+  DayProfile* day = nullptr;
+
+  Project() {
+    CurrentModel(&model);
+    box = fixtures::MakeBoxRoom(&model);
+    zone = box.zones.front();
+    radiator = Add<Heating>(&model, "Radiator");
+    radiator->max_power = 2;
+    Add<Heating>(&model, "Heater2");
+    thermostat = Add<HeatingCtrl>(&model, "Thermostat");
+    thermostat->set_point = 20;
+    Add<HeatingCtrl>(&model, "Thermostat2");
+    always = Add<TimeDefinition>(&model, "Always");
+    always->day = "1-7";
+    always->hour = "1-24";
+    always->month = "1-12";
+    office = Add<TimeDefinition>(&model, "Office");
+    office->day = "1-5";
+    office->hour = "8-17";
+    office->month = "1-12";
+    day = Add<DayProfile>(&model, "Day");
+    day->hour = "50% 1-24";
+    Add<DayProfile>(&model, "Night")->hour = "100% 22-6";
+    heating = Add<System>(&model, "Heating");
+    heating->system_type = HeatSys;
+    heating->has_component = radiator;
+    AddSchedule(heating, thermostat, always);
+    zone->has_service = new STEPaggr;
+    zone->has_service->Append(heating);
+  }
+  ~Project() { CurrentModel(nullptr); }
+
+  // The model as written, without the line that carries the time of writing.
+  std::string Written() {
+    const std::string path = (std::filesystem::temp_directory_path() /
+                              ("zaned-" + std::to_string(::getpid()) + ".zan")).string();
+    model.Write(path.c_str());
+    std::ifstream in(path);
+    std::stringstream out;
+    for (std::string line; std::getline(in, line);)
+      if (line.rfind("FILE_NAME", 0) != 0) out << line << '\n';
+    std::filesystem::remove(path);
+    return out.str();
+  }
+};
+
+// Runs `drive` on the window that opens next (a modal editor), while `open` runs it.
+inline void WhileOpen(const std::function<void(QWidget*)>& drive, const std::function<void()>& open) {
+  QTimer::singleShot(0, [drive] {
+    QWidget* w = QApplication::activeModalWidget();
+    if (w) drive(w);
+  });
+  open();
+}
+
+template <class W>
+W* Find(QWidget* in, const QString& name) {
+  return in->findChild<W*>(name);
+}
+
+inline void Click(QWidget* in, const QString& name) {
+  auto* b = Find<QAbstractButton>(in, name);
+  if (b) b->click();
+}
+
+// Types a new name into an entity combo and ends the rename as dropping the list does.
+inline void Rename(QComboBox* combo, const QString& name) {
+  QLineEdit* edit = combo->lineEdit();
+  edit->setFocus();
+  edit->selectAll();
+  QTest::keyClicks(edit, name);
+  combo->showPopup();
+  combo->hidePopup();
+}
+
+inline void Choose(QComboBox* combo, const QString& text) {
+  const int i = combo->findText(text);
+  combo->setCurrentIndex(i);
+  emit combo->activated(i);
+}
+
+}  // namespace edtest
