@@ -399,9 +399,10 @@ void SimFace::MoistDist(double dt) {
   int i = 1;
   for (MoistGroup* g = ml.first; g; g = g->next) {
     MoistureMaterial* m = g->material;
-    MoistCurve* sorp = m ? m->Sorption() : nullptr;
-    MoistCurve* desorp = m ? m->Desorption() : nullptr;
-    MoistCurve* delta = m ? m->DeltaRh() : nullptr;
+    // The curves as built by the material's set-up, read without a call per node.
+    MoistCurve* sorp = m ? m->sorption : nullptr;
+    MoistCurve* desorp = m ? m->desorption : nullptr;
+    MoistCurve* delta = m ? m->delta_rh : nullptr;
     g->capFactor = m ? m->density * g->dx / dt : 0.0;
     for (int j = 0; j < g->count && i < n - 1; ++j, ++i) {
       MoistNodeState& s = ml.state[static_cast<size_t>(i)];
@@ -518,8 +519,8 @@ void SimFace::MoistDist(double dt) {
   i = 1;
   for (MoistGroup* g = ml.first; g; g = g->next) {
     MoistureMaterial* m = g->material;
-    MoistCurve* sorp = m ? m->Sorption() : nullptr;
-    MoistCurve* desorp = m ? m->Desorption() : nullptr;
+    MoistCurve* sorp = m ? m->sorption : nullptr;
+    MoistCurve* desorp = m ? m->desorption : nullptr;
     for (int j = 0; j < g->count && i < n - 1; ++j, ++i) {
       double flow = gl[i] - gl[i + 1];
       if (filt) {
