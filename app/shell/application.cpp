@@ -11,6 +11,7 @@
 #include "platform/text.h"
 #include "mainframe.h"
 #include "planview.h"
+#include "props.h"
 #include "platform/version.h"
 #include "simscreens.h"
 #include "vexoui/messages.h"
@@ -29,6 +30,8 @@ CZanApp::CZanApp() {
     AddSimulationScreens();
     // Pictured with the database that comes with the program.
     zandb::AddWindowScreens([] { return plat::TextFromPath(plat::ProgramDir().parent_path() / "data" / "Standard.zandb"); });
+    AddPropertyScreens();
+    RegisterPropertyWindows();
   }
 }
 

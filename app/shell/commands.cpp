@@ -24,6 +24,8 @@ const CommandRow kCommands[] = {
     {ID_EDIT_COPY, "&Copy", "Copy the selection", "copy", "edit-copy", QKeySequence::Copy},
     {ID_EDIT_PASTE, "&Paste", "Paste", "paste", "edit-paste", QKeySequence::Paste},
     {ID_EDIT_FIND, "&Find...", "Find an item of the model tree", nullptr, "edit-find", QKeySequence::Find},
+    {ID_EDIT_PROPERTIES, "P&roperties...", "Show the properties of the selected object", nullptr, "document-properties", kNone},
+    {ID_EDIT_DEFAULTS, " &Default...", "The model's default elements, design values and description", nullptr, nullptr, kNone},
     {ID_INSERT_PROJECT, "&Project...", "Insert another project into this one", nullptr, nullptr, kNone},
     {ID_CLEAN_MODEL, "C&lean Model", "Remove what the model does not use", "clean", nullptr, kNone},
     {ID_VIEW_TOOLBAR, "&Toolbar", "Show or hide the tool bar", nullptr, nullptr, kNone},

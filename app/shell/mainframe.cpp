@@ -17,6 +17,7 @@
 #include "modeltree.h"
 #include "objectselection.h"
 #include "planview.h"
+#include "props.h"
 #include "platform/settings.h"
 #include "koda/stepaggr.h"
 #include "platform/text.h"
@@ -96,7 +97,8 @@ void CSplitterFrame::buildMenus() {
   add(file, {0, ID_FILE_PRINT_SETUP, 0, ID_APP_EXIT});
 
   QMenu* edit = menu(nullptr, "&Edit");
-  add(edit, {ID_EDIT_UNDO, ID_EDIT_REDO, 0, ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE, 0, ID_EDIT_FIND, 0});
+  add(edit, {ID_EDIT_UNDO, ID_EDIT_REDO, 0, ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE, 0, ID_EDIT_FIND, 0,
+             ID_EDIT_PROPERTIES, ID_EDIT_DEFAULTS, 0});
   add(menu(edit, "&Insert"), {ID_INSERT_PROJECT});
   add(edit, {ID_CLEAN_MODEL});
 
@@ -245,6 +247,12 @@ bool CSplitterFrame::updateCommand(int id, vui::CommandState& state) {
     case ID_UPDATE_VIEW:
       state.enabled = model_ != nullptr;
       return true;
+    case ID_EDIT_PROPERTIES:
+      state.enabled = HasProperties(selectedObject());
+      return true;
+    case ID_EDIT_DEFAULTS:
+      state.enabled = model_ != nullptr;
+      return true;
     default:
       return false;
   }
@@ -270,9 +278,30 @@ bool CSplitterFrame::runCommand(int id) {
     case ID_UPDATE_VIEW:
       SetModel(model_, true);
       return true;
+    case ID_EDIT_PROPERTIES:
+    case ID_EDIT_DEFAULTS: {
+      PropertyContext context;
+      context.frame = this;
+      context.parent = this;
+      if (id == ID_EDIT_DEFAULTS) {
+        OpenDefaults(context);
+      } else {
+        context.tree = tree_;
+        context.item = tree_->currentItem();
+        OpenProperties(selectedObject(), context);
+      }
+      return true;
+    }
     default:
       return false;
   }
+}
+
+STEPheader* CSplitterFrame::selectedObject() const {
+  // The tree's current item, else the frame's current object.
+  if (QTreeWidgetItem* item = tree_ ? tree_->currentItem() : nullptr)
+    if (STEPheader* object = ModelTree::ObjectOf(item)) return object;
+  return current_;
 }
 
 void CSplitterFrame::closeEvent(QCloseEvent* event) {

@@ -77,6 +77,8 @@ class CSplitterFrame : public QMainWindow, public EditorFrame, public vui::Comma
 
   bool updateCommand(int id, vui::CommandState& state) override;
   bool runCommand(int id) override;
+  // What Edit > Properties opens.
+  STEPheader* selectedObject() const;
 
  protected:
   void closeEvent(QCloseEvent* event) override;

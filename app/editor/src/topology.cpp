@@ -46,6 +46,7 @@ int EditorFrame::SetModel(STEPmodel* model, bool /*rebuildTree*/) {
   current_ = nullptr;
   selectedVertices_.clear();
   selectedEdges_.clear();
+  hidden_.clear();
   return 0;
 }
 

@@ -9,6 +9,7 @@
 // it (the constructor and SetModel make it so). Messages go through plat::MessageBox.
 #include <initializer_list>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "editor/object_list.h"
@@ -40,6 +41,13 @@ class EditorFrame {
   UndoStore& Undo() { return undo_; }
   plat::WindowHandle Window() const { return window_; }
   void Window(plat::WindowHandle w) { window_ = w; }
+  // Buildings and rooms hidden in the views ("Hide View" of their property dialogs); a
+  // run-time state that SetModel forgets.
+  bool HiddenInViews(const STEPheader* object) const { return hidden_.count(object) != 0; }
+  void HideInViews(const STEPheader* object, bool hide) {
+    if (hide) hidden_.insert(object);
+    else hidden_.erase(object);
+  }
 
   // Takes the model again: the building list is re-read, the buildings initialised and the
   // current object cleared. The shell also re-imports the database and rebuilds its tree.
@@ -104,6 +112,7 @@ class EditorFrame {
   double snap_ = 0.1;
   UndoStore undo_;
   plat::WindowHandle window_ = 0;
+  std::unordered_set<const STEPheader*> hidden_;
 
  protected:
   // Drops a deleted entity from the selection and the current object.
