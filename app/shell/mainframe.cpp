@@ -13,6 +13,7 @@
 
 #include "commands.h"
 #include "document.h"
+#include "adddialogs.h"
 #include "editor/add_commands.h"
 #include "modeltree.h"
 #include "objectselection.h"
@@ -183,6 +184,18 @@ void CSplitterFrame::buildClient() {
     tree_->SetActiveView(false);
   };
   views_->treeActive = [this] { return tree_->IsActiveView(); };
+  // The plan view's commands that add, split and delete, with their dialogs.
+  edits_ = new AddCommandsTarget(*this, [this] { return EditorHooks(); }, this);
+  edits_->planViewActive = [this] { return !tree_->IsActiveView(); };
+  edits_->refPoint = [this] {
+    const plan::Point& p = views_->state().marker[plan::kRefPoint];
+    return Vector(p.x, p.y, p.z);
+  };
+  edits_->viewDirection = [this] {
+    const plan::Point& e = views_->state().marker[plan::kEye];
+    const plan::Point& v = views_->state().marker[plan::kViewPoint];
+    return Vector(v.x - e.x, v.y - e.y, v.z - e.z);
+  };
   PlanViews::AddScreens();
   for (int r = 0; r < 2; ++r)
     for (int c = 0; c < 2; ++c) plans_->setPane(r, c, views_->pane(2 * r + c));
@@ -228,6 +241,7 @@ EditHooks CSplitterFrame::EditorHooks() {
 
 bool CSplitterFrame::updateCommand(int id, vui::CommandState& state) {
   if (tree_->updateCommand(id, state)) return true;  // the tree first while it is the active view
+  if (edits_->updateCommand(id, state)) return true;
   switch (id) {
     case ID_VIEW_TOOLBAR:
       state.checked = toolBar_->isVisible();
@@ -260,6 +274,7 @@ bool CSplitterFrame::updateCommand(int id, vui::CommandState& state) {
 
 bool CSplitterFrame::runCommand(int id) {
   if (tree_->runCommand(id)) return true;
+  if (edits_->runCommand(id)) return true;
   switch (id) {
     case ID_VIEW_TOOLBAR:
       toolBar_->setVisible(!toolBar_->isVisible());

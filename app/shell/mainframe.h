@@ -27,6 +27,7 @@ namespace vexo {
 
 class CZanDoc;
 class ModelTree;
+class AddCommandsTarget;
 class ObjectSelection;
 class PlanViews;
 
@@ -98,6 +99,7 @@ class CSplitterFrame : public QMainWindow, public EditorFrame, public vui::Comma
   QSplitter* splitter_ = nullptr;
   ObjectSelection* selection_ = nullptr;
   ModelTree* tree_ = nullptr;
+  AddCommandsTarget* edits_ = nullptr;
   vui::PlanSplitter* plans_ = nullptr;
   PlanViews* views_ = nullptr;
   QToolBar* toolBar_ = nullptr;

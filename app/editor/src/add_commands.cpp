@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/move_size.h"
 #include "geom5/polygon.h"
 #include "geom5/region.h"
 #include "walk.h"
@@ -679,18 +680,6 @@ namespace {
 constexpr int kKindType[] = {23, 22, 25};
 constexpr const char* kKindName[] = {"Windoor", "Opening", "PvArray"};
 
-Vector Unit(Vector v) {
-  const double l = std::sqrt(v.Dot(v));
-  if (l > 0) v *= 1.0 / l;
-  return v;
-}
-Vector Cross(const Vector& a, const Vector& b) {
-  Vector out;
-  a.Cross(b, out);
-  return out;
-}
-Vector Minus(const Vector& a, const Vector& b) { return Vector(a.x - b.x, a.y - b.y, a.z - b.z); }
-
 // The face of the element of the current object (a face, or an element with a face).
 void CurrentWall(STEPheader* current, EnclosingElement*& wall, Face*& face) {
   wall = nullptr;
@@ -760,28 +749,25 @@ std::unique_ptr<EditCommands::WindoorBatch> EditCommands::BeginWindoors(int kind
   if (face->loop.empty()) face->AddVertices();
   face->CalcNormalAndCenter();
   if (face->loop.empty()) return nullptr;
-  const Vector d = Unit(view);
-  Vector n = Unit(face->normal);
-  if (n.Dot(d) > 0) n *= -1;
-  const Vector o = Position(vertex);
-  Vector x = Unit(Minus(Position(edge->Opposit(vertex)), o));
+  moving::LocalFrame local;
+  if (!moving::WindoorFrame(vertex, edge, face, plan::Point{view.x, view.y, view.z}, local)) return nullptr;
   auto batch = std::unique_ptr<WindoorBatch>(new WindoorBatch(*this, kind, wall, face, static_cast<int>(face->loop.size())));
-  if (Unit(Cross(x, d)).z < 0) {
-    x *= -1;
-    batch->mirror_ = true;
-  }
-  batch->origin_ = o;
-  batch->x_ = x;
-  batch->y_ = Unit(Cross(n, x));
+  batch->mirror_ = local.reversed;
+  batch->local_ = local;
   for (Vertex* v : face->loop) {
-    const Vector p = Minus(Position(v), o);
-    batch->outline_.AddPoint(static_cast<int>(p.Dot(batch->x_) * 100), static_cast<int>(p.Dot(batch->y_) * 100));
+    const Vector p = Position(v);
+    const double (*m)[4] = local.toLocal;
+    const double u = p.x * m[0][0] + p.y * m[1][0] + p.z * m[2][0] + m[3][0];
+    const double w = p.x * m[0][1] + p.y * m[1][1] + p.z * m[2][1] + m[3][1];
+    batch->outline_.AddPoint(static_cast<int>(u * 100), static_cast<int>(w * 100));
   }
   return batch;
 }
 
 Vector EditCommands::WindoorBatch::ToModel(double u, double v) const {
-  return Vector(origin_.x + u * x_.x + v * y_.x, origin_.y + u * x_.y + v * y_.y, origin_.z + u * x_.z + v * y_.z);
+  const double (*m)[4] = local_.toWorld;
+  return Vector(u * m[0][0] + v * m[1][0] + m[3][0], u * m[0][1] + v * m[1][1] + m[3][1],
+                u * m[0][2] + v * m[1][2] + m[3][2]);
 }
 
 int EditCommands::WindoorBatch::Apply(const WindoorLayout& l) {
@@ -836,12 +822,11 @@ void EditCommands::EndWindoors() {
   Modified();
 }
 
-bool EditCommands::InsertWindoor(bool windoor, double dt, double dt0) {
+bool EditCommands::CheckInsertWindoor() {
   EnclosingElement* wall;
   Face* face;
   CurrentWall(frame_.CurrentObject(), wall, face);
-  STEPmodel* model = frame_.Model();
-  if (!wall || !face || !model) return false;
+  if (!wall || !face || !frame_.Model()) return false;
   if (wall->includes_segments && wall->includes_segments->GetMemberCount() > 0) {
     frame_.Error("The Wall includes already Windoors or Openings");
     return false;
@@ -850,6 +835,15 @@ bool EditCommands::InsertWindoor(bool windoor, double dt, double dt0) {
     frame_.Error("The selected object is a Windoor or Opening");
     return false;
   }
+  return true;
+}
+
+bool EditCommands::InsertWindoor(bool windoor, double dt, double dt0) {
+  if (!CheckInsertWindoor()) return false;
+  EnclosingElement* wall;
+  Face* face;
+  CurrentWall(frame_.CurrentObject(), wall, face);
+  STEPmodel* model = frame_.Model();
   RememberedDt() = dt;
   RememberedDt0() = dt0;
   if (face->loop.empty()) {

@@ -3,6 +3,7 @@
 // changed nothing) and a scripted message box.
 #include <unistd.h>
 
+#include <cmath>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -81,6 +82,19 @@ inline bool Alive(STEPmodel& m, const STEPheader* x) {
   for (STEPheader* h = m.Inst(); h; h = h->NextHead())
     if (h == x) return true;
   return false;
+}
+
+// The face of the model whose vertices all lie in the plane coordinate[axis] == value.
+inline Face* FaceIn(STEPmodel* m, int axis, double value) {
+  for (STEPheader* h = m->Inst(); h; h = h->NextHead())
+    if (h->Type() == Face::kType) {
+      auto* f = static_cast<Face*>(h);
+      if (f->loop.empty()) f->AddVertices();
+      bool in = !f->loop.empty();
+      for (Vertex* v : f->loop) in = in && std::fabs((axis == 0 ? v->X() : axis == 1 ? v->Y() : v->Z()) - value) < 1e-6;
+      if (in) return f;
+    }
+  return nullptr;
 }
 
 }  // namespace edtest

@@ -47,18 +47,7 @@ struct Bench {
       }
     return nullptr;
   }
-  // The face of the model whose vertices all lie in the plane coordinate[axis] == value.
-  Face* FaceIn(int axis, double value) {
-    for (STEPheader* h = model->Inst(); h; h = h->NextHead())
-      if (h->Type() == Face::kType) {
-        auto* f = static_cast<Face*>(h);
-        if (f->loop.empty()) f->AddVertices();
-        bool in = !f->loop.empty();
-        for (Vertex* v : f->loop) in = in && std::fabs((axis == 0 ? v->X() : axis == 1 ? v->Y() : v->Z()) - value) < 1e-6;
-        if (in) return f;
-      }
-    return nullptr;
-  }
+  Face* FaceIn(int axis, double value) { return edtest::FaceIn(model.get(), axis, value); }
   size_t Steps() const { return const_cast<EditorFrame&>(frame).Undo().Steps().size(); }
   std::string LastStep() { return frame.Undo().Steps().empty() ? "" : frame.Undo().Steps().back().description; }
 };

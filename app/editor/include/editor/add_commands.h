@@ -11,7 +11,7 @@
 #include <string>
 
 #include "editor/editor_frame.h"
-#include "editor/plan_math.h"
+#include "editor/move_size.h"
 
 struct EditHooks {
   std::function<void()> setModified;             // the document is marked modified
@@ -105,7 +105,7 @@ class EditCommands {
     EnclosingElement* wall_;
     Face* face_;
     plan::ScreenPolygon outline_;
-    Vector origin_, x_, y_;
+    moving::LocalFrame local_{};
     bool mirror_ = false;
     bool undoPending_ = true;
     int made_ = 0;
@@ -113,6 +113,8 @@ class EditCommands {
   std::unique_ptr<WindoorBatch> BeginWindoors(int kind, const Vector& view);
   // After the dialog closes: the selection is cleared and the views refreshed.
   void EndWindoors();
+  // The refusals of Insert Windoor, before its dialog: false after the message.
+  bool CheckInsertWindoor();
   // Fills the wall with one windoor (or opening) leaving a frame of dt; true when made.
   bool InsertWindoor(bool windoor, double dt, double dt0);
 
