@@ -10,6 +10,7 @@
 #include "platform/settings.h"
 #include "platform/text.h"
 #include "mainframe.h"
+#include "planprint.h"
 #include "planview.h"
 #include "props.h"
 #include "platform/version.h"
@@ -36,6 +37,7 @@ CZanApp::CZanApp() {
 }
 
 CZanApp::~CZanApp() {
+  SavePrintFont();
   database_.Close();
   // The document lets go of the model before the frame (and with it the undo files) goes.
   doc_.reset();
@@ -46,6 +48,7 @@ bool CZanApp::InitInstance(const QString& file) {
   vui::MessageBridge::install();
   vui::InstallMessageBoxHook();
   zed::RegisterEditors();
+  LoadPrintFont();
   frame_ = std::make_unique<CSplitterFrame>(commands_);
   doc_ = std::make_unique<CZanDoc>(frame_.get());
   frame_->SetDocument(doc_.get());

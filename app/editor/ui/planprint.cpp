@@ -8,7 +8,9 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
+#include <QFontDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QSaveFile>
 #include <QScrollBar>
 
@@ -214,6 +216,35 @@ void SavePrintFont() {
     if (f.faceName != c.faceName) k.WriteString("FaceName", plat::Utf8ToCp1252(f.faceName.toStdString()));
   }
   c = f;
+}
+
+bool ChoosePrinterFont(QWidget* owner) {
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  const QPrinterInfo info = QPrinterInfo::defaultPrinter();
+  QApplication::restoreOverrideCursor();
+  if (info.isNull()) {
+    vui::MessageBox(owner, QStringLiteral("Cannot get printer device defaults."));
+    return false;
+  }
+  QPrinter printer(info, QPrinter::HighResolution);
+  if (!printer.isValid()) {
+    vui::MessageBox(owner, QStringLiteral("Cannot get printer device context."));
+    return false;
+  }
+  QFont initial;
+  MakePrintFont(ProgramPrintFont(), initial, false);
+  bool ok = false;
+  const QFont chosen = QFontDialog::getFont(&ok, initial, owner, QStringLiteral("Printer Font"));
+  if (!ok) return false;
+  PrintFont& f = ProgramPrintFont();
+  // The height in printer pixels for the chosen size in whole points.
+  const int points = static_cast<int>(chosen.pointSizeF());
+  f.height = -((printer.logicalDpiY() * points + 36) / 72);
+  f.weight = chosen.weight();
+  f.italic = chosen.italic();
+  f.underline = chosen.underline();
+  f.faceName = chosen.family().left(31);
+  return true;
 }
 
 bool MakePrintFont(const PrintFont& f, QFont& out, bool bold) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 class QPainter;
+class QWidget;
 class QPrinter;
 
 namespace vexo {
@@ -48,6 +49,9 @@ PrintFont& ProgramPrintFont();
 // Reads the stored font and keeps a copy; SavePrintFont writes only what differs from it.
 void LoadPrintFont();
 void SavePrintFont();
+// The printer-font command: the font dialog for the default printer; on OK the program's
+// printer font (kept at exit). False with a message when there is no default printer.
+bool ChoosePrinterFont(QWidget* owner);
 // The font to print with (null optional: the device's default).
 bool MakePrintFont(const PrintFont& f, QFont& out, bool bold);
 

@@ -21,6 +21,7 @@
 #include "planmovedlg.h"
 #include "planprint.h"
 #include "planview.h"
+#include "platform/settings.h"
 #include "platform/text.h"
 #include "vexoui/clock.h"
 #include "vexoui/drawing.h"
@@ -334,4 +335,30 @@ TEST(PlanView, DroppedRefPointMovesSnappedAndTellsTheDaylightWindow) {
   EXPECT_DOUBLE_EQ(ref.y, 2);  // the front elevation keeps y
   EXPECT_EQ(told, 1);
   EXPECT_TRUE(v.frame.Undo().Steps().empty());
+}
+
+TEST(PrintFont, StoredOnlyWhereItChanged) {
+  const plat::SettingsKey key(plat::HKEY_CURRENT_USER, "Software\\Kelvara\\ZanView\\PrintFont");
+  key.Delete();
+  LoadPrintFont();
+  QFont font;
+  EXPECT_FALSE(MakePrintFont(ProgramPrintFont(), font, false));  // Height 0: no printer font
+  ProgramPrintFont().height = -42;
+  ProgramPrintFont().faceName = QStringLiteral("DejaVu Sans");
+  SavePrintFont();
+  std::vector<std::string> names;
+  key.ValueNames(names);
+  EXPECT_EQ(names, (std::vector<std::string>{"Height", "FaceName"}));
+
+  LoadPrintFont();
+  EXPECT_EQ(ProgramPrintFont().height, -42);
+  EXPECT_EQ(ProgramPrintFont().faceName, "DejaVu Sans");
+  EXPECT_EQ(ProgramPrintFont().charSet, 1);
+  ASSERT_TRUE(MakePrintFont(ProgramPrintFont(), font, true));
+  EXPECT_TRUE(font.bold());
+  ProgramPrintFont().italic = 1;
+  SavePrintFont();
+  key.ValueNames(names);
+  EXPECT_EQ(names, (std::vector<std::string>{"Height", "FaceName", "Italic"}));
+  key.Delete();
 }
