@@ -72,8 +72,8 @@ void CEntityDialog::Show(STEPheader* entity) {
 }
 
 bool CEntityDialog::Store(STEPheader* entity) {
-  if (!exchange(true)) return false;
   if (!entity) return true;
+  if (!exchange(true)) return false;
   journal_.setId(entity, ModelText(chooser_->text()));
   form_.store(entity, journal_);
   return true;
@@ -408,6 +408,7 @@ void CSiteDlg::Show(STEPheader* entity) {
 }
 
 bool CSiteDlg::Store(STEPheader* entity) {
+  if (!entity) return true;
   vui::DataExchange dx(true);
   location_.exchange(dx);
   if (!dx.ok() || !CEntityDialog::Store(entity)) return false;

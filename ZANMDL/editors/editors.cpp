@@ -175,7 +175,53 @@ QWidget* Pictured(QWidget* w, int page = 0) {
   return w;
 }
 
+// A system of a kind in the example's first zone with one; made (with a new component) when the
+// example has none.
+System* ExampleSystem(ZanTotalModel* m, int kind, ThermalZone** zone) {
+  *zone = First<ThermalZone>(m);
+  for (STEPheader* h = m->Inst(); h; h = h->NextHead()) {
+    if (h->Type() != ThermalZone::kType) continue;
+    auto* z = static_cast<ThermalZone*>(h);
+    for (STEPlist* n = z->has_service ? z->has_service->First() : nullptr; n; n = n->next) {
+      auto* s = static_cast<System*>(n->value.inst);
+      if (s && s->system_type == kind) {
+        *zone = z;
+        return s;
+      }
+    }
+  }
+  auto* s = new System(m);
+  s->system_type = static_cast<SysType>(kind);
+  return s;
+}
+
+void AddSystemScreens(const char* name, int kind) {
+  std::optional<SheetSpec> spec = SheetFor(kind);
+  if (!spec) return;
+  const int pages = 1 + static_cast<int>(spec->controls.size());
+  for (int i = 0; i < pages; ++i) {
+    const QString title = i == 0 ? QString(name) : QString("%1-%2").arg(name).arg(spec->controls[i - 1].title.toLower());
+    vui::AddScreen(QStringLiteral("editor-") + title, [kind, i](QWidget* main) -> QWidget* {
+      ZanTotalModel* m = ExampleModel();
+      ThermalZone* zone = nullptr;
+      System* system = ExampleSystem(m, kind, &zone);
+      auto sheet = MakeSystemSheet(zone, system, First<Building>(m), main);
+      sheet->show();
+      CEntityPage* component = sheet->componentPage();
+      if (!component->current()) component->onNew();
+      const int page = i == 0 ? 0 : 1 + i;  // after the schedule page
+      sheet->setActivePage(page);
+      if (auto* p = qobject_cast<CEntityPage*>(sheet->activePage()); p && !p->current()) p->onNew();
+      return sheet.release();
+    });
+  }
+}
+
 void AddScreens() {
+  const std::pair<const char*, int> systems[] = {{"heating", HeatSys},       {"cooling", CoolSys},
+                                                 {"lighting", LightSys},     {"mixing", MixSys},
+                                                 {"equipment", EquipSys},    {"moisture", MoistureSys}};
+  for (auto& [name, kind] : systems) AddSystemScreens(name, kind);
   vui::AddScreen("editor-time", [](QWidget* main) -> QWidget* {
     ZanTotalModel* m = ExampleModel();
     return Pictured(MakeTimeSheet(m, First<TimeDefinition>(m), main).release());

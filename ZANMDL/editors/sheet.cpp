@@ -139,12 +139,16 @@ void FieldForm::build(QBoxLayout* column) {
       case FieldKind::Ref: {
         auto* combo = new QComboBox(owner_);
         combo->addItems(f.items);
+        combo->setMaximumWidth(320);
         w = combo;
         break;
       }
     }
     w->setObjectName(f.name.isEmpty() ? QStringLiteral("field%1").arg(i) : f.name);
     widgets_.push_back(w);
+    QLabel* label = rowLabel.isEmpty() ? nullptr : new QLabel(rowLabel, owner_);
+    if (label) label->setObjectName(w->objectName() + "Label");
+    labels_.push_back(label);
     if (!f.unit.isEmpty()) {
       auto* row = new QHBoxLayout;
       row->addWidget(w);
@@ -152,11 +156,12 @@ void FieldForm::build(QBoxLayout* column) {
       unit->setObjectName(w->objectName() + "Unit");
       row->addWidget(unit);
       row->addStretch(1);
-      form->addRow(rowLabel, row);
-    } else if (rowLabel.isEmpty()) {
+      if (label) form->addRow(label, row);
+      else form->addRow(row);
+    } else if (!label) {
       form->addRow(w);
     } else {
-      form->addRow(rowLabel, w);
+      form->addRow(label, w);
     }
   }
 }
@@ -292,6 +297,10 @@ void CEntityPage::build() {
     auto react = [this, i] {
       updateData(true);
       const FieldSpec& g = form_.specs()[i];
+      if (g.atOnce && current_) {
+        if (g.kind == FieldKind::Ref) g.setRef(current_, form_.ref(i), sheet_->journal());
+        else g.set(current_, form_.num(i), sheet_->journal());
+      }
       if (g.changed) g.changed(*this);
       EnableFields();
     };
@@ -340,8 +349,8 @@ void CEntityPage::ShowEntity(STEPheader* entity) {
 }
 
 bool CEntityPage::StoreEntity(STEPheader* entity) {
+  if (!entity) return true;  // nothing shown: the fields are off and hold nothing to check
   if (!updateData(true)) return false;
-  if (!entity) return true;
   ModelJournal& j = sheet_->journal();
   j.setId(entity, ModelText(chooser_->text()));
   form_.store(entity, j);
@@ -372,6 +381,7 @@ void CEntityPage::EnableFields() {
   for (size_t i = 0; i < form_.size(); ++i) {
     const FieldSpec& f = form_.specs()[i];
     form_.widget(i)->setEnabled(on && (!f.enabled || f.enabled(*this)));
+    if (f.dynamicLabel && form_.label(i)) form_.label(i)->setText(f.dynamicLabel(*this));
   }
   chooser_->copyButton()->setEnabled(current_ != nullptr);
   chooser_->deleteButton()->setEnabled(on);
@@ -467,14 +477,16 @@ bool CEntityPage::onKillActive() { return StoreEntity(current_); }
 
 bool CEntityPage::onApply() {
   if (isControl()) {
-    if (current_ && (sheet_->controlKinds() < 2 || sheet_->activeControlType == spec_.type)) {
+    if ((current_ || spec_.applyWithout) && (sheet_->controlKinds() < 2 || sheet_->activeControlType == spec_.type)) {
       sheet_->SetScheduleControl(static_cast<Control*>(current_));
       chooser_->setAppliedText(Name(current_));
     }
   } else {
     if (spec_.applyNeedsEntity && !current_) return false;
-    if (sheet_->system) sheet_->journal().assign(sheet_->system->has_component, static_cast<Component*>(current_));
-    chooser_->setAppliedText(Name(current_));
+    if (sheet_->system && (current_ || !spec_.applyKeepsWithout)) {
+      sheet_->journal().assign(sheet_->system->has_component, static_cast<Component*>(current_));
+      chooser_->setAppliedText(Name(current_));
+    }
   }
   updateData(false);
   setModified(false);
@@ -560,6 +572,7 @@ void CSystemSheet::Setup(const SheetSpec& spec) {
     dayProfPage_ = new CDayProfPage(this);
     addPage(dayProfPage_);
   }
+  activeControlType = spec.controlKind;
   AddTimePage();
 }
 

@@ -69,6 +69,10 @@ struct FieldSpec {
   std::function<bool(CEntityPage&)> enabled;
   // A check or choice changed by the user.
   std::function<void(CEntityPage&)> changed;
+  // A choice or reference written into the current entity as soon as it is chosen.
+  bool atOnce = false;
+  // The label, when it changes with the page (a unit that follows a setting).
+  std::function<QString(CEntityPage&)> dynamicLabel;
 
   FieldSpec& range(double lo, double hi) { ranged = true; min = lo; max = hi; return *this; }
   FieldSpec& def(double v) { hasDefault = true; numDefault = v; return *this; }
@@ -79,6 +83,8 @@ struct FieldSpec {
   FieldSpec& feedsCurve() { curve = true; return *this; }
   FieldSpec& when(std::function<bool(CEntityPage&)> f) { enabled = std::move(f); return *this; }
   FieldSpec& onChange(std::function<void(CEntityPage&)> f) { changed = std::move(f); return *this; }
+  FieldSpec& writtenAtOnce() { atOnce = true; return *this; }
+  FieldSpec& labelled(std::function<QString(CEntityPage&)> f) { dynamicLabel = std::move(f); return *this; }
 };
 
 template <class E, class T>
@@ -115,6 +121,16 @@ FieldSpec Choice(T E::*member, const QString& label, const QStringList& items) {
   f.set = [member](STEPheader* h, double v, ModelJournal& j) { j.assign(static_cast<E*>(h)->*member, static_cast<T>(static_cast<int>(v))); };
   return f;
 }
+// A reference to another entity, chosen from a list the page makes.
+template <class E, class R>
+FieldSpec Ref(R* E::*member, const QString& label) {
+  FieldSpec f;
+  f.kind = FieldKind::Ref;
+  f.label = label;
+  f.getRef = [member](STEPheader* h) { return static_cast<STEPheader*>(static_cast<E*>(h)->*member); };
+  f.setRef = [member](STEPheader* h, STEPheader* v, ModelJournal& j) { j.assign(static_cast<E*>(h)->*member, static_cast<R*>(v)); };
+  return f;
+}
 template <class E>
 FieldSpec TextField(STEPstring E::*member, const QString& label) {
   FieldSpec f;
@@ -136,6 +152,7 @@ class FieldForm {
   const std::vector<FieldSpec>& specs() const { return specs_; }
   size_t size() const { return specs_.size(); }
   QWidget* widget(size_t i) const { return widgets_[i]; }
+  QLabel* label(size_t i) const { return labels_[i]; }
   int indexOf(const QString& name) const;
   double& num(size_t i) { return num_[i]; }
   std::string& text(size_t i) { return text_[i]; }
@@ -152,6 +169,7 @@ class FieldForm {
   std::vector<FieldSpec> specs_;
   QWidget* owner_;
   std::vector<QWidget*> widgets_;
+  std::vector<QLabel*> labels_;
   std::vector<double> num_;
   std::vector<std::string> text_;
   std::vector<STEPheader*> ref_;
@@ -200,6 +218,8 @@ struct PageSpec {
   std::vector<FieldSpec> fields;
   bool storeBeforeNew = false;
   bool applyNeedsEntity = false;  // Apply refused (the sheet stays open) without a current entity
+  bool applyKeepsWithout = false; // component: without a current entity Apply keeps the system's
+  bool applyWithout = false;      // control: Apply also without a current control (the schedule then has none)
   bool selectMarksModified = true;
   bool protectable = false;       // the entity's protect flag locks it
   std::function<bool(STEPheader*)> isProtected;
@@ -287,6 +307,7 @@ struct SheetSpec {
   PageSpec component;
   std::vector<PageSpec> controls;
   bool dayProfilePage = false;  // the day-profile page follows the control pages
+  int controlKind = 0;          // the control kind applied when no control page was activated
 };
 
 class CSystemSheet : public vui::PropertySheet {
@@ -309,6 +330,7 @@ class CSystemSheet : public vui::PropertySheet {
   DayProfile* dayProfile = nullptr;    // the current day profile
   std::vector<STEPheader*> dayProfiles;
   int activeControlType = 0;           // the control page activated last (several control kinds)
+  int unit = 0;                        // the component's power unit: 0 kW, 1 W/m2
 
   ModelJournal& journal() { return journal_; }
   CSchedulePage* schedulePage() const { return schedulePage_; }
