@@ -348,6 +348,7 @@ uint32_t ViewSetting(const char* name, uint32_t fallback) {
 bool CSplitterFrame::ErrorReports() const { return ViewSetting("Error", 0) != 0; }
 
 int CSplitterFrame::SetModel(STEPmodel* model, bool rebuildTree) {
+  CloseAllPropertyWindows();  // they hold objects of the model as it was
   const int result = EditorFrame::SetModel(model, rebuildTree);
   if (rebuildTree) FillTree();
   if (views_) views_->takeModel(false);

@@ -87,17 +87,9 @@ QWidget* OpenRefPoints(Room* room, const PropertyContext& context);
 // The model's defaults sheet (one per frame; a second call shows the open one).
 QWidget* OpenDefaults(const PropertyContext& context);
 
-// The system editors' modal room temperature choice for a room: it stores the chosen set in the
-// room (clearing its behave-like link) and answers it, or null. Without one the room dialog's
-// "Room Temp" button stays disabled.
-using RoomTempChooser = std::function<RoomTemp*(Room* room, QWidget* parent)>;
-void SetRoomTempChooser(RoomTempChooser chooser);
-RoomTempChooser& RoomTempChooserHook();
-// The system editors' modal ground choice of a building (given the cell of the current ground);
-// answers the chosen ground or null. Without one the site dialog's "Ground" button is disabled.
-using GroundChooser = std::function<Ground*(Building* building, Cell* current, QWidget* parent)>;
-void SetGroundChooser(GroundChooser chooser);
-GroundChooser& GroundChooserHook();
+// Closes every open property window (the model is about to be read again or replaced: the
+// windows hold its objects).
+void CloseAllPropertyWindows();
 
 // The property window opened last (null when it has gone).
 QWidget* CurrentPropertyWindow();

@@ -26,6 +26,11 @@ QPointer<QWidget>& Remembered() {
   return window;
 }
 
+std::vector<QPointer<QWidget>>& OpenWindows() {
+  static std::vector<QPointer<QWidget>> windows;
+  return windows;
+}
+
 }  // namespace
 
 // ---- Helpers ---------------------------------------------------------------------------
@@ -101,6 +106,19 @@ QWidget* ShowAsPropertyWindow(QWidget* window) {
   return window;
 }
 
+void TrackPropertyWindow(QWidget* window) {
+  auto& all = OpenWindows();
+  std::erase_if(all, [](const QPointer<QWidget>& w) { return w.isNull(); });
+  all.emplace_back(window);
+}
+
+void CloseAllPropertyWindows() {
+  std::vector<QPointer<QWidget>> all;
+  all.swap(OpenWindows());
+  for (QPointer<QWidget>& w : all)
+    if (w && w->isVisible()) w->close();
+}
+
 QWidget* CurrentPropertyWindow() { return Remembered().data(); }
 
 void ClosePropertyWindow() {
@@ -115,6 +133,7 @@ PropDialog::PropDialog(const PropertyContext& context, const QString& title, con
   host_ = context_.host ? context_.host : ownHost_.get();
   setWindowTitle(title);
   if (!modal_) {
+    TrackPropertyWindow(this);
     // A tool window beside the main frame, as the dialogs that live beside the tree.
     if (context.parent) setWindowFlag(Qt::Tool);
     setModal(false);

@@ -98,6 +98,8 @@ class PropDialog : public QDialog {
   QDialogButtonBox* buttons_;
 };
 
+// Counts a modeless window among those CloseAllPropertyWindows closes.
+void TrackPropertyWindow(QWidget* window);
 // Remembers `window` as the one property window and shows it.
 QWidget* ShowAsPropertyWindow(QWidget* window);
 

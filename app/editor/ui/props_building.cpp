@@ -26,12 +26,6 @@ int AddSorted(QComboBox* combo, const QString& text, STEPheader* object) {
   return at;
 }
 
-RoomTempChooser& RoomTempChooserHook() {
-  static RoomTempChooser chooser;
-  return chooser;
-}
-void SetRoomTempChooser(RoomTempChooser chooser) { RoomTempChooserHook() = std::move(chooser); }
-
 namespace {
 
 QString HeatlossText(bool ok, double watts) {
@@ -148,7 +142,8 @@ CRoomProperty::CRoomProperty(Room* room, const PropertyContext& context)
   auto* roomTemp = new QPushButton(QStringLiteral("Room Temp"), this);
   roomTemp->setObjectName("roomTemp");
   t->addWidget(roomTemp, 0, 2);
-  roomTemp->setEnabled(static_cast<bool>(RoomTempChooserHook()));
+  // The system editors' room temperature dialog, when the program has them.
+  roomTemp->setEnabled(static_cast<bool>(zanmdl::GetEditorHooks().roomTemp));
   hide_c_ = new QCheckBox(QStringLiteral("Hide View"), this);
   hide_c_->setObjectName("hideView");
   t->addWidget(hide_c_, 1, 0);
@@ -219,8 +214,8 @@ void CRoomProperty::onThermal(int index) {
 
 void CRoomProperty::onRoomTemp() {
   // The system editors' room temperature choice stores the set in the room.
-  if (!RoomTempChooserHook()) return;
-  RoomTemp* chosen = RoomTempChooserHook()(room_, this);
+  if (!zanmdl::GetEditorHooks().roomTemp) return;
+  RoomTemp* chosen = room_->GetRoomTemp();
   if (chosen) FillThermalCombo();
   host().UpdateTree(chosen ? static_cast<STEPheader*>(chosen) : room_);
 }

@@ -289,12 +289,14 @@ CDefaultSheet::CDefaultSheet(const PropertyContext& context)
   if (context.parent) setWindowFlag(Qt::Tool);
   setModal(false);
   setAttribute(Qt::WA_DeleteOnClose);
+  TrackPropertyWindow(this);
   project = ProjectOf(model());
   defaults = model() ? static_cast<Defaults*>(model()->FindFirst(Defaults::kType)) : nullptr;
   elements_ = new CDefBuildElemPage(this);
   addPage(elements_);
   addPage(new CHeatlossPage(this));
   addPage(new CDescriptionPage(this));
+  resize(480, 380);
   moveTimer_ = new QTimer(this);
   moveTimer_->setSingleShot(true);
   moveTimer_->setInterval(100);

@@ -468,10 +468,12 @@ void CWindPressure::DrawChart() {
   auto* x = new QValueAxis(chart);
   x->setRange(0, 360);
   x->setTickCount(5);  // N E S W N
+  x->setLabelFormat("%d");
   x->setTitleText(QStringLiteral("Radius"));
   auto* y = new QValueAxis(chart);
   y->setRange(-1, 1);
   y->setTickCount(3);
+  y->setLabelFormat("%.0f");
   chart->addAxis(x, Qt::AlignBottom);
   chart->addAxis(y, Qt::AlignLeft);
   series->attachAxis(x);

@@ -75,6 +75,7 @@ CModelessPropSheet::CModelessPropSheet(const QString& caption, const PropertyCon
   setModal(false);
   setAttribute(Qt::WA_DeleteOnClose);
   applyButton()->hide();
+  TrackPropertyWindow(this);
 }
 
 CModelessPropSheet::~CModelessPropSheet() = default;

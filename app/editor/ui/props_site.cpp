@@ -13,15 +13,10 @@
 
 #include "props_dialogs.h"
 #include "vexoui/questions.h"
+#include "zanmdl/editor_hooks.h"
 #include "zanmdl/weather.h"
 
 namespace vexo {
-
-GroundChooser& GroundChooserHook() {
-  static GroundChooser chooser;
-  return chooser;
-}
-void SetGroundChooser(GroundChooser chooser) { GroundChooserHook() = std::move(chooser); }
 
 // ---- Site ---------------------------------------------------------------------------------
 
@@ -59,7 +54,7 @@ CSiteProperty::CSiteProperty(Site* site, const PropertyContext& context)
   ground_ = addText(gr, 0, "ground", {}, 0, 1);
   auto* groundButton = new QPushButton(QStringLiteral("Ground"), this);
   groundButton->setObjectName("groundButton");
-  groundButton->setEnabled(static_cast<bool>(GroundChooserHook()));
+  groundButton->setEnabled(static_cast<bool>(zanmdl::GetEditorHooks().ground));
   gr->addWidget(groundButton, 0, 1);
 
   name_ = site->Id();
@@ -144,8 +139,8 @@ void CSiteProperty::OnGround() {
       building = static_cast<Building*>(h);
       break;
     }
-  if (!building || !GroundChooserHook()) return;
-  Ground* ground = GroundChooserHook()(building, site_->HasGround() ? site_->HasGround()->RepresentedByCell() : nullptr, this);
+  if (!building) return;
+  Ground* ground = building->GetGround(site_->HasGround() ? site_->HasGround()->RepresentedByCell() : nullptr);
   if (!ground) return;
   site_->HasGround(ground);
   ground_->setText(ModelText(ground->Id()));

@@ -694,3 +694,16 @@ TEST(DefaultsSheet, DropRulesApplyAndDescription) {
   for (STEPlist* n = ProjectOf(&f.model)->Description()->First(); n; n = n->next) lines.push_back(n->value.text);
   EXPECT_EQ(lines, std::vector<std::string>({std::string(64, 'a'), "second", "third"}));
 }
+
+TEST(PropertyDialogs, TakingTheModelAgainClosesEveryOpenWindow) {
+  Example ex;
+  QPointer<QWidget> zone = OpenProperties(ex.find<ThermalZone>("Ground 1"), ex.context());
+  QPointer<QWidget> windoor = OpenProperties(ex.find<Windoor>("Ground 1 south window"), ex.context());
+  QPointer<QWidget> defaults = OpenDefaults(ex.context());
+  ASSERT_TRUE(zone && windoor && defaults);
+  CloseAllPropertyWindows();
+  Settle();
+  EXPECT_TRUE(zone.isNull());
+  EXPECT_TRUE(windoor.isNull());
+  EXPECT_TRUE(defaults.isNull());
+}
