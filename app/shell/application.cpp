@@ -18,6 +18,7 @@
 #include "vexoui/messages.h"
 #include "vexoui/questions.h"
 #include "vexoui/screens.h"
+#include "lumetui/window.h"
 #include "zandb5ui/window.h"
 #include "zaneditors/editors.h"
 
@@ -33,12 +34,29 @@ CZanApp::CZanApp() {
     zandb::AddWindowScreens([] { return plat::TextFromPath(plat::ProgramDir().parent_path() / "data" / "Standard.zandb"); });
     AddPropertyScreens();
     RegisterPropertyWindows();
+    lumet::AddDaylightScreens([this] { return frame_ ? frame_->Model() : nullptr; });
   }
 }
+
+namespace {
+// What the daylight window takes of the frame: its model, and an undo step before a transfer.
+class FrameForDaylight : public lumet::DaylightFrame {
+ public:
+  explicit FrameForDaylight(CSplitterFrame* frame) : frame_(frame) {}
+  STEPmodel* Model() override { return frame_->Model(); }
+  void BeforeModelChange() override {
+    if (frame_->Model()) frame_->Undo().Push(frame_->Model(), "Transfer SF");
+  }
+
+ private:
+  CSplitterFrame* frame_;
+};
+}  // namespace
 
 CZanApp::~CZanApp() {
   SavePrintFont();
   database_.Close();
+  daylight_.reset();
   // The document lets go of the model before the frame (and with it the undo files) goes.
   doc_.reset();
   frame_.reset();
@@ -86,7 +104,7 @@ bool CZanApp::OpenDocumentFile(const QString& path) {
 }
 
 bool CZanApp::updateCommand(int id, vui::CommandState&) {
-  return id == ID_APP_ABOUT || id == ID_APP_EXIT || id == ID_FILE_OPEN || id == ID_FILE_NEW || id == ID_OPEN_DATABASE;
+  return id == ID_APP_ABOUT || id == ID_APP_EXIT || id == ID_FILE_OPEN || id == ID_FILE_NEW || id == ID_OPEN_DATABASE || id == ID_DAYLIGHT;
 }
 
 bool CZanApp::runCommand(int id) {
@@ -107,6 +125,16 @@ bool CZanApp::runCommand(int id) {
           "(*.dbk)|*.dbk|All Files (*.*)|*.*||";
       fd.defaultSuffix = QStringLiteral("vexoxml");
       OpenDocumentFile(vui::AskFileName(frame_.get(), fd));
+      return true;
+    }
+    case ID_DAYLIGHT: {
+      if (!daylight_) {
+        daylightFrame_ = std::make_unique<FrameForDaylight>(frame_.get());
+        daylight_ = std::make_unique<lumet::Lumetra>();
+      }
+      static Vector reference;
+      Building* building = frame_->Buildings().empty() ? nullptr : frame_->Buildings().front();
+      daylight_->Setup(daylightFrame_.get(), building, nullptr, &reference, 1);
       return true;
     }
     case ID_OPEN_DATABASE:

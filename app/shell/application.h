@@ -7,6 +7,11 @@
 #include "vexoui/commands.h"
 #include "zandb5/zandb.h"
 
+namespace lumet {
+class Lumetra;
+class DaylightFrame;
+}
+
 namespace vexo {
 
 class CSplitterFrame;
@@ -38,6 +43,8 @@ class CZanApp : public vui::CommandTarget {
   std::unique_ptr<CSplitterFrame> frame_;
   std::unique_ptr<CZanDoc> doc_;
   ZanDB database_;  // the components database window
+  std::unique_ptr<lumet::DaylightFrame> daylightFrame_;
+  std::unique_ptr<lumet::Lumetra> daylight_;  // made on the first daylight command
 };
 
 // The program's entry point: "Vexo [--screenshots FOLDER] [PROJECT]". With --screenshots the program
