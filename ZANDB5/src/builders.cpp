@@ -82,7 +82,7 @@ bool PlausibleGlazing(const std::string& sfb, GlazingMaterial* m) {
   if (m->refl_table)
     for (int i = 0; i < kAngleTableSize; ++i) {
       const bool azimuth = i % kAngleRows == 0;
-      if (!Plausible(sfb, {{azimuth ? "angle table azimuth" : "angle table value", m->refl_table[i], 0, azimuth ? 90 : 1}}))
+      if (!Plausible(sfb, {{azimuth ? "angle table azimuth" : "angle table value", m->refl_table[i], 0, azimuth ? 90.0 : 1.0}}))
         return false;
     }
   return true;
