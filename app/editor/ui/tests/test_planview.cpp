@@ -362,3 +362,36 @@ TEST(PrintFont, StoredOnlyWhereItChanged) {
   EXPECT_EQ(names, (std::vector<std::string>{"Height", "FaceName", "Italic"}));
   key.Delete();
 }
+
+TEST(PlanView, KeepingRoomsTowardsOutdoorsRecordsTheStepThenRefuses) {
+  ZanTotalModel model;
+  CurrentModel(&model);
+  fixtures::Project p = fixtures::MakeBoxRoom(&model);
+  Views v(&model);
+  Face* wall = p.rooms[0].walls[1];
+  std::vector<double> before;
+  for (Vertex* x : wall->loop) before.push_back(x->X());
+  v.frame.SetCurrentObject(wall);
+  std::vector<std::string> told;  // the model's messages
+  plat::SetMessageBoxHook([&](plat::WindowHandle, std::string_view text, std::string_view, unsigned) {
+    told.emplace_back(text);
+    return plat::IDOK;
+  });
+  WhenShown<CFaceMoveDlg>([&](CFaceMoveDlg* d) {
+    auto* dir1 = d->findChild<QCheckBox*>("dir1");
+    auto* dir2 = d->findChild<QCheckBox*>("dir2");
+    QCheckBox* outdoors = dir1->text() == "Outdoors" ? dir1 : dir2;
+    ASSERT_EQ(outdoors->text(), "Outdoors");
+    if (!outdoors->isChecked()) outdoors->click();
+    EXPECT_NE(dir1->isChecked(), dir2->isChecked());
+    d->findChild<QLineEdit*>("distance")->setText("1");
+    d->accept();
+  });
+  v.views.OnMove();
+  ASSERT_EQ(v.frame.Undo().Steps().size(), 1u);
+  plat::SetMessageBoxHook({});
+  EXPECT_EQ(told, (std::vector<std::string>{"Can't move against outdoors"}));
+  std::vector<double> after;
+  for (Vertex* x : wall->loop) after.push_back(x->X());
+  EXPECT_EQ(after, before);
+}
