@@ -124,6 +124,23 @@ TEST(AddCommands, ConeMeetsThreeMetresOutFromTheWallsCentre) {
   EXPECT_EQ(edtest::Sides(room->RepresentedByCell()), 5);  // the wall and four triangles
 }
 
+TEST(AddCommands, CopiesOfARoomAndOfAStorey) {
+  Bench b;
+  b.Box(5, 4, 3);  // x 1..6, y 2..6, z 0..3
+  b.frame.SetCurrentObject(b.FaceIn(0, 6));
+  // A copy across the east wall: the room moved by its own depth.
+  Room* copy = b.commands.AddRoom(EditCommands::Shape::CopyRoom, 0, "Copy");
+  ASSERT_TRUE(copy);
+  EXPECT_TRUE(b.VertexAt(11, 2, 0) && b.VertexAt(11, 6, 3));
+  EXPECT_EQ(edtest::Sides(copy->RepresentedByCell()), 6);
+  EXPECT_EQ(Count<Room>(*b.model), 2);
+  // A storey copy over the ceilings of both rooms: two more rooms, one storey up.
+  b.frame.SetCurrentObject(b.FaceIn(2, 3));
+  EXPECT_FALSE(b.commands.AddRoom(EditCommands::Shape::CopyStorey, 0, ""));  // no room is selected after it
+  EXPECT_EQ(Count<Room>(*b.model), 4);
+  EXPECT_TRUE(b.VertexAt(1, 2, 6) && b.VertexAt(11, 6, 6));
+}
+
 TEST(AddCommands, SplitEdgeByLengthFromAVertex) {
   struct Case {
     bool fromVertex;
