@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
+#include <QTimeEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -182,5 +184,56 @@ TEST(DaylightWindow, ARoomIsComputedShownAsTableAndPlotAndTransferredInOneStep) 
   EXPECT_EQ(text.rfind("Grid points\t", 0), 0u);
   const std::string tail = "\nNormal [0; 0; 1] RefPoint [2.5; 2; 0.85] Dist [1; 1]\n";
   EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
+  handle.Close();
+}
+
+TEST(SunDialog, DateTimeAndRotationGiveTheSun) {
+  ZanTotalModel model;
+  auto* copenhagen = new Location(&model);
+  copenhagen->Latitude(55.7);
+  copenhagen->Longitude(12.6);
+  copenhagen->TimeZone(1);
+  // Day 31 of February is the month's last day; noon is above, midnight below the horizon.
+  CDaysun noon(copenhagen, 0);
+  Vector sun;
+  noon.sunVector = &sun;
+  noon.year = 2002, noon.month = 2, noon.day = 31, noon.hour = 12;
+  noon.Fill();
+  EXPECT_EQ(noon.day, 28);
+  EXPECT_EQ(noon.dateEdit()->date(), QDate(2002, 2, 28));
+  EXPECT_GT(noon.altitude, 0);
+  EXPECT_NE(noon.heightLabel()->text(), "Neg.");
+  EXPECT_FALSE(noon.azimuthLabel()->text().isEmpty());
+  noon.timeEdit()->setTime(QTime(0, 30));
+  EXPECT_EQ(noon.heightLabel()->text(), "Neg.");
+  EXPECT_TRUE(noon.azimuthLabel()->text().isEmpty());
+
+  // A building turned by 90 degrees turns the sun by -90 degrees about the vertical.
+  double alt = 0, az = 0;
+  const Vector plain = SunDirection(copenhagen, 0, 2002, 6, 21, 15, 0, alt, az, true);
+  const Vector turned = SunDirection(copenhagen, 90, 2002, 6, 21, 15, 0, alt, az, true);
+  EXPECT_NEAR(turned.x, plain.y, 1e-9);
+  EXPECT_NEAR(turned.y, -plain.x, 1e-9);
+  EXPECT_NEAR(turned.z, plain.z, 1e-12);
+}
+
+TEST(DaylightWindow, TheClearSkyIsTakenEvenWhenTheSunDialogIsCancelled) {
+  SetLumetProfile("LumetUiTests");
+  SetProfile(0, 10000);
+  Lumetra handle;
+  handle.Setup(nullptr, nullptr, nullptr, nullptr, 1);
+  CDaylightCtrl* w = handle.Wnd();
+  SetDialogRunner([](QDialog& d) {
+    static_cast<CDaysun&>(d).dateEdit()->setDate(QDate(2002, 8, 1));
+    d.reject();
+    return d.result();
+  });
+  w->OnSkyModel(2);
+  SetDialogRunner(nullptr);
+  EXPECT_EQ(w->SkyModelValue(), 2);
+  EXPECT_TRUE(w->skyBox(2)->isChecked());
+  EXPECT_FALSE(w->field("horizontal")->isEnabled());
+  EXPECT_EQ(w->month, 1);  // the date stays as it was
+  EXPECT_EQ(w->field("vertical")->text().toInt(), 0);
   handle.Close();
 }
