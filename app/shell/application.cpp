@@ -1,12 +1,21 @@
 #include "application.h"
 
 #include <QCommandLineParser>
+#include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QToolBar>
+#include <QStandardPaths>
 #include <QTimer>
 
 #include "aboutdlg.h"
 #include "commands.h"
 #include "document.h"
+#include "externalapps.h"
+#include "shellcalls.h"
+#include "update.h"
+#include "wizard.h"
 #include "platform/settings.h"
 #include "platform/text.h"
 #include "mainframe.h"
@@ -23,6 +32,26 @@
 #include "zaneditors/editors.h"
 
 namespace vexo {
+namespace {
+
+std::string& VersionAddress() {
+  static std::string address = WebAddresses::kLatestVersion;
+  return address;
+}
+
+uint64_t Tick() { return static_cast<uint64_t>(QDateTime::currentMSecsSinceEpoch()); }
+
+// The wizard pictured on each of its pages, for the project "house".
+QWidget* WizardOnPage(QWidget* main, int page) {
+  auto* sheet = new CProjectSheet(main);
+  sheet->page0()->name()->setText(QStringLiteral("house"));
+  sheet->setStartId(page);
+  return sheet;
+}
+
+}  // namespace
+
+void CZanApp::SetVersionAddress(const std::string& address) { VersionAddress() = address; }
 
 CZanApp::CZanApp() {
   static bool catalogued = false;
@@ -35,6 +64,13 @@ CZanApp::CZanApp() {
     AddPropertyScreens();
     RegisterPropertyWindows();
     lumet::AddDaylightScreens([this] { return frame_ ? frame_->Model() : nullptr; });
+    for (int page = 0; page < 3; ++page)
+      vui::AddScreen(QStringLiteral("projectWizard%1").arg(page), [page](QWidget* main) { return WizardOnPage(main, page); });
+    vui::AddScreen("appConfig", [](QWidget* main) -> QWidget* {
+      auto* frame = qobject_cast<CSplitterFrame*>(main);
+      if (!frame || !frame->externalApps()) return nullptr;
+      return new CAppConfigDlg(*frame->externalApps(), main);
+    });
   }
 }
 
@@ -54,12 +90,23 @@ class FrameForDaylight : public lumet::DaylightFrame {
 }  // namespace
 
 CZanApp::~CZanApp() {
+  ExitInstance();
   SavePrintFont();
-  database_.Close();
   daylight_.reset();
   // The document lets go of the model before the frame (and with it the undo files) goes.
   doc_.reset();
   frame_.reset();
+}
+
+void CZanApp::ExitInstance() {
+  if (exited_) return;
+  exited_ = true;
+  if (apps_) {
+    apps_->Save();
+    if (frame_) frame_->SetExternalApps(nullptr);
+    apps_.reset();
+  }
+  if (frame_) AppProfile().WriteProfileInt("Settings", "FloatToolbar", frame_->toolBar()->isFloating() ? 1 : 0);
 }
 
 bool CZanApp::InitInstance(const QString& file) {
@@ -67,6 +114,8 @@ bool CZanApp::InitInstance(const QString& file) {
   vui::InstallMessageBoxHook();
   zed::RegisterEditors();
   LoadPrintFont();
+  // The database window is made by its window half, also for the import of the first project.
+  zandb::InstallWindow("ZanView");
   frame_ = std::make_unique<CSplitterFrame>(commands_);
   doc_ = std::make_unique<CZanDoc>(frame_.get());
   frame_->SetDocument(doc_.get());
@@ -84,18 +133,60 @@ bool CZanApp::InitInstance(const QString& file) {
   if (open.isEmpty() || !CheckFileVersion(open.toStdString(), nullptr) || !doc_->OnOpenDocument(open))
     doc_->OnNewDocument();
   commands_.updateAll();
-  frame_->show();
-  // The components database waits minimised beside the frame.
-  zandb::InstallWindow("ZanView");
+  if (frame_->firstShowCommand() == 3) frame_->showMaximized();
+  else frame_->show();
+  // The components database waits minimised beside the frame, unless the project's is open.
   const std::string database = DatabasePath();
-  if (QFileInfo(QString::fromStdString(database)).isFile())
-    database_.Setup(database, frame_->handle(), zandb::kShowMinimized);
+  if (!frame_->database().IsOpen() && QFileInfo(QString::fromStdString(database)).isFile())
+    frame_->database().Setup(database, frame_->handle(), zandb::kShowMinimized);
+  // The programs of the Tools menu, once the frame is there.
+  apps_ = std::make_unique<ExternalAppList>(frame_.get(), commands_);
+  frame_->SetExternalApps(apps_.get());
+  apps_->BuildMenu();
+  // The newest version, when asked for at every start: silent unless there is a newer one.
+  if (AppProfile().GetProfileInt("Settings", "Auto Check Update", 0) == 1) {
+    const int latest = FetchLatestVersion(VersionAddress(), Tick());
+    if (latest > 2000000 && latest > ProductVersionNumber())
+      vui::MessageBox(frame_.get(),
+                      QStringLiteral("A new Vexo update can be found on %1\n\nTo avoid this message in the future "
+                                     "update your Vexo version,\nor disable 'Auto check for update' in the options "
+                                     "dialog.")
+                          .arg(QString::fromLatin1(WebAddresses::kProductHome)),
+                      QStringLiteral("Vexo"), plat::MB_OK | plat::MB_ICONINFORMATION);
+  }
   return true;
 }
+
+ZanDB& CZanApp::database() { return frame_->database(); }
 
 std::string CZanApp::DatabasePath() const {
   if (frame_ && !frame_->databasePath().isEmpty()) return frame_->databasePath().toStdString();
   return plat::TextFromPath(plat::ProgramDir().parent_path() / "data" / "Standard.zandb");
+}
+
+void CZanApp::OnCheckForUpdate() {
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  const int n = FetchLatestVersion(VersionAddress(), Tick());
+  QApplication::restoreOverrideCursor();
+  if (n < 2000000) {
+    vui::TaskMessageBox(frame_.get(), QStringLiteral("Vexo"),
+                        QStringLiteral("Could not get information on the newest update of Vexo"),
+                        plat::MB_OK | plat::MB_ICONWARNING);
+    return;
+  }
+  const QString own = QString::fromLatin1(plat::kVersionText);
+  QString text;
+  if (ProductVersionNumber() < n)
+    text = QStringLiteral("A new version of Vexo is available: %1.%2.%3.%4.\nYou have version %5.\n\nThe update can be "
+                          "downloaded from %6.")
+               .arg(n / 1000000)
+               .arg(n % 1000000 / 10000)
+               .arg(n % 10000 / 100)
+               .arg(n % 100)
+               .arg(own, QString::fromLatin1(WebAddresses::kProductHome));
+  else
+    text = QStringLiteral("Vexo is up to date.\nYou have the newest version, %1.").arg(own);
+  vui::MessageBox(frame_.get(), text, QStringLiteral("Vexo"), plat::MB_OK | plat::MB_ICONINFORMATION);
 }
 
 bool CZanApp::OpenDocumentFile(const QString& path) {
@@ -103,8 +194,18 @@ bool CZanApp::OpenDocumentFile(const QString& path) {
   return doc_->OnOpenDocument(path);
 }
 
-bool CZanApp::updateCommand(int id, vui::CommandState&) {
-  return id == ID_APP_ABOUT || id == ID_APP_EXIT || id == ID_FILE_OPEN || id == ID_FILE_NEW || id == ID_OPEN_DATABASE || id == ID_DAYLIGHT;
+bool CZanApp::updateCommand(int id, vui::CommandState& state) {
+  if (id >= ID_APP_FIRST && id <= ID_APP_LAST) {
+    state.enabled = apps_ && apps_->IsEnabled(id);
+    return true;
+  }
+  if (id == ID_FILE_NEW) {
+    state.enabled = !frame_ || frame_->mode() == 0;
+    return true;
+  }
+  return id == ID_APP_ABOUT || id == ID_APP_EXIT || id == ID_FILE_OPEN || id == ID_FILE_BROWSE ||
+         id == ID_APP_SETUP || id == ID_WEB_MAKER || id == ID_WEB_PRODUCT || id == ID_ONLINE_HELP ||
+         id == ID_CHECK_UPDATE || id == ID_OPEN_DATABASE || id == ID_DAYLIGHT;
 }
 
 bool CZanApp::runCommand(int id) {
@@ -138,12 +239,47 @@ bool CZanApp::runCommand(int id) {
       return true;
     }
     case ID_OPEN_DATABASE:
-      database_.Setup(DatabasePath(), frame_->handle(), zandb::kShowNormal);
+      frame_->database().Setup(DatabasePath(), frame_->handle(), zandb::kShowNormal);
       return true;
+    case ID_FILE_BROWSE: {
+      vui::FileDialogSpec fd;
+      fd.title = QStringLiteral("Browse");
+      fd.filter =
+          "Vexo Models (*.vexoxml;*.zanxml;*.zan;*.xml)|*.vexoxml;*.zanxml;*.zan;*.xml|Vexo Files (*.zan)|*.zan|Vexo "
+          "Xml Files (*.vexoxml;*.xml;*.zanxml)|*.vexoxml;*.xml;*.zanxml|Vexo Backup Files (*.dbk)|*.dbk|All Files "
+          "(*.*)|*.*||";
+      fd.defaultSuffix = QStringLiteral("zan");
+      OpenDocumentFile(vui::AskFileName(frame_.get(), fd));
+      return true;
+    }
     case ID_APP_EXIT:
       if (frame_) frame_->close();
       return true;
+    case ID_APP_SETUP:
+      if (apps_) {
+        apps_->RemoveMenu();
+        CAppConfigDlg dialog(*apps_, frame_.get());
+        dialog.exec();
+        apps_->BuildMenu();
+      }
+      return true;
+    case ID_WEB_MAKER:
+      OpenAddress(WebAddresses::kMakerHome);
+      return true;
+    case ID_WEB_PRODUCT:
+      OpenAddress(WebAddresses::kProductHome);
+      return true;
+    case ID_ONLINE_HELP:
+      OpenAddress(QString::fromLatin1(WebAddresses::kOnlineHelp) + (frame_ && frame_->EnglishHelp() ? "en/" : "da/"));
+      return true;
+    case ID_CHECK_UPDATE:
+      OnCheckForUpdate();
+      return true;
     default:
+      if (id >= ID_APP_FIRST && id <= ID_APP_LAST) {
+        if (apps_) apps_->Launch(id);
+        return true;
+      }
       return false;
   }
 }
@@ -169,7 +305,11 @@ int VexoMain(int argc, char** argv) {
   int result = 0;
   {
     CZanApp app;
-    if (!app.InitInstance(files.isEmpty() ? QString() : QFileInfo(files.front()).absoluteFilePath())) return 1;
+    const QString project = files.isEmpty() ? QString() : QFileInfo(files.front()).absoluteFilePath();
+    // The user's documents folder is where a new project goes unless the wizard is told otherwise.
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QFileInfo(documents).isDir()) QDir::setCurrent(documents);
+    if (!app.InitInstance(project)) return 1;
     if (options.isSet(screenshots)) {
       QTimer::singleShot(0, &qapp, [&] {
         if (vui::WriteScreens(app.mainFrame(), options.value(screenshots)) <= 0) result = 1;
@@ -179,6 +319,7 @@ int VexoMain(int argc, char** argv) {
     }
     const int loop = qapp.exec();
     if (result == 0) result = loop;
+    app.ExitInstance();
     vui::MessageBridge::uninstall();
     plat::SetMessageBoxHook(nullptr);
   }

@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include <memory>
+#include <string>
 
 #include "vexoui/commands.h"
 #include "zandb5/zandb.h"
@@ -16,6 +17,7 @@ namespace vexo {
 
 class CSplitterFrame;
 class CZanDoc;
+class ExternalAppList;
 
 class CZanApp : public vui::CommandTarget {
  public:
@@ -26,25 +28,34 @@ class CZanApp : public vui::CommandTarget {
   // command line's, else the newest recent file when the settings ask for it); false ends the
   // program before its loop.
   bool InitInstance(const QString& file = {});
+  // Saves what the application keeps: the external applications, the tool bar setting.
+  void ExitInstance();
   CSplitterFrame* mainFrame() const { return frame_.get(); }
   CZanDoc* document() const { return doc_.get(); }
   // File > Open's work: asks to save the open project first.
   bool OpenDocumentFile(const QString& path);
   vui::Commands& commands() { return commands_; }
+  ExternalAppList* externalApps() const { return apps_.get(); }
+  // Help > Check for new update: asks the version server and always answers.
+  void OnCheckForUpdate();
+  // The address of the newest version's number (a setting of the build; tests point it at
+  // their own server).
+  static void SetVersionAddress(const std::string& address);
 
   bool updateCommand(int id, vui::CommandState& state) override;
   bool runCommand(int id) override;
   // The project's components database, else the one that comes with the program.
   std::string DatabasePath() const;
-  ZanDB& database() { return database_; }
+  ZanDB& database();  // the frame's
 
  private:
   vui::Commands commands_;
   std::unique_ptr<CSplitterFrame> frame_;
   std::unique_ptr<CZanDoc> doc_;
-  ZanDB database_;  // the components database window
   std::unique_ptr<lumet::DaylightFrame> daylightFrame_;
   std::unique_ptr<lumet::Lumetra> daylight_;  // made on the first daylight command
+  std::unique_ptr<ExternalAppList> apps_;
+  bool exited_ = false;
 };
 
 // The program's entry point: "Vexo [--screenshots FOLDER] [PROJECT]". With --screenshots the program

@@ -4,10 +4,13 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QTreeWidget>
 
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +19,9 @@
 #include "editor/undo_store.h"
 #include "koda/probe.h"
 #include "mainframe.h"
+#include "shellcalls.h"
+#include "wizard.h"
+#include "platform/files.h"
 #include "platform/settings.h"
 #include "platform/text.h"
 #include "platform/version.h"
@@ -164,6 +170,17 @@ QStringList RecentFiles::Read() {
   return list;
 }
 
+void RecentFiles::Remove(const QString& path) {
+  QStringList list = Read();
+  list.removeAll(path);
+  const plat::SettingsKey key(plat::HKEY_CURRENT_USER, std::string(kProfile) + "\\Recent File List");
+  for (int i = 0; i < Size(); ++i) {
+    const std::string name = "File" + std::to_string(i + 1);
+    if (i < list.size()) key.WriteString(name, plat::Utf8ToCp1252(Local(list[i])));
+    else key.DeleteValue(name);
+  }
+}
+
 void RecentFiles::Add(const QString& path) {
   if (path.isEmpty()) return;
   const QString full = QFileInfo(path).absoluteFilePath();
@@ -186,6 +203,7 @@ CZanDoc::CZanDoc(CSplitterFrame* frame)
 
 CZanDoc::~CZanDoc() {
   if (frame_) frame_->ClearModel();
+  if (!mail_folder_.isEmpty()) QDir(mail_folder_).removeRecursively();
 }
 
 QString CZanDoc::title() const {
@@ -221,10 +239,20 @@ bool CZanDoc::OnNewDocument() {
   DeleteContents();
   path_.clear();
   modified_ = false;
+  declined_ = false;
+  // The wizard only once the program runs, not for the empty project of the start-up.
+  if (frame_ && frame_->isVisible()) {
+    frame_->SetModel(model_.get(), true);
+    CProjectSheet sheet(frame_);
+    if (RunProjectWizard(sheet))
+      CreateFromWizard(sheet.projectName(), sheet.projectFolder(), sheet.databasePath(), sheet.office(),
+                       sheet.dwelling());
+  }
   if (frame_) {
     model_->ClearPackCalc();
     frame_->SetModel(model_.get(), true);
-    frame_->ResetUndo({});
+    frame_->ShowPlanViews();
+    frame_->ResetUndo(path_.isEmpty() ? std::string() : Local(path_));
   }
   UpdateTitle();
   return true;
@@ -238,6 +266,7 @@ bool CZanDoc::OnOpenDocument(const QString& qpath) {
     return false;
   }
   DeleteContents();
+  declined_ = false;
   model_->Name(path.c_str());
   model_->ClearPackCalc();
   ModelFileInfo info{};
@@ -258,7 +287,9 @@ bool CZanDoc::OnOpenDocument(const QString& qpath) {
     const std::string db = ResolveRelativePath(project->Database().c_str(), path);
     if (!db.empty()) project->Database(db.c_str());
     frame_->SetDatabasePath(QString::fromStdString(project->Database().c_str()));
+    if (project->Scale() > 0) frame_->SetPlanScale(project->Scale(), project->Grid());
     frame_->SetModel(model_.get(), true);
+    frame_->ShowPlanViews();
     frame_->ResetUndo(path);
   }
   SetModifiedFlag(true);  // the model was completed on opening
@@ -378,7 +409,16 @@ bool CZanDoc::updateCommand(int id, vui::CommandState& state) {
     case ID_FILE_SAVE:
     case ID_FILE_SAVE_AS:
     case ID_FILE_RECOVER:
+    case ID_DB_CHANGE:
+    case ID_DB_DEFAULT:
+    case ID_INSERT_PROJECT:
       state.enabled = true;
+      return true;
+    case ID_FILE_COPY_PROJECT:
+      state.enabled = !model_->IsEmpty();
+      return true;
+    case ID_FILE_MAIL_PROJECT:
+      state.enabled = CanMail();
       return true;
     default:
       return false;
@@ -396,9 +436,289 @@ bool CZanDoc::runCommand(int id) {
     case ID_FILE_RECOVER:
       OnRecover();
       return true;
+    case ID_DB_CHANGE:
+      SelectDatabase();
+      return true;
+    case ID_DB_DEFAULT:
+      OnDefaultDatabase();
+      return true;
+    case ID_FILE_COPY_PROJECT:
+      OnCopyProject();
+      return true;
+    case ID_FILE_MAIL_PROJECT:
+      OnMailProject();
+      return true;
+    case ID_INSERT_PROJECT:
+      OnInsertProject();
+      return true;
     default:
       return false;
   }
+}
+
+// ---- The components database ----------------------------------------------------------------
+
+int PathStatus(const std::string& path) {
+  if (path.empty()) return 0;
+  std::error_code ec;
+  return fs::exists(path, ec) ? 1 : 2;
+}
+
+bool CopyFileBlocks(const std::string& source, const std::string& target) {
+  std::ifstream in(source, std::ios::binary);
+  if (!in) return false;
+  // The copy is made beside the target and renamed into place, so a short copy never
+  // replaces a whole file.
+  plat::ReplacingFile out;
+  if (!out.Open(target)) return false;
+  char block[8000];
+  while (in) {
+    in.read(block, sizeof block);
+    const auto n = static_cast<size_t>(in.gcount());
+    if (n > 0 && std::fwrite(block, 1, n, out.File()) != n) return false;
+  }
+  return !in.bad() && out.Commit();
+}
+
+bool CZanDoc::CheckDatabase(bool ask) {
+  if (!frame_) return false;
+  const QString db = frame_->databasePath();
+  if (PathStatus(Local(db)) == 1) return true;
+  if (declined_ && !ask) return false;
+  if (!db.isEmpty())
+    vui::MessageBox(frame_,
+                    QStringLiteral("The database recorded in this project could not be found at:\n%1\n\nPlease select "
+                                   "the database this project should use.")
+                        .arg(db),
+                    QStringLiteral("Vexo"), plat::MB_OK | plat::MB_ICONWARNING);
+  if (!SelectDatabase()) {
+    declined_ = true;
+    return false;
+  }
+  return true;
+}
+
+namespace {
+// The database dialogs start in the project's folder with the current file's name.
+QString DatabaseStart(const QString& projectName, const QString& current) {
+  const QString name = current.isEmpty() ? QStringLiteral("KvaData.mdb") : QFileInfo(current).fileName();
+  const QFileInfo project(projectName);
+  return projectName.contains('/') ? project.absolutePath() + '/' + name : name;
+}
+}  // namespace
+
+bool CZanDoc::SelectDatabase() {
+  if (!frame_) return false;
+  vui::FileDialogSpec fd;
+  fd.title = QStringLiteral("Select Building Components Database");
+  fd.filter = "Database (*.mdb;*.zandb)|*.mdb;*.zandb||";
+  fd.defaultSuffix = QStringLiteral("mdb");
+  fd.start = DatabaseStart(QString::fromUtf8(model_->Name()), frame_->databasePath());
+  const QString chosen = vui::AskFileName(frame_, fd);
+  if (chosen.isEmpty()) return false;
+  frame_->SetDatabasePath(chosen);
+  frame_->GetProject()->Database(Local(chosen).c_str());
+  declined_ = false;
+  // Inside the import the file chosen is used by the import that asked.
+  if (!frame_->importing()) frame_->SetModel(model_.get(), true);
+  SetModifiedFlag(true);
+  return true;
+}
+
+void CZanDoc::OnDefaultDatabase() {
+  if (!frame_) return;
+  vui::FileDialogSpec fd;
+  fd.title = QStringLiteral("Select Default Building Components Database");
+  fd.filter = "Database (*.mdb;*.zandb)|*.mdb;*.zandb||";
+  fd.defaultSuffix = QStringLiteral("mdb");
+  fd.start = frame_->defaultDatabasePath().isEmpty() ? QStringLiteral("KvaData.mdb") : frame_->defaultDatabasePath();
+  const QString chosen = vui::AskFileName(frame_, fd);
+  if (!chosen.isEmpty()) frame_->SetDefaultDatabase(chosen);
+}
+
+// ---- Copy and mail ---------------------------------------------------------------------------
+
+int CZanDoc::SaveCopyWithDatabase(const QString& qtarget, const QString& title) {
+  CheckDatabase(true);
+  RemoveUnusedObjects();
+  if (!qtarget.contains('/')) return 0;
+  const std::string target = Local(QFileInfo(qtarget).absoluteFilePath());
+  const std::string copy = Local(QFileInfo(qtarget).absolutePath() + '/' + title + ".zandb");
+  // The database open now; the same file is recognised by its identity, not by its name.
+  std::string source;
+  if (frame_ && frame_->database().IsOpen() && frame_->database().FileName()) source = frame_->database().FileName();
+  else if (frame_ && PathStatus(Local(frame_->databasePath())) == 1) source = Local(frame_->databasePath());
+  int result = -1;
+  std::error_code ec;
+  if (!source.empty() && !fs::equivalent(source, copy, ec)) {
+    if (!CopyFileBlocks(source, copy)) return 0;  // a project without its database is no copy
+    result = 1;
+  }
+  ZanProject* project = frame_ ? frame_->GetProject() : nullptr;
+  const std::string recorded = project ? project->Database().c_str() : std::string();
+  if (project && !source.empty()) project->Database(plat::Utf8ToCp1252(Local(title) + ".zandb").c_str());
+  const bool xml = IsXmlModelExtension(fs::path(target).extension().c_str());
+  int written;
+  {
+    const std::string tmp = target + ".copying";
+    plat::ClassicLocale english;
+    written = xml ? model_->WriteXml(tmp.c_str(), nullptr) : model_->Write(tmp.c_str(), Local(ProducerText()).c_str());
+    if (written >= 0) {
+      fs::rename(tmp, target, ec);
+      if (ec) written = -1;
+    }
+    if (written < 0) fs::remove(tmp, ec);
+  }
+  if (project) project->Database(recorded.c_str());
+  if (written < 0) {
+    if (result == 1) fs::remove(copy, ec);
+    return 0;
+  }
+  return result;
+}
+
+void CZanDoc::OnCopyProject() {
+  QString start = QString::fromUtf8(model_->Name());
+  const QFileInfo fi(start);
+  if (IsOlderModelExtension(Local('.' + fi.suffix()).c_str()))
+    start = fi.absolutePath() + '/' + fi.completeBaseName() + QStringLiteral(".vexoxml");
+  vui::FileDialogSpec fd;
+  fd.title = QStringLiteral("Save File and Data Base");
+  fd.filter = "Vexo Model Files (*.vexoxml)|*.vexoxml||";
+  fd.defaultSuffix = QStringLiteral("vexoxml");
+  fd.start = start;
+  fd.save = true;
+  const QString chosen = vui::AskFileName(frame_, fd);
+  if (chosen.isEmpty()) return;
+  if (SaveCopyWithDatabase(chosen, QFileInfo(chosen).completeBaseName()) == 0)
+    Error(frame_, QStringLiteral("Failed to save the project"));
+}
+
+bool CZanDoc::CanMail() const {
+  static const bool mailer = !QStandardPaths::findExecutable(QStringLiteral("xdg-email")).isEmpty();
+  return mailer && !model_->IsEmpty();
+}
+
+// The project and its database go to the desktop's mail program as two attachments of a new
+// message. The copies live in a folder of this user alone until the program ends, since the
+// mail program reads them after xdg-email has returned.
+void CZanDoc::OnMailProject() {
+  const QFileInfo model(QString::fromUtf8(model_->Name()));
+  auto fail = [this] { Error(frame_, QStringLiteral("Failed to mail the project")); };
+  if (!QString::fromUtf8(model_->Name()).contains('/') || model.suffix().isEmpty() || !CanMail()) return fail();
+  if (mail_folder_.isEmpty()) {
+    QString base = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (base.isEmpty()) base = QDir::tempPath();
+    std::string tmpl = Local(base) + "/vexo-mail-XXXXXX";
+    if (!::mkdtemp(tmpl.data())) return fail();  // made 0700, a name no one else holds
+    mail_folder_ = QString::fromStdString(tmpl);
+  }
+  const QString copy = mail_folder_ + '/' + model.fileName();
+  const QString title = model.completeBaseName();
+  const int made = SaveCopyWithDatabase(copy, title);
+  if (made == 0) return fail();
+  QStringList args{QStringLiteral("--subject"), title, QStringLiteral("--attach"), copy};
+  if (made == 1) args << QStringLiteral("--attach") << mail_folder_ + '/' + title + QStringLiteral(".zandb");
+  if (!StartProgram(QStringLiteral("xdg-email"), args)) fail();
+}
+
+// ---- Insert ----------------------------------------------------------------------------------
+
+namespace {
+InsertDialog& TheInsertDialog() {
+  static InsertDialog dialog;
+  return dialog;
+}
+}  // namespace
+
+void SetInsertDialog(InsertDialog dialog) { TheInsertDialog() = std::move(dialog); }
+
+bool CZanDoc::InsertProject(const InsertRequest& r) {
+  if (!frame_) return false;
+  const std::string path = Local(r.path);
+  frame_->Undo().Push(model_.get(), plat::Utf8ToCp1252("Insert " + path).c_str());
+  STEPmodel* current = CurrentModel();
+  bool read;
+  {
+    STEPmodel part(model_.get());
+    {
+      plat::ClassicLocale english;
+      part.Read(true, path.c_str());
+    }
+    read = !part.IsEmpty();
+    // Scaled, turned about z by minus the rotation, then moved (row vectors).
+    const double a = -r.rotation * M_PI / 180.0;
+    const double c = std::cos(a), s = std::sin(a);
+    for (STEPheader* h = part.Inst(); h; h = h->NextHead()) {
+      if (h->Type() != Vertex::kType) continue;
+      Vector3d* p = static_cast<Vertex*>(h)->HasGeometry();
+      if (!p) continue;
+      const double x = p->X() * r.scale[0], y = p->Y() * r.scale[1], z = p->Z() * r.scale[2];
+      p->X(x * c - y * s + r.origin[0]);
+      p->Y(x * s + y * c + r.origin[1]);
+      p->Z(z + r.origin[2]);
+    }
+    // Everything but the other project's project record, defaults and design parameters.
+    for (STEPheader* h = part.Inst(); h;) {
+      STEPheader* next = h->NextHead();
+      if (h->Type() != 0 && h->Type() != 1 && h->Type() != 4) model_->Insert(h);
+      h = next;
+    }
+  }
+  CurrentModel(current ? current : model_.get());
+  SetModifiedFlag(true);
+  frame_->runCommand(ID_UPDATE_VIEW);
+  return read;
+}
+
+void CZanDoc::OnInsertProject() {
+  InsertRequest request;
+  bool ok;
+  if (TheInsertDialog()) {
+    ok = TheInsertDialog()(frame_, request);
+  } else {
+    vui::FileDialogSpec fd;
+    fd.title = QStringLiteral("Insert");
+    fd.filter = "Vexo Files (*.vexoxml;*.zanxml;*.zan;*.xml)|*.vexoxml;*.zanxml;*.zan;*.xml||";
+    request.path = vui::AskFileName(frame_, fd);
+    ok = !request.path.isEmpty();
+  }
+  if (ok && CheckFileVersion(Local(request.path), frame_)) InsertProject(request);
+}
+
+// ---- The wizard's project --------------------------------------------------------------------
+
+bool CZanDoc::CreateFromWizard(const QString& name, const QString& folder, const QString& database, bool office,
+                               bool dwelling) {
+  if (!frame_) return false;
+  const QString base = folder.isEmpty() ? name : folder + '/' + name;
+  const QString file = QFileInfo(base + QStringLiteral(".vexoxml")).absoluteFilePath();
+  const QString db = QFileInfo(base + QStringLiteral(".mdb")).absoluteFilePath();
+  model_->Name(Local(file).c_str());
+  if (!CopyFileBlocks(Local(database), Local(db))) {
+    Error(frame_, QStringLiteral("Can not make a copy of the data base '%1'").arg(database));
+    return false;
+  }
+  frame_->GetProject()->Database(Local(db).c_str());
+  frame_->SetDatabasePath(db);
+  SetModifiedFlag(true);
+  if (!OnSaveDocument(file)) return false;
+  // The template parts of the profiles chosen, and always the people's.
+  const QString programs = ProgramFolder() + '/';
+  QStringList parts;
+  if (office) parts << QStringLiteral("Office.stp");
+  if (dwelling) parts << QStringLiteral("Dwelling.stp");
+  parts << QStringLiteral("People.stp");
+  {
+    plat::ClassicLocale english;
+    for (const QString& part : parts) model_->Read(true, Local(programs + part).c_str());
+  }
+  model_->Name(Local(file).c_str());
+  for (STEPheader* h = model_->Inst(); h; h = h->NextHead())
+    if (h->Type() == TimeDefinition::kType) static_cast<TimeDefinition*>(h)->Protect(1);
+  // The saved file does not hold the template parts yet.
+  SetModifiedFlag(true);
+  return true;
 }
 
 }  // namespace vexo

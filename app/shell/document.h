@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -35,7 +36,25 @@ class RecentFiles {
   static int Size();  // "Recent Files" of the settings, 4 when not set
   static QStringList Read();
   static void Add(const QString& path);
+  static void Remove(const QString& path);
 };
+
+// A project file inserted into the open project: where, how large and how turned.
+struct InsertRequest {
+  QString path;
+  double origin[3] = {0, 0, 0};
+  double scale[3] = {1, 1, 1};  // each 0.01 to 10000
+  double rotation = 0;          // degrees, -180 to 180
+};
+// The insert dialog of the model editor fills the request; false when cancelled. Without one
+// only the file is asked for.
+using InsertDialog = std::function<bool(QWidget* parent, InsertRequest& request)>;
+void SetInsertDialog(InsertDialog dialog);
+
+// Copies a file in blocks; false when either file cannot be opened or a write is short.
+bool CopyFileBlocks(const std::string& source, const std::string& target);
+// 0 for an empty path, 1 when the file exists, 2 when it does not.
+int PathStatus(const std::string& path);
 
 class CZanDoc : public EditorDoc, public vui::CommandTarget {
  public:
@@ -63,6 +82,34 @@ class CZanDoc : public EditorDoc, public vui::CommandTarget {
   bool SaveModified();
   void DeleteContents();
 
+  // 0 plan editor, 1 sun and shadow, 2 simulation: set by the frame's mode commands.
+  void SetMode(int mode) { mode_ = mode; }
+  int mode() const { return mode_; }
+
+  // ---- The project's components database -------------------------------------------
+  // True when the frame's database file exists; otherwise offers the database selection
+  // (with `ask` false only until the user declined it once for this project).
+  bool CheckDatabase(bool ask);
+  bool SelectDatabase();
+  void OnDefaultDatabase();
+  bool databaseDeclined() const { return declined_; }
+
+  // ---- Copy, mail and insert -----------------------------------------------------------
+  // Writes a copy of the project to `target` with its database beside it as
+  // <title>.zandb: 1 when the database was copied, -1 when it is that file already (or there is
+  // none), 0 when nothing could be written.
+  int SaveCopyWithDatabase(const QString& target, const QString& title);
+  void OnCopyProject();
+  void OnMailProject();
+  bool CanMail() const;
+  // Reads a project file into the open one, its geometry scaled, turned and moved.
+  bool InsertProject(const InsertRequest& request);
+  void OnInsertProject();
+
+  // ---- A new project from the wizard ---------------------------------------------------
+  bool CreateFromWizard(const QString& name, const QString& folder, const QString& database, bool office,
+                        bool dwelling);
+
   bool updateCommand(int id, vui::CommandState& state) override;
   bool runCommand(int id) override;
 
@@ -77,6 +124,9 @@ class CZanDoc : public EditorDoc, public vui::CommandTarget {
   std::unique_ptr<ZanTotalModel> model_;
   QString path_;
   bool modified_ = false;
+  bool declined_ = false;
+  int mode_ = 0;
+  QString mail_folder_;  // the copies handed to the mail program, removed with the document
 };
 
 }  // namespace vexo

@@ -2,7 +2,10 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QFrame>
+#include <QKeyEvent>
+#include <QScreen>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenuBar>
@@ -19,6 +22,9 @@
 #include "objectselection.h"
 #include "planview.h"
 #include "props.h"
+#include "externalapps.h"
+#include "messages.h"
+#include "shellcalls.h"
 #include "platform/settings.h"
 #include "koda/stepaggr.h"
 #include "platform/text.h"
@@ -26,12 +32,21 @@
 #include "vexoui/clock.h"
 #include "vexoui/glyphs.h"
 #include "vexoui/propertysheet.h"
+#include "vexoui/questions.h"
 #include "vexoui/splitter.h"
+#include "zandb5/import.h"
 
 namespace vexo {
 namespace {
 
 constexpr int kTreeWidth = 150;  // the tree pane's width until the settings say otherwise
+constexpr int kShowMaximized = 3;  // the show command kept in "WindowPlacement"
+constexpr int kShowNormal = 1;
+
+CSplitterFrame::WorkAreaMaker& Maker(int mode) {
+  static CSplitterFrame::WorkAreaMaker makers[3];
+  return makers[mode];
+}
 
 }  // namespace
 
@@ -54,11 +69,28 @@ CSplitterFrame::CSplitterFrame(vui::Commands& commands, QWidget* parent)
   buildStatusBar();
   buildClient();
   resize(1024, 720);
+  LoadSettings();
+  // Default database: the settings', else the standard database installed with the program.
+  default_database_ = QString::fromStdString(plat::Cp1252ToUtf8(AppProfile().GetProfileString("ViewSettings", "StandardDB")));
+  if (default_database_.isEmpty()) {
+    for (const QString& candidate : {ProgramFolder() + "/../data/Standard.zandb",
+                                     ProgramFolder() + "/../share/vexo/Standard.zandb"})
+      if (QFileInfo(candidate).isFile()) {
+        default_database_ = QFileInfo(candidate).canonicalFilePath();
+        break;
+      }
+  }
+  // Help requests of every window of the program arrive here, after the event that asked.
+  endpoint_->on(WM_F1Help, [this](plat::WParam, plat::LParam topic) {
+    OnHelpRequest(topic ? QString::fromUtf8(reinterpret_cast<const char*>(topic)) : QString());
+    return plat::LResult(0);
+  });
 }
 
 CSplitterFrame::~CSplitterFrame() {
   if (clockTimer_) vui::AppClock().stop(clockTimer_);
   vui::SetHelpWindow(0);
+  db_.Close();
 }
 
 // The desktop theme's icons for standard commands, else the project's glyphs in the colours of
@@ -91,11 +123,23 @@ void CSplitterFrame::buildMenus() {
     }
   };
   QMenu* file = menu(nullptr, "&File");
+  file_menu_ = file;
   add(file, {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_BROWSE, ID_FILE_SAVE, ID_FILE_SAVE_AS, ID_FILE_RECOVER, 0});
   add(menu(file, "&Data Base"), {ID_DB_CHANGE, ID_DB_DEFAULT});
   add(file, {ID_FILE_COPY_PROJECT, ID_FILE_MAIL_PROJECT, 0});
   add(menu(file, "&Export..."), {ID_RADIANCE_EXPORT});
-  add(file, {0, ID_FILE_PRINT_SETUP, 0, ID_APP_EXIT});
+  add(file, {0, ID_FILE_PRINT_SETUP, 0});
+  // The recent files stand between Print Setup and Exit, numbered as they are listed.
+  for (int id = ID_FILE_MRU_FIRST; id <= ID_FILE_MRU_LAST; ++id) {
+    QAction* a = commands_.action(id);
+    a->setObjectName(QStringLiteral("recentFile%1").arg(id - ID_FILE_MRU_FIRST + 1));
+    a->setVisible(false);
+    file->addAction(a);
+    recent_ << a;
+  }
+  recent_ << file->addSeparator();
+  add(file, {ID_APP_EXIT});
+  connect(file, &QMenu::aboutToShow, this, [this] { fillRecentFiles(); });
 
   QMenu* edit = menu(nullptr, "&Edit");
   add(edit, {ID_EDIT_UNDO, ID_EDIT_REDO, 0, ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE, 0, ID_EDIT_FIND, 0,
@@ -109,11 +153,13 @@ void CSplitterFrame::buildMenus() {
              ID_COLLAPSE_VIEW, 0, ID_VIEWPOINT_LEFT, ID_VIEWPOINT_DOWN, ID_VIEWPOINT_UP, ID_VIEWPOINT_RIGHT});
 
   QMenu* tools = menu(nullptr, "&Tools");
-  add(tools, {ID_OPEN_DATABASE, ID_DAYLIGHT});
+  tools_menu_ = tools;
+  add(tools, {ID_OPEN_DATABASE, ID_DAYLIGHT, 0, ID_APP_SETUP});
 
   QMenu* help = menu(nullptr, "&Help");
-  add(help, {ID_ONLINE_HELP, 0});
-  add(menu(help, "Vexo on the &Web"), {ID_WEB_MAKER, ID_WEB_PRODUCT, 0, ID_CHECK_UPDATE});
+  add(help, {ID_HELP_TOPICS, ID_ONLINE_HELP, 0, ID_HELP_DANISH, ID_HELP_ENGLISH, 0});
+  add(menu(help, "Vexo on the &Web"), {ID_WEB_MAKER, ID_WEB_PRODUCT, 0, ID_MAIL_SUPPORT, ID_MAIL_FORUM,
+                                       ID_SUBSCRIBE_LIST, ID_SUBSCRIBE_NEWS, 0, ID_CHECK_UPDATE});
   add(help, {0, ID_APP_ABOUT});
 }
 
@@ -203,8 +249,10 @@ void CSplitterFrame::buildClient() {
   splitter_->addWidget(plans_);
   splitter_->setStretchFactor(0, 0);
   splitter_->setStretchFactor(1, 1);
-  splitter_->setSizes({kTreeWidth, 1024 - kTreeWidth});
+  const int treeWidth = static_cast<int>(AppProfile().GetProfileInt("WindowPlacement", "TreeWidth", kTreeWidth));
+  splitter_->setSizes({treeWidth, 1024 - treeWidth});
   setCentralWidget(splitter_);
+  areas_[0] = plans_;
 }
 
 void CSplitterFrame::updateClock() { clock_->setText(vui::ClockText(vui::AppClock().now().time())); }
@@ -242,6 +290,7 @@ EditHooks CSplitterFrame::EditorHooks() {
 bool CSplitterFrame::updateCommand(int id, vui::CommandState& state) {
   if (tree_->updateCommand(id, state)) return true;  // the tree first while it is the active view
   if (edits_->updateCommand(id, state)) return true;
+  if (id >= ID_FILE_MRU_FIRST && id <= ID_FILE_MRU_LAST) return true;
   switch (id) {
     case ID_VIEW_TOOLBAR:
       state.checked = toolBar_->isVisible();
@@ -250,16 +299,31 @@ bool CSplitterFrame::updateCommand(int id, vui::CommandState& state) {
       state.checked = statusBar()->isVisible();
       return true;
     case ID_SHOW_PLANS:
-      state.checked = mode_ == 0;
+    case ID_SHOW_SUN:
+    case ID_SHOW_SIMULATION: {
+      const int m = id == ID_SHOW_PLANS ? 0 : id == ID_SHOW_SUN ? 1 : 2;
+      state.checked = mode_ == m;
+      state.enabled = m == 0 || areas_[m] || Maker(m);
       return true;
+    }
     case ID_EDIT_UNDO:
-      state.enabled = undo_.CanUndo();
+      state.enabled = undo_.CanUndo() && mode_ == 0;
+      updateToolTips();
       return true;
     case ID_EDIT_REDO:
-      state.enabled = undo_.CanRedo();
+      state.enabled = undo_.CanRedo() && mode_ == 0;
+      updateToolTips();
       return true;
     case ID_UPDATE_VIEW:
-      state.enabled = model_ != nullptr;
+      state.enabled = model_ != nullptr && mode_ == 0;
+      return true;
+    case ID_HELP_DANISH:
+    case ID_HELP_ENGLISH:
+    case ID_HELP_TOPICS:
+    case ID_MAIL_SUPPORT:
+    case ID_MAIL_FORUM:
+    case ID_SUBSCRIBE_LIST:
+    case ID_SUBSCRIBE_NEWS:
       return true;
     case ID_EDIT_PROPERTIES:
       state.enabled = HasProperties(selectedObject());
@@ -275,6 +339,14 @@ bool CSplitterFrame::updateCommand(int id, vui::CommandState& state) {
 bool CSplitterFrame::runCommand(int id) {
   if (tree_->runCommand(id)) return true;
   if (edits_->runCommand(id)) return true;
+  if (id >= ID_FILE_MRU_FIRST && id <= ID_FILE_MRU_LAST) {
+    const QStringList list = RecentFiles::Read();
+    const int i = id - ID_FILE_MRU_FIRST;
+    if (doc_ && i < list.size() && doc_->SaveModified() && !doc_->OnOpenDocument(list[i]) &&
+        !QFileInfo::exists(list[i]))
+      RecentFiles::Remove(list[i]);  // a file that is gone leaves the list
+    return true;
+  }
   switch (id) {
     case ID_VIEW_TOOLBAR:
       toolBar_->setVisible(!toolBar_->isVisible());
@@ -283,7 +355,14 @@ bool CSplitterFrame::runCommand(int id) {
       statusBar()->setVisible(!statusBar()->isVisible());
       return true;
     case ID_SHOW_PLANS:
-      return true;  // already the work area
+      ShowPlanViews();
+      return true;
+    case ID_SHOW_SUN:
+      ShowSunView();
+      return true;
+    case ID_SHOW_SIMULATION:
+      ShowSimulationView();
+      return true;
     case ID_EDIT_UNDO:
       OnEditUndo();
       return true;
@@ -291,7 +370,29 @@ bool CSplitterFrame::runCommand(int id) {
       OnEditRedo();
       return true;
     case ID_UPDATE_VIEW:
+      QApplication::setOverrideCursor(Qt::WaitCursor);
       SetModel(model_, true);
+      RefreshViews(false, true);
+      QApplication::restoreOverrideCursor();
+      return true;
+    case ID_HELP_DANISH:
+      ShowHelp({}, false);
+      return true;
+    case ID_HELP_ENGLISH:
+      ShowHelp({}, true);
+      return true;
+    case ID_HELP_TOPICS:
+      OnHelpRequest(QStringLiteral("help\\index_chm.htm"));
+      return true;
+    case ID_MAIL_SUPPORT:
+      OpenAddress(WebAddresses::kSupportMail);
+      return true;
+    case ID_MAIL_FORUM:
+      OpenAddress(WebAddresses::kForumMail);
+      return true;
+    case ID_SUBSCRIBE_LIST:
+    case ID_SUBSCRIBE_NEWS:
+      OpenAddress(WebAddresses::kMailingList);
       return true;
     case ID_EDIT_PROPERTIES:
     case ID_EDIT_DEFAULTS: {
@@ -319,12 +420,42 @@ STEPheader* CSplitterFrame::selectedObject() const {
   return current_;
 }
 
+// The recent files as the File menu shows them: "&1 office.vexoxml", the whole path as tip.
+void CSplitterFrame::fillRecentFiles() {
+  const QStringList list = RecentFiles::Read();
+  for (int i = 0; i + 1 < recent_.size(); ++i) {
+    QAction* a = recent_[i];
+    a->setVisible(i < list.size());
+    if (i >= list.size()) continue;
+    QString name = QFileInfo(list[i]).fileName();
+    name.replace('&', "&&");
+    a->setText(QStringLiteral("&%1 %2").arg(i + 1).arg(name));
+    a->setStatusTip(list[i]);
+    a->setToolTip(list[i]);
+  }
+  recent_.back()->setVisible(!list.isEmpty());
+}
+
+// Undo and Redo name the step they undo or redo; the database button names its file.
+void CSplitterFrame::updateToolTips() {
+  commands_.action(ID_EDIT_UNDO)->setToolTip(
+      undo_.CanUndo() ? QStringLiteral("Undo ") + QString::fromStdString(plat::Cp1252ToUtf8(undo_.UndoDescription()))
+                      : QStringLiteral("Nothing to Undo"));
+  commands_.action(ID_EDIT_REDO)->setToolTip(
+      undo_.CanRedo() ? QStringLiteral("Redo ") + QString::fromStdString(plat::Cp1252ToUtf8(undo_.RedoDescription()))
+                      : QStringLiteral("Nothing to Redo"));
+  commands_.action(ID_OPEN_DATABASE)->setToolTip(QFileInfo(database_).isFile() ? database_
+                                                 : QStringLiteral("No building components database selected"));
+}
+
 void CSplitterFrame::closeEvent(QCloseEvent* event) {
   if (doc_ && !doc_->SaveModified()) {
     event->ignore();
     return;
   }
-  // The clock stops only once the close is certain, so a refused close keeps it running.
+  // The clock stops and the settings are written only once the close is certain, so a refused
+  // close keeps the clock running.
+  SaveSettings();
   QMainWindow::closeEvent(event);
   if (event->isAccepted() && clockTimer_) {
     vui::AppClock().stop(clockTimer_);
@@ -332,26 +463,157 @@ void CSplitterFrame::closeEvent(QCloseEvent* event) {
   }
 }
 
-// ---- The model ---------------------------------------------------------------------------
+void CSplitterFrame::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
+    OnHelpRequest(HelpTopic());
+    return;
+  }
+  QMainWindow::keyPressEvent(event);
+}
+
+// ---- Work areas ----------------------------------------------------------------------------
+
+void CSplitterFrame::SetWorkAreaMaker(int mode, WorkAreaMaker maker) {
+  if (mode == 1 || mode == 2) Maker(mode) = std::move(maker);
+}
+
+QWidget* CSplitterFrame::workArea(int mode) const { return mode >= 0 && mode < 3 ? areas_[mode] : nullptr; }
+
+void CSplitterFrame::ShowWorkArea(int mode) {
+  if (mode < 0 || mode > 2 || mode == mode_) return;  // the mode shown already: nothing changes
+  if (!areas_[mode]) {
+    if (!Maker(mode)) return;
+    areas_[mode] = Maker(mode)(*this);
+    if (!areas_[mode]) return;
+  }
+  const QString title = windowTitle();
+  // The plan splitter is kept aside with its row and column shares and scroll positions.
+  QWidget* old = splitter_->replaceWidget(1, areas_[mode]);
+  if (old) {
+    old->hide();
+    old->setParent(this);
+  }
+  areas_[mode]->show();
+  mode_ = mode;
+  setWindowTitle(title);
+  if (doc_) doc_->SetMode(mode);
+  commands_.updateAll();
+}
+
+// ---- Settings ------------------------------------------------------------------------------
 
 namespace {
-const plat::SettingsKey& ViewSettings() {
-  static const plat::SettingsKey key(plat::HKEY_CURRENT_USER, "Software\\Kelvara\\ZanView\\ViewSettings");
-  return key;
+// The view settings kept as the value times 1000.
+double Thousandths(const char* name, int fallback) {
+  return AppProfile().GetProfileInt("ViewSettings", name, fallback) / 1000.0;
 }
-uint32_t ViewSetting(const char* name, uint32_t fallback) {
-  uint32_t v = 0;
-  return ViewSettings().ReadInt(name, v) == plat::SettingsResult::Ok ? v : fallback;
+void WriteThousandths(const char* name, double value) {
+  AppProfile().WriteProfileInt("ViewSettings", name, static_cast<int>(value * 1000.0));
 }
 }  // namespace
 
-bool CSplitterFrame::ErrorReports() const { return ViewSetting("Error", 0) != 0; }
+void CSplitterFrame::LoadSettings() {
+  const plat::Profile& p = AppProfile();
+  default_cx_ = static_cast<int>(p.GetProfileInt("ViewSettings", "DefaultCx", 0));
+  default_cy_ = static_cast<int>(p.GetProfileInt("ViewSettings", "DefaultCy", 0));
+  const int show = static_cast<int>(p.GetProfileInt("WindowPlacement", "ShowCmd", 0));
+  if (show != 0) {
+    show_command_ = show;
+    if (show != kShowMaximized) {
+      const QRect r(QPoint(static_cast<int>(p.GetProfileInt("WindowPlacement", "Left", 0)),
+                           static_cast<int>(p.GetProfileInt("WindowPlacement", "Top", 0))),
+                    QPoint(static_cast<int>(p.GetProfileInt("WindowPlacement", "Right", 0)) - 1,
+                           static_cast<int>(p.GetProfileInt("WindowPlacement", "Bottom", 0)) - 1));
+      const QScreen* screen = QGuiApplication::primaryScreen();
+      const QSize room = screen ? screen->availableSize() : QSize(0, 0);
+      // A placement larger than the screen is not applied.
+      if (r.isValid() && r.width() <= room.width() && r.height() <= room.height()) setGeometry(r);
+    }
+  }
+  grid_ = Thousandths("Grid", 1000);
+  scale_ = Thousandths("Scale", 100000);
+  snap_ = Thousandths("Snap", 100);
+  move_ = Thousandths("Move", 5000);
+  zoom_ = Thousandths("ZoomFactor", 1300);
+  undo_levels_ = static_cast<int>(p.GetProfileInt("ViewSettings", "UndoLevels", 3));
+  error_ = static_cast<int>(p.GetProfileInt("ViewSettings", "Error", 0));
+  auto_faceside_ = static_cast<int>(p.GetProfileInt("ViewSettings", "AutoFaceside", 1));
+  local_undo_ = static_cast<int>(p.GetProfileInt("ViewSettings", "LocalUndo", 0));
+  english_help_ = static_cast<int>(p.GetProfileInt("ViewSettings", "F1EnglishHelp", 0));
+  auto_update_ = static_cast<int>(p.GetProfileInt("ViewSettings", "AutoUpdateView", 1));
+}
+
+void CSplitterFrame::SaveSettings() {
+  const plat::Profile& p = AppProfile();
+  // A minimised frame keeps the placement of its last normal close.
+  if (!isMinimized()) {
+    const QRect r = normalGeometry().isValid() ? normalGeometry() : geometry();
+    p.WriteProfileInt("WindowPlacement", "Flags", 0);
+    p.WriteProfileInt("WindowPlacement", "ShowCmd", isMaximized() ? kShowMaximized : kShowNormal);
+    p.WriteProfileInt("WindowPlacement", "MinX", static_cast<int>(p.GetProfileInt("WindowPlacement", "MinX", 10)));
+    p.WriteProfileInt("WindowPlacement", "MinY", static_cast<int>(p.GetProfileInt("WindowPlacement", "MinY", 10)));
+    p.WriteProfileInt("WindowPlacement", "MaxX", static_cast<int>(p.GetProfileInt("WindowPlacement", "MaxX", 100)));
+    p.WriteProfileInt("WindowPlacement", "MaxY", static_cast<int>(p.GetProfileInt("WindowPlacement", "MaxY", 100)));
+    p.WriteProfileInt("WindowPlacement", "Left", r.left());
+    p.WriteProfileInt("WindowPlacement", "Top", r.top());
+    p.WriteProfileInt("WindowPlacement", "Right", r.right() + 1);
+    p.WriteProfileInt("WindowPlacement", "Bottom", r.bottom() + 1);
+    p.WriteProfileInt("WindowPlacement", "TreeWidth", splitter_->sizes().value(0, kTreeWidth));
+  }
+  WriteThousandths("Grid", grid_);
+  WriteThousandths("Scale", scale_);
+  WriteThousandths("Snap", snap_);
+  WriteThousandths("Move", move_);
+  WriteThousandths("ZoomFactor", zoom_);
+  p.WriteProfileInt("ViewSettings", "UndoLevels", undo_levels_);
+  p.WriteProfileInt("ViewSettings", "Error", error_);
+  p.WriteProfileInt("ViewSettings", "AutoFaceside", auto_faceside_);
+  p.WriteProfileInt("ViewSettings", "LocalUndo", local_undo_);
+  p.WriteProfileInt("ViewSettings", "F1EnglishHelp", english_help_);
+  p.WriteProfileInt("ViewSettings", "AutoUpdateView", auto_update_);
+  p.WriteProfileInt("ViewSettings", "DefaultCx", default_cx_);
+  p.WriteProfileInt("ViewSettings", "DefaultCy", default_cy_);
+}
+
+// ---- Help ----------------------------------------------------------------------------------
+
+QString CSplitterFrame::HelpTopic() const {
+  static const char* const kTopics[] = {"struktur.htm", "ombrix\\ombrix.htm", "qorn5\\qorn5.htm"};
+  return QString::fromLatin1(kTopics[mode_]);
+}
+
+void CSplitterFrame::ShowHelp(const QString& topic, bool english) {
+  const QString folder = ProgramFolder();
+  if (folder.isEmpty()) return;
+  const QString language = english ? QStringLiteral("en") : QStringLiteral("da");
+  const QString viewer = folder + QStringLiteral("/VexoHelp");
+  // The shell's answer is not looked at: a viewer or browser that fails says nothing.
+  if (QFileInfo(viewer).isReadable()) {
+    QStringList args{QStringLiteral("--help-dir"), folder + QStringLiteral("/Help"), QStringLiteral("--lang"), language};
+    if (!topic.isEmpty()) args << QStringLiteral("--topic") << topic;
+    StartProgram(viewer, args, folder);
+  } else {
+    OpenAddress(QString::fromLatin1(WebAddresses::kOnlineHelp) + language + '/');
+  }
+}
+
+// ---- The model ---------------------------------------------------------------------------
 
 int CSplitterFrame::SetModel(STEPmodel* model, bool rebuildTree) {
   CloseAllPropertyWindows();  // they hold objects of the model as it was
-  const int result = EditorFrame::SetModel(model, rebuildTree);
+  model_ = model;
+  if (!model_) {
+    EditorFrame::SetModel(nullptr, rebuildTree);
+    return 0;
+  }
+  CurrentModel(model_);
+  const int result = ImportDatabaseElements();
+  // The buildings are read and initialised after the import; the current object is cleared
+  // in both cases, since the import may have deleted it.
+  EditorFrame::SetModel(model_, rebuildTree);
   if (rebuildTree) FillTree();
   if (views_) views_->takeModel(false);
+  if (!pending_.isEmpty()) SetStatusText(pending_);
   commands_.updateAll();
   return result;
 }
@@ -359,6 +621,38 @@ int CSplitterFrame::SetModel(STEPmodel* model, bool rebuildTree) {
 void CSplitterFrame::RefreshViews(bool rebuildTree, bool recomputeExtents) {
   if (rebuildTree) FillTree();
   if (views_) views_->refresh(recomputeExtents);
+}
+
+int CSplitterFrame::ImportDatabaseElements() {
+  pending_.clear();
+  if (!model_) return 1;
+  importing_ = true;
+  std::string path = database_.toStdString();
+  zandb::ImportHost host;
+  host.parent = handle();
+  host.showCommand = zandb::kShowMinimized;
+  host.documentHasPath = doc_ && !doc_->path().isEmpty();
+  host.status = [this](const std::string& text) { SetStatusText(QString::fromStdString(text)); };
+  host.pending = [this](const std::string& text) { pending_ = QString::fromStdString(text); };
+  host.checkDatabase = [this](std::string& p) {
+    if (doc_) doc_->CheckDatabase(false);
+    p = database_.toStdString();
+  };
+  host.beep = [](unsigned) { vui::Beep(); };
+  const int result = zandb::ImportDatabaseElements(model_, db_, path, host);
+  database_ = QString::fromStdString(path);
+  importing_ = false;
+  return result;
+}
+
+void CSplitterFrame::SetDefaultDatabase(const QString& path) {
+  default_database_ = path;
+  AppProfile().WriteProfileString("ViewSettings", "StandardDB", plat::Utf8ToCp1252(path.toStdString()));
+}
+
+void CSplitterFrame::ModelChanged() {
+  if (AutoUpdateView()) SetModel(model_, false);
+  else SetStatusText(QStringLiteral("Update View to take effect"));
 }
 
 void CSplitterFrame::ClearModel() {
@@ -379,8 +673,7 @@ ZanProject* CSplitterFrame::GetProject() {
 }
 
 void CSplitterFrame::ResetUndo(const std::string& projectPath) {
-  const int levels = static_cast<int>(ViewSetting("UndoLevels", 3));
-  undo_.Init(levels, projectPath.empty() ? std::string("NoName.zan") : projectPath, ViewSetting("LocalUndo", 0) != 0);
+  undo_.Init(undo_levels_, projectPath.empty() ? std::string("NoName.zan") : projectPath, local_undo_ != 0);
   commands_.updateAll();
 }
 

@@ -3,9 +3,12 @@
 // the tool bar and the status bar with its clock.
 #include <QMainWindow>
 
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "editor/editor_frame.h"
+#include "zandb5/zandb.h"
 
 #include "vexoui/commands.h"
 #include "vexoui/drawing.h"
@@ -13,6 +16,7 @@
 
 struct EditHooks;
 class QLabel;
+class QMenu;
 class QSplitter;
 class QToolBar;
 class QTreeWidget;
@@ -30,6 +34,7 @@ class ModelTree;
 class AddCommandsTarget;
 class ObjectSelection;
 class PlanViews;
+class ExternalAppList;
 
 class CSplitterFrame : public QMainWindow, public EditorFrame, public vui::CommandTarget {
   Q_OBJECT
@@ -49,6 +54,32 @@ class CSplitterFrame : public QMainWindow, public EditorFrame, public vui::Comma
   plat::WindowHandle handle() const { return endpoint_->handle(); }
   // 0 plan views, 1 sun and shadow, 2 simulation.
   int mode() const { return mode_; }
+  QMenu* toolsMenu() const { return tools_menu_; }
+  QMenu* fileMenu() const { return file_menu_; }
+
+  // ---- Places for the other windows of the program ------------------------------------
+  // The work area of the sun and shadow tool (mode 1) or of the simulation (mode 2): made by
+  // the first switch to the mode and kept while the program runs. A mode without a maker
+  // cannot be chosen.
+  using WorkAreaMaker = std::function<QWidget*(CSplitterFrame& frame)>;
+  static void SetWorkAreaMaker(int mode, WorkAreaMaker maker);
+  QWidget* workArea(int mode) const;
+  // The mode commands: the work area of the mode beside the tree.
+  void ShowPlanViews() { ShowWorkArea(0); }
+  void ShowSunView() { ShowWorkArea(1); }
+  void ShowSimulationView() { ShowWorkArea(2); }
+  void ShowWorkArea(int mode);
+
+  // ---- Settings (ViewSettings and WindowPlacement of the profile) ----------------------
+  void LoadSettings();
+  void SaveSettings();
+  // The show command the frame is shown with: 3 maximised, otherwise shown as it is.
+  int firstShowCommand() const { return show_command_; }
+  double MoveStep() const { return move_; }
+  double ZoomFactor() const { return zoom_; }
+  int UndoLevels() const { return undo_levels_; }
+  bool EnglishHelp() const { return english_help_ != 0; }
+  bool AutoUpdateView() const { return auto_update_ != 0; }
 
   // The message pane, shown at once.
   void SetStatusText(const QString& text);
@@ -68,13 +99,40 @@ class CSplitterFrame : public QMainWindow, public EditorFrame, public vui::Comma
   void ResetUndo(const std::string& projectPath);
   void SetDatabasePath(const QString& path) { database_ = path; }
   const QString& databasePath() const { return database_; }
+  // The database every new project starts from: "StandardDB" of the settings, else the
+  // standard database installed with the program.
+  const QString& defaultDatabasePath() const { return default_database_; }
+  void SetDefaultDatabase(const QString& path);
+  ZanDB& database() { return db_; }
+  // Completes the model from the components database: the number of undefined elements, 1
+  // when no database could be opened.
+  int ImportDatabaseElements();
+  bool importing() const { return importing_; }
+  // After a change made outside the editor (a component dropped from the database window).
+  void ModelChanged();
   double PlanScale() const { return scale_; }
+  void SetPlanScale(double scale, double grid) {
+    scale_ = scale;
+    grid_ = grid;
+  }
   double PlanGrid() const { return grid_; }
-  bool ErrorReports() const;
+  bool ErrorReports() const { return error_ != 0; }
   // What the editing commands of the views ask of the frame, the document and the tree.
   EditHooks EditorHooks();
   void OnEditUndo();
   void OnEditRedo();
+
+  // ---- Help ----------------------------------------------------------------------------
+  // Starts the help viewer beside the program on a topic ("ombrix\\ombrix.htm"), or opens the
+  // online help when the viewer is not installed.
+  void ShowHelp(const QString& topic, bool english);
+  void OnHelpRequest(const QString& topic) { ShowHelp(topic, EnglishHelp()); }
+  // The topic of F1 on the main window: the work area's.
+  QString HelpTopic() const;
+
+  // ---- External applications -----------------------------------------------------------
+  void SetExternalApps(ExternalAppList* apps) { apps_ = apps; }
+  ExternalAppList* externalApps() const { return apps_; }
 
   bool updateCommand(int id, vui::CommandState& state) override;
   bool runCommand(int id) override;
@@ -84,6 +142,7 @@ class CSplitterFrame : public QMainWindow, public EditorFrame, public vui::Comma
  protected:
   void closeEvent(QCloseEvent* event) override;
   void changeEvent(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void setCommandIcons();
@@ -92,6 +151,8 @@ class CSplitterFrame : public QMainWindow, public EditorFrame, public vui::Comma
   void buildStatusBar();
   void buildClient();
   void updateClock();
+  void fillRecentFiles();
+  void updateToolTips();
 
   vui::Commands& commands_;
   vui::MessageEndpoint* endpoint_;
@@ -100,6 +161,11 @@ class CSplitterFrame : public QMainWindow, public EditorFrame, public vui::Comma
   ObjectSelection* selection_ = nullptr;
   ModelTree* tree_ = nullptr;
   AddCommandsTarget* edits_ = nullptr;
+  QWidget* areas_[3] = {};
+  QMenu* file_menu_ = nullptr;
+  QMenu* tools_menu_ = nullptr;
+  QList<QAction*> recent_;
+  ExternalAppList* apps_ = nullptr;
   vui::PlanSplitter* plans_ = nullptr;
   PlanViews* views_ = nullptr;
   QToolBar* toolBar_ = nullptr;
@@ -108,9 +174,25 @@ class CSplitterFrame : public QMainWindow, public EditorFrame, public vui::Comma
   int clockTimer_ = 0;
   int mode_ = 0;
   CZanDoc* doc_ = nullptr;
+  ZanDB db_;
   QString database_;
+  QString default_database_;
+  QString pending_;
+  bool importing_ = false;
+  // The view settings, with their values until the settings are read.
   double scale_ = 100.0;
   double grid_ = 1.0;
+  double move_ = 5.0;
+  double zoom_ = 1.3;
+  int undo_levels_ = 3;
+  int error_ = 0;
+  int auto_faceside_ = 1;
+  int local_undo_ = 0;
+  int english_help_ = 0;
+  int auto_update_ = 1;
+  int default_cx_ = 0;
+  int default_cy_ = 0;
+  int show_command_ = 5;
 };
 
 }  // namespace vexo

@@ -33,6 +33,8 @@ fs::path Folder(const char* name) {
 fs::path Example(const fs::path& dir) {
   const fs::path from = fs::path(VEXO_EXAMPLES) / "office.zan";
   fs::copy_file(from, dir / "office.zan");
+  // The example's database lies beside it, as the project records.
+  fs::copy_file(VEXO_STANDARD_DATABASE, dir / "Standard.zandb", fs::copy_options::overwrite_existing);
   return dir / "office.zan";
 }
 
@@ -193,11 +195,15 @@ TEST(ProjectDocument, VersionGate) {
     app.document()->SetModifiedFlag(false);
     if (c.answer) q.answer(c.answer);
     EXPECT_EQ(app.OpenDocumentFile(c.path), c.opens) << c.name;
+    // A project without a database also offers the database selection (a file dialog).
+    std::vector<vui::Asked> boxes;
+    for (const vui::Asked& a : q.asked())
+      if (a.kind == vui::Asked::Box) boxes.push_back(a);
     if (c.asked) {
-      ASSERT_EQ(q.asked().size(), 1u) << c.name;
-      EXPECT_TRUE(q.asked()[0].text.startsWith(c.asked)) << c.name << ": " << q.asked()[0].text.toStdString();
+      ASSERT_EQ(boxes.size(), 1u) << c.name;
+      EXPECT_TRUE(boxes[0].text.startsWith(c.asked)) << c.name << ": " << boxes[0].text.toStdString();
     } else {
-      EXPECT_TRUE(q.asked().empty()) << c.name;
+      EXPECT_TRUE(boxes.empty()) << c.name;
     }
     if (!c.opens) {
       EXPECT_EQ(app.document()->path(), QString::fromStdString(zan.string())) << c.name;
