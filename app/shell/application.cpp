@@ -309,6 +309,9 @@ int VexoMain(int argc, char** argv) {
     // The user's documents folder is where a new project goes unless the wizard is told otherwise.
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (!documents.isEmpty() && QFileInfo(documents).isDir()) QDir::setCurrent(documents);
+    // Pictures are taken without anyone to answer: every question takes its default answer.
+    std::unique_ptr<vui::ScriptedQuestions> unattended;
+    if (options.isSet(screenshots)) unattended = std::make_unique<vui::ScriptedQuestions>();
     if (!app.InitInstance(project)) return 1;
     if (options.isSet(screenshots)) {
       QTimer::singleShot(0, &qapp, [&] {

@@ -595,8 +595,7 @@ void CZanDoc::OnCopyProject() {
 }
 
 bool CZanDoc::CanMail() const {
-  static const bool mailer = !QStandardPaths::findExecutable(QStringLiteral("xdg-email")).isEmpty();
-  return mailer && !model_->IsEmpty();
+  return !model_->IsEmpty() && !QStandardPaths::findExecutable(QStringLiteral("xdg-email")).isEmpty();
 }
 
 // The project and its database go to the desktop's mail program as two attachments of a new

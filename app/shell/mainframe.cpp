@@ -70,6 +70,7 @@ CSplitterFrame::CSplitterFrame(vui::Commands& commands, QWidget* parent)
   buildClient();
   resize(1024, 720);
   LoadSettings();
+  program_folder_ = ProgramFolder();
   // Default database: the settings', else the standard database installed with the program.
   default_database_ = QString::fromStdString(plat::Cp1252ToUtf8(AppProfile().GetProfileString("ViewSettings", "StandardDB")));
   if (default_database_.isEmpty()) {
@@ -583,7 +584,7 @@ QString CSplitterFrame::HelpTopic() const {
 }
 
 void CSplitterFrame::ShowHelp(const QString& topic, bool english) {
-  const QString folder = ProgramFolder();
+  const QString folder = program_folder_;
   if (folder.isEmpty()) return;
   const QString language = english ? QStringLiteral("en") : QStringLiteral("da");
   const QString viewer = folder + QStringLiteral("/VexoHelp");
@@ -614,6 +615,7 @@ int CSplitterFrame::SetModel(STEPmodel* model, bool rebuildTree) {
   if (rebuildTree) FillTree();
   if (views_) views_->takeModel(false);
   if (!pending_.isEmpty()) SetStatusText(pending_);
+  else if (result == 0) SetStatusText(QStringLiteral("Ready"));
   commands_.updateAll();
   return result;
 }

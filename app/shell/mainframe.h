@@ -122,6 +122,10 @@ class CSplitterFrame : public QMainWindow, public EditorFrame, public vui::Comma
   void OnEditUndo();
   void OnEditRedo();
 
+  // The folder of the program: the help viewer and the Climate folder lie in it.
+  const QString& programFolder() const { return program_folder_; }
+  void SetProgramFolder(const QString& folder) { program_folder_ = folder; }
+
   // ---- Help ----------------------------------------------------------------------------
   // Starts the help viewer beside the program on a topic ("ombrix\\ombrix.htm"), or opens the
   // online help when the viewer is not installed.
@@ -178,6 +182,7 @@ class CSplitterFrame : public QMainWindow, public EditorFrame, public vui::Comma
   QString database_;
   QString default_database_;
   QString pending_;
+  QString program_folder_;
   bool importing_ = false;
   // The view settings, with their values until the settings are read.
   double scale_ = 100.0;

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -136,18 +137,23 @@ CProjectSheet::CProjectSheet(QWidget* parent) : QWizard(parent) {
   setObjectName("projectWizard");
   setWindowTitle(QStringLiteral("Project Wizard"));
   setWizardStyle(QWizard::ClassicStyle);
-  setOption(QWizard::HaveHelpButton, true);
   page0_ = new CProjectPage0(this);
   page1_ = new CProjectPage1(this);
   page2_ = new CProjectPage2(this);
   addPage(page0_);
   addPage(page1_);
   addPage(page2_);
-  connect(this, &QWizard::helpRequested, this, [this] {
-    static const char* const kTopics[] = {"kestra\\model_wizard.htm", "kestra\\pwizard2.htm", "kestra\\pwizard3.htm"};
-    const int page = currentId();
-    if (page >= 0 && page < 3) vui::PostHelpRequest(kTopics[page]);
-  });
+}
+
+// The sheet has no Help button; F1 asks for the page's help.
+void CProjectSheet::keyPressEvent(QKeyEvent* event) {
+  static const char* const kTopics[] = {"kestra\\model_wizard.htm", "kestra\\pwizard2.htm", "kestra\\pwizard3.htm"};
+  const int page = currentId();
+  if (event->key() == Qt::Key_F1 && page >= 0 && page < 3) {
+    vui::PostHelpRequest(kTopics[page]);
+    return;
+  }
+  QWizard::keyPressEvent(event);
 }
 
 QString CProjectSheet::projectName() const { return page0_->name()->text(); }

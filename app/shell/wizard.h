@@ -72,6 +72,9 @@ class CProjectSheet : public QWizard {
   bool office() const;
   bool dwelling() const;
 
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+
  private:
   CProjectPage0* page0_;
   CProjectPage1* page1_;

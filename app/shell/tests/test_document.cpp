@@ -19,46 +19,12 @@
 #include "platform/settings.h"
 #include "vexoui/questions.h"
 
+#include "shell_test_util.h"
+
 namespace fs = std::filesystem;
+using namespace shelltest;
 
 namespace {
-
-fs::path Folder(const char* name) {
-  auto dir = fs::temp_directory_path() / ("vexo-doc-" + std::to_string(::getpid())) / name;
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
-}
-
-fs::path Example(const fs::path& dir) {
-  const fs::path from = fs::path(VEXO_EXAMPLES) / "office.zan";
-  fs::copy_file(from, dir / "office.zan");
-  // The example's database lies beside it, as the project records.
-  fs::copy_file(VEXO_STANDARD_DATABASE, dir / "Standard.zandb", fs::copy_options::overwrite_existing);
-  return dir / "office.zan";
-}
-
-std::string Content(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void Write(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
-
-QStringList TreeBuildings(vexo::CSplitterFrame& f) {
-  QStringList names;
-  for (int i = 0; i < f.tree()->topLevelItemCount(); ++i) names << f.tree()->topLevelItem(i)->text(0);
-  return names;
-}
-
-void Command(vexo::CZanApp& app, int id) {
-  app.commands().updateAll();
-  QAction* a = app.commands().action(id);
-  ASSERT_TRUE(a->isEnabled()) << id;
-  a->trigger();
-}
 
 int Snapshots(const fs::path& dir) {
   int n = 0;
@@ -87,7 +53,7 @@ TEST(ProjectDocument, ScriptedSession) {
   EXPECT_FALSE(app->commands().action(vexo::ID_EDIT_UNDO)->isEnabled());
   f.tree()->topLevelItem(0)->setText(0, "Head office");  // renamed in the tree
   EXPECT_TRUE(app->document()->isModified());
-  Command(*app, vexo::ID_FILE_SAVE);
+  ASSERT_TRUE(Command(*app, vexo::ID_FILE_SAVE));
   const fs::path saved = dir / "office.vexoxml";
   ASSERT_TRUE(fs::exists(saved));
   EXPECT_EQ(Content(zan), original);  // the older form is left as it was
@@ -96,13 +62,13 @@ TEST(ProjectDocument, ScriptedSession) {
   EXPECT_EQ(f.findChild<QLabel*>("message")->text(), "Saved as office.vexoxml - office.zan was left unchanged");
 
   f.tree()->topLevelItem(0)->setText(0, "Branch office");
-  Command(*app, vexo::ID_FILE_SAVE);
+  ASSERT_TRUE(Command(*app, vexo::ID_FILE_SAVE));
   EXPECT_NE(Content(dir / "office.dbk").find("Head office"), std::string::npos);
   EXPECT_NE(Content(saved).find("Branch office"), std::string::npos);
   for (auto& e : fs::directory_iterator(dir))  // no half-written file is left over
     EXPECT_EQ(e.path().filename().string().find(".saving-"), std::string::npos);
 
-  Command(*app, vexo::ID_EDIT_UNDO);
+  ASSERT_TRUE(Command(*app, vexo::ID_EDIT_UNDO));
   EXPECT_EQ(TreeBuildings(f), QStringList{"Head office"});
   EXPECT_TRUE(app->document()->isModified());
   ASSERT_GT(Snapshots(dir), 0);
@@ -117,7 +83,7 @@ TEST(ProjectDocument, ScriptedSession) {
   fs::copy_file(snapshot, kept);
   q.answer(plat::IDNO);  // do not save the changes first
   q.answerFile(QString::fromStdString(kept.string()));
-  Command(*app, vexo::ID_FILE_RECOVER);
+  ASSERT_TRUE(Command(*app, vexo::ID_FILE_RECOVER));
   EXPECT_EQ(TreeBuildings(f), QStringList{"Branch office"});
   EXPECT_EQ(app->document()->path(), QString::fromStdString((dir / "kept" "office.vexoxml").string()));
   EXPECT_TRUE(app->document()->isModified());

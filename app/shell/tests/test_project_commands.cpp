@@ -1,0 +1,266 @@
+// The project's database, copy, mail, insert and the project wizard, driven through the running
+// program's commands and windows.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QCheckBox>
+#include <QStandardPaths>
+#include <QTest>
+
+#include <cmath>
+
+#include "commands.h"
+#include "document.h"
+#include "platform/settings.h"
+#include "shell_test_util.h"
+#include "vexoui/questions.h"
+#include "wizard.h"
+#include "zanmdl/entities.h"
+
+using namespace shelltest;
+
+namespace {
+
+ZanProject* Project(vexo::CZanApp& app) { return app.mainFrame()->GetProject(); }
+
+QString Status(vexo::CZanApp& app) { return app.mainFrame()->findChild<QLabel*>("message")->text(); }
+
+int Files(const vui::ScriptedQuestions& q) {
+  int n = 0;
+  for (const vui::Asked& a : q.asked()) n += a.kind == vui::Asked::File;
+  return n;
+}
+
+}  // namespace
+
+// The example opens with its database beside it and is complete; Change and Default choose
+// other files; a project whose database is gone asks once, then stays quiet after Cancel.
+TEST(ProjectDatabase, ImportChangeDefaultAndMissing) {
+  const fs::path dir = Folder("database");
+  const fs::path zan = Example(dir);
+  vui::ScriptedQuestions q;
+  vexo::CZanApp app;
+  ASSERT_TRUE(app.InitInstance(Q(zan)));
+  vexo::CSplitterFrame& f = *app.mainFrame();
+  EXPECT_EQ(f.databasePath(), Q(dir / "Standard.zandb"));
+  ASSERT_TRUE(f.database().IsOpen());
+  EXPECT_EQ(f.ImportDatabaseElements(), 0);  // every element of the example is in the database
+  EXPECT_TRUE(q.asked().empty());
+
+  fs::copy_file(dir / "Standard.zandb", dir / "Other.zandb");
+  q.answerFile(Q(dir / "Other.zandb"));
+  app.document()->SetModifiedFlag(false);
+  ASSERT_TRUE(Command(app, vexo::ID_DB_CHANGE));
+  EXPECT_EQ(q.asked().back().caption, "Select Building Components Database");
+  EXPECT_EQ(q.asked().back().text, Q(dir / "Standard.zandb"));  // starts at the current file
+  EXPECT_EQ(std::string(Project(app)->Database().c_str()), (dir / "Other.zandb").string());
+  EXPECT_EQ(std::string(f.database().FileName()), (dir / "Other.zandb").string());  // imported again
+  EXPECT_TRUE(app.document()->isModified());
+
+  q.answerFile(Q(dir / "Default.zandb"));
+  ASSERT_TRUE(Command(app, vexo::ID_DB_DEFAULT));
+  EXPECT_EQ(vexo::AppProfile().GetProfileString("ViewSettings", "StandardDB"), (dir / "Default.zandb").string());
+  EXPECT_EQ(std::string(Project(app)->Database().c_str()), (dir / "Other.zandb").string());
+
+  // The recorded database is gone: the warning and the selection once; after Cancel the model
+  // set-up goes on without asking.
+  app.document()->SetModifiedFlag(false);
+  fs::remove(dir / "Standard.zandb");
+  q.clear();
+  ASSERT_TRUE(app.OpenDocumentFile(Q(zan)));
+  ASSERT_EQ(q.asked().size(), 2u);
+  EXPECT_TRUE(q.asked()[0].text.startsWith("The database recorded in this project could not be found at:\n" +
+                                           Q(dir / "Standard.zandb")));
+  EXPECT_EQ(q.asked()[1].kind, vui::Asked::File);
+  EXPECT_TRUE(app.document()->databaseDeclined());
+  EXPECT_EQ(Status(app), "No building components database selected - use File | Data Base... | Change to select one");
+  q.clear();
+  EXPECT_EQ(f.SetModel(f.Model(), true), 1);
+  EXPECT_TRUE(q.asked().empty());
+  EXPECT_EQ(Status(app), "No building components database selected - use File | Data Base... | Change to select one");
+
+  // A new project without a database: no dialog, only the status text.
+  app.document()->SetModifiedFlag(false);
+  q.clear();
+  ASSERT_TRUE(Command(app, vexo::ID_FILE_NEW));
+  EXPECT_EQ(Files(q), 0);
+  EXPECT_EQ(Status(app), "No building components database selected - use File | Data Base... | Change to select one");
+}
+
+// Copy project: the database goes beside the copy under the copy's name, replacing one there;
+// the copy records it by its bare name; a copy onto the database's own name copies nothing.
+TEST(ProjectCopy, WithItsDatabase) {
+  const fs::path dir = Folder("copy");
+  const fs::path zan = Example(dir);
+  fs::create_directories(dir / "to");
+  vui::ScriptedQuestions q;
+  vexo::CZanApp app;
+  ASSERT_TRUE(app.InitInstance(Q(zan)));
+  const std::string database = Content(dir / "Standard.zandb");
+  Write(dir / "to" / "twice.zandb", "an older copy");
+  const struct {
+    const char* name;
+    fs::path target;
+    int result;
+    const char* recorded;  // the database as the copy records it
+  } cases[] = {
+      {"new folder", dir / "to" / "copy.vexoxml", 1, "<database>copy.zandb</database>"},
+      {"database copy there", dir / "to" / "twice.vexoxml", 1, "<database>twice.zandb</database>"},
+      {"the database itself", dir / "Standard.zan", -1, "'Standard.zandb'"},
+      {"no such folder", dir / "gone" / "lost.vexoxml", 0, nullptr},
+  };
+  for (const auto& c : cases) {
+    const QString title = QString::fromStdString(c.target.stem().string());
+    EXPECT_EQ(app.document()->SaveCopyWithDatabase(Q(c.target), title), c.result) << c.name;
+    if (c.result == 0) {
+      EXPECT_FALSE(fs::exists(c.target)) << c.name;
+      continue;
+    }
+    const fs::path copy = c.target.parent_path() / (c.target.stem().string() + ".zandb");
+    EXPECT_EQ(Content(copy), database) << c.name;
+    EXPECT_NE(Content(c.target).find(c.recorded), std::string::npos) << c.name;
+  }
+  // The open project keeps its own database and name.
+  EXPECT_EQ(std::string(Project(app)->Database().c_str()), (dir / "Standard.zandb").string());
+  EXPECT_EQ(app.document()->path(), Q(zan));
+
+  // Through the command, a failure is reported.
+  q.answerFile(Q(dir / "gone" / "lost.vexoxml"));
+  ASSERT_TRUE(Command(app, vexo::ID_FILE_COPY_PROJECT));
+  EXPECT_EQ(q.asked().front().caption, "Save File and Data Base");
+  EXPECT_EQ(q.asked().front().text, Q(dir / "office.vexoxml"));  // the older form offered as .vexoxml
+  EXPECT_EQ(q.asked().back().text, "Failed to save the project");
+  app.document()->SetModifiedFlag(false);
+}
+
+// Mail: the project and its database copied to a private folder and handed to xdg-email.
+TEST(ProjectMail, AttachesTheProjectAndItsDatabase) {
+  const fs::path dir = Folder("mail");
+  // The command is there only with a mail program; this one is never started.
+  fs::create_directories(dir / "bin");
+  Write(dir / "bin" / "xdg-email", "#!/bin/sh\nexit 1\n");
+  fs::permissions(dir / "bin" / "xdg-email", fs::perms::owner_all);
+  const QByteArray path = qgetenv("PATH");
+  qputenv("PATH", QByteArray::fromStdString((dir / "bin").string()) + ":" + path);
+  const fs::path zan = Example(dir);
+  vui::ScriptedQuestions q;
+  RecordedPrograms programs;
+  auto app = std::make_unique<vexo::CZanApp>();
+  ASSERT_TRUE(app->InitInstance(Q(zan)));
+  ASSERT_TRUE(Command(*app, vexo::ID_FILE_MAIL_PROJECT));
+  ASSERT_EQ(programs.started.size(), 1u);
+  const QStringList& argv = programs.started[0];
+  ASSERT_EQ(argv.size(), 7);
+  EXPECT_EQ(argv.mid(0, 3), (QStringList{"xdg-email", "--subject", "office"}));
+  const fs::path copy = argv[4].toStdString();
+  EXPECT_EQ(copy.filename(), "office.zan");
+  EXPECT_EQ(argv[6].toStdString(), (copy.parent_path() / "office.zandb").string());
+  EXPECT_EQ(fs::status(copy.parent_path()).permissions() & fs::perms::all, fs::perms::owner_all);
+  EXPECT_EQ(Content(copy.parent_path() / "office.zandb"), Content(dir / "Standard.zandb"));
+  qputenv("PATH", path);
+  // The copies go with the program.
+  app->document()->SetModifiedFlag(false);
+  app->mainFrame()->close();
+  app.reset();
+  EXPECT_FALSE(fs::exists(copy.parent_path()));
+}
+
+// Insert: scale 1, rotation 90 and origin (10, 0, 0) take the vertex at (1, 0, 0) to
+// (10, -1, 0); the other project's project record stays out; an undo step is recorded.
+TEST(ProjectInsert, TransformsAndSkipsTheProjectRecord) {
+  const fs::path dir = Folder("insert");
+  const fs::path zan = Example(dir);
+  const fs::path part = dir / "part.zan";
+  {
+    ZanTotalModel m;
+    new ZanProject(&m);
+    auto* p = new Vector3d(&m);
+    p->X(1);
+    auto* v = new Vertex(&m);
+    v->HasGeometry(p);
+    ASSERT_GT(m.Write(part.c_str()), 0);
+  }
+  vui::ScriptedQuestions q;
+  vexo::CZanApp app;
+  ASSERT_TRUE(app.InitInstance(Q(zan)));
+  STEPmodel* model = app.document()->model();
+  auto count = [&](int type) {
+    int n = 0;
+    for (STEPheader* h = model->Inst(); h; h = h->NextHead()) n += h->Type() == type;
+    return n;
+  };
+  const int vertices = count(Vertex::kType);
+  vexo::InsertRequest r;
+  r.path = Q(part);
+  r.origin[0] = 10;
+  r.rotation = 90;
+  vexo::SetInsertDialog([&](QWidget*, vexo::InsertRequest& asked) {
+    asked = r;
+    return true;
+  });
+  app.document()->SetModifiedFlag(false);
+  ASSERT_TRUE(Command(app, vexo::ID_INSERT_PROJECT));
+  vexo::SetInsertDialog(nullptr);
+  EXPECT_EQ(count(Vertex::kType), vertices + 1);
+  EXPECT_EQ(count(ZanProject::kType), 1);
+  bool found = false;
+  for (STEPheader* h = model->Inst(); h; h = h->NextHead())
+    if (h->Type() == Vertex::kType)
+      if (Vector3d* p = static_cast<Vertex*>(h)->HasGeometry())
+        found = found || (std::abs(p->X() - 10) < 1e-9 && std::abs(p->Y() + 1) < 1e-9 && std::abs(p->Z()) < 1e-9);
+  EXPECT_TRUE(found);
+  EXPECT_TRUE(app.document()->isModified());
+  EXPECT_EQ(app.mainFrame()->Undo().UndoDescription(), "Insert " + part.string());
+  EXPECT_EQ(CurrentModel(), model);
+  app.document()->SetModifiedFlag(false);
+}
+
+// The wizard: Next follows the name, the database page names <name>.mdb and needs a database,
+// Finish makes the project file and its database copy and leaves the project to be saved.
+TEST(ProjectWizard, PagesAndTheNewProject) {
+  const fs::path dir = Folder("wizard");
+  Example(dir);
+  vui::ScriptedQuestions q;
+  vexo::CZanApp app;
+  ASSERT_TRUE(app.InitInstance());
+  bool ran = false;
+  vexo::SetProjectWizardRunner([&](vexo::CProjectSheet& sheet) {
+    ran = true;
+    EXPECT_EQ(sheet.windowTitle(), "Project Wizard");
+    sheet.show();
+    QAbstractButton* next = sheet.button(QWizard::NextButton);
+    EXPECT_FALSE(next->isEnabled());
+    QTest::keyClicks(sheet.page0()->name(), "h");
+    EXPECT_TRUE(next->isEnabled());
+    sheet.page0()->name()->clear();
+    EXPECT_FALSE(next->isEnabled());
+    QTest::keyClicks(sheet.page0()->name(), "house");
+    sheet.page0()->folder()->setText(Q(dir));
+    sheet.next();
+    EXPECT_TRUE(sheet.page1()->explanation()->text().endsWith("will have the name house.mdb."));
+    EXPECT_FALSE(next->isEnabled());
+    q.answerFile(Q(dir / "Standard.zandb"));
+    sheet.page1()->findChild<QPushButton*>("browse")->click();
+    EXPECT_TRUE(next->isEnabled());
+    sheet.next();
+    sheet.page2()->office()->setChecked(true);
+    EXPECT_TRUE(sheet.button(QWizard::FinishButton)->isEnabled());
+    sheet.hide();
+    return true;
+  });
+  ASSERT_TRUE(Command(app, vexo::ID_FILE_NEW));
+  vexo::SetProjectWizardRunner(nullptr);
+  EXPECT_TRUE(ran);
+  EXPECT_TRUE(fs::exists(dir / "house.vexoxml"));
+  EXPECT_EQ(Content(dir / "house.mdb"), Content(dir / "Standard.zandb"));
+  EXPECT_EQ(app.document()->path(), Q(dir / "house.vexoxml"));
+  EXPECT_EQ(std::string(Project(app)->Database().c_str()), (dir / "house.mdb").string());
+  EXPECT_TRUE(app.document()->isModified());  // the template parts are not saved yet
+
+  // A database that cannot be copied stops the project with its message.
+  EXPECT_FALSE(app.document()->CreateFromWizard("flat", Q(dir), Q(dir / "none.zandb"), false, false));
+  EXPECT_EQ(q.asked().back().text, "Can not make a copy of the data base '" + Q(dir / "none.zandb") + "'");
+  app.document()->SetModifiedFlag(false);
+}
