@@ -474,8 +474,10 @@ void CSplitterFrame::keyPressEvent(QKeyEvent* event) {
 
 // ---- Work areas ----------------------------------------------------------------------------
 
-void CSplitterFrame::SetWorkAreaMaker(int mode, WorkAreaMaker maker) {
-  if (mode == 1 || mode == 2) Maker(mode) = std::move(maker);
+CSplitterFrame::WorkAreaMaker CSplitterFrame::SetWorkAreaMaker(int mode, WorkAreaMaker maker) {
+  if (mode != 1 && mode != 2) return nullptr;
+  std::swap(Maker(mode), maker);
+  return maker;
 }
 
 QWidget* CSplitterFrame::workArea(int mode) const { return mode >= 0 && mode < 3 ? areas_[mode] : nullptr; }

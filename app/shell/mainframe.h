@@ -62,7 +62,8 @@ class CSplitterFrame : public QMainWindow, public EditorFrame, public vui::Comma
   // the first switch to the mode and kept while the program runs. A mode without a maker
   // cannot be chosen.
   using WorkAreaMaker = std::function<QWidget*(CSplitterFrame& frame)>;
-  static void SetWorkAreaMaker(int mode, WorkAreaMaker maker);
+  // Answers the maker it replaces.
+  static WorkAreaMaker SetWorkAreaMaker(int mode, WorkAreaMaker maker);
   QWidget* workArea(int mode) const;
   // The mode commands: the work area of the mode beside the tree.
   void ShowPlanViews() { ShowWorkArea(0); }

@@ -85,6 +85,7 @@ TEST(ProjectDatabase, ImportChangeDefaultAndMissing) {
   app.document()->SetModifiedFlag(false);
   q.clear();
   ASSERT_TRUE(Command(app, vexo::ID_FILE_NEW));
+  EXPECT_EQ(f.ImportDatabaseElements(), 1);
   EXPECT_EQ(Files(q), 0);
   EXPECT_EQ(Status(app), "No building components database selected - use File | Data Base... | Change to select one");
 }

@@ -1,0 +1,407 @@
+// The main frame's settings, recent files, work areas and help, the external applications with
+// their dialog, and the update check against a server of the test's own.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QSplitter>
+#include <QToolBar>
+#include <QTreeWidget>
+
+#include <thread>
+
+#include "commands.h"
+#include "document.h"
+#include "externalapps.h"
+#include "shell_test_util.h"
+#include "update.h"
+#include "vexoui/questions.h"
+#include "vexoui/propertysheet.h"
+#include "vexoui/splitter.h"
+#include "platform/version.h"
+
+using namespace shelltest;
+
+namespace {
+
+const plat::Profile& P() { return vexo::AppProfile(); }
+
+// The sections the shell writes, emptied before and after a test that reads them.
+void ClearProfile() {
+  for (const char* section : {"ViewSettings", "WindowPlacement", "Applications", "Recent File List", "Settings"})
+    P().DeleteProfileSection(section);
+}
+
+}  // namespace
+
+// A first start: the frame's defaults; a close writes placement, tree width and the view
+// settings, and the next frame reads them back.
+TEST(FrameSettings, DefaultsAndTheRoundTripThroughAClose) {
+  ClearProfile();
+  vui::ScriptedQuestions q;
+  {
+    vexo::CZanApp app;
+    ASSERT_TRUE(app.InitInstance());
+    vexo::CSplitterFrame& f = *app.mainFrame();
+    EXPECT_EQ(f.splitter()->sizes().value(0), 150);
+    EXPECT_DOUBLE_EQ(f.PlanScale(), 100.0);
+    EXPECT_DOUBLE_EQ(f.PlanGrid(), 1.0);
+    EXPECT_DOUBLE_EQ(f.Snap(), 0.1);
+    EXPECT_DOUBLE_EQ(f.MoveStep(), 5.0);
+    EXPECT_DOUBLE_EQ(f.ZoomFactor(), 1.3);
+    EXPECT_EQ(f.UndoLevels(), 3);
+    EXPECT_TRUE(f.AutoUpdateView());
+    EXPECT_FALSE(f.EnglishHelp());
+    f.SetPlanScale(250.5, 0.25);
+    f.setGeometry(40, 50, 700, 500);
+    f.splitter()->setSizes({210, 490});
+    EXPECT_TRUE(f.close());
+  }
+  EXPECT_EQ(P().GetProfileInt("ViewSettings", "Scale", 0), 250500u);
+  EXPECT_EQ(P().GetProfileInt("ViewSettings", "Grid", 0), 250u);
+  EXPECT_EQ(P().GetProfileInt("ViewSettings", "ZoomFactor", 0), 1300u);
+  EXPECT_EQ(P().GetProfileInt("WindowPlacement", "TreeWidth", 0), 210u);
+  EXPECT_EQ(P().GetProfileInt("WindowPlacement", "Left", 0), 40u);
+  EXPECT_EQ(P().GetProfileInt("WindowPlacement", "Bottom", 0), 550u);
+  EXPECT_NE(P().GetProfileInt("WindowPlacement", "ShowCmd", 0), 0u);
+  {
+    vexo::CZanApp app;
+    ASSERT_TRUE(app.InitInstance());
+    vexo::CSplitterFrame& f = *app.mainFrame();
+    EXPECT_DOUBLE_EQ(f.PlanScale(), 250.5);
+    EXPECT_DOUBLE_EQ(f.PlanGrid(), 0.25);
+    EXPECT_EQ(f.normalGeometry().size(), QSize(700, 500));
+    EXPECT_EQ(f.splitter()->sizes().value(0), 210);
+    f.close();
+  }
+  // A placement larger than the screen is not applied; the view settings are read all the same.
+  P().WriteProfileInt("WindowPlacement", "Right", 100000);
+  P().WriteProfileInt("ViewSettings", "UndoLevels", 5);
+  {
+    vexo::CZanApp app;
+    ASSERT_TRUE(app.InitInstance());
+    EXPECT_LT(app.mainFrame()->width(), 100000 - 40);
+    EXPECT_EQ(app.mainFrame()->UndoLevels(), 5);
+  }
+  ClearProfile();
+}
+
+// The File menu lists the recent projects; choosing one opens it; one that is gone leaves the
+// list.
+TEST(FrameRecentFiles, ListedOpenedAndForgotten) {
+  ClearProfile();
+  const fs::path dir = Folder("recent");
+  const fs::path zan = Example(dir);
+  fs::copy_file(zan, dir / "other.zan");
+  vui::ScriptedQuestions q;
+  vexo::CZanApp app;
+  ASSERT_TRUE(app.InitInstance());
+  ASSERT_TRUE(app.OpenDocumentFile(Q(zan)));
+  app.document()->SetModifiedFlag(false);
+  ASSERT_TRUE(app.OpenDocumentFile(Q(dir / "other.zan")));
+  app.document()->SetModifiedFlag(false);
+  QMenu* file = app.mainFrame()->fileMenu();
+  emit file->aboutToShow();
+  QAction* first = app.commands().action(vexo::ID_FILE_MRU_FIRST);
+  QAction* second = app.commands().action(vexo::ID_FILE_MRU_FIRST + 1);
+  ASSERT_TRUE(first && second);
+  EXPECT_TRUE(first->isVisible());
+  EXPECT_EQ(first->text(), "&1 other.zan");
+  EXPECT_EQ(second->text(), "&2 office.zan");
+  EXPECT_FALSE(app.commands().action(vexo::ID_FILE_MRU_FIRST + 2)->isVisible());
+  second->trigger();
+  EXPECT_EQ(app.document()->path(), Q(zan));
+  app.document()->SetModifiedFlag(false);
+
+  fs::remove(dir / "other.zan");
+  emit file->aboutToShow();
+  second->trigger();  // other.zan, now second
+  EXPECT_EQ(app.document()->path(), Q(zan));  // the open project stays
+  EXPECT_EQ(vexo::RecentFiles::Read(), QStringList{Q(zan)});
+  app.document()->SetModifiedFlag(false);
+  ClearProfile();
+}
+
+// A work area registered for the simulation: the mode command shows it beside the tree, the
+// plan splitter keeps its shares; the mode already shown changes nothing; a mode without a
+// work area cannot be chosen.
+TEST(FrameWorkAreas, SwitchingKeepsThePlanLayout) {
+  int made = 0;
+  auto previous = vexo::CSplitterFrame::SetWorkAreaMaker(2, [&](vexo::CSplitterFrame&) {
+    ++made;
+    auto* w = new QLabel("simulation");
+    w->setObjectName("simulationArea");
+    return w;
+  });
+  auto sun = vexo::CSplitterFrame::SetWorkAreaMaker(1, nullptr);
+  vui::ScriptedQuestions q;
+  vexo::CZanApp app;
+  ASSERT_TRUE(app.InitInstance());
+  vexo::CSplitterFrame& f = *app.mainFrame();
+  f.planSplitter()->applySplitLayout(0.3, 0.7);
+  const double row = f.planSplitter()->rowFraction(), column = f.planSplitter()->columnFraction();
+  app.commands().updateAll();
+  EXPECT_FALSE(app.commands().action(vexo::ID_SHOW_SUN)->isEnabled());
+  ASSERT_TRUE(Command(app, vexo::ID_SHOW_SIMULATION));
+  EXPECT_EQ(f.mode(), 2);
+  EXPECT_EQ(app.document()->mode(), 2);
+  EXPECT_EQ(f.splitter()->widget(1)->objectName(), "simulationArea");
+  EXPECT_EQ(f.splitter()->widget(0), f.tree());
+  EXPECT_TRUE(app.commands().action(vexo::ID_SHOW_SIMULATION)->isChecked());
+  EXPECT_FALSE(app.commands().action(vexo::ID_FILE_NEW)->isEnabled());  // New only in the plan views
+  ASSERT_TRUE(Command(app, vexo::ID_SHOW_SIMULATION));
+  EXPECT_EQ(made, 1);
+  ASSERT_TRUE(Command(app, vexo::ID_SHOW_PLANS));
+  EXPECT_EQ(f.splitter()->widget(1), f.planSplitter());
+  EXPECT_DOUBLE_EQ(f.planSplitter()->rowFraction(), row);
+  EXPECT_DOUBLE_EQ(f.planSplitter()->columnFraction(), column);
+  ASSERT_TRUE(Command(app, vexo::ID_SHOW_SIMULATION));
+  EXPECT_EQ(made, 1);  // the work area is kept
+  vexo::CSplitterFrame::SetWorkAreaMaker(2, previous);
+  vexo::CSplitterFrame::SetWorkAreaMaker(1, sun);
+}
+
+// Help: the viewer beside the program with the help folder, language and topic, else the
+// online help in the user's language.
+TEST(FrameHelp, ViewerArgumentsAndTheOnlineFallback) {
+  const fs::path dir = Folder("help");
+  vui::ScriptedQuestions q;
+  RecordedPrograms programs;
+  vexo::CZanApp app;
+  ASSERT_TRUE(app.InitInstance());
+  vexo::CSplitterFrame& f = *app.mainFrame();
+  f.SetProgramFolder(Q(dir));
+  const QString folder = Q(dir);
+  f.OnHelpRequest(f.HelpTopic());  // viewer missing
+  Write(dir / "VexoHelp", "");
+  f.OnHelpRequest(f.HelpTopic());                      // F1 in the plan views
+  ASSERT_TRUE(Command(app, vexo::ID_HELP_ENGLISH));    // no topic, English
+  f.OnHelpRequest(QString());                           // empty topic
+  ASSERT_TRUE(vui::PostHelpRequest("ombrix\\ombrix.htm"));  // a posted request arrives later
+  EXPECT_EQ(programs.started.size(), 4u);
+  QCoreApplication::processEvents();
+  const std::vector<QStringList> expected = {
+      {"xdg-open", QString::fromLatin1(vexo::WebAddresses::kOnlineHelp) + "da/"},
+      {folder + "/VexoHelp", "--help-dir", folder + "/Help", "--lang", "da", "--topic", "struktur.htm"},
+      {folder + "/VexoHelp", "--help-dir", folder + "/Help", "--lang", "en"},
+      {folder + "/VexoHelp", "--help-dir", folder + "/Help", "--lang", "da"},
+      {folder + "/VexoHelp", "--help-dir", folder + "/Help", "--lang", "da", "--topic", "ombrix\\ombrix.htm"},
+  };
+  EXPECT_EQ(programs.started, expected);
+  EXPECT_EQ(programs.folders.back(), folder);
+}
+
+// The list in the profile: read up to the first gap, the batch runner retired once, duplicates
+// (any case) refused; on the menu above Setup with commands from 32787, the import program
+// without a tool-bar button; written back without stale values.
+TEST(ExternalApps, ListMenuAndSave) {
+  ClearProfile();
+  P().WriteProfileString("Applications", "Application1", "/opt/tools/Viewer;1");
+  P().WriteProfileString("Applications", "Application2", "/opt/kelvara/VexoBatch.exe;0");
+  P().WriteProfileString("Applications", "Application3", "/opt/kelvara/Cadora;0");
+  P().WriteProfileString("Applications", "Application5", "/opt/stale/Old;0");
+  vui::ScriptedQuestions q;
+  {
+    vexo::CZanApp app;
+    ASSERT_TRUE(app.InitInstance());
+    vexo::ExternalAppList& list = *app.externalApps();
+    ASSERT_EQ(list.entries().size(), 2u);
+    EXPECT_EQ(list.entries()[0].name, "Viewer");
+    EXPECT_EQ(list.entries()[0].passModel, 1);
+    EXPECT_EQ(list.entries()[1].name, "Cadora");
+    EXPECT_FALSE(list.Add("/OPT/TOOLS/viewer"));
+    QList<QAction*> tools = app.mainFrame()->toolsMenu()->actions();
+    const int setup = tools.indexOf(app.commands().action(vexo::ID_APP_SETUP));
+    ASSERT_GE(setup, 3);
+    EXPECT_EQ(tools[setup - 3], app.commands().action(32787));
+    EXPECT_EQ(tools[setup - 2], app.commands().action(32788));
+    EXPECT_TRUE(tools[setup - 1]->isSeparator());
+    const QList<QAction*> bar = app.mainFrame()->toolBar()->actions();
+    EXPECT_TRUE(bar.contains(app.commands().action(32787)));
+    EXPECT_FALSE(bar.contains(app.commands().action(32788)));
+    EXPECT_TRUE(list.Add("/opt/kelvara/VexoBatch"));  // added again by the user, it stays
+    app.mainFrame()->close();
+  }
+  EXPECT_EQ(P().GetProfileString("Applications", "Application1"), "/opt/tools/Viewer;1");
+  EXPECT_EQ(P().GetProfileString("Applications", "Application2"), "/opt/kelvara/Cadora;0");
+  EXPECT_EQ(P().GetProfileString("Applications", "Application3"), "/opt/kelvara/VexoBatch;0");
+  EXPECT_EQ(P().GetProfileString("Applications", "Application5"), "");
+  EXPECT_EQ(P().GetProfileInt("Applications", "RetiredAppsRemoved", 0), 1u);
+  ClearProfile();
+}
+
+// Starting: with the model passed, the save question first (Cancel starts nothing, No passes
+// the project as last saved); a program that will not start is reported.
+TEST(ExternalApps, LaunchWithTheProject) {
+  ClearProfile();
+  const fs::path dir = Folder("launch");
+  const fs::path zan = Example(dir);
+  P().WriteProfileString("Applications", "Application1", "/opt/tools/Viewer;1");
+  P().WriteProfileString("Applications", "Application2", "/opt/tools/Plain;0");
+  vui::ScriptedQuestions q;
+  RecordedPrograms programs;
+  vexo::CZanApp app;
+  ASSERT_TRUE(app.InitInstance(Q(zan)));
+  app.document()->SetModifiedFlag(false);
+  q.answer(plat::IDCANCEL);
+  ASSERT_TRUE(Command(app, 32787));
+  EXPECT_TRUE(programs.started.empty());
+  EXPECT_TRUE(q.asked().back().text.startsWith("Save changes to office.zan?"));
+  q.answer(plat::IDNO);
+  ASSERT_TRUE(Command(app, 32787));
+  ASSERT_TRUE(Command(app, 32788));
+  EXPECT_EQ(programs.started, (std::vector<QStringList>{{"/opt/tools/Viewer", Q(zan)}, {"/opt/tools/Plain"}}));
+  app.document()->SetModifiedFlag(false);
+  {
+    RecordedPrograms failing(false);
+    q.clear();
+    ASSERT_TRUE(Command(app, 32788));
+    ASSERT_EQ(q.asked().size(), 1u);
+    EXPECT_EQ(q.asked()[0].text, "Can't execute '/opt/tools/Plain'");
+  }
+  ClearProfile();
+}
+
+// The "Application Config" dialog edits the list in place through its buttons and check box.
+TEST(ExternalApps, ConfigDialog) {
+  ClearProfile();
+  vui::ScriptedQuestions q;
+  vui::Commands commands;
+  vexo::ExternalAppList list(nullptr, commands);  // a list of its own, saved nowhere
+  vexo::CAppConfigDlg dialog(list);
+  EXPECT_EQ(dialog.windowTitle(), "Application Config");
+  for (const char* path : {"/opt/a/First", "/opt/b/Second", "/opt/c/Third"}) {
+    q.answerFile(path);
+    dialog.addButton()->click();
+  }
+  ASSERT_EQ(dialog.list()->topLevelItemCount(), 3);
+  EXPECT_EQ(dialog.list()->topLevelItem(2)->text(1), "/opt/c/Third");
+  dialog.list()->setCurrentItem(dialog.list()->topLevelItem(2));
+  dialog.findChild<QPushButton*>("moveUp")->click();
+  EXPECT_EQ(list.entries()[1].name, "Third");
+  EXPECT_EQ(dialog.list()->currentItem()->text(0), "Third");
+  dialog.passModel()->setChecked(true);
+  EXPECT_EQ(list.entries()[1].passModel, 1);
+  q.answer(plat::IDYES);
+  dialog.findChild<QPushButton*>("remove")->click();
+  EXPECT_EQ(q.asked().back().text, "Remove 'Third'");
+  ASSERT_EQ(list.entries().size(), 2u);
+  while (list.entries().size() < vexo::ExternalAppList::kMaxEntries)
+    list.Add(QStringLiteral("/opt/more/P%1").arg(list.entries().size()));
+  q.answerFile("/opt/a/Another");
+  dialog.addButton()->click();  // refills: a full list can take no more
+  EXPECT_FALSE(dialog.addButton()->isEnabled());
+  EXPECT_FALSE(list.Add("/opt/one/More"));
+  ClearProfile();
+}
+
+TEST(UpdateCheck, VersionNumbers) {
+  const struct {
+    const char* text;
+    int number;
+  } cases[] = {
+      {"7.25.11.3", 7251103}, {"7,25,11,3", 7251103}, {"7.26.0.0\r\nnotes", 7260000}, {"", 0},
+      {"1.9.9.9", 1090909},   {"9999999999999999999999999999999", -1}, {"v 7.2", 702},
+  };
+  for (const auto& c : cases) EXPECT_EQ(vexo::ParseVersion(c.text), c.number) << c.text;
+  EXPECT_EQ(vexo::UncachedAddress("https://h/v.txt", 42), "https://h/v.txt?v=42");
+  EXPECT_EQ(vexo::UncachedAddress("https://h/v.txt?a=1", 42), "https://h/v.txt?a=1&v=42");
+}
+
+namespace {
+// A one-answer-per-connection HTTP server on 127.0.0.1 for the test.
+class LocalServer {
+ public:
+  explicit LocalServer(std::vector<std::string> replies) : replies_(std::move(replies)) {
+    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t n = sizeof a;
+    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &n);
+    port_ = ntohs(a.sin_port);
+    ::listen(fd_, 4);
+    thread_ = std::thread([this] {
+      for (const std::string& reply : replies_) {
+        const int c = ::accept(fd_, nullptr, nullptr);
+        if (c < 0) return;
+        std::string request;
+        char buf[1024];
+        while (request.find("\r\n\r\n") == std::string::npos) {
+          const ssize_t r = ::read(c, buf, sizeof buf);
+          if (r <= 0) break;
+          request.append(buf, static_cast<size_t>(r));
+        }
+        requests.push_back(request);
+        (void)!::write(c, reply.data(), reply.size());
+        ::close(c);
+      }
+    });
+  }
+  ~LocalServer() {
+    thread_.join();
+    ::close(fd_);
+  }
+  std::string address(const std::string& path) const {
+    return "http://127.0.0.1:" + std::to_string(port_) + path;
+  }
+  std::vector<std::string> requests;
+
+ private:
+  std::vector<std::string> replies_;
+  int fd_;
+  int port_ = 0;
+  std::thread thread_;
+};
+
+std::string Reply(const char* status, const std::string& body) {
+  return std::string("HTTP/1.1 ") + status + "\r\nContent-Type: text/plain\r\nContent-Length: " +
+         std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+}
+}  // namespace
+
+// The fetch against a local server: the number of a good reply, no following of redirections,
+// an error page is no version; the query defeats caches; other schemes are refused.
+TEST(UpdateCheck, FetchAgainstALocalServer) {
+  const std::vector<std::string> replies = {
+      Reply("200 OK", "7.26.0.0\n"), Reply("302 Found", ""), Reply("404 Not Found", "<html>9.9.9.9</html>"),
+      Reply("401 Unauthorized", ""), Reply("200 OK", "1.9.9.9")};
+  const int expected[] = {7260000, -3, -1, -3, -1};
+  {
+    LocalServer server(replies);
+    for (size_t i = 0; i < replies.size(); ++i)
+      EXPECT_EQ(vexo::FetchLatestVersion(server.address("/vexo/latest-version.txt"), 7, 2000), expected[i]) << i;
+    ASSERT_FALSE(server.requests.empty());
+    EXPECT_EQ(server.requests[0].rfind("GET /vexo/latest-version.txt?v=7 HTTP/1.1\r\n", 0), 0u) << server.requests[0];
+    EXPECT_NE(server.requests[0].find("User-Agent: Vexo\r\n"), std::string::npos);
+    EXPECT_NE(server.requests[0].find("Cache-Control: no-cache\r\n"), std::string::npos);
+  }
+  EXPECT_EQ(vexo::FetchLatestVersion("ftp://127.0.0.1/v.txt", 1, 500), -3);
+  EXPECT_EQ(vexo::FetchLatestVersion("not an address", 1, 500), -3);
+}
+
+// The command always answers: up to date with the own version, the newer number otherwise,
+// and a warning when nothing could be learnt.
+TEST(UpdateCheck, TheCommandAnswers) {
+  const std::string own = plat::kVersionText;
+  LocalServer server({Reply("200 OK", own), Reply("200 OK", "99.0.0.1"), Reply("500 Oops", "")});
+  vui::ScriptedQuestions q;
+  vexo::CZanApp app;
+  ASSERT_TRUE(app.InitInstance());
+  vexo::CZanApp::SetVersionAddress(server.address("/v.txt"));
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(Command(app, vexo::ID_CHECK_UPDATE));
+  vexo::CZanApp::SetVersionAddress(vexo::WebAddresses::kLatestVersion);
+  ASSERT_EQ(q.asked().size(), 3u);
+  EXPECT_EQ(q.asked()[0].text, QString::fromStdString("Vexo is up to date.\nYou have the newest version, " + own + "."));
+  EXPECT_TRUE(q.asked()[1].text.startsWith("A new version of Vexo is available: 99.0.0.1.\nYou have version "));
+  EXPECT_EQ(q.asked()[2].text, "Could not get information on the newest update of Vexo");
+  EXPECT_EQ(q.asked()[2].kind, vui::Asked::Task);
+}
