@@ -205,7 +205,9 @@ void AddSystemScreens(const char* name, int kind) {
       ZanTotalModel* m = ExampleModel();
       ThermalZone* zone = nullptr;
       System* system = ExampleSystem(m, kind, &zone);
-      auto sheet = MakeSystemSheet(zone, system, First<Building>(m), main);
+      const bool window = kind == ShutterSys || kind == ShadingSys || kind == WinregSys;
+      STEPheader* owner = window ? static_cast<STEPheader*>(First<Windoor>(m)) : static_cast<STEPheader*>(zone);
+      auto sheet = MakeSystemSheet(owner, system, First<Building>(m), main);
       sheet->show();
       CEntityPage* component = sheet->componentPage();
       if (!component->current()) component->onNew();
@@ -220,7 +222,8 @@ void AddSystemScreens(const char* name, int kind) {
 void AddScreens() {
   const std::pair<const char*, int> systems[] = {{"heating", HeatSys},       {"cooling", CoolSys},
                                                  {"lighting", LightSys},     {"mixing", MixSys},
-                                                 {"equipment", EquipSys},    {"moisture", MoistureSys}};
+                                                 {"equipment", EquipSys},    {"moisture", MoistureSys},
+                                                 {"shutter", ShutterSys},    {"regulation", WinregSys}};
   for (auto& [name, kind] : systems) AddSystemScreens(name, kind);
   vui::AddScreen("editor-time", [](QWidget* main) -> QWidget* {
     ZanTotalModel* m = ExampleModel();

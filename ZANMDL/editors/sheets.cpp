@@ -367,6 +367,34 @@ PageSpec MoisturePage() {
   return p;
 }
 
+// ---- Window systems -----------------------------------------------------------------------------------
+
+PageSpec ShutterPage() {
+  PageSpec p = Page<Shutter>(tr("Shutter"), "Shutter", "systems\\systems_shutter.htm");
+  p.rename = RenameRule::Prefix;
+  p.applyNeedsEntity = true;
+  p.fields = {Num(&Shutter::r_value, tr("R-value (m²K/W)")).id("rValue").def(0.2),
+              Num(&Shutter::transmittance, tr("Transmit. (-)")).id("transmittance").def(0)};
+  return p;
+}
+
+PageSpec TempCtrlPage() {
+  PageSpec p = Page<TempCtrl>(tr("TempCtrl"), "TempCtrl", "systems\\shutter_ctrl.htm", PageRole::Control);
+  p.rename = RenameRule::Prefix;
+  p.storeBeforeNew = false;
+  p.applyWithout = true;
+  p.fields = {Num(&TempCtrl::temp_limit, tr("Temp. Limit (°C)")).id("tempLimit").def(5),
+              Num(&TempCtrl::sf4, tr("Sf4 shutter")).id("sf4").def(0)};
+  return p;
+}
+
+PageSpec WindowRegPage() {
+  PageSpec p = Page<WindowReg>(tr("Windoor Regulation"), "WindowReg", "systems\\systems_regulation.htm");
+  p.rename = RenameRule::Prefix;
+  p.storeBeforeNew = true;
+  return p;
+}
+
 SheetSpec Sheet(const QString& caption, PageSpec component, std::vector<PageSpec> controls, bool dayProfile = false) {
   SheetSpec s;
   s.caption = caption;
@@ -390,6 +418,8 @@ std::optional<SheetSpec> SheetFor(int systemType) {
       return s;
     }
     case MoistureSys: return Sheet(tr("MoistureLoad"), MoisturePage(), {}, true);
+    case ShutterSys: return Sheet(tr("Shutter"), ShutterPage(), {TempCtrlPage()});
+    case WinregSys: return Sheet(tr("Regulation"), WindowRegPage(), {}, true);
     default: return std::nullopt;
   }
 }

@@ -9,6 +9,8 @@
 #include "pages.h"
 #include "specs.h"
 #include "vexoui/questions.h"
+#include "zaneditors/editors.h"
+#include "zanmdl/editor_hooks.h"
 
 using namespace zed;
 using edtest::Click;
@@ -259,4 +261,65 @@ TEST(SystemSheets, AScheduleWithADaylightControlOpensOnThatPage) {
   edtest::Choose(s.page(LightCtrl::kType)->chooser()->combo(), "Switch");
   s.sheet->okButton()->click();
   EXPECT_EQ(s.sheet->ScheduleControl(), light);
+}
+
+// ---- Window systems ---------------------------------------------------------------------------------
+
+TEST(WindowSheets, ShutterDefaultsAndOkWithoutAShutterStaysOpen) {
+  ZoneSheet s(ShutterSys);
+  CEntityPage* shutter = s.page(Shutter::kType);
+  vui::ScriptedQuestions q;
+  s.sheet->okButton()->click();
+  EXPECT_TRUE(s.sheet->isVisible());
+  Click(shutter, "new");
+  EXPECT_EQ(s.text(shutter, "rValue"), "0.2");
+  EXPECT_EQ(s.text(shutter, "transmittance"), "0");
+  CEntityPage* ctrl = s.page(TempCtrl::kType);
+  s.activate(ctrl);
+  Click(ctrl, "new");
+  EXPECT_EQ(s.text(ctrl, "tempLimit"), "5");
+  EXPECT_EQ(s.text(ctrl, "sf4"), "0");
+  s.sheet->okButton()->click();
+  EXPECT_FALSE(s.sheet->isVisible());
+  EXPECT_EQ(s.system->has_component, shutter->current());
+  EXPECT_EQ(s.sheet->ScheduleControl(), ctrl->current());
+}
+
+TEST(WindowSheets, ApplyWithoutATemperatureControlEmptiesTheSchedule) {
+  ZoneSheet s(ShutterSys, [](STEPmodel* m) { return edtest::Add<Shutter>(m, "Blind"); });
+  auto* ctrl = edtest::Add<TempCtrl>(&s.p.model, "Cold");
+  edtest::AddSchedule(s.system, ctrl, s.p.always);
+  s.open();
+  CEntityPage* page = s.page(TempCtrl::kType);
+  s.activate(page);
+  page->setCurrent(nullptr);
+  s.sheet->okButton()->click();
+  EXPECT_EQ(s.sheet->ScheduleControl(), nullptr);
+}
+
+TEST(WindowSheets, RegulationOpensFromTheWindowWithTheDayProfilePage) {
+  ZanTotalModel model;
+  fixtures::WallWithWindow w = fixtures::MakeWallWithWindow(&model);
+  auto* system = edtest::Add<System>(&model, "Reg");
+  system->system_type = WinregSys;
+  RegisterEditors();
+  QStringList tabs;
+  edtest::WhileOpen(
+      [&](QWidget* sheet) {
+        auto* s = static_cast<CSystemSheet*>(sheet);
+        for (int i = 0; i < s->pageCount(); ++i) tabs << s->page(i)->title();
+        Click(s->page(0), "new");
+        s->setActivePage(2);
+        Click(s->page(2), "new");
+        s->okButton()->click();
+      },
+      [&] { EXPECT_TRUE(w.window->SelectSystem(system, 0)); });
+  zanmdl::SetEditorHooks({});
+  EXPECT_EQ(tabs, (QStringList{"Windoor Regulation", "Schedule", "DayProfile", "Time"}));
+  ASSERT_TRUE(system->has_component);
+  EXPECT_EQ(system->has_component->Type(), WindowReg::kType);
+  Schedule* first = static_cast<Schedule*>(system->has_schedule->First()->value.inst);
+  ASSERT_TRUE(first->has_control);
+  EXPECT_EQ(first->has_control->Type(), DayProfile::kType);
+  CurrentModel(nullptr);
 }
