@@ -17,9 +17,14 @@ class TreeHost : public PropertyHost {
   // The item the window was opened for, while it still shows `object`; else the object's item.
   QTreeWidgetItem* itemOf(STEPheader* object) const {
     if (!tree_) return nullptr;
-    if (item_ && ModelTree::ObjectOf(item_) == object) return item_;
-    // A face's item stands for its element; a windoor may show under its own item's parent.
-    if (item_ && item_->parent() && ModelTree::ObjectOf(item_->parent()) == object) return item_->parent();
+    if (item_) {
+      // Opened on a child that shows the same object (a windoor's or zone's "Systems" item).
+      if (QTreeWidgetItem* p = item_->parent(); p && ModelTree::ObjectOf(p) == object) return p;
+      if (ModelTree::ObjectOf(item_) == object) return item_;
+      // A face's item stands for the element it represents.
+      auto* face = As<Face>(ModelTree::ObjectOf(item_));
+      if (face && face->RepresentsEnclElem() == object) return item_;
+    }
     return tree_->ShowObject(object, false);
   }
 
@@ -33,11 +38,7 @@ class TreeHost : public PropertyHost {
   }
 
   void SetItemText(STEPheader* object, const std::string& text) override {
-    QTreeWidgetItem* item = itemOf(object);
-    // A windoor or construction sheet opened on a face item renames the face's item.
-    if (item && item_ && item == item_ && item_->parent() && As<Face>(ModelTree::ObjectOf(item_->parent())))
-      item = item_->parent();
-    if (item) item->setText(0, ModelText(text.c_str()));
+    if (QTreeWidgetItem* item = itemOf(object)) item->setText(0, ModelText(text.c_str()));
   }
   void SetItemIcon(STEPheader* object, int icon) override {
     if (QTreeWidgetItem* item = itemOf(object)) tree_->SetItem(item, item->text(0), icon, ModelTree::ObjectOf(item));

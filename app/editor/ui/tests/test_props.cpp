@@ -24,6 +24,8 @@
 #include <sstream>
 
 #include "fixtures.h"
+#include "modeltree.h"
+#include "objectselection.h"
 #include "props_defaults.h"
 #include "props_dialogs.h"
 #include "props_sheets.h"
@@ -706,4 +708,28 @@ TEST(PropertyDialogs, TakingTheModelAgainClosesEveryOpenWindow) {
   EXPECT_TRUE(zone.isNull());
   EXPECT_TRUE(windoor.isNull());
   EXPECT_TRUE(defaults.isNull());
+}
+
+TEST(PropertyDialogs, OpenedByTheTreeTheirChangesReachItsItems) {
+  Example ex;
+  ObjectSelection selection(&ex.frame);
+  ModelTree tree(&ex.frame, &selection);
+  tree.FillTree();
+  RegisterPropertyWindows();
+  Windoor* w = ex.find<Windoor>("Ground 1 south window");
+  QTreeWidgetItem* item = tree.ShowObject(w, true);
+  ASSERT_NE(item, nullptr);
+  const int systemsBefore = item->child(item->childCount() - 1)->childCount();
+  tree.OnProperties(item, {});
+  QPointer<QWidget> sheet = tree.OpenPropertyWindow();
+  ASSERT_NE(sheet.data(), nullptr);
+  Field(sheet, "name")->setText("South");
+  sheet->findChild<QListWidget*>("systems")->item(2)->setCheckState(Qt::Checked);  // Regulation
+  Ok(sheet);
+  EXPECT_TRUE(sheet.isNull());
+  EXPECT_TRUE(item->text(0).startsWith("South(")) << item->text(0).toStdString();
+  QTreeWidgetItem* systems = item->child(item->childCount() - 1);
+  ASSERT_EQ(systems->childCount(), systemsBefore + 1);
+  EXPECT_EQ(systems->child(systemsBefore)->text(0), "Regulation");
+  EXPECT_EQ(tree.currentItem(), systems->child(systemsBefore));  // the new system is selected
 }
