@@ -9,6 +9,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QToolBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -92,8 +93,43 @@ CQorn5View::CQorn5View(const SimulationHost& host, QWidget* parent)
   setObjectName("qorn5View");
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(sheet_);
+  // The view's commands: beside the frame's menus, so they stay at hand on every page.
+  auto* bar = new QToolBar(this);
+  bar->setObjectName("simulationCommands");
+  bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  auto command = [&](const char* name, const char* text, const char* tip, auto run) {
+    QAction* a = bar->addAction(QString::fromUtf8(text));
+    a->setObjectName(QString::fromLatin1(name));
+    a->setToolTip(QString::fromUtf8(tip));
+    connect(a, &QAction::triggered, this, run);
+    commands_.push_back(a);
+    return a;
+  };
+  command("exportTable", "Table", "Export current table to a file", [this] { OnExportTable(); })
+      ->setShortcut(QKeySequence(Qt::ALT | Qt::Key_X));
+  command("copy", "Copy", "Copy the table to the clipboard", [this] { OnCopy(); });
+  command("saveLogAs", "Save Log As...", "Save simulation log as another file name", [this] { OnSaveLogAs(); });
+  command("printPreview", "Print Preview", "Show the table as it will be printed", [this] { OnPrintPreview(); });
+  command("print", "Print...", "Print the table", [this] { OnPrint(); });
+  bar->addSeparator();
+  command("weatherConvert", "Convert Weather Data...", "Convert a text weather file", [this] { OnWeatherConvert(); });
+  command("epwImport", "ASHRAE Weather Data...", "Import an EPW weather year", [this] { OnEpwImport(); });
+  command("engineOptions", "Options...", "Default options of the simulation engine", [this] { OnEngineOptions(); });
+  layout->addWidget(bar);
+  layout->addWidget(sheet_, 1);
   sheet_->show();
+  connect(sheet_->tabs(), &QTabWidget::currentChanged, this, [this] { updateCommands(); });
+  updateCommands();
+}
+
+void CQorn5View::updateCommands() {
+  for (QAction* a : commands_) {
+    const QString n = a->objectName();
+    if (n == QLatin1String("exportTable")) a->setEnabled(canExportTable());
+    else if (n == QLatin1String("copy")) a->setEnabled(canCopy());
+    else if (n == QLatin1String("saveLogAs")) a->setEnabled(canSaveLogAs());
+    else if (n == QLatin1String("print") || n == QLatin1String("printPreview")) a->setEnabled(canPrint());
+  }
 }
 
 CQorn5View::~CQorn5View() = default;

@@ -6,12 +6,14 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "qorn5/hourtable.h"
 #include "simhost.h"
 #include "vexoui/propertysheet.h"
 #include "zanmdl/calendar.h"
 
+class QAction;
 class QPrinter;
 
 namespace vexo {
@@ -110,9 +112,13 @@ class CQorn5View : public QWidget {
   void OnWeatherConvert();
   void OnEpwImport();
   bool weatherDialogOpen() const { return weatherDialog_; }
+  // The commands' enabled state after a page change or a run.
+  void updateCommands();
+  const std::vector<QAction*>& commands() const { return commands_; }
 
  private:
   CQorn5PropertySheet* sheet_;
+  std::vector<QAction*> commands_;
   bool weatherDialog_ = false;
 };
 

@@ -215,6 +215,7 @@ void CSimulationPage::Run(bool checkOnly) {
   progress_->setValue(0);
   e.checkOnly = false;
   setRunning(false);
+  if (auto* view = qobject_cast<CQorn5View*>(sheet_->parentWidget())) view->updateCommands();
 }
 
 }  // namespace vexo

@@ -2,6 +2,7 @@
 // from the simulation page, its results in the tables, the exports, Stop, the options.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
@@ -149,6 +150,13 @@ TEST(SimulationView, AMonthOfTheExampleFromTheSimulationPage) {
     EXPECT_GT(zone, 15) << g.Text(r, 0);
     EXPECT_LT(zone, 30) << g.Text(r, 0);
   }
+
+  // The view's commands follow the page: the table's are on, the log's copy is off.
+  auto command = [&](const char* name) { return view.findChild<QAction*>(QString::fromLatin1(name)); };
+  ASSERT_NE(command("exportTable"), nullptr);
+  EXPECT_TRUE(command("exportTable")->isEnabled());
+  EXPECT_TRUE(command("print")->isEnabled());
+  EXPECT_FALSE(command("saveLogAs")->isEnabled());
 
   // The export of the period is the table the runners write for the same period.
   const QString exported = view.OnExportTable();
