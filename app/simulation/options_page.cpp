@@ -344,6 +344,10 @@ void COptionsPage::SaveToProject() {
   if (!project) return;
   const int autoFs = static_cast<int>(
       plat::Profile(plat::kMaker, "ZanView").GetProfileInt("ViewSettings", "AutoFaceside", 0));
+  const int options = project->Options();
+  const int steps = project->Tstep();
+  const double thick = project->LayerThick();
+  const std::string start = project->StartTime().c_str(), end = project->EndTime().c_str();
   project->Options(v_.optimized, v_.sundist, v_.moisture, v_.longwaveSky, v_.longwave, v_.latentHeat, v_.glazing, 1,
                    v_.coldBridge, v_.mzm, v_.regts, v_.sunrad, autoFs);
   project->Tstep(v_.timeSteps);
@@ -351,6 +355,9 @@ void COptionsPage::SaveToProject() {
   plat::ClassicLocale english;
   project->StartTime(plat::Format("%d.%d.%d", v_.startYear, v_.startMonth, v_.startDay).c_str());
   project->EndTime(plat::Format("%d.%d.%d", v_.endYear, v_.endMonth, v_.endDay).c_str());
+  if (options != project->Options() || steps != project->Tstep() || thick != project->LayerThick() ||
+      start != project->StartTime().c_str() || end != project->EndTime().c_str())
+    sheet_->setModified();
 }
 
 void COptionsPage::SaveToProfile() {

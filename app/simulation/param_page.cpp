@@ -102,6 +102,7 @@ CParamPage::CParamPage(CQorn5PropertySheet* sheet) : vui::PropertyPage(QStringLi
     for (int i = 0; i < chosen_->count(); ++i)
       if (Parameter* p = sheet_->parameters().Find(Model(chosen_->item(i)->text()).c_str())) p->Seq(seq++);
     sheet_->parameters().Sort();
+    sheet_->setModified();
   });
   connect(chosen_, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
     ParmObject* o = offered_.Find(Model(item->text()).c_str());
@@ -224,7 +225,8 @@ void CParamPage::loadCurrent(bool clear) {
 }
 
 void CParamPage::StoreCurrent() {
-  if (!current_) return;
+  // Without a log nothing is offered: storing the (empty) shown list would wipe the project's.
+  if (!current_ || !sheet_->hourTable().Log()->IsOpen()) return;
   auto* texts = new STEPtextAggr;
   ParameterList& list = sheet_->parameters();
   list.Clean();
@@ -296,6 +298,7 @@ void CParamPage::toggled(QListWidgetItem* item) {
   if (!held && item->checkState() == Qt::Checked)
     if (ParmObject* o = offered_.Find(text.c_str())) list.Add(text.c_str(), o->Pos());
   fillChosen();
+  sheet_->setModified();
 }
 
 void CParamPage::finishRename() {
@@ -306,6 +309,7 @@ void CParamPage::finishRename() {
   const QString name = names_->currentText();
   current_->Name(Model(name).c_str());
   fillNames(false);
+  sheet_->setModified();
   renameIndex_ = -1;
 }
 
@@ -321,6 +325,7 @@ void CParamPage::OnNew() {
   current_ = p;
   fillNames(false);
   loadCurrent(true);
+  sheet_->setModified();
 }
 
 void CParamPage::OnCopy() {
@@ -332,11 +337,16 @@ void CParamPage::OnCopy() {
   const std::string name = plat::Format("Copy of %s", current_->Name().c_str());
   p->Id(name.c_str());
   p->Name(name.c_str());
+  auto* texts = new STEPtextAggr;
+  for (STEPlist* t = current_->Param() ? current_->Param()->First() : nullptr; t; t = t->next)
+    if (t->value.text) texts->Append(t->value.text);
+  p->Param(texts);
   lists_->Prepend(p);
   current_ = p;
   fillNames(false);
   // The shown parameters stay: the next store writes them into the copy.
   loadCurrent(false);
+  sheet_->setModified();
 }
 
 void CParamPage::OnDelete() {
@@ -350,6 +360,7 @@ void CParamPage::OnDelete() {
   current_ = lists_->First() ? static_cast<Params*>(lists_->First()->value.inst) : nullptr;
   fillNames(false);
   loadCurrent(true);
+  sheet_->setModified();
 }
 
 void CParamPage::OnImport() {

@@ -69,6 +69,10 @@ class CQorn5PropertySheet : public vui::PropertySheet {
   void sendTo(int index);
   // The log of the project opened again (after a run or a copy).
   void reopenResults();
+  // The project changed: the document will ask to be saved.
+  void setModified() const {
+    if (host_.modified) host_.modified();
+  }
 
  private:
   SimulationHost host_;

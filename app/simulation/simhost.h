@@ -26,6 +26,7 @@ struct SimulationHost {
   std::function<void(const char* section, const char* text)> modelItem;  // the message list
   std::function<void(bool running)> running;                     // the frame's run-time tool buttons
   std::function<ZanProject*()> project;                          // the model's project record, made when missing
+  std::function<void()> modified;                                // the project changed (options, parameter lists)
 };
 
 // Completes the model from the components database (elements, finishes, U-values) before a

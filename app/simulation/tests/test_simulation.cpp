@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+
+#include <map>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -222,6 +224,53 @@ TEST(SimulationView, AMonthOfTheExampleFromTheSimulationPage) {
   EXPECT_FALSE(view.OnExportTable().isEmpty());
   ASSERT_FALSE(questions.asked().empty());
   EXPECT_EQ(questions.asked().back().text, QStringLiteral("HeatBalance for 11 ThermalZone(s) saved"));
+}
+
+// New, Copy, Delete and a rename of the parameter lists reach the project file.
+TEST(ParamPage, ListsAreKeptInTheProject) {
+  Example ex;
+  ASSERT_TRUE(ex.Make());
+  vui::ScriptedQuestions questions;
+  int changes = 0;
+  SimulationHost host = ex.Host();
+  host.modified = [&] { ++changes; };
+  CQorn5View view(host);
+  view.show();
+  CQorn5PropertySheet* sheet = view.sheet();
+  ASSERT_TRUE(sheet->setActivePage(sheet->paramIndex()));
+  CParamPage* page = sheet->paramPage();
+  auto* names = Child<QComboBox>(page, "listName");
+  Choose(names, QStringLiteral("Temperatures"));
+  Child<QPushButton>(page, "copy")->click();
+  EXPECT_EQ(names->currentText(), QStringLiteral("Copy of Temperatures"));
+  Child<QPushButton>(page, "new")->click();
+  const QString made = names->currentText();
+  EXPECT_FALSE(made.isEmpty());
+  names->lineEdit()->setText(QStringLiteral("Mine"));
+  emit names->lineEdit()->textEdited(QStringLiteral("Mine"));
+  emit names->lineEdit()->editingFinished();
+  Choose(names, QStringLiteral("Energy"));
+  questions.answer(plat::IDYES);
+  Child<QPushButton>(page, "delete")->click();
+  EXPECT_EQ(names->findText(QStringLiteral("Energy")), -1);
+  EXPECT_GT(changes, 0);
+  sheet->setActivePage(0);  // leaving the page stores the current list
+
+  const QString saved = ex.dir.filePath(QStringLiteral("run/saved.zan"));
+  ASSERT_GT(ex.loader->Model()->Write(saved.toStdString().c_str()), 0);
+  vexorun::ModelRun again(nullptr);
+  ASSERT_EQ(again.Load(saved.toStdString()).status, vexorun::LoadStatus::kLoaded);
+  std::map<std::string, int> lists;
+  auto* paramList = static_cast<ParamList*>(again.Model()->FindFirst(ParamList::kType));
+  ASSERT_NE(paramList, nullptr);
+  for (STEPlist* n = paramList->HasParams()->First(); n; n = n->next) {
+    auto* p = static_cast<Params*>(n->value.inst);
+    lists[p->Name().c_str()] = p->Param() ? p->Param()->GetMemberCount() : 0;
+  }
+  EXPECT_EQ(lists.count("Energy"), 0u);
+  EXPECT_EQ(lists["Temperatures"], 11);
+  EXPECT_EQ(lists["Copy of Temperatures"], 11);
+  EXPECT_EQ(lists.count("Mine"), 1u);
 }
 
 TEST(ResultGraph, SmallSeriesAreScaledUpUnlessTheyShareAUnitWithALargeOne) {
