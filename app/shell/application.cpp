@@ -23,6 +23,7 @@
 #include "planview.h"
 #include "props.h"
 #include "platform/version.h"
+#include "qorn5sheet.h"
 #include "simscreens.h"
 #include "vexoui/messages.h"
 #include "vexoui/questions.h"
@@ -33,6 +34,21 @@
 
 namespace vexo {
 namespace {
+
+// The simulation work area over the frame's document, model and database.
+QWidget* NewSimulationArea(CSplitterFrame& frame) {
+  SimulationHost host;
+  host.model = [&frame] { return static_cast<ZanTotalModel*>(frame.Model()); };
+  host.projectPath = [&frame] { return frame.document() ? frame.document()->path() : QString(); };
+  host.databasePath = [&frame] { return frame.databasePath(); };
+  host.mainWindow = frame.handle();
+  host.statusText = [&frame](const QString& text) { frame.SetStatusText(text); };
+  host.project = [&frame] { return frame.GetProject(); };
+  host.modified = [&frame] {
+    if (frame.document()) frame.document()->SetModifiedFlag(true);
+  };
+  return new CQorn5View(host);
+}
 
 std::string& VersionAddress() {
   static std::string address = WebAddresses::kLatestVersion;
@@ -59,6 +75,7 @@ CZanApp::CZanApp() {
     catalogued = true;
     vui::AddScreen("about", [](QWidget* main) { return new CAboutDlg(main); });
     AddSimulationScreens();
+    CSplitterFrame::SetWorkAreaMaker(2, [](CSplitterFrame& frame) { return NewSimulationArea(frame); });
     // Pictured with the database that comes with the program.
     zandb::AddWindowScreens([] { return plat::TextFromPath(plat::ProgramDir().parent_path() / "data" / "Standard.zandb"); });
     AddPropertyScreens();
