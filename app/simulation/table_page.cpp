@@ -172,7 +172,8 @@ void CTablePage::fillFilters() {
 
 void CTablePage::filterChosen() {
   if (filterBox_->currentText() == QStringLiteral("(EditTime)")) {
-    // The time definitions are edited in the model editor; the filter stays as it was.
+    // The time definitions' sheet; new definitions and names show in the list afterwards.
+    if (ZanTotalModel* m = sheet_->model()) m->TimeDialog(filter_);
     fillFilters();
   } else {
     filter_ = static_cast<TimeDefinition*>(filterBox_->currentData().value<void*>());
