@@ -75,7 +75,9 @@ CZanApp::CZanApp() {
     catalogued = true;
     vui::AddScreen("about", [](QWidget* main) { return new CAboutDlg(main); });
     AddSimulationScreens();
-    CSplitterFrame::SetWorkAreaMaker(2, [](CSplitterFrame& frame) { return NewSimulationArea(frame); });
+    // A work area already registered (a test's own) is kept.
+    if (auto before = CSplitterFrame::SetWorkAreaMaker(2, [](CSplitterFrame& frame) { return NewSimulationArea(frame); }))
+      CSplitterFrame::SetWorkAreaMaker(2, std::move(before));
     // Pictured with the database that comes with the program.
     zandb::AddWindowScreens([] { return plat::TextFromPath(plat::ProgramDir().parent_path() / "data" / "Standard.zandb"); });
     AddPropertyScreens();
