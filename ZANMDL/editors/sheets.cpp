@@ -3,10 +3,13 @@
 #include <QLayout>
 #include <QPushButton>
 #include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
 
 #include <algorithm>
 #include <cmath>
 
+#include "platform/settings.h"
 #include "specs.h"
 #include "zanmdl/pack_calc.h"
 
@@ -209,6 +212,26 @@ PageSpec FanCoilCtrlPage() {
   return p;
 }
 
+// The thermostat controllers the program lists (subkeys or value names of its controller list);
+// the list ends at the first name longer than 62 characters.
+QStringList Controllers() {
+  const plat::SettingsKey key(plat::HKEY_CURRENT_USER, "Software\\Kelvara\\ZanView\\FloorHtCtrl");
+  std::vector<std::string> names, values;
+  key.SubkeyNames(names);
+  key.ValueNames(values);
+  names.insert(names.end(), values.begin(), values.end());
+  QStringList out;
+  for (const std::string& n : names) {
+    if (n.size() > 62) break;
+    const QString name = Text(n.c_str());
+    if (!name.isEmpty() && !out.contains(name, Qt::CaseInsensitive)) out << name;
+  }
+  out.sort(Qt::CaseInsensitive);
+  return out;
+}
+
+QComboBox* UserControl(CEntityPage& page) { return page.findChild<QComboBox*>("userControl"); }
+
 PageSpec FloorHeatCtrlPage() {
   PageSpec p = Page<FloorHeatCtrl>(tr("FloorHeatCtrl"), "FloorHeatCtrl", "systems\\floor_heat_ctrl.htm", PageRole::Control);
   FieldSpec minPower = Num(&FloorHeatCtrl::min_power, tr("MinPow (kW)")).id("minPower").def(1).feedsCurve();
@@ -228,6 +251,37 @@ PageSpec FloorHeatCtrlPage() {
               }),
               Num(&FloorHeatCtrl::rs, tr("Rs"), tr("m²K/W")).id("rs").range(0, 1000).def(0),
               destination};
+  // "User Control": a listed controller, or "(None)" (an unlisted one shows "(None)" and is let go
+  // when stored).
+  p.extra = [](CEntityPage& page, QWidget* area) {
+    auto* combo = new QComboBox(area);
+    combo->setObjectName("userControl");
+    combo->addItem(QObject::tr("(None)"));
+    combo->addItems(Controllers());
+    combo->setMaximumWidth(320);
+    auto* row = new QHBoxLayout;
+    row->addWidget(new QLabel(QObject::tr("User Control"), area));
+    row->addWidget(combo, 1);
+    static_cast<QBoxLayout*>(page.layout())->addLayout(row);
+    QObject::connect(combo, &QComboBox::activated, &page, [&page] { page.setModified(); });
+  };
+  p.shown = [](CEntityPage& page) {
+    QComboBox* combo = UserControl(page);
+    auto* ctrl = static_cast<FloorHeatCtrl*>(page.current());
+    const int at = ctrl && !ctrl->prog_id.IsEmpty() ? combo->findText(Text(ctrl->prog_id.c_str()), Qt::MatchFixedString) : -1;
+    combo->setCurrentIndex(at > 0 ? at : 0);
+  };
+  p.storeMore = [](CEntityPage& page, STEPheader* e) {
+    QComboBox* combo = UserControl(page);
+    const int at = combo->currentIndex();
+    page.systemSheet()->journal().assign(static_cast<FloorHeatCtrl*>(e)->prog_id, at > 0 ? ModelText(combo->currentText()) : std::string());
+    return true;
+  };
+  p.copyMore = [](STEPheader* from, STEPheader* to, CEntityPage& page) {
+    page.systemSheet()->journal().assign(static_cast<FloorHeatCtrl*>(to)->prog_id, std::string(static_cast<FloorHeatCtrl*>(from)->prog_id.c_str()));
+  };
+  p.newMore = [](STEPheader*, CEntityPage& page) { UserControl(page)->setCurrentIndex(0); };
+  p.enableMore = [](CEntityPage& page) { UserControl(page)->setEnabled(page.current() != nullptr); };
   p.curve = [](CEntityPage& page) {
     double fp = 0;
     const double power = ComponentPower(page.systemSheet(), &fp);

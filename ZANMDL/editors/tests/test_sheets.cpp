@@ -11,6 +11,8 @@
 #include "vexoui/questions.h"
 #include "zaneditors/editors.h"
 #include "zanmdl/editor_hooks.h"
+#include "platform/settings.h"
+#include <unistd.h>
 
 using namespace zed;
 using edtest::Click;
@@ -322,4 +324,25 @@ TEST(WindowSheets, RegulationOpensFromTheWindowWithTheDayProfilePage) {
   ASSERT_TRUE(first->has_control);
   EXPECT_EQ(first->has_control->Type(), DayProfile::kType);
   CurrentModel(nullptr);
+}
+
+TEST(SystemSheets, FloorHeatingControlOffersTheListedControllersOnly) {
+  const plat::SettingsKey list(plat::HKEY_CURRENT_USER, "Software\\Kelvara\\ZanView\\FloorHtCtrl");
+  const std::string listed = "ZanEditorsTest.Thermostat." + std::to_string(::getpid());
+  list.WriteString(listed, "");
+  ZoneSheet s(HeatSys);
+  auto* known = edtest::Add<FloorHeatCtrl>(&s.p.model, "Known");
+  known->prog_id = listed.c_str();
+  auto* unknown = edtest::Add<FloorHeatCtrl>(&s.p.model, "Unknown");
+  unknown->prog_id = "Nobody.Thermostat";
+  edtest::AddSchedule(s.system, unknown, s.p.always);
+  s.open();
+  CEntityPage* page = s.page(FloorHeatCtrl::kType);
+  s.activate(page);
+  auto* combo = Find<QComboBox>(page, "userControl");
+  EXPECT_EQ(combo->currentText(), "(None)");
+  edtest::Choose(page->chooser()->combo(), "Known");  // stores the unknown one first
+  EXPECT_STREQ(unknown->prog_id.c_str(), "");
+  EXPECT_EQ(combo->currentText(), QString::fromStdString(listed));
+  list.DeleteValue(listed);
 }
