@@ -89,13 +89,12 @@ bool CheckFileNameBadChar(const std::string& part, int kind) {
   const bool dots = part.find("..") != std::string::npos;
   std::string upper = part;
   for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  bool reserved = upper.find("CLOCK$") != std::string::npos;
+  // Device names are reserved as whole names only: "Icon" or "Second" are ordinary names.
+  bool reserved = upper == "CLOCK$";
   for (const char* r : {"CON", "PRN", "AUX", "NUL"})
-    if (upper.find(r) != std::string::npos) reserved = true;
+    if (upper == r) reserved = true;
   for (int n = 1; n <= 9; ++n)
-    if (upper.find("COM" + std::to_string(n)) != std::string::npos ||
-        upper.find("LPT" + std::to_string(n)) != std::string::npos)
-      reserved = true;
+    if (upper == "COM" + std::to_string(n) || upper == "LPT" + std::to_string(n)) reserved = true;
   switch (kind) {
     case kPartFolder: return part == "..." || (!bad && !dots && !reserved);
     case kPartName: return !bad && !dots && !reserved;

@@ -58,7 +58,8 @@ TEST(EcorbPaths, OutputsBesideTheProjectAndTheirChecks) {
   };
   const Case cases[] = {
       {dir + "/House.xml", false, true},
-      {dir + "/Icon.xml", false, false},   // holds a reserved device name
+      {dir + "/Icon.xml", false, true},    // holds a device name, but is not one
+      {dir + "/con.xml", false, false},    // a reserved device name
       {dir + "/a..b.xml", false, false},
       {dir + "/model.mdb", true, true},
       {dir + "/missing.mdb", true, false},
