@@ -46,6 +46,7 @@ const CommandRow kCommands[] = {
     {ID_VIEWPOINT_RIGHT, "Viewpoint &Right", "Viewpoint Right", "view-right", nullptr, kNone},
     {ID_OPEN_DATABASE, "Open &Stova", "The building components database", "database", nullptr, kNone},
     {ID_DAYLIGHT, "&Daylight...", "Daylight in a room", "daylight", nullptr, kNone},
+    {ID_ECORB, "&Life Cycle Assessment...", "Environmental impact of the building's constructions", nullptr, nullptr, kNone},
     {ID_RADIANCE_EXPORT, "&Radiance...", "Save as Radiance Scene File", "radiance", nullptr, kNone},
     {ID_ONLINE_HELP, "&Online Help...", "Open the online help", nullptr, "help-browser", kNone},
     {ID_WEB_MAKER, "&Kelvara Home Page...", "Open the maker's home page", nullptr, "go-home", kNone},

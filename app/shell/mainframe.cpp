@@ -1,4 +1,5 @@
 #include "mainframe.h"
+#include "lifecycle.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -155,7 +156,7 @@ void CSplitterFrame::buildMenus() {
 
   QMenu* tools = menu(nullptr, "&Tools");
   tools_menu_ = tools;
-  add(tools, {ID_OPEN_DATABASE, ID_DAYLIGHT, 0, ID_APP_SETUP});
+  add(tools, {ID_OPEN_DATABASE, ID_DAYLIGHT, ID_ECORB, 0, ID_APP_SETUP});
 
   QMenu* help = menu(nullptr, "&Help");
   add(help, {ID_HELP_TOPICS, ID_ONLINE_HELP, 0, ID_HELP_DANISH, ID_HELP_ENGLISH, 0});
@@ -332,6 +333,9 @@ bool CSplitterFrame::updateCommand(int id, vui::CommandState& state) {
     case ID_EDIT_DEFAULTS:
       state.enabled = model_ != nullptr;
       return true;
+    case ID_ECORB:
+      state.enabled = LifeCycleEnabled(*this);
+      return true;
     default:
       return false;
   }
@@ -409,6 +413,9 @@ bool CSplitterFrame::runCommand(int id) {
       }
       return true;
     }
+    case ID_ECORB:
+      RunLifeCycle(*this);
+      return true;
     default:
       return false;
   }
