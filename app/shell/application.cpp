@@ -94,6 +94,14 @@ CZanApp::CZanApp() {
 }
 
 namespace {
+// The daylight window's reference point: the plan views' daylight marker.
+Vector& DaylightPoint(CSplitterFrame& frame) {
+  static Vector point;
+  const plan::Point& m = frame.planViews()->state().marker[plan::kRefPoint];
+  point = Vector(m.x, m.y, m.z);
+  return point;
+}
+
 // What the daylight window takes of the frame: its model, and an undo step before a transfer.
 class FrameForDaylight : public lumet::DaylightFrame {
  public:
@@ -139,6 +147,12 @@ bool CZanApp::InitInstance(const QString& file) {
   doc_ = std::make_unique<CZanDoc>(frame_.get());
   frame_->SetDocument(doc_.get());
   commands_.setRoute({frame_->planViews(), frame_.get(), doc_.get(), this});
+  // The plan views' daylight marker, moved or dropped, calculates the open daylight window there.
+  frame_->planViews()->daylightNotify = [this] {
+    if (!daylight_ || !daylight_->IsOpen()) return;
+    DaylightPoint(*frame_);
+    daylight_->Wnd()->OnDaylightCalculation();
+  };
 
   QString open = file;
   if (open.isEmpty()) {
@@ -252,9 +266,8 @@ bool CZanApp::runCommand(int id) {
         daylightFrame_ = std::make_unique<FrameForDaylight>(frame_.get());
         daylight_ = std::make_unique<lumet::Lumetra>();
       }
-      static Vector reference;
       Building* building = frame_->Buildings().empty() ? nullptr : frame_->Buildings().front();
-      daylight_->Setup(daylightFrame_.get(), building, nullptr, &reference, 1);
+      daylight_->Setup(daylightFrame_.get(), building, nullptr, &DaylightPoint(*frame_), 1);
       return true;
     }
     case ID_OPEN_DATABASE:

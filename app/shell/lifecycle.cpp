@@ -1,18 +1,13 @@
 #include "lifecycle.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
 
-#include <filesystem>
 #include <string>
 
 #include "ecorb/iecorb.h"
 #include "mainframe.h"
 #include "platform/settings.h"
 #include "platform/messages.h"
-#include "zandb5/import.h"
-#include "zandb5/zandb.h"
 #include "zanmdl/entities.h"
 
 namespace vexo {
@@ -29,25 +24,6 @@ std::string ProgId() {
   plat::SettingsKey key(plat::HKEY_CURRENT_USER, "Software\\Kelvara\\ZanView\\Ecorb");
   if (key.ReadString("progID", progId) != plat::SettingsResult::Ok) progId.clear();
   return progId;
-}
-
-// The components database of the model: the one the frame uses, else the project's own beside
-// the model file, else the program's standard one.
-std::string DatabaseFor(const CSplitterFrame& frame, STEPmodel* model) {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  const std::string chosen = frame.databasePath().toStdString();
-  if (!chosen.empty() && fs::is_regular_file(chosen, ec)) return chosen;
-  std::string recorded = "Standard.zandb";
-  if (auto* p = static_cast<ZanProject*>(model->FindFirst(ZanProject::kType)); p && *p->Database().c_str())
-    recorded = p->Database().c_str();
-  zandb::DatabaseSearch search;
-  search.modelFile = model->Name() ? model->Name() : "";
-  search.database = zandb::ResolveRecordedPath(recorded, search.modelFile);
-  if (zandb::FindDatabase(search)) return search.database;
-  const QString standard = QDir(QCoreApplication::applicationDirPath() + "/../data")
-                               .filePath(QFileInfo(QString::fromStdString(recorded)).fileName());
-  return standard.toStdString();
 }
 
 }  // namespace
@@ -82,10 +58,8 @@ void RunLifeCycle(CSplitterFrame& frame) {
   }
   auto* model = dynamic_cast<ZanTotalModel*>(frame.Model());
   if (!model) return;
-  // The assessment reads layers and lifetimes, which the components database fills in.
-  ZanDB db;
-  std::string path = DatabaseFor(frame, model);
-  zandb::ImportDatabaseElements(model, db, path, frame.handle(), zandb::kHide);
+  // The frame's set-up imports the components database again: the assessment reads the
+  // layers and lifetimes it fills in.
   frame.SetModel(model, false);
   ecorb->ShowDialog(model);
 }

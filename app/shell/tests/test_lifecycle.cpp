@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
@@ -28,6 +29,9 @@ TEST(LifeCycle, AssessesTheExampleFromTheToolsMenu) {
   const fs::path dir = settings.path() / "project";
   fs::create_directories(dir);
   fs::copy_file(fs::path(VEXO_EXAMPLES) / "office.zan", dir / "office.zan");
+  // The project's components database beside it, as the project names it.
+  fs::copy_file(fs::path(QCoreApplication::applicationDirPath().toStdString()) / ".." / "data" / "Standard.zandb",
+                dir / "Standard.zandb");
   auto app = std::make_unique<vexo::CZanApp>();
   ASSERT_TRUE(app->InitInstance(QString::fromStdString((dir / "office.zan").string())));
   QAction* command = app->commands().action(vexo::ID_ECORB);
