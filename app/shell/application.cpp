@@ -13,6 +13,8 @@
 #include "commands.h"
 #include "document.h"
 #include "externalapps.h"
+#include "preview.h"
+#include "qorn5sheet.h"
 #include "shellcalls.h"
 #include "update.h"
 #include "wizard.h"
@@ -69,6 +71,24 @@ QWidget* WizardOnPage(QWidget* main, int page) {
 
 void CZanApp::SetVersionAddress(const std::string& address) { VersionAddress() = address; }
 
+namespace {
+// The simulation's work area over the frame's model, project and database.
+QWidget* SimulationArea(CSplitterFrame& f) {
+  SimulationHost host;
+  host.model = [&f] { return f.document() ? f.document()->model() : nullptr; };
+  host.projectPath = [&f] { return f.document() ? f.document()->path() : QString(); };
+  host.databasePath = [&f] { return f.databasePath(); };
+  host.mainWindow = f.handle();
+  host.statusText = [&f](const QString& text) { f.SetStatusText(text); };
+  host.modelItem = [&f](const char* section, const char* text) {
+    f.SetStatusText(QString::fromUtf8(section ? section : "") + ": " + QString::fromUtf8(text ? text : ""));
+  };
+  host.running = [](bool) {};
+  host.project = [&f] { return f.GetProject(); };
+  return new CQorn5View(host, &f);
+}
+}  // namespace
+
 CZanApp::CZanApp() {
   static bool catalogued = false;
   if (!catalogued) {
@@ -83,6 +103,19 @@ CZanApp::CZanApp() {
     AddPropertyScreens();
     RegisterPropertyWindows();
     lumet::AddDaylightScreens([this] { return frame_ ? frame_->Model() : nullptr; });
+    CSplitterFrame::SetWorkAreaMaker(2, SimulationArea);
+    vui::AddScreen("browse", [](QWidget* main) -> QWidget* {
+      auto* frame = qobject_cast<CSplitterFrame*>(main);
+      if (!frame || !frame->document()) return nullptr;
+      auto* browse = new CVexoFileDialog(frame->document()->model(), main);
+      browse->setWindowTitle(QStringLiteral("Browse"));
+      const QString file = frame->document()->path();
+      if (!file.isEmpty()) {
+        browse->selectFile(file);
+        browse->OnFileNameChange(file);
+      }
+      return browse;
+    });
     for (int page = 0; page < 3; ++page)
       vui::AddScreen(QStringLiteral("projectWizard%1").arg(page), [page](QWidget* main) { return WizardOnPage(main, page); });
     vui::AddScreen("appConfig", [](QWidget* main) -> QWidget* {
@@ -274,14 +307,25 @@ bool CZanApp::runCommand(int id) {
       frame_->database().Setup(DatabasePath(), frame_->handle(), zandb::kShowNormal);
       return true;
     case ID_FILE_BROWSE: {
-      vui::FileDialogSpec fd;
-      fd.title = QStringLiteral("Browse");
-      fd.filter =
+      static constexpr const char* kFilter =
           "Vexo Models (*.vexoxml;*.zanxml;*.zan;*.xml)|*.vexoxml;*.zanxml;*.zan;*.xml|Vexo Files (*.zan)|*.zan|Vexo "
           "Xml Files (*.vexoxml;*.xml;*.zanxml)|*.vexoxml;*.xml;*.zanxml|Vexo Backup Files (*.dbk)|*.dbk|All Files "
           "(*.*)|*.*||";
-      fd.defaultSuffix = QStringLiteral("zan");
-      OpenDocumentFile(vui::AskFileName(frame_.get(), fd));
+      QString chosen;
+      if (vui::ScriptedQuestions::active()) {  // answered by a script: the plain request
+        vui::FileDialogSpec fd;
+        fd.title = QStringLiteral("Browse");
+        fd.filter = kFilter;
+        fd.defaultSuffix = QStringLiteral("zan");
+        chosen = vui::AskFileName(frame_.get(), fd);
+      } else {
+        CVexoFileDialog browse(doc_->model(), frame_.get());
+        browse.setWindowTitle(QStringLiteral("Browse"));
+        browse.setNameFilters(vui::QtNameFilters(kFilter));
+        browse.setDefaultSuffix(QStringLiteral("zan"));
+        if (browse.exec() == QDialog::Accepted && !browse.selectedFiles().isEmpty()) chosen = browse.selectedFiles().front();
+      }
+      OpenDocumentFile(chosen);
       return true;
     }
     case ID_APP_EXIT:

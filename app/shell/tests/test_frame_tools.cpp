@@ -20,6 +20,9 @@
 #include "commands.h"
 #include "document.h"
 #include "externalapps.h"
+#include "preview.h"
+#include "qorn5sheet.h"
+#include "zanmdl/entities.h"
 #include "shell_test_util.h"
 #include "update.h"
 #include "vexoui/questions.h"
@@ -404,4 +407,59 @@ TEST(UpdateCheck, TheCommandAnswers) {
   EXPECT_TRUE(q.asked()[1].text.startsWith("A new version of Vexo is available: 99.0.0.1.\nYou have version "));
   EXPECT_EQ(q.asked()[2].text, "Could not get information on the newest update of Vexo");
   EXPECT_EQ(q.asked()[2].kind, vui::Asked::Task);
+}
+
+// The preview's fit: 1/1.05 of the pane in the tighter direction, centred in the other; a
+// model flat in one direction is fitted by the other, a single point or none is only centred.
+TEST(BrowsePreview, FitView) {
+  using P = std::vector<QPoint>;
+  const struct {
+    const char* name;
+    P points;
+    double scale;
+    int offsetX, offsetY;
+  } cases[] = {
+      {"wide", P{{0, 0}, {1000, 100}}, 200 / 1050.0, 4, 40},
+      {"tall", P{{0, 0}, {100, 1000}}, 100 / 1050.0, 95, 2},
+      {"flat", P{{-50, 7}, {950, 7}}, 200 / 1050.0, 4, 50},
+      {"one point", P{{3, 3}}, 1, 100, 50},
+      {"none", P{}, 1, 0, 0},
+  };
+  for (const auto& c : cases) {
+    const vexo::CSimPreview::Fit f = vexo::CSimPreview::FitView(c.points, 200, 100);
+    EXPECT_NEAR(f.scale, c.scale, 1e-12) << c.name;
+    EXPECT_EQ(f.offsetX, c.offsetX) << c.name;
+    EXPECT_EQ(f.offsetY, c.offsetY) << c.name;
+  }
+}
+
+// Browse: a backup of the example is drawn as it is selected; a text file leaves the drawing.
+TEST(BrowsePreview, DrawsProjectsAndBackupsOnly) {
+  const fs::path dir = Folder("browse");
+  const fs::path zan = Example(dir);
+  fs::copy_file(zan, dir / "office.dbk");
+  Write(dir / "notes.txt", "nothing to draw");
+  vui::ScriptedQuestions q;
+  vexo::CZanApp app;
+  ASSERT_TRUE(app.InitInstance());
+  vexo::CVexoFileDialog browse(app.document()->model());
+  browse.preview()->resize(300, 200);
+  browse.OnFileNameChange(Q(dir / "office.dbk"));
+  const int lines = browse.preview()->lines();
+  EXPECT_GT(lines, 20);
+  const QImage drawn = browse.preview()->picture().toImage();
+  browse.OnFileNameChange(Q(dir / "notes.txt"));
+  EXPECT_EQ(browse.preview()->lines(), lines);
+  EXPECT_EQ(browse.preview()->picture().toImage(), drawn);
+  EXPECT_EQ(app.document()->model()->FindFirst(Building::kType) != nullptr, false);  // the project is untouched
+}
+
+// The simulation's own work area is the frame's in mode 2.
+TEST(FrameWorkAreas, TheSimulationView) {
+  vui::ScriptedQuestions q;
+  vexo::CZanApp app;
+  ASSERT_TRUE(app.InitInstance());
+  ASSERT_TRUE(Command(app, vexo::ID_SHOW_SIMULATION));
+  EXPECT_NE(qobject_cast<vexo::CQorn5View*>(app.mainFrame()->splitter()->widget(1)), nullptr);
+  ASSERT_TRUE(Command(app, vexo::ID_SHOW_PLANS));
 }
