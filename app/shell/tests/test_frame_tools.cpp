@@ -136,6 +136,8 @@ TEST(FrameRecentFiles, ListedOpenedAndForgotten) {
 // plan splitter keeps its shares; the mode already shown changes nothing; a mode without a
 // work area cannot be chosen.
 TEST(FrameWorkAreas, SwitchingKeepsThePlanLayout) {
+  vui::ScriptedQuestions q;
+  vexo::CZanApp app;  // registers the program's own work areas first
   int made = 0;
   auto previous = vexo::CSplitterFrame::SetWorkAreaMaker(2, [&](vexo::CSplitterFrame&) {
     ++made;
@@ -144,8 +146,6 @@ TEST(FrameWorkAreas, SwitchingKeepsThePlanLayout) {
     return w;
   });
   auto sun = vexo::CSplitterFrame::SetWorkAreaMaker(1, nullptr);
-  vui::ScriptedQuestions q;
-  vexo::CZanApp app;
   ASSERT_TRUE(app.InitInstance());
   vexo::CSplitterFrame& f = *app.mainFrame();
   f.planSplitter()->applySplitLayout(0.3, 0.7);
