@@ -1,16 +1,28 @@
 // Window tests run inside one QApplication on the offscreen platform.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <QApplication>
+
+#include <filesystem>
+#include <string>
 
 #include "vexoui/messages.h"
 #include "vexoui/questions.h"
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+  // Settings of this process alone: the tests run side by side and each writes the profile.
+  const std::filesystem::path config =
+      std::filesystem::temp_directory_path() / ("lumetui-tests-" + std::to_string(::getpid()));
+  qputenv("KELVARA_CONFIG_DIR", config.string().c_str());
   QApplication app(argc, argv);
   vui::MessageBridge::install();
   vui::InstallMessageBoxHook();
   testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
+  const int result = RUN_ALL_TESTS();
+  std::error_code ec;
+  std::filesystem::remove_all(config, ec);
+  return result;
 }
