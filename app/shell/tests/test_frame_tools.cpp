@@ -463,3 +463,26 @@ TEST(FrameWorkAreas, TheSimulationView) {
   EXPECT_NE(qobject_cast<vexo::CQorn5View*>(app.mainFrame()->splitter()->widget(1)), nullptr);
   ASSERT_TRUE(Command(app, vexo::ID_SHOW_PLANS));
 }
+
+// The tool tips of Undo and Redo name the step; the database button names its file.
+TEST(FrameToolTips, UndoRedoAndTheDatabase) {
+  const fs::path dir = Folder("tips");
+  const fs::path zan = Example(dir);
+  vui::ScriptedQuestions q;
+  vexo::CZanApp app;
+  ASSERT_TRUE(app.InitInstance(Q(zan)));
+  vexo::CSplitterFrame& f = *app.mainFrame();
+  app.commands().updateAll();
+  EXPECT_EQ(app.commands().action(vexo::ID_EDIT_UNDO)->toolTip(), "Nothing to Undo");
+  EXPECT_EQ(app.commands().action(vexo::ID_OPEN_DATABASE)->toolTip(), Q(dir / "Standard.zandb"));
+  f.Undo().Push(f.Model(), "Move Office");
+  app.commands().updateAll();
+  EXPECT_EQ(app.commands().action(vexo::ID_EDIT_UNDO)->toolTip(), "Undo Move Office");
+  ASSERT_TRUE(Command(app, vexo::ID_EDIT_UNDO));
+  app.commands().updateAll();
+  EXPECT_EQ(app.commands().action(vexo::ID_EDIT_REDO)->toolTip(), "Redo Move Office");
+  f.SetDatabasePath(Q(dir / "gone.zandb"));
+  app.commands().updateAll();
+  EXPECT_EQ(app.commands().action(vexo::ID_OPEN_DATABASE)->toolTip(), "No building components database selected");
+  app.document()->SetModifiedFlag(false);
+}
