@@ -186,6 +186,14 @@ bool CZanApp::InitInstance(const QString& file) {
     DaylightPoint(*frame_);
     daylight_->Wnd()->OnDaylightCalculation();
   };
+  // A right click on a vertex's hot spot opens the vertex's property window.
+  frame_->planViews()->openProperties = [this](STEPheader* object, QWidget* parent) {
+    PropertyContext context;
+    context.frame = frame_.get();
+    context.parent = parent;
+    context.tree = frame_->modelTree();
+    OpenProperties(object, context);
+  };
 
   QString open = file;
   if (open.isEmpty()) {

@@ -1,4 +1,4 @@
-// The plan views' daylight marker and the daylight window: the window opens at the marker, and
+// What the plan views hand to other windows: the daylight marker to the daylight window (which
 // a moved marker calculates there.
 #include <gtest/gtest.h>
 
@@ -13,13 +13,15 @@
 #include "lumetui/window.h"
 #include "mainframe.h"
 #include "planview.h"
+#include "props_dialogs.h"
+#include "zanmdl/entities.h"
 #include "platform/messages.h"
 #include "platform/testing.h"
 #include "vexoui/questions.h"
 
 namespace fs = std::filesystem;
 
-TEST(DaylightMarker, TheWindowCalculatesWhereTheMarkerIs) {
+TEST(PlanViewHooks, TheWindowCalculatesWhereTheMarkerIs) {
   plat::testing::ScopedSettingsFolder settings{"vexo-daylight"};
   vui::ScriptedQuestions q;
   const fs::path dir = settings.path() / "project";
@@ -45,6 +47,30 @@ TEST(DaylightMarker, TheWindowCalculatesWhereTheMarkerIs) {
   EXPECT_DOUBLE_EQ(window->calc().point.x, 7.5);
   EXPECT_DOUBLE_EQ(window->calc().point.y, 1.0);
   window->close();
+  q.answer(plat::IDNO);
+  f.close();
+}
+
+// A right click on a vertex's hot spot: the plan views hand the vertex to its property window.
+TEST(PlanViewHooks, AVertexOpensItsPropertyWindow) {
+  plat::testing::ScopedSettingsFolder settings{"vexo-vertex"};
+  vui::ScriptedQuestions q;
+  const fs::path dir = settings.path() / "project";
+  fs::create_directories(dir);
+  fs::copy_file(fs::path(VEXO_EXAMPLES) / "office.zan", dir / "office.zan");
+  auto app = std::make_unique<vexo::CZanApp>();
+  ASSERT_TRUE(app->InitInstance(QString::fromStdString((dir / "office.zan").string())));
+  vexo::CSplitterFrame& f = *app->mainFrame();
+  auto* vertex = f.Model()->FindFirst(Vertex::kType);
+  ASSERT_NE(vertex, nullptr);
+  ASSERT_TRUE(f.planViews()->openProperties);
+  f.planViews()->openProperties(vertex, &f);
+  QCoreApplication::processEvents();
+  vexo::CVertexProperty* window = nullptr;
+  for (QWidget* w : QApplication::allWidgets())
+    if (auto* d = qobject_cast<vexo::CVertexProperty*>(w); d && d->isVisible()) window = d;
+  EXPECT_NE(window, nullptr);
+  if (window) window->close();
   q.answer(plat::IDNO);
   f.close();
 }
