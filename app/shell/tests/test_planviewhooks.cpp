@@ -1,5 +1,5 @@
-// What the plan views hand to other windows: the daylight marker to the daylight window (which
-// a moved marker calculates there.
+// What the plan views hand to other windows: the daylight marker's place to the daylight window,
+// which calculates where the marker is moved, and a vertex to its property window.
 #include <gtest/gtest.h>
 
 #include <QAction>
