@@ -40,13 +40,13 @@ bool Finish(ModelJournal& journal, bool ok, const EditOptions& options) {
 
 std::unique_ptr<CSystemSheet> MakeSystemSheet(STEPheader* owner, System* system, Building* building, QWidget* parent) {
   if (!system) return nullptr;
-  std::optional<SheetSpec> spec = SheetFor(system->system_type);
-  if (!spec) return nullptr;
-  auto sheet = std::make_unique<CSystemSheet>(spec->caption, parent);
+  std::optional<SheetSpec> sheetDef = SheetFor(system->system_type);
+  if (!sheetDef) return nullptr;
+  auto sheet = std::make_unique<CSystemSheet>(sheetDef->caption, parent);
   sheet->owner = owner;
   sheet->system = system;
   sheet->building = building;
-  sheet->Setup(*spec);
+  sheet->Setup(*sheetDef);
   return sheet;
 }
 
@@ -196,11 +196,11 @@ System* ExampleSystem(ZanTotalModel* m, int kind, ThermalZone** zone) {
 }
 
 void AddSystemScreens(const char* name, int kind) {
-  std::optional<SheetSpec> spec = SheetFor(kind);
-  if (!spec) return;
-  const int pages = 1 + static_cast<int>(spec->controls.size());
+  std::optional<SheetSpec> sheetDef = SheetFor(kind);
+  if (!sheetDef) return;
+  const int pages = 1 + static_cast<int>(sheetDef->controls.size());
   for (int i = 0; i < pages; ++i) {
-    const QString title = i == 0 ? QString(name) : QString("%1-%2").arg(name).arg(spec->controls[i - 1].title.toLower());
+    const QString title = i == 0 ? QString(name) : QString("%1-%2").arg(name).arg(sheetDef->controls[i - 1].title.toLower());
     vui::AddScreen(QStringLiteral("editor-") + title, [kind, i](QWidget* main) -> QWidget* {
       ZanTotalModel* m = ExampleModel();
       ThermalZone* zone = nullptr;

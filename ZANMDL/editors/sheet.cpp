@@ -266,8 +266,8 @@ void FieldForm::copy(STEPheader* from, STEPheader* to, ModelJournal& j) {
 
 // ---- Entity page ----------------------------------------------------------------------------
 
-CEntityPage::CEntityPage(CSystemSheet* sheet, PageSpec spec)
-    : vui::PropertyPage(spec.title), sheet_(sheet), spec_(std::move(spec)), form_(spec_.fields, this) {
+CEntityPage::CEntityPage(CSystemSheet* sheet, PageSpec sheetDef)
+    : vui::PropertyPage(sheetDef.title), sheet_(sheet), spec_(std::move(sheetDef)), form_(spec_.fields, this) {
   setObjectName(spec_.title);
   setHelpTopic(spec_.help);
   build();
@@ -542,13 +542,13 @@ int CSystemSheet::controlKinds() const {
   return n;
 }
 
-void CSystemSheet::Setup(const SheetSpec& spec) {
+void CSystemSheet::Setup(const SheetSpec& sheetDef) {
   // The current schedule, the lists and the current entities, then the pages in their order.
   schedule = nullptr;
   if (system && system->has_schedule && system->has_schedule->First())
     schedule = static_cast<Schedule*>(system->has_schedule->First()->value.inst);
-  auto* component = new CEntityPage(this, spec.component);
-  component->list() = EntitiesOf(spec.component.type);
+  auto* component = new CEntityPage(this, sheetDef.component);
+  component->list() = EntitiesOf(sheetDef.component.type);
   component->setCurrent(system ? system->has_component : nullptr);
   entityPages_.push_back(component);
   addPage(component);
@@ -557,7 +557,7 @@ void CSystemSheet::Setup(const SheetSpec& spec) {
                                                       : (timeDefs.empty() ? nullptr : static_cast<TimeDefinition*>(timeDefs.front()));
   schedulePage_ = new CSchedulePage(this);
   addPage(schedulePage_);
-  for (const PageSpec& c : spec.controls) {
+  for (const PageSpec& c : sheetDef.controls) {
     auto* page = new CEntityPage(this, c);
     page->list() = EntitiesOf(c.type);
     Control* sc = ScheduleControl();
@@ -565,14 +565,14 @@ void CSystemSheet::Setup(const SheetSpec& spec) {
     entityPages_.push_back(page);
     addPage(page);
   }
-  if (spec.dayProfilePage) {
+  if (sheetDef.dayProfilePage) {
     dayProfiles = EntitiesOf(DayProfile::kType);
     Control* sc = ScheduleControl();
     dayProfile = sc && sc->Type() == DayProfile::kType ? static_cast<DayProfile*>(sc) : nullptr;
     dayProfPage_ = new CDayProfPage(this);
     addPage(dayProfPage_);
   }
-  activeControlType = spec.controlKind;
+  activeControlType = sheetDef.controlKind;
   AddTimePage();
 }
 

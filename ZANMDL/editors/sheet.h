@@ -242,9 +242,9 @@ struct PageSpec {
 class CEntityPage : public vui::PropertyPage {
   Q_OBJECT
  public:
-  CEntityPage(CSystemSheet* sheet, PageSpec spec);
+  CEntityPage(CSystemSheet* sheet, PageSpec sheetDef);
 
-  const PageSpec& spec() const { return spec_; }
+  const PageSpec& sheetDef() const { return spec_; }
   CSystemSheet* systemSheet() const { return sheet_; }
   EntityCombo* chooser() const { return chooser_; }
   STEPheader* current() const { return current_; }
@@ -342,7 +342,7 @@ class CSystemSheet : public vui::PropertySheet {
   int controlKinds() const;
 
   // Builds the sheet from its table (the pages in their order) and sets the current entities.
-  void Setup(const SheetSpec& spec);
+  void Setup(const SheetSpec& sheetDef);
   void AddTimePage();
   // The stand-alone sheets: one time-definition or day-profile page.
   void SetupTimeOnly();

@@ -373,7 +373,7 @@ PageSpec MixingCtrlPage() {
     if (auto* model = dynamic_cast<Zan2Model*>(page.systemSheet()->model()))
       model->ProfDialog(chosen ? static_cast<DayProfile*>(chosen) : nullptr);
     page.form().ref(field) = chosen;
-    page.form().setItems(field, page.spec().fields[field].refItems(page));
+    page.form().setItems(field, page.sheetDef().fields[field].refItems(page));
     page.updateData(false);
   };
   p.fields = {factor,

@@ -67,7 +67,7 @@ void EditCommands::Info(const std::string& text) {
 
 // ---- Buildings and rooms ------------------------------------------------------------------
 
-Building* EditCommands::AddBuilding(const BuildingSpec& spec) {
+Building* EditCommands::AddBuilding(const BuildingSpec& wanted) {
   STEPmodel* model = frame_.Model();
   if (!model) return nullptr;
   CurrentModel(model);
@@ -76,19 +76,19 @@ Building* EditCommands::AddBuilding(const BuildingSpec& spec) {
   Modified();
   if (frame_.Buildings().empty()) (new Site())->Id("TheSite");
   auto* building = new Building();
-  if (!spec.building.empty()) building->Id(spec.building.c_str());
+  if (!wanted.building.empty()) building->Id(wanted.building.c_str());
   frame_.AppendBuilding(building);
   auto* cell = new Cell();
-  Room* room = NewRoomIn(building, cell, spec.room);
+  Room* room = NewRoomIn(building, cell, wanted.room);
   (void)room;
-  const double a = spec.rotation * kPi / 180, c = std::cos(a), s = std::sin(a);
-  const double local[8][3] = {{0, 0, 0},        {spec.dx, 0, 0},           {spec.dx, spec.dy, 0},
-                              {0, spec.dy, 0},  {0, 0, spec.height},       {spec.dx, 0, spec.height},
-                              {spec.dx, spec.dy, spec.height}, {0, spec.dy, spec.height}};
+  const double a = wanted.rotation * kPi / 180, c = std::cos(a), s = std::sin(a);
+  const double local[8][3] = {{0, 0, 0},        {wanted.dx, 0, 0},           {wanted.dx, wanted.dy, 0},
+                              {0, wanted.dy, 0},  {0, 0, wanted.height},       {wanted.dx, 0, wanted.height},
+                              {wanted.dx, wanted.dy, wanted.height}, {0, wanted.dy, wanted.height}};
   EditorFrame::Point3 p[8];
   for (int i = 0; i < 8; ++i)
-    p[i] = {spec.x + local[i][0] * c - local[i][1] * s, spec.y + local[i][0] * s + local[i][1] * c,
-            spec.z + local[i][2]};
+    p[i] = {wanted.x + local[i][0] * c - local[i][1] * s, wanted.y + local[i][0] * s + local[i][1] * c,
+            wanted.z + local[i][2]};
   frame_.NewFace(17, cell, {&p[0], &p[1], &p[2], &p[3], &p[0]});
   frame_.NewFace(17, cell, {&p[0], &p[1], &p[5], &p[4], &p[0]});
   frame_.NewFace(17, cell, {&p[1], &p[2], &p[6], &p[5], &p[1]});

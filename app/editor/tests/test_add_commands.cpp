@@ -30,14 +30,14 @@ struct Bench {
 
   Bench() { CurrentModel(model.get()); }
   Building* Box(double dx = 5, double dy = 4, double h = 3, double rotation = 0) {
-    EditCommands::BuildingSpec spec;
-    spec.dx = dx;
-    spec.dy = dy;
-    spec.height = h;
-    spec.rotation = rotation;
-    spec.x = 1;
-    spec.y = 2;
-    return commands.AddBuilding(spec);
+    EditCommands::BuildingSpec wanted;
+    wanted.dx = dx;
+    wanted.dy = dy;
+    wanted.height = h;
+    wanted.rotation = rotation;
+    wanted.x = 1;
+    wanted.y = 2;
+    return commands.AddBuilding(wanted);
   }
   Vertex* VertexAt(double x, double y, double z) {
     for (STEPheader* h = model->Inst(); h; h = h->NextHead())

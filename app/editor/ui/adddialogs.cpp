@@ -48,8 +48,8 @@ class HelpKey : public QObject {
 
 // The values of the Add Building dialog kept for the program's run.
 EditCommands::BuildingSpec& RememberedBuilding() {
-  static EditCommands::BuildingSpec spec;
-  return spec;
+  static EditCommands::BuildingSpec wanted;
+  return wanted;
 }
 double& RememberedProjection() {
   static double projection = 3.0;
@@ -356,8 +356,8 @@ bool AddCommandsTarget::runCommand(int id) {
       }
       BuildingDialog dialog(start, parent_);
       if (dialog.exec() != QDialog::Accepted) return true;
-      RememberedBuilding() = dialog.spec();
-      commands.AddBuilding(dialog.spec());
+      RememberedBuilding() = dialog.wanted();
+      commands.AddBuilding(dialog.wanted());
       break;
     }
     case ID_ADD_ROOM: {

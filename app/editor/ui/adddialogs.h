@@ -28,7 +28,7 @@ class BuildingDialog : public QDialog {
  public:
   // The origin starts at the reference point; extents and rotation as last used.
   BuildingDialog(const EditCommands::BuildingSpec& start, QWidget* parent = nullptr);
-  const EditCommands::BuildingSpec& spec() const { return spec_; }
+  const EditCommands::BuildingSpec& wanted() const { return spec_; }
   void accept() override;
 
  private:

@@ -35,7 +35,7 @@ class EditCommands {
     double rotation = 0;              // degrees about the vertical axis, x turning towards y
     double dx = 4.0, dy = 5.0, height = 2.8;
   };
-  Building* AddBuilding(const BuildingSpec& spec);
+  Building* AddBuilding(const BuildingSpec& wanted);
 
   enum class Shape { Box, Cone, CopyRoom, CopyStorey };
   // Against the frame's current face; the new room, or null (refused, failed or a storey copy).
