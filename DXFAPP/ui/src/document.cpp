@@ -1,0 +1,195 @@
+#include "document.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+
+#include <cfloat>
+#include <filesystem>
+
+#include "app.h"
+#include "cadora/archive.h"
+#include "cadora/export.h"
+#include "cadora/filter.h"
+#include "platform/messages.h"
+#include "vexoui/questions.h"
+#include "zanmdl/entities.h"
+
+namespace cadora {
+
+namespace {
+
+// Texts of the program's string table.
+constexpr const char* kMappingFailed = "Mapping failed";
+constexpr const char* kNoRooms = "No Rooms in the model";
+constexpr const char* kIncomplete = "One or more rooms are incomplete.\nContinue anyway?";
+
+class WaitCursor {
+ public:
+  WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+};
+
+std::filesystem::path FsPath(const QString& p) { return std::filesystem::path(p.toStdString()); }
+
+}  // namespace
+
+void ZoomStack::Push(ZoomState s) {
+  if (top_ == static_cast<int>(entries_.size()) - 1) {
+    for (size_t i = 1; i < entries_.size(); ++i) entries_[i - 1] = entries_[i];
+  } else {
+    ++top_;
+  }
+  entries_[static_cast<size_t>(top_)] = s;
+}
+
+bool ZoomStack::Undo(ZoomState& s) {
+  if (top_ < 1) return false;
+  --top_;
+  s = entries_[static_cast<size_t>(top_)];
+  return true;
+}
+
+DxfDoc::DxfDoc(QObject* parent) : QObject(parent) {
+  plan.spaces.normalPen = kPenBlack;
+  plan.extents[0] = plan.extents[1] = DBL_MAX;
+  plan.extents[2] = plan.extents[3] = -DBL_MAX;
+}
+
+DxfDoc::~DxfDoc() { DeleteContents(); }
+
+QString DxfDoc::title() const { return path_.isEmpty() ? QStringLiteral("Untitled") : QFileInfo(path_).fileName(); }
+
+void DxfDoc::DeleteContents() {
+  plan.spaces.Clear();
+  plan.faces.Clear();
+  plan.drawing.Clear();
+  plan.points.Clear();
+  nodes.clear();
+}
+
+void DxfDoc::UpdateExtents() {
+  double* e = plan.extents;
+  plan.points.Extents(e[0], e[1], e[2], e[3]);
+}
+
+bool DxfDoc::Open(const QString& path, QWidget* owner) {
+  // The file must be readable before anything is changed.
+  QFile probe(path);
+  if (!probe.open(QIODevice::ReadOnly)) return false;
+  probe.close();
+  DeleteContents();
+  WaitCursor wait;
+  path_ = path;
+  // File names here keep their case (the file system tells them apart); only the tests of
+  // the extension ignore it.
+  QString base = path;
+  const bool archive = base.toLower().contains(QStringLiteral(".arc"));
+  const qsizetype dot = base.lastIndexOf(QLatin1Char('.'));
+  if (dot > 0) base = base.left(dot).trimmed();
+  plan.basePath = base.toStdString();
+  FilterSettings& filter = TheFilter();
+  plan.points.delta = filter.delta;
+  const StatusSink sink = [this](const std::string& t) { emit status(QString::fromLatin1(t.c_str())); };
+
+  if (archive) {
+    ArchiveHooks hooks;
+    hooks.nodes = &nodes;
+    hooks.status = sink;
+    hooks.message = [owner](const std::string& t) { vui::MessageBox(owner, QString::fromLatin1(t.c_str())); };
+    hooks.locate = [owner](const std::string& missing) {
+      vui::FileDialogSpec fd;
+      fd.title = QString::fromLatin1(missing.c_str());
+      fd.filter = "DXF File (*.dxf)|*.dxf||";
+      fd.start = QString::fromLatin1(missing.c_str());
+      return vui::AskFileName(owner, fd).toStdString();
+    };
+    STEPmodel* project = CadoraApp::instance() ? CadoraApp::instance()->project() : nullptr;
+    const bool ok = LoadArchive(plan, filter, project, FsPath(path), hooks);
+    UpdateExtents();
+    emit changed();
+    return ok;
+  }
+  if (ImportDrawing(FsPath(path), plan, filter, sink) == 0)
+    vui::MessageBox(owner, QString::fromLatin1(kMappingFailed), {}, plat::MB_OK | plat::MB_ICONERROR);
+  UpdateExtents();
+  plan.modified = false;
+  emit changed();
+  return true;
+}
+
+bool DxfDoc::SaveDocumentAs(QWidget* owner) {
+  vui::FileDialogSpec fd;
+  fd.filter = "Zan File (*.zan)|*.zan|Archive File (*.arc)|*.arc||";
+  fd.defaultSuffix = QStringLiteral("zan");
+  fd.start = plan.basePath.empty() ? QString() : QString::fromStdString(plan.basePath) + QStringLiteral(".zan");
+  fd.save = true;
+  QString chosen = vui::AskFileName(owner, fd);
+  if (chosen.isEmpty()) return false;
+  WaitCursor wait;
+  const QString lower = chosen.toLower();
+  if (lower.contains(QStringLiteral(".arc"))) {
+    if (!SaveArchive(plan, TheFilter(), FsPath(chosen), &nodes)) {
+      vui::MessageBox(owner, QStringLiteral("Cannot write %1").arg(chosen), {}, plat::MB_OK | plat::MB_ICONERROR);
+      return false;
+    }
+    return true;
+  }
+  if (plan.spaces.Spaces().empty()) {
+    vui::MessageBox(owner, QString::fromLatin1(kNoRooms), {}, plat::MB_OK | plat::MB_ICONWARNING);
+    return false;
+  }
+  if (!plan.spaces.AllSpacesClosed() &&
+      vui::MessageBox(owner, QString::fromLatin1(kIncomplete), {}, plat::MB_YESNO | plat::MB_ICONQUESTION) != plat::IDYES)
+    return false;
+  if (!WriteProject(chosen)) {
+    vui::MessageBox(owner, QStringLiteral("Cannot write %1").arg(chosen), {}, plat::MB_OK | plat::MB_ICONERROR);
+    return false;
+  }
+  const qsizetype at = lower.indexOf(QStringLiteral(".zan"));
+  if (at > 0) {
+    QString arc = chosen;
+    arc.replace(at, 4, QStringLiteral(".arc"));
+    if (vui::MessageBox(owner, QStringLiteral("Save archive file '%1'").arg(arc), {},
+                        plat::MB_YESNO | plat::MB_ICONQUESTION) == plat::IDYES &&
+        !SaveArchive(plan, TheFilter(), FsPath(arc), &nodes))
+      vui::MessageBox(owner, QStringLiteral("Cannot write %1").arg(arc), {}, plat::MB_OK | plat::MB_ICONERROR);
+  }
+  setModified(false);
+  return true;
+}
+
+bool DxfDoc::WriteProject(const QString& path) {
+  CadoraApp* app = CadoraApp::instance();
+  if (!app || !app->project()) return false;
+  const bool ok = cadora::WriteProject(plan, app->project(), TheFilter(), FsPath(path));
+  CurrentModel(app->project());
+  return ok;
+}
+
+void DxfDoc::SelectDatabase(QWidget* owner) {
+  CadoraApp* app = CadoraApp::instance();
+  if (!app) return;
+  vui::FileDialogSpec fd;
+  fd.title = QStringLiteral("Select Building Components Database");
+  fd.filter = "Database (*.mdb)|*.mdb||";
+  fd.defaultSuffix = QStringLiteral("mdb");
+  fd.start = app->databasePath;
+  QString chosen = vui::AskFileName(owner, fd);
+  if (chosen.isEmpty()) return;
+  app->databasePath = chosen;
+  STEPmodel* m = app->project();
+  ZanProject* record = nullptr;
+  for (STEPheader* h = m->Inst(); h && !record; h = h->NextHead())
+    if (h->Type() == ZanProject::kType) record = static_cast<ZanProject*>(h);
+  if (!record) {
+    record = new ZanProject(m);
+    record->Id(AutoId(0, "Project"));
+  }
+  record->Database(chosen.toLocal8Bit().constData());
+  setModified(true);
+}
+
+}  // namespace cadora

@@ -1,0 +1,69 @@
+#pragma once
+// One drawing being worked on: its plan, extents, zoom history and the open and save commands.
+#include <QObject>
+#include <QString>
+
+#include <array>
+
+#include "cadora/plan.h"
+
+class QWidget;
+
+namespace cadora {
+
+struct ZoomState {
+  int x = 0, y = 0;  // scroll position, logical units
+  double scale = 1;
+};
+
+// The last eight zooms; the oldest drops out.
+class ZoomStack {
+ public:
+  void Push(ZoomState s);
+  // Steps back one zoom: false when there is nothing left to undo.
+  bool Undo(ZoomState& s);
+  bool CanUndo() const { return top_ > 0; }
+  int Top() const { return top_; }
+
+ private:
+  std::array<ZoomState, 8> entries_{};
+  int top_ = -1;
+};
+
+class DxfDoc : public QObject {
+  Q_OBJECT
+ public:
+  explicit DxfDoc(QObject* parent = nullptr);
+  ~DxfDoc() override;
+
+  // Opens a drawing, or an archive when the path holds ".arc"; false when it cannot be opened.
+  bool Open(const QString& path, QWidget* owner);
+  // The Save As command; false when nothing was written (cancel, refusal).
+  bool SaveDocumentAs(QWidget* owner);
+  // Writes the project to `path`; false when the write fails.
+  bool WriteProject(const QString& path);
+  // The "Select Database..." command.
+  void SelectDatabase(QWidget* owner);
+  bool CanSave() const { return plan.points.Count() > 0; }
+  void DeleteContents();
+  void UpdateExtents();
+
+  bool isModified() const { return plan.modified; }
+  void setModified(bool m) { plan.modified = m; emit changed(); }
+  const QString& path() const { return path_; }
+  QString title() const;
+
+  PlanDocument plan;
+  ZoomStack zoom;
+  int scrollWidth = 0, scrollHeight = 0;  // of the drawing view, logical units
+  std::vector<PlanNode> nodes;            // archived with the plan
+
+ signals:
+  void changed();
+  void status(const QString& text);
+
+ private:
+  QString path_;
+};
+
+}  // namespace cadora

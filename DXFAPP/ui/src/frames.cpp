@@ -1,0 +1,639 @@
+#include "frames.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QHBoxLayout>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QStatusBar>
+#include <QToolBar>
+
+#include "app.h"
+#include "dialogs.h"
+#include "document.h"
+#include "vexoui/glyphs.h"
+#include "vexoui/questions.h"
+#include "view.h"
+
+namespace cadora {
+
+namespace {
+
+constexpr CommandText kTexts[] = {
+    {kCmdScale, "&Scale\tCtrl+Z", "Scale and Grid\nScale (Ctrl+Z)"},
+    {kCmdFilter, "DXF &Filter", "Edit DXF Filter\nFilter"},
+    {kCmdAutoScale, "&AutoScale\tCtrl+A", "Automatic scaling\nAutoScale (Ctrl+A)"},
+    {kCmdClearSelected, "Clea&r Selected\tCtrl+X", "Clear All Selected Lines\nClear Selected (Ctrl+X)"},
+    {kCmdAddCenterLine, "Add Center &Line\tCtrl+C", "Add Center Line from Selected Lines\nAdd Center Line (Ctrl+C)"},
+    {kCmdRemoveCenterLines, "&Remove Center Lines", "Remove Center Lines\nRemove Center Lines"},
+    {kCmdMakeNode, "&Make Node\tCtrl+Q", "Make a Node\nMake Node (Ctrl+Q)"},
+    {kCmdMakeAllNodes, "Make &All Nodes", "Make All Nodes\nMake All Nodes"},
+    {kCmdRemoveNode, "Remove No&de", "Remove Current Node\nRemove Node"},
+    {kCmdRemoveSelected, "Remove &Selected", "Remove Selected Center Lines\nRemove Selected"},
+    {kCmdMakeFace, "Make Face\tCtrl+F", "Make a new Face\nMake Face (Ctrl+F)"},
+    {kCmdRmFace, "Rm Face", "Remove Current Selected Face\nRemove Face"},
+    {kCmdMakeSpace, "Make Space\tCtrl+E", "Make a new space\nMake Space (Ctrl+E)"},
+    {kCmdSpaceProperties, "Properties", "Properties for the Space\nProperties"},
+    {kCmdRmFaces, "Rm Faces", "Remove Faces\nRm Faces"},
+    {kCmdAddFaces, "Add Faces", "Add Faces\nAdd Faces"},
+    {kCmdRmSpace, "Rm Space", "Remove Space\nRm Space"},
+    {kCmdModelProperties, "Properties", "Space Properties\nProperties"},
+    {kCmdMakeWindow, "Make Window\tCtrl+W", "Make a Window\nMake Window (Ctrl+W)"},
+    {kCmdMakeDoor, "Make Door\tCtrl+D", "Make a Door\nMake Door (Ctrl+D)"},
+    {kCmdStova, "Stova", "Start execution of Stova\nStart Stova"},
+    {kCmdOptions, "Options...", "View Options\nOptions"},
+    {kCmdEditCurrent, "Edit Current", "Edit current Face or WinDoor\nEdit Current (Ctrl+R)"},
+    {kCmdUndoScale, "Undo Scale\tCtrl+B", "Undo Scale\nUndo Scale (Ctrl+B)"},
+    {kCmdSelectDatabase, "Select Database...", "Select Building Component Database\nSelect Building Component Database"},
+    {kCmdNew, "&New\tCtrl+N", "Create a new document\nNew"},
+    {kCmdOpen, "&Open...\tCtrl+O", "Open an existing document\nOpen"},
+    {kCmdClose, "&Close", "Close the active document\nClose"},
+    {kCmdSave, "&Save\tCtrl+S", "Save the active document\nSave"},
+    {kCmdSaveAs, "Save &As...", "Save the active document with a new name\nSave As"},
+    {kCmdPrint, "&Print...\tCtrl+P", "Print the active document\nPrint"},
+    {kCmdPrintPreview, "Print Pre&view", "Display full pages\nPrint Preview"},
+    {kCmdPrintSetup, "P&rint Setup...", "Change the printer and printing options\nPrint Setup"},
+    {kCmdExit, "E&xit", "Quit the application; prompts to save documents\nExit"},
+    {kCmdCut, "Cu&t", "Cut the selection and put it on the Clipboard\nCut"},
+    {kCmdCopy, "&Copy", "Copy the selection and put it on the Clipboard\nCopy"},
+    {kCmdPaste, "&Paste", "Insert Clipboard contents\nPaste"},
+    {kCmdUndo, "&Undo", "Undo the last action\nUndo"},
+    {kCmdToolbar, "&Toolbar", "Show or hide the toolbar\nToggle ToolBar"},
+    {kCmdStatusBar, "&Status Bar", "Show or hide the status bar\nToggle StatusBar"},
+    {kCmdNewWindow, "&New Window", "Open another window for the active document\nNew Window"},
+    {kCmdCascade, "&Cascade", "Arrange windows so they overlap\nCascade Windows"},
+    {kCmdTile, "&Tile", "Arrange windows as non-overlapping tiles\nTile Windows"},
+    {kCmdArrange, "&Arrange Icons", "Arrange icons at the bottom of the window\nArrange Icons"},
+    {kCmdSplit, "S&plit View", "Split the active view into panes\nSplit"},
+    {kCmdAbout, "&About Cadora...", "Display program information, version number and copyright\nAbout"},
+    {kCmdHelpTopics, "&Help Topics", "List Help topics\nHelp Topics"},
+};
+
+// Keys of the accelerator table (the menu texts show some of them).
+struct Key {
+  int id;
+  QKeySequence key;
+};
+
+// The popup menus of the view; 0 is a separator.
+constexpr int kDrawingPopup[] = {kCmdAddCenterLine, kCmdMakeNode, kCmdMakeAllNodes, 0, kCmdRemoveNode,
+                                 kCmdRemoveSelected, kCmdRemoveCenterLines, kCmdClearSelected, 0,
+                                 kCmdScale, kCmdAutoScale, kCmdUndoScale, kCmdSplit};
+constexpr int kModelPopup[] = {kCmdMakeSpace, kCmdMakeFace, kCmdMakeWindow, kCmdMakeDoor, 0, kCmdRmFace,
+                               kCmdRemoveNode, kCmdClearSelected, 0, kCmdModelProperties, kCmdEditCurrent, 0,
+                               kCmdScale, kCmdAutoScale, kCmdUndoScale, kCmdSplit};
+constexpr int kSpacePopup[] = {kCmdSpaceProperties, kCmdAddFaces, kCmdRmFaces, kCmdRmSpace};
+
+QString ToolTipOf(int id) {
+  const CommandText* t = TextOf(id);
+  if (!t) return {};
+  const QString s = QString::fromLatin1(t->prompt);
+  const qsizetype nl = s.indexOf(QLatin1Char('\n'));
+  return nl < 0 ? QString() : s.mid(nl + 1);
+}
+
+QString PromptOf(int id) {
+  const CommandText* t = TextOf(id);
+  return t ? QString::fromLatin1(t->prompt).section(QLatin1Char('\n'), 0, 0) : QString();
+}
+
+}  // namespace
+
+const CommandText* TextOf(int id) {
+  for (const CommandText& t : kTexts)
+    if (t.id == id) return &t;
+  return nullptr;
+}
+
+// ---- Child frame ----------------------------------------------------------------------
+
+ChildFrame::ChildFrame(std::shared_ptr<DxfDoc> doc, MainFrame* main) : doc_(std::move(doc)), main_(main) {
+  setObjectName(QStringLiteral("childFrame"));
+  splitter_ = new QSplitter(Qt::Horizontal, this);
+  splitter_->setObjectName(QStringLiteral("splitter"));
+  splitter_->setChildrenCollapsible(false);
+  auto* layout = new QHBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(splitter_);
+  auto* first = new DxfView(doc_.get(), this, splitter_);
+  splitter_->addWidget(first);
+  setWindowTitle(doc_->title());
+  connect(doc_.get(), &DxfDoc::changed, this, [this] {
+    setWindowTitle(doc_->title() + (doc_->isModified() ? QStringLiteral("*") : QString()));
+    for (int i = 0; i < paneCount(); ++i) view(i)->viewport()->update();
+  });
+}
+
+ChildFrame::~ChildFrame() = default;
+
+int ChildFrame::paneCount() const { return splitter_->count(); }
+
+DxfView* ChildFrame::view(int i) const { return qobject_cast<DxfView*>(splitter_->widget(i)); }
+
+DxfView* ChildFrame::activeView() const {
+  for (int i = 0; i < paneCount(); ++i)
+    if (view(i)->hasFocus() || view(i)->viewport()->hasFocus()) return view(i);
+  return paneCount() ? view(0) : nullptr;
+}
+
+void ChildFrame::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  if (initialised_) return;
+  initialised_ = true;
+  InitialUpdate(view(0));
+}
+
+void ChildFrame::InitialUpdate(DxfView* v) {
+  // The first pane draws the drawing, a second one the model.
+  bool drawingShown = false;
+  for (int i = 0; i < paneCount(); ++i)
+    if (view(i) != v && view(i)->mode() == DxfView::kDrawingView) drawingShown = true;
+  v->setMode(drawingShown ? DxfView::kModelView : DxfView::kDrawingView);
+  if (v->mode() == DxfView::kDrawingView) {
+    v->AutoScale();
+    v->UpdateScrollSizes();
+    if (paneCount() == 1 && doc_->plan.faces.Count() > 0) Split();
+  } else {
+    v->UpdateScrollSizes();
+  }
+}
+
+void ChildFrame::Split() {
+  if (paneCount() >= 2) return;
+  auto* second = new DxfView(doc_.get(), this, splitter_);
+  splitter_->addWidget(second);
+  const int w = splitter_->width();
+  splitter_->setSizes({w / 2, w - w / 2});
+  InitialUpdate(second);
+  second->show();
+}
+
+void ChildFrame::RefreshPanes(const QPoint* position) {
+  for (int i = 0; i < paneCount(); ++i) {
+    DxfView* v = view(i);
+    v->UpdateScrollSizes();
+    if (position) v->scrollToPosition(*position);
+    v->viewport()->update();
+  }
+}
+
+void ChildFrame::ShowStatusText(const QString& text) { main_->ShowStatusText(text); }
+
+void ChildFrame::SetCurrentNode(FrameNode* node, bool toggle) {
+  if (node && toggle) node->selected = !node->selected;
+  currentNode = node;
+  if (node && node->point)
+    ShowStatusText(QStringLiteral("X=%1 Y=%2").arg(QString::number(node->point->x, 'g', 6), QString::number(node->point->y, 'g', 6)));
+  for (int i = 0; i < paneCount(); ++i) view(i)->viewport()->update();
+}
+
+void ChildFrame::DropNode(QPoint logical) {
+  FrameNode* d = dragged;
+  dragged = nullptr;
+  const QRect box(logical.x() - 10, logical.y() - 10, 20, 20);
+  for (FrameNode& other : nodes) {
+    if (&other == d || !other.point || !other.region.intersects(box)) continue;
+    if (doc_->plan.faces.ReplacePoint(d->point, other.point)) {
+      currentNode = &other;
+      nodes.remove_if([d](const FrameNode& n) { return &n == d; });
+      RefreshPanes();
+      return;
+    }
+    break;
+  }
+  vui::Beep();
+  RefreshPanes();
+}
+
+std::vector<std::pair<QString, int>> ChildFrame::PopupEntries(DxfView* v, QPoint logical) {
+  const int* rows = kDrawingPopup;
+  size_t count = std::size(kDrawingPopup);
+  if (v->mode() == DxfView::kModelView) {
+    if (doc_->plan.spaces.SpaceAt(logical.x(), logical.y())) {
+      rows = kSpacePopup;
+      count = std::size(kSpacePopup);
+    } else {
+      rows = kModelPopup;
+      count = std::size(kModelPopup);
+    }
+  }
+  // Each entry is the tool tip of its command; 0 is a separator (an empty text).
+  std::vector<std::pair<QString, int>> out;
+  for (size_t i = 0; i < count; ++i) {
+    if (!rows[i]) {
+      out.emplace_back(QString(), 0);
+      continue;
+    }
+    const QString tip = ToolTipOf(rows[i]);
+    if (!tip.isEmpty()) out.emplace_back(tip, rows[i]);
+  }
+  return out;
+}
+
+void ChildFrame::ContextMenu(DxfView* v, QPoint device, QPoint logical) {
+  for (FrameNode& n : nodes)
+    if (n.point && n.region.contains(logical)) {
+      NodeDialog dialog(&n, this);
+      dialog.exec();
+      return;
+    }
+  if (v->mode() == DxfView::kModelView)
+    if (PlanSpace* s = doc_->plan.spaces.SpaceAt(logical.x(), logical.y())) doc_->plan.spaces.SetCurrent(s);
+  QMenu menu(v);
+  menu.setObjectName(QStringLiteral("popup"));
+  for (const auto& [text, id] : PopupEntries(v, logical)) {
+    if (!id) {
+      menu.addSeparator();
+      continue;
+    }
+    QAction* a = menu.addAction(text);
+    a->setData(id);
+    vui::CommandState st;
+    a->setEnabled(updateCommand(id, st) ? st.enabled : main_->updateCommand(id, st) && st.enabled);
+  }
+  QPoint at = v->viewport()->mapToGlobal(device);
+  at.rx() -= menu.sizeHint().width() / 2;
+  if (QAction* chosen = menu.exec(at)) main_->commands().run(chosen->data().toInt());
+}
+
+bool ChildFrame::updateCommand(int id, vui::CommandState& state) {
+  DxfView* v = activeView();
+  switch (id) {
+    case kCmdSave:
+    case kCmdSaveAs:
+      state.enabled = doc_->CanSave();
+      return true;
+    case kCmdClose:
+    case kCmdSelectDatabase:
+    case kCmdScale:
+    case kCmdAutoScale:
+    case kCmdPrint:
+    case kCmdPrintPreview:
+    case kCmdNewWindow:
+    case kCmdOptions:
+      return true;
+    case kCmdSplit:
+      state.enabled = paneCount() < 2;
+      return true;
+    case kCmdUndoScale:
+      state.enabled = doc_->zoom.CanUndo();
+      return true;
+    case kCmdClearSelected:
+      state.enabled = v && v->selection().Count() > 0;
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool ChildFrame::runCommand(int id) {
+  DxfView* v = activeView();
+  switch (id) {
+    case kCmdSave:
+    case kCmdSaveAs:
+      return doc_->SaveDocumentAs(this);
+    case kCmdClose:
+      return main_->CloseChild(this);
+    case kCmdSelectDatabase:
+      doc_->SelectDatabase(this);
+      return true;
+    case kCmdScale:
+      if (v && v->bandValid()) {
+        v->ZoomToBand();
+        return true;
+      } else {
+        ScaleDialog dialog(grid, scale, this);
+        if (dialog.exec() != QDialog::Accepted) return false;
+        if (dialog.grid() != grid || dialog.scale() != scale) {
+          grid = dialog.grid();
+          scale = dialog.scale();
+          RefreshPanes();
+        }
+        return true;
+      }
+    case kCmdAutoScale:
+      if (v) v->AutoScale();
+      RefreshPanes();
+      return true;
+    case kCmdUndoScale: {
+      ZoomState z;
+      if (!doc_->zoom.Undo(z)) return false;
+      scale = z.scale;
+      const QPoint pos(z.x, z.y);
+      RefreshPanes(&pos);
+      return true;
+    }
+    case kCmdClearSelected:
+      if (v) v->selection().Clear();
+      RefreshPanes();
+      return true;
+    case kCmdSplit:
+      Split();
+      return true;
+    case kCmdPrint:
+    case kCmdPrintPreview: {
+      if (!v) return false;
+      QPrinter printer;
+      auto paint = [v](QPrinter* pr) {
+        QPainter p(pr);
+        const vui::Mapping m = v->mapping(*pr);
+        v->Draw(p, m, m.toLogical(QRectF(QPointF(0, 0), QSizeF(pr->width(), pr->height()))));
+      };
+      if (id == kCmdPrintPreview) {
+        QPrintPreviewDialog preview(&printer, this);
+        connect(&preview, &QPrintPreviewDialog::paintRequested, this, paint);
+        preview.exec();
+      } else {
+        QPrintDialog dialog(&printer, this);
+        if (dialog.exec() == QDialog::Accepted) paint(&printer);
+      }
+      return true;
+    }
+    case kCmdNewWindow:
+      main_->OpenDocumentWindow(doc_);
+      return true;
+    case kCmdOptions:
+      EditFilter(this, true);
+      RefreshPanes();
+      return true;
+    default:
+      return false;
+  }
+}
+
+void ChildFrame::closeEvent(QCloseEvent* e) {
+  // The last window of a modified document asks to save it first.
+  if (doc_.use_count() == 1 && doc_->isModified()) {
+    const int answer = vui::MessageBox(this, QStringLiteral("Save changes to %1?").arg(doc_->title()), {},
+                                       plat::MB_YESNOCANCEL | plat::MB_ICONWARNING);
+    if (answer == plat::IDCANCEL || (answer == plat::IDYES && !doc_->SaveDocumentAs(this))) {
+      e->ignore();
+      return;
+    }
+  }
+  e->accept();
+}
+
+// ---- Main frame -----------------------------------------------------------------------
+
+MainFrame::MainFrame(CadoraApp* app) : app_(app), mdi_(new QMdiArea(this)) {
+  setObjectName(QStringLiteral("mainFrame"));
+  setWindowTitle(QStringLiteral("Cadora"));
+  mdi_->setObjectName(QStringLiteral("mdiArea"));
+  setCentralWidget(mdi_);
+  BuildCommands();
+  BuildMenus();
+  statusBar()->setObjectName(QStringLiteral("statusBar"));
+  for (const char* indicator : {"CAP", "NUM", "SCRL"}) {
+    auto* label = new QLabel(QString::fromLatin1(indicator), statusBar());
+    label->setEnabled(false);
+    statusBar()->addPermanentWidget(label);
+  }
+  statusBar()->showMessage(QStringLiteral("For Help, press F1"));
+  connect(mdi_, &QMdiArea::subWindowActivated, this, [this] {
+    UpdateRoute();
+    if (ChildFrame* c = activeChild()) setWindowTitle(QStringLiteral("Cadora - [%1]").arg(c->windowTitle()));
+    else setWindowTitle(QStringLiteral("Cadora"));
+  });
+  UpdateRoute();
+  resize(1000, 700);
+}
+
+MainFrame::~MainFrame() {
+  // The sub-windows go after the commands: their last activation must not reach them.
+  disconnect(mdi_, nullptr, this, nullptr);
+  commands_.setRoute({});
+}
+
+void MainFrame::BuildCommands() {
+  const Key keys[] = {
+      {kCmdAutoScale, QKeySequence(Qt::CTRL | Qt::Key_A)},     {kCmdUndoScale, QKeySequence(Qt::CTRL | Qt::Key_B)},
+      {kCmdAddCenterLine, QKeySequence(Qt::CTRL | Qt::Key_C)}, {kCmdMakeDoor, QKeySequence(Qt::CTRL | Qt::Key_D)},
+      {kCmdMakeSpace, QKeySequence(Qt::CTRL | Qt::Key_E)},     {kCmdMakeFace, QKeySequence(Qt::CTRL | Qt::Key_F)},
+      {kCmdNew, QKeySequence(Qt::CTRL | Qt::Key_N)},           {kCmdOpen, QKeySequence(Qt::CTRL | Qt::Key_O)},
+      {kCmdPrint, QKeySequence(Qt::CTRL | Qt::Key_P)},         {kCmdMakeNode, QKeySequence(Qt::CTRL | Qt::Key_Q)},
+      {kCmdEditCurrent, QKeySequence(Qt::CTRL | Qt::Key_R)},   {kCmdSave, QKeySequence(Qt::CTRL | Qt::Key_S)},
+      {kCmdPaste, QKeySequence(Qt::CTRL | Qt::Key_V)},         {kCmdMakeWindow, QKeySequence(Qt::CTRL | Qt::Key_W)},
+      {kCmdClearSelected, QKeySequence(Qt::CTRL | Qt::Key_X)}, {kCmdScale, QKeySequence(Qt::CTRL | Qt::Key_Z)},
+      {kCmdUndo, QKeySequence(Qt::ALT | Qt::Key_Backspace)},  {kCmdCut, QKeySequence(Qt::SHIFT | Qt::Key_Delete)},
+      {kCmdCopy, QKeySequence(Qt::CTRL | Qt::Key_Insert)},     {kCmdHelpTopics, QKeySequence(Qt::Key_F1)},
+  };
+  for (const CommandText& t : kTexts) {
+    QString text = QString::fromLatin1(t.menu);
+    text = text.section(QLatin1Char('\t'), 0, 0);
+    QAction* a = commands_.add(t.id, text);
+    a->setStatusTip(PromptOf(t.id));
+    a->setToolTip(ToolTipOf(t.id));
+    a->setShortcutContext(Qt::WindowShortcut);
+  }
+  for (const Key& k : keys) commands_.action(k.id)->setShortcut(k.key);
+  commands_.action(kCmdPaste)->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_V), QKeySequence(Qt::SHIFT | Qt::Key_Insert)});
+  commands_.action(kCmdToolbar)->setCheckable(true);
+  commands_.action(kCmdStatusBar)->setCheckable(true);
+  // The project's own glyphs; the desktop theme's where it has one for a standard command.
+  const std::pair<int, const char*> icons[] = {{kCmdNew, "new"},     {kCmdOpen, "open"},   {kCmdSave, "save"},
+                                               {kCmdCut, "cut"},     {kCmdCopy, "copy"},   {kCmdPaste, "paste"},
+                                               {kCmdAbout, "about"}, {kCmdStova, "simulation"},
+                                               {kCmdAutoScale, "zoom-in"}, {kCmdUndoScale, "zoom-out"}};
+  for (const auto& [id, name] : icons) commands_.action(id)->setIcon(vui::GlyphIcon(QString::fromLatin1(name), palette()));
+  commands_.action(kCmdPrint)->setIcon(QIcon::fromTheme(QStringLiteral("document-print"), vui::GlyphIcon(QStringLiteral("save"), palette())));
+  commands_.action(kCmdPrintPreview)->setIcon(QIcon::fromTheme(QStringLiteral("document-print-preview"), vui::GlyphIcon(QStringLiteral("plan-views"), palette())));
+  for (QAction* a : findChildren<QAction*>()) addAction(a);
+}
+
+void MainFrame::BuildMenus() {
+  auto add = [this](QMenu* m, std::initializer_list<int> ids) {
+    for (int id : ids) {
+      if (id) m->addAction(commands_.action(id));
+      else m->addSeparator();
+    }
+    commands_.watch(m);
+  };
+  QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+  file->setObjectName(QStringLiteral("fileMenu"));
+  add(file, {kCmdNew, kCmdOpen, kCmdClose, kCmdSave, kCmdSaveAs, 0, kCmdSelectDatabase, 0, kCmdPrint,
+             kCmdPrintPreview, kCmdPrintSetup, 0, kCmdExit});
+  editMenu_ = menuBar()->addMenu(QStringLiteral("&Edit"));
+  editMenu_->setObjectName(QStringLiteral("editMenu"));
+  add(editMenu_, {kCmdScale, kCmdAutoScale, kCmdUndoScale, kCmdClearSelected, kCmdRemoveNode, 0});
+  QMenu* dxf = editMenu_->addMenu(QStringLiteral("DXF Operations"));
+  add(dxf, {kCmdRemoveSelected, kCmdRemoveCenterLines, 0, kCmdAddCenterLine, kCmdMakeNode, kCmdMakeAllNodes});
+  QMenu* vexo = editMenu_->addMenu(QStringLiteral("Vexo Operations"));
+  add(vexo, {kCmdMakeSpace, kCmdMakeFace, kCmdMakeWindow, kCmdMakeDoor, 0, kCmdRmFace, kCmdEditCurrent,
+             kCmdModelProperties});
+  QMenu* space = editMenu_->addMenu(QStringLiteral("Space Operations"));
+  add(space, {kCmdSpaceProperties, kCmdAddFaces, kCmdRmFaces, kCmdRmSpace});
+  add(editMenu_, {0, kCmdStova, kCmdOptions});
+  QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
+  view->setObjectName(QStringLiteral("viewMenu"));
+  add(view, {kCmdToolbar, kCmdStatusBar, 0, kCmdFilter});
+  windowMenu_ = menuBar()->addMenu(QStringLiteral("&Window"));
+  windowMenu_->setObjectName(QStringLiteral("windowMenu"));
+  add(windowMenu_, {kCmdNewWindow, kCmdCascade, kCmdTile, kCmdArrange, kCmdSplit});
+  QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
+  add(help, {kCmdHelpTopics, 0, kCmdAbout});
+  documentMenus_ = {editMenu_->menuAction(), windowMenu_->menuAction()};
+
+  toolBar_ = addToolBar(QStringLiteral("Standard"));
+  toolBar_->setObjectName(QStringLiteral("toolBar"));
+  for (int id : std::initializer_list<int>{kCmdNew, kCmdOpen, kCmdSave, 0, kCmdCut, kCmdCopy, kCmdPaste, 0, kCmdPrintPreview, kCmdPrint, 0,
+                 kCmdAbout, 0, kCmdStova}) {
+    if (id) toolBar_->addAction(commands_.action(id));
+    else toolBar_->addSeparator();
+  }
+}
+
+void MainFrame::UpdateRoute() {
+  ChildFrame* c = activeChild();
+  commands_.setRoute({c, this});
+  // The document menus show while a document window is active.
+  for (QAction* a : documentMenus_) a->setVisible(c != nullptr);
+  for (int id : {kCmdClose, kCmdSave, kCmdSaveAs, kCmdSelectDatabase, kCmdPrint, kCmdPrintPreview})
+    commands_.action(id)->setVisible(c != nullptr);
+  commands_.updateAll();
+}
+
+ChildFrame* MainFrame::activeChild() const {
+  QMdiSubWindow* sub = mdi_->activeSubWindow();
+  if (!sub && !mdi_->subWindowList().isEmpty()) sub = mdi_->subWindowList().last();
+  return sub ? qobject_cast<ChildFrame*>(sub->widget()) : nullptr;
+}
+
+QList<ChildFrame*> MainFrame::children() const {
+  QList<ChildFrame*> out;
+  for (QMdiSubWindow* s : mdi_->subWindowList())
+    if (auto* c = qobject_cast<ChildFrame*>(s->widget())) out.push_back(c);
+  return out;
+}
+
+ChildFrame* MainFrame::OpenDocumentWindow(std::shared_ptr<DxfDoc> doc) {
+  auto* child = new ChildFrame(std::move(doc), this);
+  QMdiSubWindow* sub = mdi_->addSubWindow(child);
+  sub->setAttribute(Qt::WA_DeleteOnClose);
+  connect(child, &QWidget::windowTitleChanged, sub, &QWidget::setWindowTitle);
+  sub->setWindowTitle(child->windowTitle());
+  sub->resize(mdi_->size() * 0.9);
+  sub->show();
+  mdi_->setActiveSubWindow(sub);
+  UpdateRoute();
+  return child;
+}
+
+ChildFrame* MainFrame::OpenFile(const QString& path) {
+  // A path that is open already activates its window.
+  for (ChildFrame* c : children())
+    if (c->document()->path().compare(path, Qt::CaseInsensitive) == 0) {
+      mdi_->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(c->parentWidget()));
+      return c;
+    }
+  auto doc = std::make_shared<DxfDoc>();
+  connect(doc.get(), &DxfDoc::status, this, &MainFrame::ShowStatusText);
+  if (!doc->Open(path, this)) {
+    vui::MessageBox(this, QStringLiteral("Cannot open %1").arg(QDir::toNativeSeparators(path)), {},
+                    plat::MB_OK | plat::MB_ICONERROR);
+    return nullptr;
+  }
+  return OpenDocumentWindow(std::move(doc));
+}
+
+bool MainFrame::CloseChild(ChildFrame* child) {
+  auto* sub = qobject_cast<QMdiSubWindow*>(child->parentWidget());
+  const bool closed = sub ? sub->close() : child->close();
+  UpdateRoute();
+  return closed;
+}
+
+void MainFrame::ShowStatusText(const QString& text) {
+  statusBar()->showMessage(text);
+  statusBar()->repaint();
+}
+
+bool MainFrame::updateCommand(int id, vui::CommandState& state) {
+  switch (id) {
+    case kCmdNew:
+      state.enabled = false;
+      return true;
+    case kCmdToolbar:
+      state.checked = toolBar_->isVisible();
+      return true;
+    case kCmdStatusBar:
+      state.checked = statusBar()->isVisible();
+      return true;
+    case kCmdOpen:
+    case kCmdPrintSetup:
+    case kCmdExit:
+    case kCmdFilter:
+    case kCmdAbout:
+    case kCmdCascade:
+    case kCmdTile:
+    case kCmdArrange:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool MainFrame::runCommand(int id) {
+  switch (id) {
+    case kCmdOpen: {
+      vui::FileDialogSpec fd;
+      fd.filter = "Files (*.dxf;*.arc)|*.dxf;*.arc|All Files (*.*)|*.*||";
+      const QString path = vui::AskFileName(this, fd);
+      return !path.isEmpty() && OpenFile(path);
+    }
+    case kCmdPrintSetup: {
+      QPrinter printer;
+      QPrintDialog dialog(&printer, this);
+      dialog.exec();
+      return true;
+    }
+    case kCmdExit:
+      close();
+      return true;
+    case kCmdFilter:
+      EditFilter(this, false);
+      return true;
+    case kCmdAbout: {
+      AboutDialog about(this);
+      about.exec();
+      return true;
+    }
+    case kCmdToolbar:
+      toolBar_->setVisible(!toolBar_->isVisible());
+      return true;
+    case kCmdStatusBar:
+      statusBar()->setVisible(!statusBar()->isVisible());
+      return true;
+    case kCmdCascade:
+      mdi_->cascadeSubWindows();
+      return true;
+    case kCmdTile:
+    case kCmdArrange:
+      mdi_->tileSubWindows();
+      return true;
+    default:
+      return false;
+  }
+}
+
+void MainFrame::closeEvent(QCloseEvent* e) {
+  mdi_->closeAllSubWindows();
+  if (!mdi_->subWindowList().isEmpty()) {
+    e->ignore();
+    return;
+  }
+  if (app_) app_->saveSettings();
+  e->accept();
+}
+
+}  // namespace cadora

@@ -1,0 +1,17 @@
+// Window tests run inside one QApplication on the offscreen platform.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include "vexoui/messages.h"
+#include "vexoui/questions.h"
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+  QApplication app(argc, argv);
+  vui::MessageBridge::install();
+  // The engine asks through the platform hook; each test answers with a script.
+  vui::InstallMessageBoxHook();
+  testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
