@@ -46,7 +46,11 @@ struct Program {
     frame.resize(900, 600);
     frame.show();
   }
-  ~Program() { frame.mdiArea()->closeAllSubWindows(); }
+  ~Program() {
+    // Nothing is left to save: closing asks no question.
+    for (ChildFrame* c : frame.children()) c->document()->setModified(false);
+    frame.mdiArea()->closeAllSubWindows();
+  }
   QString write(const char* name, const char* text) const {
     const fs::path p = dir / name;
     std::ofstream(p) << text;
@@ -280,20 +284,22 @@ TEST(PlanView, ClicksPickLinesAndCtrlSelects) {
   }
   EXPECT_TRUE(p.frame.statusBar()->currentMessage().startsWith(QStringLiteral("Layer [A21-X] L=4 m")));
 
-  // What is drawn: the lines of the drawing, the current one red.
+  // What is drawn: the walls black, the window layer green, the current line red on top.
   vui::DrawingRecorder rec(v->viewport()->size());
   {
     QPainter painter(&rec);
     const vui::Mapping m = v->mapping(rec);
     v->Draw(painter, m, m.toLogical(QRectF(QPointF(0, 0), QSizeF(v->viewport()->size()))));
   }
-  int black = 0, red = 0;
+  int black = 0, red = 0, green = 0;
   for (const vui::Primitive& prim : rec.primitives())
     if (prim.kind == vui::Primitive::Line) {
       black += prim.pen == QColor(0, 0, 0);
       red += prim.pen == QColor(255, 0, 51);
+      green += prim.pen == QColor(51, 153, 51);
     }
-  EXPECT_EQ(black, 10);
+  EXPECT_EQ(black, 9);
+  EXPECT_EQ(green, 1);
   EXPECT_GE(red, 1);
 }
 
