@@ -66,7 +66,7 @@ enum TreeCommand : int {
   ID_BUILDING_MOVE = 32871,
 };
 
-// What the tree asks of the windows around it. Unset functions answer as the Parts do when the
+// What the tree asks of the windows around it. Unset functions answer as the program does when the
 // window is not there (nothing happens, plan mode on, no model list).
 struct ModelTreeHost {
   std::function<void()> setModified;        // the document is marked modified

@@ -51,7 +51,7 @@ QStringList QtNameFilters(std::string_view filter);
 QString AskFileName(QWidget* parent, const FileDialogSpec& fd);
 QString AskFolder(QWidget* parent, const QString& title, const QString& start);
 
-// The warning or default beep of the Parts.
+// The warning or default beep of the program.
 void Beep();
 
 // ---- Scripted answers for tests --------------------------------------------------------
