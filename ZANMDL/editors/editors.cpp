@@ -7,7 +7,7 @@
 
 #include "dialogs.h"
 #include "pages.h"
-#include "specs.h"
+#include "sheettables.h"
 #include "vexoui/screens.h"
 #include "zanmdl/editor_hooks.h"
 

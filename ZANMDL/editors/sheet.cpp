@@ -101,15 +101,15 @@ std::pair<double, double> ControlCurve::yRange() const {
 
 // ---- Fields ---------------------------------------------------------------------------------
 
-FieldForm::FieldForm(std::vector<FieldSpec> specs, QWidget* owner)
-    : specs_(std::move(specs)), owner_(owner), num_(specs_.size(), 0.0), text_(specs_.size()),
-      ref_(specs_.size(), nullptr) {}
+FieldForm::FieldForm(std::vector<FieldSpec> fieldList, QWidget* owner)
+    : fieldList_(std::move(fieldList)), owner_(owner), num_(fieldList_.size(), 0.0), text_(fieldList_.size()),
+      ref_(fieldList_.size(), nullptr) {}
 
 void FieldForm::build(QBoxLayout* column) {
   QFormLayout* form = nullptr;
   QString group = "\x01";
-  for (size_t i = 0; i < specs_.size(); ++i) {
-    const FieldSpec& f = specs_[i];
+  for (size_t i = 0; i < fieldList_.size(); ++i) {
+    const FieldSpec& f = fieldList_[i];
     if (!form || f.group != group) {
       group = f.group;
       form = new QFormLayout;
@@ -180,8 +180,8 @@ void FieldForm::setItems(size_t i, const std::vector<std::pair<QString, STEPhead
 }
 
 void FieldForm::exchange(vui::DataExchange& dx) {
-  for (size_t i = 0; i < specs_.size() && dx.ok(); ++i) {
-    const FieldSpec& f = specs_[i];
+  for (size_t i = 0; i < fieldList_.size() && dx.ok(); ++i) {
+    const FieldSpec& f = fieldList_[i];
     QWidget* w = widgets_[i];
     switch (f.kind) {
       case FieldKind::Number: {
@@ -229,8 +229,8 @@ void FieldForm::exchange(vui::DataExchange& dx) {
 }
 
 void FieldForm::show(STEPheader* entity) {
-  for (size_t i = 0; i < specs_.size(); ++i) {
-    const FieldSpec& f = specs_[i];
+  for (size_t i = 0; i < fieldList_.size(); ++i) {
+    const FieldSpec& f = fieldList_[i];
     if (f.kind == FieldKind::Text) text_[i] = f.getText(entity);
     else if (f.kind == FieldKind::Ref) ref_[i] = f.getRef(entity);
     else num_[i] = f.get(entity);
@@ -238,8 +238,8 @@ void FieldForm::show(STEPheader* entity) {
 }
 
 void FieldForm::store(STEPheader* entity, ModelJournal& j) {
-  for (size_t i = 0; i < specs_.size(); ++i) {
-    const FieldSpec& f = specs_[i];
+  for (size_t i = 0; i < fieldList_.size(); ++i) {
+    const FieldSpec& f = fieldList_[i];
     if (f.kind == FieldKind::Text) f.setText(entity, text_[i], j);
     else if (f.kind == FieldKind::Ref) f.setRef(entity, ref_[i], j);
     else f.set(entity, num_[i], j);
@@ -247,8 +247,8 @@ void FieldForm::store(STEPheader* entity, ModelJournal& j) {
 }
 
 void FieldForm::defaults() {
-  for (size_t i = 0; i < specs_.size(); ++i) {
-    const FieldSpec& f = specs_[i];
+  for (size_t i = 0; i < fieldList_.size(); ++i) {
+    const FieldSpec& f = fieldList_[i];
     if (!f.hasDefault) continue;
     if (f.kind == FieldKind::Text) text_[i] = f.textDefault;
     else num_[i] = f.numDefault;
@@ -256,7 +256,7 @@ void FieldForm::defaults() {
 }
 
 void FieldForm::copy(STEPheader* from, STEPheader* to, ModelJournal& j) {
-  for (const FieldSpec& f : specs_) {
+  for (const FieldSpec& f : fieldList_) {
     if (!f.copied) continue;
     if (f.kind == FieldKind::Text) f.setText(to, f.getText(from), j);
     else if (f.kind == FieldKind::Ref) f.setRef(to, f.getRef(from), j);
@@ -267,18 +267,18 @@ void FieldForm::copy(STEPheader* from, STEPheader* to, ModelJournal& j) {
 // ---- Entity page ----------------------------------------------------------------------------
 
 CEntityPage::CEntityPage(CSystemSheet* sheet, PageSpec sheetDef)
-    : vui::PropertyPage(sheetDef.title), sheet_(sheet), spec_(std::move(sheetDef)), form_(spec_.fields, this) {
-  setObjectName(spec_.title);
-  setHelpTopic(spec_.help);
+    : vui::PropertyPage(sheetDef.title), sheet_(sheet), pageDef_(std::move(sheetDef)), form_(pageDef_.fields, this) {
+  setObjectName(pageDef_.title);
+  setHelpTopic(pageDef_.help);
   build();
 }
 
 void CEntityPage::build() {
   auto* layout = new QVBoxLayout(this);
   chooser_ = new EntityCombo(this);
-  chooser_->setRenameRule(spec_.rename);
+  chooser_->setRenameRule(pageDef_.rename);
   chooser_->current = [this] { return current_; };
-  chooser_->mayRename = [this](STEPheader* e) { return !(spec_.isProtected && spec_.isProtected(e)); };
+  chooser_->mayRename = [this](STEPheader* e) { return !(pageDef_.isProtected && pageDef_.isProtected(e)); };
   chooser_->rename = [this](STEPheader* e, const QString& name) { sheet_->journal().setId(e, ModelText(name)); };
   layout->addWidget(chooser_);
   connect(chooser_, &EntityCombo::newClicked, this, &CEntityPage::onNew);
@@ -292,11 +292,11 @@ void CEntityPage::build() {
   body->addLayout(fieldsColumn);
   form_.build(fieldsColumn);
   for (size_t i = 0; i < form_.size(); ++i) {
-    const FieldSpec& f = form_.specs()[i];
+    const FieldSpec& f = form_.fieldList()[i];
     QWidget* w = form_.widget(i);
     auto react = [this, i] {
       updateData(true);
-      const FieldSpec& g = form_.specs()[i];
+      const FieldSpec& g = form_.fieldList()[i];
       if (g.atOnce && current_) {
         if (g.kind == FieldKind::Ref) g.setRef(current_, form_.ref(i), sheet_->journal());
         else g.set(current_, form_.num(i), sheet_->journal());
@@ -315,9 +315,9 @@ void CEntityPage::build() {
       });
     }
   }
-  if (spec_.extra) spec_.extra(*this, this);
+  if (pageDef_.extra) pageDef_.extra(*this, this);
   fieldsColumn->addStretch(1);
-  if (spec_.curve) {
+  if (pageDef_.curve) {
     curve_ = std::make_unique<ControlCurve>(this);
     body->addWidget(curve_->view(), 1);
   }
@@ -329,11 +329,11 @@ QWidget* CEntityPage::fieldWidget(const QString& name) const {
   return i < 0 ? findChild<QWidget*>(name) : form_.widget(i);
 }
 
-bool CEntityPage::locked() const { return current_ && spec_.isProtected && spec_.isProtected(current_); }
+bool CEntityPage::locked() const { return current_ && pageDef_.isProtected && pageDef_.isProtected(current_); }
 
 void CEntityPage::refillRefs() {
   for (size_t i = 0; i < form_.size(); ++i) {
-    const FieldSpec& f = form_.specs()[i];
+    const FieldSpec& f = form_.fieldList()[i];
     if (f.kind == FieldKind::Ref && f.refItems) form_.setItems(i, f.refItems(*this));
   }
 }
@@ -345,7 +345,7 @@ void CEntityPage::ShowEntity(STEPheader* entity) {
   chooser_->showText(Name(entity));
   form_.show(entity);
   updateData(false);
-  if (spec_.shown) spec_.shown(*this);
+  if (pageDef_.shown) pageDef_.shown(*this);
 }
 
 bool CEntityPage::StoreEntity(STEPheader* entity) {
@@ -354,7 +354,7 @@ bool CEntityPage::StoreEntity(STEPheader* entity) {
   ModelJournal& j = sheet_->journal();
   j.setId(entity, ModelText(chooser_->text()));
   form_.store(entity, j);
-  return spec_.storeMore ? spec_.storeMore(*this, entity) : true;
+  return pageDef_.storeMore ? pageDef_.storeMore(*this, entity) : true;
 }
 
 QString CEntityPage::appliedText() const {
@@ -379,13 +379,13 @@ void CEntityPage::FillEntityCombo() {
 void CEntityPage::EnableFields() {
   const bool on = current_ != nullptr && !locked();
   for (size_t i = 0; i < form_.size(); ++i) {
-    const FieldSpec& f = form_.specs()[i];
+    const FieldSpec& f = form_.fieldList()[i];
     form_.widget(i)->setEnabled(on && (!f.enabled || f.enabled(*this)));
     if (f.dynamicLabel && form_.label(i)) form_.label(i)->setText(f.dynamicLabel(*this));
   }
   chooser_->copyButton()->setEnabled(current_ != nullptr);
   chooser_->deleteButton()->setEnabled(on);
-  if (spec_.enableMore) spec_.enableMore(*this);
+  if (pageDef_.enableMore) pageDef_.enableMore(*this);
   DrawCurve();
 }
 
@@ -394,23 +394,23 @@ void CEntityPage::DrawCurve() {
   CurvePlan plan;
   if (current_) {
     updateData(true);
-    plan = spec_.curve(*this);
+    plan = pageDef_.curve(*this);
   }
   curve_->draw(plan);
 }
 
 void CEntityPage::onNew() {
-  if (spec_.storeBeforeNew && !StoreEntity(current_)) return;
-  STEPheader* made = spec_.make(sheet_->model());
+  if (pageDef_.storeBeforeNew && !StoreEntity(current_)) return;
+  STEPheader* made = pageDef_.make(sheet_->model());
   sheet_->Adopt(made);
   list_.push_back(made);
   current_ = made;
-  chooser_->showText(Text(AutoId(spec_.type, spec_.base)));
+  chooser_->showText(Text(AutoId(pageDef_.type, pageDef_.base)));
   form_.defaults();
   const QString name = chooser_->text();
   updateData(false);
   chooser_->showText(name);
-  if (spec_.newMore) spec_.newMore(made, *this);
+  if (pageDef_.newMore) pageDef_.newMore(made, *this);
   StoreEntity(made);
   FillEntityCombo();
   setModified();
@@ -420,12 +420,12 @@ void CEntityPage::onCopy() {
   if (!current_) return;
   STEPheader* old = current_;
   if (!StoreEntity(old)) return;
-  STEPheader* made = spec_.make(sheet_->model());
+  STEPheader* made = pageDef_.make(sheet_->model());
   sheet_->Adopt(made);
-  made->Id(AutoId(spec_.type, spec_.base));
+  made->Id(AutoId(pageDef_.type, pageDef_.base));
   list_.push_back(made);
   form_.copy(old, made, sheet_->journal());
-  if (spec_.copyMore) spec_.copyMore(old, made, *this);
+  if (pageDef_.copyMore) pageDef_.copyMore(old, made, *this);
   current_ = made;
   ShowEntity(made);
   FillEntityCombo();
@@ -434,7 +434,7 @@ void CEntityPage::onCopy() {
 
 void CEntityPage::onDelete() {
   if (!current_) return;
-  const bool gone = spec_.erase ? spec_.erase(*this, current_) : sheet_->DeleteEntity(current_);
+  const bool gone = pageDef_.erase ? pageDef_.erase(*this, current_) : sheet_->DeleteEntity(current_);
   if (!gone) return;
   std::erase(list_, current_);
   current_ = list_.empty() ? nullptr : list_.front();
@@ -449,7 +449,7 @@ void CEntityPage::onSelect(int index) {
   current_ = chooser_->entityAt(index);
   ShowEntity(current_);
   EnableFields();
-  if (spec_.selectMarksModified) setModified();
+  if (pageDef_.selectMarksModified) setModified();
 }
 
 void CEntityPage::onInitPage() { updateData(false); }
@@ -458,13 +458,13 @@ bool CEntityPage::onSetActive() {
   if (isControl()) {
     Control* c = sheet_->ScheduleControl();
     if (sheet_->controlKinds() > 1) {
-      sheet_->activeControlType = spec_.type;
+      sheet_->activeControlType = pageDef_.type;
       for (CEntityPage* p : sheet_->entityPages())
         if (p->isControl()) p->setCurrent(nullptr);
       if (c)
         if (CEntityPage* p = sheet_->pageOfType(c->Type()); p && p->isControl()) p->setCurrent(c);
     } else {
-      current_ = c && c->Type() == spec_.type ? c : nullptr;
+      current_ = c && c->Type() == pageDef_.type ? c : nullptr;
     }
   }
   ShowEntity(current_);
@@ -477,13 +477,13 @@ bool CEntityPage::onKillActive() { return StoreEntity(current_); }
 
 bool CEntityPage::onApply() {
   if (isControl()) {
-    if ((current_ || spec_.applyWithout) && (sheet_->controlKinds() < 2 || sheet_->activeControlType == spec_.type)) {
+    if ((current_ || pageDef_.applyWithout) && (sheet_->controlKinds() < 2 || sheet_->activeControlType == pageDef_.type)) {
       sheet_->SetScheduleControl(static_cast<Control*>(current_));
       chooser_->setAppliedText(Name(current_));
     }
   } else {
-    if (spec_.applyNeedsEntity && !current_) return false;
-    if (sheet_->system && (current_ || !spec_.applyKeepsWithout)) {
+    if (pageDef_.applyNeedsEntity && !current_) return false;
+    if (sheet_->system && (current_ || !pageDef_.applyKeepsWithout)) {
       sheet_->journal().assign(sheet_->system->has_component, static_cast<Component*>(current_));
       chooser_->setAppliedText(Name(current_));
     }

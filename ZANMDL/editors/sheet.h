@@ -146,11 +146,11 @@ FieldSpec TextField(STEPstring E::*member, const QString& label) {
 // (the page's members) and the exchange with an entity.
 class FieldForm {
  public:
-  FieldForm(std::vector<FieldSpec> specs, QWidget* owner);
+  FieldForm(std::vector<FieldSpec> fieldList, QWidget* owner);
   // Lays the controls out (framed by group) into `layout`.
   void build(QBoxLayout* layout);
-  const std::vector<FieldSpec>& specs() const { return specs_; }
-  size_t size() const { return specs_.size(); }
+  const std::vector<FieldSpec>& fieldList() const { return fieldList_; }
+  size_t size() const { return fieldList_.size(); }
   QWidget* widget(size_t i) const { return widgets_[i]; }
   QLabel* label(size_t i) const { return labels_[i]; }
   int indexOf(const QString& name) const;
@@ -166,7 +166,7 @@ class FieldForm {
   void setItems(size_t i, const std::vector<std::pair<QString, STEPheader*>>& items);
 
  private:
-  std::vector<FieldSpec> specs_;
+  std::vector<FieldSpec> fieldList_;
   QWidget* owner_;
   std::vector<QWidget*> widgets_;
   std::vector<QLabel*> labels_;
@@ -244,14 +244,14 @@ class CEntityPage : public vui::PropertyPage {
  public:
   CEntityPage(CSystemSheet* sheet, PageSpec sheetDef);
 
-  const PageSpec& sheetDef() const { return spec_; }
+  const PageSpec& sheetDef() const { return pageDef_; }
   CSystemSheet* systemSheet() const { return sheet_; }
   EntityCombo* chooser() const { return chooser_; }
   STEPheader* current() const { return current_; }
   void setCurrent(STEPheader* e) { current_ = e; }
   std::vector<STEPheader*>& list() { return list_; }
-  int type() const { return spec_.type; }
-  bool isControl() const { return spec_.role == PageRole::Control; }
+  int type() const { return pageDef_.type; }
+  bool isControl() const { return pageDef_.role == PageRole::Control; }
   bool locked() const;  // the current entity is protected
 
   // The page's members: the value shown in each field (numbers, texts, references).
@@ -289,7 +289,7 @@ class CEntityPage : public vui::PropertyPage {
   QString appliedText() const;
 
   CSystemSheet* sheet_;
-  PageSpec spec_;
+  PageSpec pageDef_;
   EntityCombo* chooser_ = nullptr;
   FieldForm form_;
   std::unique_ptr<ControlCurve> curve_;

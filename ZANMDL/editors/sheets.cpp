@@ -10,7 +10,7 @@
 #include <cmath>
 
 #include "platform/settings.h"
-#include "specs.h"
+#include "sheettables.h"
 #include "zanmdl/pack_calc.h"
 
 namespace zed {

@@ -7,7 +7,7 @@
 
 #include "editor_test.h"
 #include "pages.h"
-#include "specs.h"
+#include "sheettables.h"
 #include "vexoui/questions.h"
 #include "zaneditors/editors.h"
 #include "zanmdl/editor_hooks.h"

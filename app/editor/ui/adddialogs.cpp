@@ -60,7 +60,7 @@ double& RememberedProjection() {
 
 // ---- Building --------------------------------------------------------------------------------
 
-BuildingDialog::BuildingDialog(const EditCommands::BuildingSpec& start, QWidget* parent) : QDialog(parent), spec_(start) {
+BuildingDialog::BuildingDialog(const EditCommands::BuildingSpec& start, QWidget* parent) : QDialog(parent), request_(start) {
   setObjectName("buildingDialog");
   setWindowTitle(QStringLiteral("Building"));
   new HelpKey(this, "kestra\\kestra-create_building.htm");
@@ -86,15 +86,15 @@ BuildingDialog::BuildingDialog(const EditCommands::BuildingSpec& start, QWidget*
 
 bool BuildingDialog::exchange(bool saving) {
   vui::DataExchange dx(saving);
-  dx.text(building_, spec_.building);
-  dx.text(room_, spec_.room);
-  dx.number(x_, spec_.x);
-  dx.number(y_, spec_.y);
-  dx.number(z_, spec_.z);
-  dx.number(rotation_, spec_.rotation);
-  dx.number(dx_, spec_.dx);
-  dx.number(dy_, spec_.dy);
-  dx.number(height_, spec_.height);
+  dx.text(building_, request_.building);
+  dx.text(room_, request_.room);
+  dx.number(x_, request_.x);
+  dx.number(y_, request_.y);
+  dx.number(z_, request_.z);
+  dx.number(rotation_, request_.rotation);
+  dx.number(dx_, request_.dx);
+  dx.number(dy_, request_.dy);
+  dx.number(height_, request_.height);
   return dx.ok();
 }
 

@@ -28,12 +28,12 @@ class BuildingDialog : public QDialog {
  public:
   // The origin starts at the reference point; extents and rotation as last used.
   BuildingDialog(const EditCommands::BuildingSpec& start, QWidget* parent = nullptr);
-  const EditCommands::BuildingSpec& wanted() const { return spec_; }
+  const EditCommands::BuildingSpec& wanted() const { return request_; }
   void accept() override;
 
  private:
   bool exchange(bool saving);
-  EditCommands::BuildingSpec spec_;
+  EditCommands::BuildingSpec request_;
   QLineEdit *building_, *room_, *x_, *y_, *z_, *rotation_, *dx_, *dy_, *height_;
 };
 
