@@ -17,11 +17,10 @@
 #include "koda/stepaggr.h"
 #include "platform/com.h"
 #include "platform/settings.h"
+#include "platform/run_program.h"
 #include "platform/testing.h"
 #include "qorn5/logfile.h"
 #include "zanmdl/entities.h"
-
-extern char** environ;
 
 namespace {
 namespace fs = std::filesystem;
@@ -29,33 +28,10 @@ namespace fs = std::filesystem;
 const char* const kHeatedZones[] = {"Upper 2", "Upper 3"};
 constexpr double kSetPoint = 21;
 
-std::string ReadText(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using plat::testing::ReadText;
 
 int RunCli(const std::vector<std::string>& args, const fs::path& dir) {
-  const fs::path out = dir / "stdout.txt", err = dir / "stderr.txt";
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  std::string program = VEXOCLI_PROGRAM;
-  std::vector<std::string> copy = args;
-  std::vector<char*> argv{program.data()};
-  for (std::string& a : copy) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  int code = -1;
-  pid_t pid = 0;
-  if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-  posix_spawn_file_actions_destroy(&actions);
-  return code;
+  return plat::testing::RunProgram(VEXOCLI_PROGRAM, args, dir);
 }
 
 template <class T>
