@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/run_program.h"
 #include "lumet/daylight.h"
 #include "platform/text.h"
 
@@ -25,10 +26,7 @@ namespace {
 
 fs::path TestDir() {
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  fs::path dir = fs::temp_directory_path() / ("lumet-tests-" + std::to_string(getpid())) / info->name();
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
+  return plat::testing::TestFolder("lumet-tests", info->name());
 }
 
 int RunCli(const std::vector<std::string>& args, const fs::path& out) {

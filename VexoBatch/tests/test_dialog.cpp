@@ -16,6 +16,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/run_program.h"
 #include "batch_dialog.h"
 #include "koda/step.h"
 #include "platform/messages.h"
@@ -36,11 +37,8 @@ std::string ReadText(const fs::path& p) {
 
 fs::path TestDir() {
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  // Per process: other worktrees run the same tests at the same time.
-  const fs::path dir = fs::temp_directory_path() / ("vexobatch-tests-" + std::to_string(::getpid())) / info->name();
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
+  // Per process: other checkouts run the same tests at the same time.
+  return plat::testing::TestFolder("vexobatch-tests", info->name());
 }
 
 // The example with its database and weather beside it, as a user keeps a project.

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/run_program.h"
 #include "fixtures.h"
 #include "koda/stepaggr.h"
 #include "platform/db.h"
@@ -49,11 +50,7 @@ void WriteText(const fs::path& p, const std::string& text) {
 // A fresh folder for the calling test, inside this process's own folder.
 fs::path TestDir() {
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  fs::path dir = fs::temp_directory_path() / ("vexocli-tests-" + std::to_string(getpid())) /
-                 (std::string(info->test_suite_name()) + "." + info->name());
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
+  return plat::testing::TestFolder("vexocli-tests", std::string(info->test_suite_name()) + "." + info->name());
 }
 
 // Runs a program with its output in `dir`; in `cwd` when one is given; with `env` added to

@@ -4,7 +4,9 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -14,6 +16,27 @@
 extern char** environ;
 
 namespace plat::testing {
+
+// A fresh, empty folder for a test: <tmp>/<prefix>-<pid>/<name>. The process's folder is
+// removed when the process ends, so runs leave nothing behind in the temporary folder.
+inline std::filesystem::path TestFolder(const std::string& prefix, const std::string& name) {
+  namespace fs = std::filesystem;
+  struct Roots {
+    std::vector<fs::path> paths;
+    ~Roots() {
+      std::error_code ec;
+      for (const fs::path& p : paths) fs::remove_all(p, ec);
+    }
+  };
+  static Roots roots;
+  const fs::path root = fs::temp_directory_path() / (prefix + "-" + std::to_string(::getpid()));
+  if (std::find(roots.paths.begin(), roots.paths.end(), root) == roots.paths.end()) roots.paths.push_back(root);
+  const fs::path dir = root / name;
+  std::error_code ec;
+  fs::remove_all(dir, ec);
+  fs::create_directories(dir);
+  return dir;
+}
 
 inline std::string ReadText(const std::filesystem::path& p) {
   std::ifstream in(p, std::ios::binary);
