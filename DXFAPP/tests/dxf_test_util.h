@@ -8,15 +8,13 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/run_program.h"
+
 namespace cadora_test {
 
 inline std::filesystem::path TestDir() {
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                              ("cadora-tests-" + std::to_string(::getpid())) / info->name();
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
-  return dir;
+  return plat::testing::TestFolder("cadora-tests", info->name());
 }
 
 // Runs the drawing writer; false when no python3 with ezdxf is found.
