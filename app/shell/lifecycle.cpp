@@ -1,13 +1,18 @@
 #include "lifecycle.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "ecorb/iecorb.h"
 #include "mainframe.h"
 #include "platform/settings.h"
 #include "platform/messages.h"
+#include "vexoui/screens.h"
 #include "zanmdl/entities.h"
 
 namespace vexo {
@@ -62,6 +67,24 @@ void RunLifeCycle(CSplitterFrame& frame) {
   // layers and lifetimes it fills in.
   frame.SetModel(model, false);
   ecorb->ShowDialog(model);
+}
+
+void AddLifeCycleScreen() {
+  vui::AddScreen(QStringLiteral("lifeCycle"), [](QWidget* main) -> QWidget* {
+    auto* frame = dynamic_cast<CSplitterFrame*>(main);
+    if (!frame || !LifeCycleEnabled(*frame)) return nullptr;
+    auto open = [] {
+      std::vector<QDialog*> out;
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible() && d->windowTitle() == "ECORB") out.push_back(d);
+      return out;
+    };
+    const std::vector<QDialog*> before = open();
+    RunLifeCycle(*frame);
+    for (QDialog* d : open())
+      if (std::find(before.begin(), before.end(), d) == before.end()) return d;
+    return nullptr;
+  });
 }
 
 }  // namespace vexo

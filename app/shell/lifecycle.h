@@ -11,4 +11,8 @@ class CSplitterFrame;
 bool LifeCycleEnabled(const CSplitterFrame& frame);
 void RunLifeCycle(CSplitterFrame& frame);
 
+// The assessment window of the open project among the pictures of --screenshots, when the
+// component is registered.
+void AddLifeCycleScreen();
+
 }  // namespace vexo

@@ -245,6 +245,7 @@ void CSplitterFrame::buildClient() {
     return Vector(v.x - e.x, v.y - e.y, v.z - e.z);
   };
   PlanViews::AddScreens();
+  AddLifeCycleScreen();
   for (int r = 0; r < 2; ++r)
     for (int c = 0; c < 2; ++c) plans_->setPane(r, c, views_->pane(2 * r + c));
   splitter_->addWidget(tree_);
