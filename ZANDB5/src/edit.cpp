@@ -118,62 +118,61 @@ void MaterialRow::Store(CMaterialSet& s) const {
   s.SetField(CMaterialSet::kName, name);
 }
 
-void ConstRow::Load(const CConstMaterialSet& s) {
-  cp = s.GetDouble(CConstMaterialSet::kCp);
-  lambda = s.GetDouble(CConstMaterialSet::kLambda);
+namespace {
+
+// The number columns of a row: loaded, stored and tested for "nothing entered" alike.
+template <class Row>
+struct NumberField {
+  int column;
+  double Row::*value;
+};
+
+template <class Row, class Set, size_t N>
+void LoadNumbers(const Set& s, Row& row, const NumberField<Row> (&fields)[N]) {
+  for (const NumberField<Row>& f : fields) row.*f.value = s.GetDouble(f.column);
 }
-void ConstRow::Store(CConstMaterialSet& s) const {
-  s.SetField(CConstMaterialSet::kCp, cp);
-  s.SetField(CConstMaterialSet::kLambda, lambda);
+template <class Row, class Set, size_t N>
+void StoreNumbers(Set& s, const Row& row, const NumberField<Row> (&fields)[N]) {
+  for (const NumberField<Row>& f : fields) s.SetField(f.column, row.*f.value);
+}
+template <class Row, size_t N>
+bool NumbersZero(const Row& row, const NumberField<Row> (&fields)[N]) {
+  for (const NumberField<Row>& f : fields)
+    if (row.*f.value != 0) return false;
+  return true;
 }
 
-void EnvRow::Load(const CEnvMaterialSet& s) {
-  grossEnergy = s.GetDouble(CEnvMaterialSet::kGrossEnergy);
-  coal = s.GetDouble(CEnvMaterialSet::kCoal);
-  oil = s.GetDouble(CEnvMaterialSet::kOil);
-  naturalGas = s.GetDouble(CEnvMaterialSet::kNaturalGas);
-  co2 = s.GetDouble(CEnvMaterialSet::kCo2);
-  so2 = s.GetDouble(CEnvMaterialSet::kSo2);
-  nox = s.GetDouble(CEnvMaterialSet::kNox);
-}
-void EnvRow::Store(CEnvMaterialSet& s) const {
-  s.SetField(CEnvMaterialSet::kGrossEnergy, grossEnergy);
-  s.SetField(CEnvMaterialSet::kCoal, coal);
-  s.SetField(CEnvMaterialSet::kOil, oil);
-  s.SetField(CEnvMaterialSet::kNaturalGas, naturalGas);
-  s.SetField(CEnvMaterialSet::kCo2, co2);
-  s.SetField(CEnvMaterialSet::kSo2, so2);
-  s.SetField(CEnvMaterialSet::kNox, nox);
-}
-bool EnvRow::IsEmpty() const {
-  return grossEnergy == 0 && coal == 0 && oil == 0 && naturalGas == 0 && co2 == 0 && so2 == 0 && nox == 0;
-}
+}  // namespace
 
-void FinishRow::Load(const CFinishMaterialSet& s) {
-  emissivity = s.GetDouble(CFinishMaterialSet::kEmissivity);
-  solarAbsorptance = s.GetDouble(CFinishMaterialSet::kSolarAbsorptance);
-  reflectance = s.GetDouble(CFinishMaterialSet::kReflectance);
-  roughness = s.GetDouble(CFinishMaterialSet::kRoughness);
-  specularity = s.GetDouble(CFinishMaterialSet::kSpecularity);
-  red = s.GetDouble(CFinishMaterialSet::kRed);
-  green = s.GetDouble(CFinishMaterialSet::kGreen);
-  blue = s.GetDouble(CFinishMaterialSet::kBlue);
-}
+const NumberField<ConstRow> kConstFields[] = {{CConstMaterialSet::kCp, &ConstRow::cp},
+                                              {CConstMaterialSet::kLambda, &ConstRow::lambda}};
+void ConstRow::Load(const CConstMaterialSet& s) { LoadNumbers(s, *this, kConstFields); }
+void ConstRow::Store(CConstMaterialSet& s) const { StoreNumbers(s, *this, kConstFields); }
+
+const NumberField<EnvRow> kEnvFields[] = {
+    {CEnvMaterialSet::kGrossEnergy, &EnvRow::grossEnergy}, {CEnvMaterialSet::kCoal, &EnvRow::coal},
+    {CEnvMaterialSet::kOil, &EnvRow::oil},                 {CEnvMaterialSet::kNaturalGas, &EnvRow::naturalGas},
+    {CEnvMaterialSet::kCo2, &EnvRow::co2},                 {CEnvMaterialSet::kSo2, &EnvRow::so2},
+    {CEnvMaterialSet::kNox, &EnvRow::nox}};
+void EnvRow::Load(const CEnvMaterialSet& s) { LoadNumbers(s, *this, kEnvFields); }
+void EnvRow::Store(CEnvMaterialSet& s) const { StoreNumbers(s, *this, kEnvFields); }
+bool EnvRow::IsEmpty() const { return NumbersZero(*this, kEnvFields); }
+
+const NumberField<FinishRow> kFinishFields[] = {
+    {CFinishMaterialSet::kEmissivity, &FinishRow::emissivity},
+    {CFinishMaterialSet::kSolarAbsorptance, &FinishRow::solarAbsorptance},
+    {CFinishMaterialSet::kReflectance, &FinishRow::reflectance},
+    {CFinishMaterialSet::kRoughness, &FinishRow::roughness},
+    {CFinishMaterialSet::kSpecularity, &FinishRow::specularity},
+    {CFinishMaterialSet::kRed, &FinishRow::red},
+    {CFinishMaterialSet::kGreen, &FinishRow::green},
+    {CFinishMaterialSet::kBlue, &FinishRow::blue}};
+void FinishRow::Load(const CFinishMaterialSet& s) { LoadNumbers(s, *this, kFinishFields); }
 void FinishRow::Store(CFinishMaterialSet& s) const {
-  s.SetField(CFinishMaterialSet::kEmissivity, emissivity);
-  s.SetField(CFinishMaterialSet::kSolarAbsorptance, solarAbsorptance);
-  s.SetField(CFinishMaterialSet::kReflectance, reflectance);
+  StoreNumbers(s, *this, kFinishFields);
   s.SetField(CFinishMaterialSet::kSurfaceResist, 0.0);
-  s.SetField(CFinishMaterialSet::kRoughness, roughness);
-  s.SetField(CFinishMaterialSet::kSpecularity, specularity);
-  s.SetField(CFinishMaterialSet::kRed, red);
-  s.SetField(CFinishMaterialSet::kGreen, green);
-  s.SetField(CFinishMaterialSet::kBlue, blue);
 }
-bool FinishRow::IsEmpty() const {
-  return emissivity == 0 && solarAbsorptance == 0 && reflectance == 0 && roughness == 0 && specularity == 0 &&
-         red == 0 && green == 0 && blue == 0;
-}
+bool FinishRow::IsEmpty() const { return NumbersZero(*this, kFinishFields); }
 
 void GlazingRow::Load(const CGlazingMaterialSet& s) {
   diffuse = s.GetDouble(CGlazingMaterialSet::kDiffuseTransm);
@@ -198,25 +197,19 @@ double GlazingRow::Transmittance(double theta) const {
   return f >= 0 ? a[0] * std::min(1.0, f) : 0;
 }
 
+const NumberField<GlazingExRow> kGlazingExFields[] = {
+    {CGlazingMatExSet::kTau, &GlazingExRow::tau},         {CGlazingMatExSet::kRefl, &GlazingExRow::refl},
+    {CGlazingMatExSet::kAbsorp, &GlazingExRow::absorp},   {CGlazingMatExSet::kAbsorp2, &GlazingExRow::absorp2},
+    {CGlazingMatExSet::kRefl2, &GlazingExRow::refl2}};
 void GlazingExRow::Load(const CGlazingMatExSet& s) {
-  tau = s.GetDouble(CGlazingMatExSet::kTau);
-  refl = s.GetDouble(CGlazingMatExSet::kRefl);
-  absorp = s.GetDouble(CGlazingMatExSet::kAbsorp);
+  LoadNumbers(s, *this, kGlazingExFields);
   source = s.GetText(CGlazingMatExSet::kSource);
-  absorp2 = s.GetDouble(CGlazingMatExSet::kAbsorp2);
-  refl2 = s.GetDouble(CGlazingMatExSet::kRefl2);
 }
 void GlazingExRow::Store(CGlazingMatExSet& s) const {
-  s.SetField(CGlazingMatExSet::kTau, tau);
-  s.SetField(CGlazingMatExSet::kRefl, refl);
-  s.SetField(CGlazingMatExSet::kAbsorp, absorp);
+  StoreNumbers(s, *this, kGlazingExFields);
   s.SetField(CGlazingMatExSet::kSource, source);
-  s.SetField(CGlazingMatExSet::kAbsorp2, absorp2);
-  s.SetField(CGlazingMatExSet::kRefl2, refl2);
 }
-bool GlazingExRow::IsEmpty() const {
-  return tau == 0 && refl == 0 && absorp == 0 && refl2 == 0 && absorp2 == 0 && source.empty();
-}
+bool GlazingExRow::IsEmpty() const { return NumbersZero(*this, kGlazingExFields) && source.empty(); }
 
 void FrameRow::Load(const CFrameMaterialSet& s) { uValue = s.GetDouble(CFrameMaterialSet::kUValue); }
 void FrameRow::Store(CFrameMaterialSet& s) const { s.SetField(CFrameMaterialSet::kUValue, uValue); }
@@ -234,30 +227,14 @@ void PvRow::Store(CPvMaterialSet& s) const {
   s.SetField(CPvMaterialSet::kShadEff, shadEff);
 }
 
-void MoistRow::Load(const CMoistMaterialSet& s) {
-  dtfreez = s.GetDouble(CMoistMaterialSet::kDtFreez);
-  lambda = s.GetDouble(CMoistMaterialSet::kLambda);
-  lambdauw = s.GetDouble(CMoistMaterialSet::kLambdaUw);
-  lambdaui = s.GetDouble(CMoistMaterialSet::kLambdaUi);
-  tclambda = s.GetDouble(CMoistMaterialSet::kTcLambda);
-  ucr = s.GetDouble(CMoistMaterialSet::kUcr);
-  ucap = s.GetDouble(CMoistMaterialSet::kUcap);
-  uvac = s.GetDouble(CMoistMaterialSet::kUvac);
-}
-void MoistRow::Store(CMoistMaterialSet& s) const {
-  s.SetField(CMoistMaterialSet::kDtFreez, dtfreez);
-  s.SetField(CMoistMaterialSet::kLambda, lambda);
-  s.SetField(CMoistMaterialSet::kLambdaUw, lambdauw);
-  s.SetField(CMoistMaterialSet::kLambdaUi, lambdaui);
-  s.SetField(CMoistMaterialSet::kTcLambda, tclambda);
-  s.SetField(CMoistMaterialSet::kUcr, ucr);
-  s.SetField(CMoistMaterialSet::kUcap, ucap);
-  s.SetField(CMoistMaterialSet::kUvac, uvac);
-}
-bool MoistRow::IsEmpty() const {
-  return dtfreez == 0 && lambda == 0 && lambdauw == 0 && lambdaui == 0 && tclambda == 0 && ucr == 0 &&
-         ucap == 0 && uvac == 0;
-}
+const NumberField<MoistRow> kMoistFields[] = {
+    {CMoistMaterialSet::kDtFreez, &MoistRow::dtfreez},   {CMoistMaterialSet::kLambda, &MoistRow::lambda},
+    {CMoistMaterialSet::kLambdaUw, &MoistRow::lambdauw}, {CMoistMaterialSet::kLambdaUi, &MoistRow::lambdaui},
+    {CMoistMaterialSet::kTcLambda, &MoistRow::tclambda}, {CMoistMaterialSet::kUcr, &MoistRow::ucr},
+    {CMoistMaterialSet::kUcap, &MoistRow::ucap},         {CMoistMaterialSet::kUvac, &MoistRow::uvac}};
+void MoistRow::Load(const CMoistMaterialSet& s) { LoadNumbers(s, *this, kMoistFields); }
+void MoistRow::Store(CMoistMaterialSet& s) const { StoreNumbers(s, *this, kMoistFields); }
+bool MoistRow::IsEmpty() const { return NumbersZero(*this, kMoistFields); }
 
 void ElementRow::Load(const CBuildElemSet& s) {
   sfb = s.GetText(CBuildElemSet::kSfb);

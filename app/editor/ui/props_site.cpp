@@ -166,16 +166,31 @@ bool CSiteProperty::onOK() {
 // ---- Ground and room temperature -----------------------------------------------------------
 
 namespace {
-// The two columns "Temp (°C)" and "Humidity (kg/kg)" of a maximum and a minimum row.
-void ColumnTitles(QGridLayout* g, QWidget* parent) {
-  g->addWidget(new QLabel(QStringLiteral("Temp (°C)"), parent), 0, 1);
-  g->addWidget(new QLabel(QStringLiteral("Humidity (kg/kg)"), parent), 0, 2);
-}
 QLineEdit* NumberCell(QWidget* parent, QGridLayout* g, int row, int col, const char* name) {
   auto* e = new QLineEdit(parent);
   e->setObjectName(name);
   g->addWidget(e, row, col);
   return e;
+}
+
+// The annual variation of a temperature and a humidity: a maximum row, its date, a minimum row.
+struct AnnualCells {
+  QLineEdit *maxT, *maxX, *date, *minT, *minX;
+};
+AnnualCells AnnualVariation(QWidget* parent, QGridLayout* g, QVBoxLayout* body, const char* const (&names)[4]) {
+  g->addWidget(new QLabel(QStringLiteral("Temp (°C)"), parent), 0, 1);
+  g->addWidget(new QLabel(QStringLiteral("Humidity (kg/kg)"), parent), 0, 2);
+  AnnualCells c{};
+  g->addWidget(new QLabel(QStringLiteral("Maximum"), parent), 1, 0);
+  c.maxT = NumberCell(parent, g, 1, 1, names[0]);
+  c.maxX = NumberCell(parent, g, 1, 2, names[1]);
+  g->addWidget(new QLabel(QStringLiteral("At Date (dd.mm)"), parent), 2, 0);
+  c.date = NumberCell(parent, g, 2, 1, "maxAtDate");
+  g->addWidget(new QLabel(QStringLiteral("Minimum"), parent), 3, 0);
+  c.minT = NumberCell(parent, g, 3, 1, names[2]);
+  c.minX = NumberCell(parent, g, 3, 2, names[3]);
+  body->addWidget(new QLabel(QStringLiteral("Annual cos variation, maximum at given date dropping to minimum."), parent));
+  return c;
 }
 }  // namespace
 
@@ -185,17 +200,8 @@ CGroundProperty::CGroundProperty(Ground* ground, const PropertyContext& context)
   QGridLayout* n = addGrid();
   nameEdit_ = addEdit(n, 0, QStringLiteral("Name"), "name");
   nameEdit_->setMaxLength(63);
-  QGridLayout* g = addGrid();
-  ColumnTitles(g, this);
-  g->addWidget(new QLabel(QStringLiteral("Maximum"), this), 1, 0);
-  maxT_e_ = NumberCell(this, g, 1, 1, "maxTemp");
-  maxX_e_ = NumberCell(this, g, 1, 2, "maxHumidity");
-  g->addWidget(new QLabel(QStringLiteral("At Date (dd.mm)"), this), 2, 0);
-  date_e_ = NumberCell(this, g, 2, 1, "maxAtDate");
-  g->addWidget(new QLabel(QStringLiteral("Minimum"), this), 3, 0);
-  minT_e_ = NumberCell(this, g, 3, 1, "minTemp");
-  minX_e_ = NumberCell(this, g, 3, 2, "minHumidity");
-  body()->addWidget(new QLabel(QStringLiteral("Annual cos variation, maximum at given date dropping to minimum."), this));
+  const AnnualCells c = AnnualVariation(this, addGrid(), body(), {"maxTemp", "maxHumidity", "minTemp", "minHumidity"});
+  maxT_e_ = c.maxT, maxX_e_ = c.maxX, date_e_ = c.date, minT_e_ = c.minT, minX_e_ = c.minX;
   name_ = ground->Id();
   date_ = ground->MaxAtDate().c_str();
   maxT_ = ground->MaxTemp(), maxX_ = ground->MaxHumidity(), minT_ = ground->MinTemp(), minX_ = ground->MinHumidity();
@@ -226,17 +232,8 @@ CRoomTempProperty::CRoomTempProperty(RoomTemp* temp, const PropertyContext& cont
   QGridLayout* n = addGrid();
   nameEdit_ = addEdit(n, 0, QStringLiteral("Name"), "name");
   nameEdit_->setMaxLength(63);
-  QGridLayout* g = addGrid();
-  ColumnTitles(g, this);
-  g->addWidget(new QLabel(QStringLiteral("Maximum"), this), 1, 0);
-  tMax_e_ = NumberCell(this, g, 1, 1, "tMax");
-  xMax_e_ = NumberCell(this, g, 1, 2, "xMax");
-  g->addWidget(new QLabel(QStringLiteral("At Date (dd.mm)"), this), 2, 0);
-  date_e_ = NumberCell(this, g, 2, 1, "maxAtDate");
-  g->addWidget(new QLabel(QStringLiteral("Minimum"), this), 3, 0);
-  tMin_e_ = NumberCell(this, g, 3, 1, "tMin");
-  xMin_e_ = NumberCell(this, g, 3, 2, "xMin");
-  body()->addWidget(new QLabel(QStringLiteral("Annual cos variation, maximum at given date dropping to minimum."), this));
+  const AnnualCells c = AnnualVariation(this, addGrid(), body(), {"tMax", "xMax", "tMin", "xMin"});
+  tMax_e_ = c.maxT, xMax_e_ = c.maxX, date_e_ = c.date, tMin_e_ = c.minT, xMin_e_ = c.minX;
   QGridLayout* d = addGroup(QStringLiteral("Day Variation"));
   dt_e_ = NumberCell(this, d, 0, 1, "dt");
   dx_e_ = NumberCell(this, d, 0, 2, "dx");
