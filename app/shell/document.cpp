@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "commands.h"
 #include "editor/undo_store.h"
@@ -687,6 +688,35 @@ void CZanDoc::OnInsertProject() {
 
 // ---- The wizard's project --------------------------------------------------------------------
 
+// A template part may bring a project record (period, time step, options) and defaults (the
+// elements of new surfaces). The new project takes from the record what it has not set and
+// keeps one project record and one defaults record: a second of either would never be used.
+static void TakeTemplateRecords(STEPmodel* model) {
+  auto* project = static_cast<ZanProject*>(model->FindFirst(ZanProject::kType));
+  std::vector<STEPheader*> extra;
+  bool defaults = false;
+  for (STEPheader* h = model->Inst(); h; h = h->NextHead()) {
+    if (h->Type() == Defaults::kType) {
+      if (defaults) extra.push_back(h);
+      defaults = true;
+    }
+    if (h->Type() != ZanProject::kType || h == project) continue;
+    auto* part = static_cast<ZanProject*>(h);
+    if (project->Tstep() < 1) {
+      project->Tstep(part->Tstep());
+      project->Options(part->Options());
+      project->LayerThick(part->LayerThick());
+    }
+    if (project->StartTime().IsEmpty() && project->EndTime().IsEmpty()) {
+      project->StartTime(part->StartTime().c_str());
+      project->EndTime(part->EndTime().c_str());
+    }
+    if (!project->HasDesignParm()) project->HasDesignParm(part->HasDesignParm());
+    extra.push_back(h);
+  }
+  for (STEPheader* h : extra) delete h;
+}
+
 bool CZanDoc::CreateFromWizard(const QString& name, const QString& folder, const QString& database, bool office,
                                bool dwelling) {
   if (!frame_) return false;
@@ -713,6 +743,7 @@ bool CZanDoc::CreateFromWizard(const QString& name, const QString& folder, const
     for (const QString& part : parts) model_->Read(true, Local(programs + part).c_str());
   }
   model_->Name(Local(file).c_str());
+  TakeTemplateRecords(model_.get());
   for (STEPheader* h = model_->Inst(); h; h = h->NextHead())
     if (h->Type() == TimeDefinition::kType) static_cast<TimeDefinition*>(h)->Protect(1);
   // The saved file does not hold the template parts yet.

@@ -206,6 +206,11 @@ void CSplitterFrame::buildClient() {
   host.cleanGeometry = [this] {
     if (doc_) doc_->CleanGeometry(false);
   };
+  // Add Site: the site dialog of the model's editors, weather files offered from the Climate folder.
+  host.getSite = [this](Building* building, const std::string& folder) {
+    building->GetSite(folder.c_str(), nullptr);
+    if (doc_) doc_->SetModifiedFlag(true);
+  };
   // The tree's Delete of a room, face, element or building is the plan view's, for the object
   // the tree names: a vertex or edge picked earlier in a view is not what the person meant.
   host.planDelete = [this] {

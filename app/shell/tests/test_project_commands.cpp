@@ -10,6 +10,8 @@
 #include <QTest>
 
 #include <cmath>
+#include <set>
+#include <string>
 
 #include "commands.h"
 #include "document.h"
@@ -220,6 +222,53 @@ TEST(ProjectInsert, TransformsAndSkipsTheProjectRecord) {
 
 // The wizard: Next follows the name, the database page names <name>.mdb and needs a database,
 // Finish makes the project file and its database copy and leaves the project to be saved.
+// Each profile adds its systems; every new project gets the people part with the project's
+// period, a site, default elements and protected time definitions.
+TEST(ProjectWizard, TemplatePartsOfTheChosenProfiles) {
+  struct Case {
+    bool office, dwelling;
+    std::set<std::string> systems;
+  };
+  const Case cases[] = {
+      {false, false, {}},
+      {true, false, {"Office people", "Office equipment", "Office heating", "Office cooling", "Office ventilation",
+                     "Office infiltration"}},
+      {false, true, {"Dwelling people", "Dwelling equipment", "Dwelling heating", "Dwelling ventilation",
+                     "Dwelling infiltration"}},
+  };
+  for (const Case& c : cases) {
+    const fs::path dir = Folder("profiles");
+    Example(dir);
+    vui::ScriptedQuestions q;
+    vexo::CZanApp app;
+    ASSERT_TRUE(app.InitInstance());
+    ASSERT_TRUE(app.document()->CreateFromWizard("p", Q(dir), Q(dir / "Standard.zandb"), c.office, c.dwelling));
+    STEPmodel* m = app.mainFrame()->Model();
+    std::set<std::string> systems;
+    int projects = 0, defaults = 0, people = 0, times = 0;
+    for (STEPheader* h = m->Inst(); h; h = h->NextHead()) {
+      if (h->Type() == System::kType) systems.insert(h->Id());
+      projects += h->Type() == ZanProject::kType;
+      defaults += h->Type() == Defaults::kType;
+      people += h->Type() == People::kType && std::string(h->Id()) == "Adult, sitting";
+      if (h->Type() == TimeDefinition::kType) {
+        ++times;
+        EXPECT_EQ(static_cast<TimeDefinition*>(h)->Protect(), 1) << h->Id();
+      }
+    }
+    EXPECT_EQ(systems, c.systems) << c.office << c.dwelling;
+    EXPECT_EQ(projects, 1);
+    EXPECT_EQ(defaults, 1);
+    EXPECT_EQ(people, 1);
+    EXPECT_GE(times, 5);
+    EXPECT_STREQ(Project(app)->EndTime().c_str(), "2001.12.31");
+    EXPECT_EQ(Project(app)->Tstep(), 2);
+    EXPECT_EQ(std::string(Project(app)->Database().c_str()), (dir / "p.mdb").string());  // not the part's
+    EXPECT_TRUE(m->FindFirst(Site::kType));
+    app.document()->SetModifiedFlag(false);
+  }
+}
+
 TEST(ProjectWizard, PagesAndTheNewProject) {
   const fs::path dir = Folder("wizard");
   Example(dir);
