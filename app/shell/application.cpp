@@ -27,6 +27,7 @@
 #include "platform/version.h"
 #include "qorn5sheet.h"
 #include "simscreens.h"
+#include "ombrix_view.h"
 #include "vexoui/messages.h"
 #include "vexoui/questions.h"
 #include "vexoui/screens.h"
@@ -87,6 +88,24 @@ QWidget* SimulationArea(CSplitterFrame& f) {
   host.project = [&f] { return f.GetProject(); };
   return new CQorn5View(host, &f);
 }
+
+// The sun and shadow tool over the frame's model, seen from the 3D pane's eye.
+SunHost SunHostOf(QWidget* main) {
+  SunHost host;
+  auto* f = qobject_cast<CSplitterFrame*>(main);
+  if (!f) return host;
+  host.model = [f] { return f->document() ? f->document()->model() : nullptr; };
+  host.viewPoints = [f](Vector& eye, Vector& target) {
+    if (!f->planViews()) return false;
+    const plan::ViewState& s = f->planViews()->state();
+    eye = Vector(s.marker[plan::kEye].x, s.marker[plan::kEye].y, s.marker[plan::kEye].z);
+    target = Vector(s.marker[plan::kViewPoint].x, s.marker[plan::kViewPoint].y, s.marker[plan::kViewPoint].z);
+    return true;
+  };
+  host.statusText = [f](const QString& text) { f->SetStatusText(text); };
+  host.menuBar = f->menuBar();
+  return host;
+}
 }  // namespace
 
 CZanApp::CZanApp() {
@@ -104,6 +123,8 @@ CZanApp::CZanApp() {
     RegisterPropertyWindows();
     lumet::AddDaylightScreens([this] { return frame_ ? frame_->Model() : nullptr; });
     CSplitterFrame::SetWorkAreaMaker(2, SimulationArea);
+    CSplitterFrame::SetWorkAreaMaker(1, [](CSplitterFrame& f) -> QWidget* { return new COmbrixView(SunHostOf(&f), &f); });
+    AddSunScreens(SunHostOf);
     vui::AddScreen("browse", [](QWidget* main) -> QWidget* {
       auto* frame = qobject_cast<CSplitterFrame*>(main);
       if (!frame || !frame->document()) return nullptr;

@@ -1,0 +1,293 @@
+// The sun and shadow model on small buildings made in code: sunlit areas of openings through the
+// depth of the wall and under an overhang, the horizon, PV arrays and light through inner
+// openings. Expected areas are worked out by hand from the sun's altitude and the geometry.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "fixtures.h"
+#include "ombrix_model.h"
+#include "zanmdl/entities.h"
+
+using Ombrix::XFaceSide;
+using Ombrix::XHole;
+using Ombrix::XRoom;
+
+namespace {
+
+constexpr double kRad = kGeomPi / 180.0;
+constexpr int kEquinox = 80;  // 21 March
+
+// A model with its sun at a latitude on the meridian of its time zone.
+struct Scene {
+  ZanTotalModel m;
+  std::unique_ptr<Location> where;
+  std::unique_ptr<OmbrixModel> model;
+
+  void Make(Building* b, double latitude, double rotation = 0) {
+    b->Initialize();
+    where = std::make_unique<Location>(&m);
+    where->Latitude(latitude);
+    where->Longitude(15);
+    where->TimeZone(1);
+    model = std::make_unique<OmbrixModel>();
+    model->sun.Locate(where.get(), 2002);
+    model->sun.Date(kEquinox, 0);
+    model->rotation.RotZ(rotation);
+    model->Build(b);
+  }
+  // The hour of the day at which the sun crosses the meridian.
+  double SolarNoon() {
+    double a = 8, b = 16;
+    for (int i = 0; i < 60; ++i) {
+      const double h = (a + b) / 2;
+      model->sun.Time(h);
+      (model->sun.Az() < 0 ? a : b) = h;
+    }
+    return (a + b) / 2;
+  }
+  double NoonAltitude(double latitude) { return (90 - latitude + model->sun.Declination()) * kRad; }
+};
+
+// Walls, floors and ceilings of a given thickness, so that the rooms get inner shells.
+void Thick(ZanTotalModel& m, fixtures::Project& p, double thickness = 0.3) {
+  auto* element = new BuildingElement(&m);
+  element->Thickness(thickness);
+  for (fixtures::RoomParts& r : p.rooms) {
+    r.floor_element->OfType(element);
+    r.ceiling_element->OfType(element);
+    for (Construction* w : r.wall_elements) w->OfType(element);
+  }
+}
+
+// The outer face side of the first room whose model face is f, and its hole of element e.
+XFaceSide* SideOf(OmbrixModel& model, Face* f) {
+  for (XRoom* R : model.Rooms())
+    for (XFaceSide* S : R->faceSides)
+      if (S->faceSide && S->faceSide->HasFace() == f) return S;
+  return nullptr;
+}
+XHole* HoleOf(XFaceSide* S, STEPheader* e) {
+  if (S)
+    for (XHole* H : S->holes)
+      if (H->element == e) return H;
+  return nullptr;
+}
+double SunlitArea(const XRoom* R) {
+  double a = 0;
+  for (XFaceSide* S : R->faceSides)
+    if (S->sunlit) a += S->sunlit->Area();
+  return a;
+}
+
+// ---- A window in a south wall: the wall's depth and the sun's direction ----------------
+
+struct DepthCase {
+  double latitude;  // the noon altitude is 90 - latitude + declination
+  double rotation;  // degrees between the sun's azimuth and the wall's normal
+  const char* what;
+};
+
+class WindowDepth : public ::testing::TestWithParam<DepthCase> {};
+
+TEST_P(WindowDepth, SunlitAreaFollowsTheShiftThroughTheWall) {
+  const DepthCase c = GetParam();
+  Scene s;
+  fixtures::WallWithWindow w = fixtures::MakeWallWithWindow(&s.m);
+  Thick(s.m, w.project);
+  s.Make(w.project.building, c.latitude, c.rotation);
+  s.model->ShadeAt(s.SolarNoon());
+
+  XFaceSide* S = SideOf(*s.model, w.wall);
+  ASSERT_TRUE(S && S->outside);
+  XHole* H = HoleOf(S, w.window);
+  ASSERT_TRUE(H);
+  const double t = std::fabs(S->planeZ() - S->outside->planeZ());  // inner shell to outer face
+  ASSERT_GT(t, 0.1);
+  const double alt = s.NoonAltitude(c.latitude), psi = c.rotation * kRad;
+  const double width = std::max(0.0, 2.0 - t * std::tan(psi));
+  const double height = std::max(0.0, 1.2 - t * std::tan(alt) / std::cos(psi));
+  EXPECT_NEAR(H->sunlitArea, width * height, 0.01 * 2.4) << c.what;
+  EXPECT_NEAR(H->area, 2.4, 1e-9);
+  EXPECT_EQ(H->direct + H->diffuse, 0.0) << "no weather: geometry only";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sun, WindowDepth,
+    ::testing::Values(DepthCase{89.0, 0, "sun square to the wall: the whole opening"},
+                      DepthCase{55.4, 0, "noon sun: the top strip is in the reveal"},
+                      DepthCase{30.0, 30, "sun from aside and above"},
+                      DepthCase{55.4, 85, "grazing sun: the reveal hides the opening"}));
+
+TEST(Overhang, SouthWindowAtEquinoxNoonMatchesTheHandValue) {
+  Scene s;
+  fixtures::WallWithWindow w = fixtures::MakeWallWithWindow(&s.m);
+  Thick(s.m, w.project);
+  // A neighbouring building as a 1 m deep slab over the window, flush with its top (z 2.2).
+  fixtures::Project slab;
+  slab.building = new Building(&s.m);
+  fixtures::TopologyBuilder b(&s.m);
+  fixtures::AddPrismRoom(b, slab, {{1, -1}, {4, -1}, {4, 0}, {1, 0}}, 2.2, 2.4);
+  const double latitude = 55.4;
+  s.Make(w.project.building, latitude);
+  slab.building->Initialize();
+  auto caster = std::make_unique<OmbrixModel>();
+  caster->Build(slab.building);
+  s.model->AddOther(std::move(caster));
+  s.model->ShadeAt(s.SolarNoon());
+
+  XFaceSide* S = SideOf(*s.model, w.wall);
+  ASSERT_TRUE(S);
+  XHole* H = HoleOf(S, w.window);
+  ASSERT_TRUE(H && S->shadow);
+  const double depth = 1.0, t = std::fabs(S->planeZ() - S->outside->planeZ());
+  const double shaded = std::max(depth, t) * std::tan(s.NoonAltitude(latitude));
+  const double hand = 2.0 * (1.2 - shaded);
+  EXPECT_NEAR(H->sunlitArea, hand, 0.01 * hand);
+  // The slab's top and front cast pieces that share an edge: merged into one.
+  EXPECT_EQ(S->shadow->Polygons(), 1);
+}
+
+TEST(Horizon, SunBelowItClearsEveryResult) {
+  Scene s;
+  fixtures::WallWithWindow w = fixtures::MakeWallWithWindow(&s.m);
+  s.Make(w.project.building, 55.4);
+  const double noon = s.SolarNoon();
+  s.model->ShadeAt(noon);
+  XFaceSide* S = SideOf(*s.model, w.wall);
+  XHole* H = HoleOf(S, w.window);
+  ASSERT_TRUE(H);
+  ASSERT_GT(H->sunlitArea, 0.5);
+  s.model->minAltitude = 80 * kRad;
+  s.model->ShadeAt(noon);
+  for (XRoom* R : s.model->Rooms())
+    for (XFaceSide* F : R->faceSides) {
+      EXPECT_FALSE(F->sunlit);
+      EXPECT_FALSE(F->shadow);
+      EXPECT_TRUE(F->patches.IsEmpty());
+      for (XHole* G : F->holes) {
+        EXPECT_EQ(G->sunlitArea, 0.0);
+        EXPECT_TRUE(G->sunlit.IsEmpty());
+      }
+    }
+}
+
+// ---- PV arrays ----------------------------------------------------------------------------
+
+struct PvCase {
+  double frameDist, activeAreaPercent;
+  double outlineArea, activeFactor;
+};
+
+class PvSetup : public ::testing::TestWithParam<PvCase> {};
+
+TEST_P(PvSetup, FrameShrinksTheOutlineAndActiveAreaIsItsComplement) {
+  const PvCase c = GetParam();
+  Scene s;
+  fixtures::Project p = fixtures::MakeBoxRoom(&s.m);
+  fixtures::TopologyBuilder b(&s.m);
+  // A 2 x 1 m array on the roof.
+  Face* face = b.Polygon({{1, 1, 3}, {3, 1, 3}, {3, 2, 3}, {1, 2, 3}});
+  b.AddSide(face, nullptr);
+  b.AddSide(face, nullptr);
+  auto* pv = new PvArray(&s.m);
+  pv->represented_by = face;
+  pv->FrameDist(c.frameDist);
+  pv->ActiveArea(c.activeAreaPercent);
+  p.rooms[0].ceiling_element->includes_segments->Append(pv);
+  p.rooms[0].ceiling_element->Id("Roof");
+  s.Make(p.building, 55.4);
+
+  ASSERT_EQ(s.model->pvCount, 1);
+  XPvArray* H = static_cast<XPvArray*>(HoleOf(SideOf(*s.model, p.rooms[0].ceiling), pv));
+  ASSERT_TRUE(H);
+  EXPECT_NEAR(H->activeArea, c.outlineArea, 1e-6);
+  EXPECT_DOUBLE_EQ(H->activeFactor, c.activeFactor);
+  EXPECT_EQ(s.model->PvName(0), "Roof");
+  EXPECT_EQ(s.model->PvName(s.model->pvCount), "Unknown");
+}
+
+INSTANTIATE_TEST_SUITE_P(Sun, PvSetup,
+                         ::testing::Values(PvCase{0.004, 0, 2.0, 1.0},  // at most 5 mm: not shrunk
+                                           PvCase{0.006, 100, (2 - 0.012) * (1 - 0.012), 0.0},
+                                           PvCase{0.1, 30, 1.8 * 0.8, 0.7}));
+
+struct OutputCase {
+  double litFraction;
+  bool proportional, gross;
+  double direct, diffuse;
+  double g;  // the share of the direct irradiance the array turns into power
+};
+
+class PvOutputCases : public ::testing::TestWithParam<OutputCase> {};
+
+TEST_P(PvOutputCases, PartlyShadedArrays) {
+  const OutputCase c = GetParam();
+  XPvArray pv;
+  pv.area = 2.0;
+  pv.activeArea = 2.0;
+  pv.efficiency = 0.15;
+  pv.shadingEfficiency = 0.1;
+  pv.activeFactor = 0.9;
+  pv.proportional = c.proportional;
+  pv.sunlitArea = c.litFraction * pv.activeArea;
+  pv.direct = c.direct;
+  pv.diffuse = c.diffuse;
+  const double want = (c.direct > 0 || c.diffuse > 0) ? (c.direct * c.g + c.diffuse) * 0.15 * 2.0 * 0.9 / 1000 : 0;
+  EXPECT_NEAR(pv.Output(c.gross), want, 1e-12);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sun, PvOutputCases,
+                         ::testing::Values(OutputCase{0.6, false, false, 600, 100, 0.1},
+                                           OutputCase{0.6, true, false, 600, 100, 0.6},
+                                           OutputCase{0.6, false, true, 600, 100, 1.0},
+                                           OutputCase{1.0, false, false, 600, 100, 1.0},
+                                           OutputCase{1.0, true, false, 0, 0, 1.0}));
+
+// ---- Light through an inner opening -------------------------------------------------------
+
+struct PassCase {
+  double size;  // side of a square window in the west wall of the first room
+  bool reachesSecondRoom;
+};
+
+class InnerOpening : public ::testing::TestWithParam<PassCase> {};
+
+TEST_P(InnerOpening, LightPassesOnlyFromPatchesOfAtLeastOneHundredthSquareMetre) {
+  const PassCase c = GetParam();
+  Scene s;
+  fixtures::TwoRooms t = fixtures::MakeTwoRoomsWithOpening(&s.m);
+  Thick(s.m, t.project);
+  fixtures::TopologyBuilder b(&s.m);
+  // A window in the west wall (x = 0) of the first room, centred at y 2, z 1.6.
+  const double h = c.size / 2;
+  Face* face = b.Polygon({{0, 2 + h, 1.6 - h}, {0, 2 - h, 1.6 - h}, {0, 2 - h, 1.6 + h}, {0, 2 + h, 1.6 + h}});
+  b.AddSide(face, nullptr);
+  b.AddSide(face, nullptr);
+  auto* window = new Windoor(&s.m);
+  window->represented_by = face;
+  // Walls run in plan order from (0, 0): south, east (shared), north, west.
+  fixtures::RoomParts& A = t.project.rooms[0];
+  A.wall_elements[3]->includes_segments->Append(window);
+  // Low sun (10 degrees at noon), the building turned so that it shines from the west.
+  s.Make(t.project.building, 80, -90);
+  ASSERT_LT(s.model->SunDirection(s.model->sun.Time(12)).x, 0);
+  s.model->ShadeAt(s.SolarNoon());
+
+  const XRoom* first = nullptr;
+  const XRoom* second = nullptr;
+  for (XRoom* R : s.model->Rooms()) (R->room == A.room ? first : second) = R;
+  ASSERT_TRUE(first && second);
+  EXPECT_GT(SunlitArea(first), 0.0);
+  if (c.reachesSecondRoom)
+    EXPECT_GT(SunlitArea(second), 0.1);
+  else
+    EXPECT_EQ(SunlitArea(second), 0.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sun, InnerOpening,
+                         ::testing::Values(PassCase{1.0, true}, PassCase{0.09, false}));
+
+}  // namespace

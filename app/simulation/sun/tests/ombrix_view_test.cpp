@@ -1,0 +1,279 @@
+// The sun and shadow view and its date dialog on the offscreen platform, over a box room with a
+// south window on a site at 55.4 degrees north: stepping the time and the days, the animation,
+// the dialog's texts and settings, the night background and the tooltips.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QHelpEvent>
+#include <QLineEdit>
+#include <QPainter>
+
+#include <cmath>
+#include <memory>
+
+#include "fixtures.h"
+#include "ombrix_date_dlg.h"
+#include "ombrix_time.h"
+#include "ombrix_view.h"
+#include "platform/settings.h"
+#include "platform/version.h"
+#include "platform/text.h"
+#include "vexoui/drawing.h"
+#include "zanmdl/entities.h"
+
+using Ombrix::XFaceSide;
+using Ombrix::XHole;
+using Ombrix::XRoom;
+
+namespace {
+
+struct Project {
+  ZanTotalModel m;
+  fixtures::WallWithWindow w = fixtures::MakeWallWithWindow(&m);
+  Project() {
+    auto* location = new Location(&m);
+    location->Latitude(55.4);
+    location->Longitude(12.19);
+    location->TimeZone(1);
+    auto* site = new Site(&m);
+    site->HasLocation(location);
+    site->ReflRad(0.2);
+    w.project.building->LocatedOnSite(site);
+  }
+  SunHost Host() {
+    SunHost h;
+    h.model = [this] { return &m; };
+    // Looking at the south wall from the south, a little from above.
+    h.viewPoints = [](Vector& eye, Vector& target) {
+      eye = Vector(2.5, -20, 2);
+      target = Vector(2.5, 0, 0);
+      return true;
+    };
+    return h;
+  }
+};
+
+plat::Profile Settings() { return plat::Profile(plat::kMaker, "ZanView"); }
+
+// ---- Time steps ---------------------------------------------------------------------------
+
+struct StepCase {
+  double hour, step;
+  int dayStep, day;
+  int direction;  // +1 Next Time, -1 Previous Time
+  double wantHour;  // < 0: the first step time after the new day's sunrise
+  int wantDay;
+};
+
+class TimeSteps : public ::testing::TestWithParam<StepCase> {};
+
+TEST_P(TimeSteps, NextAndPreviousTime) {
+  const StepCase c = GetParam();
+  Project p;
+  COmbrixView view(p.Host());
+  ASSERT_TRUE(view.model());
+  view.model()->calendar.Year(2003);  // 365 days
+  view.hour = c.hour;
+  view.step = c.step;
+  view.dayStep = c.dayStep;
+  view.day = c.day;
+  if (c.direction > 0)
+    view.OnNextTime();
+  else
+    view.OnPreviousTime();
+  EXPECT_EQ(view.day, c.wantDay);
+  EXPECT_DOUBLE_EQ(view.hour, c.wantHour);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sun, TimeSteps,
+    ::testing::Values(StepCase{23.5, 1, 0, 100, +1, 0, 100},     // past 24: hour 0 of the same day
+                      StepCase{0.5, 1, 0, 100, -1, 24, 100},     // before 0: hour 24
+                      StepCase{23, 1, 0, 100, +1, 24, 100},      // 24 itself is shown
+                      StepCase{12, 0, 10, 100, +1, 12, 110},     // step 0: the day step, same hour
+                      StepCase{12, 0, 0, 100, +1, 12, 100},      // nothing to step: recomputed only
+                      StepCase{12, 0, 10, 360, +1, 12, 5},       // over the year's end
+                      StepCase{12, 0, 10, 3, -1, 12, 358},       // back over its start
+                      StepCase{12, 0, 400, 360, +1, 12, 30}));   // a saved step longer than a year
+
+TEST(Animation, StartsAtTheFirstStepAfterSunriseAndEndsAfterTheLastHour) {
+  Project p;
+  COmbrixView view(p.Host());
+  ASSERT_TRUE(view.model());
+  view.ShowDay(172, 12);
+  view.step = 0.5;
+  view.animStart = 0;
+  view.animEnd = 24;
+  const double rise = view.model()->sun.SunRise();
+  view.OnAnimate();
+  EXPECT_TRUE(view.TimerRunning());
+  EXPECT_FALSE(view.ToolTipsOn());
+  EXPECT_FALSE(view.action(32884)->isEnabled()) << "time commands wait for the animation";
+  view.OnTimer();
+  EXPECT_DOUBLE_EQ(view.hour, std::ceil(rise / 0.5) * 0.5);
+  EXPECT_GT(view.hour, rise);
+  EXPECT_TRUE(view.TimerRunning());
+  // Past sunset without a day step the animation ends by itself.
+  view.hour = 23;
+  view.OnTimer();
+  EXPECT_FALSE(view.TimerRunning());
+  EXPECT_TRUE(view.ToolTipsOn());
+  // Kill Animate stops a running one.
+  view.OnAnimate();
+  view.OnKillAnimate();
+  EXPECT_FALSE(view.TimerRunning());
+  EXPECT_TRUE(view.action(32884)->isEnabled());
+}
+
+// ---- The date dialog ----------------------------------------------------------------------
+
+struct HourTextCase {
+  const char* typed;
+  const char* shown;
+  double hours;  // decimal hours the sun is set to
+};
+
+class DateDialogHour : public ::testing::TestWithParam<HourTextCase> {};
+
+TEST_P(DateDialogHour, KeptWithinTheDayAndReadAsHoursAndMinutes) {
+  const HourTextCase c = GetParam();
+  Project p;
+  COmbrixView view(p.Host());
+  ASSERT_TRUE(view.model());
+  Sun sun = view.model()->sun;
+  Calendar calendar = view.model()->calendar;
+  COmbrixDateDlg dlg;
+  dlg.sun = &sun;
+  dlg.calendar = &calendar;
+  dlg.day = 172;
+  dlg.initDialog();
+  dlg.hourEdit()->setText(QString::fromLatin1(c.typed));
+  EXPECT_EQ(dlg.hourEdit()->text(), QString::fromLatin1(c.shown));
+  Sun expected = sun;
+  expected.Time(c.hours);
+  EXPECT_TRUE(dlg.azText().startsWith(QString::fromStdString(plat::Format("Az = %.3lf. Rise", expected.Az() * 180 / 3.141592654))))
+      << dlg.azText().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Sun, DateDialogHour,
+                         ::testing::Values(HourTextCase{"25", "24", 24}, HourTextCase{"-1", "0", 0},
+                                           HourTextCase{"12.30", "12.30", 12.5},
+                                           HourTextCase{"noon", "noon", 0}));
+
+TEST(DateDialog, OkStoresTheHourToTheMinuteAndDropsADayStepOfAYear) {
+  Project p;
+  const plat::Profile settings = Settings();
+  settings.WriteProfileInt("OmbrixSettings", "DayStep", 400);
+  COmbrixView view(p.Host());
+  ASSERT_TRUE(view.model());
+  EXPECT_EQ(view.dayStep, 400);
+  view.runDateDialog = [](COmbrixDateDlg& dlg) {
+    dlg.hourEdit()->setText(QStringLiteral("9.35"));
+    dlg.accept();
+    return dlg.result();
+  };
+  view.OnSunDate();
+  EXPECT_EQ(settings.GetProfileInt("OmbrixSettings", "Hour", 0), 935u);
+  EXPECT_EQ(settings.GetProfileInt("OmbrixSettings", "DayStep", 1), 0u);
+  EXPECT_NEAR(view.hour, 9 + 35 / 60.0, 1e-9);
+  EXPECT_EQ(view.dayStep, 0);
+  settings.DeleteProfileSection("OmbrixSettings");
+}
+
+TEST(DateDialog, CancelLeavesTheSunOnTheChosenDayAndTheViewOnItsOwn) {
+  Project p;
+  COmbrixView view(p.Host());
+  ASSERT_TRUE(view.model());
+  view.ShowDay(100, 12);
+  const QString before = view.dateText;
+  view.runDateDialog = [](COmbrixDateDlg& dlg) {
+    dlg.calendarWidget()->setSelectedDate(QDate(dlg.calendar->Year(), 6, 21));
+    return int(QDialog::Rejected);
+  };
+  view.OnSunDate();
+  EXPECT_EQ(view.day, 100);
+  EXPECT_EQ(view.dateText, before);
+  EXPECT_EQ(view.model()->sun.Date(), view.model()->calendar.nDay(6, 21));
+}
+
+// ---- Drawing and tooltips -----------------------------------------------------------------
+
+bool FilledWith(const std::vector<vui::Primitive>& drawn, const QColor& colour) {
+  for (const vui::Primitive& p : drawn)
+    if (p.brush == colour) return true;
+  return false;
+}
+
+TEST(Drawing, NightBackgroundAndTheColoursOfTheResults) {
+  Project p;
+  COmbrixView view(p.Host());
+  ASSERT_TRUE(view.model());
+  vui::DrawingRecorder night, noon;
+  view.ShowDay(172, 1.0);
+  {
+    QPainter painter(&night);
+    view.Draw(painter, QRect(0, 0, 800, 600));
+  }
+  EXPECT_TRUE(FilledWith(night.primitives(), QColor(64, 64, 64)));
+  EXPECT_FALSE(FilledWith(night.primitives(), QColor(204, 204, 204)));
+  view.ShowDay(172, 12.0);
+  {
+    QPainter painter(&noon);
+    view.Draw(painter, QRect(0, 0, 800, 600));
+  }
+  EXPECT_FALSE(FilledWith(noon.primitives(), QColor(64, 64, 64)));
+  EXPECT_TRUE(FilledWith(noon.primitives(), QColor(255, 255, 153))) << "sun patches in the room";
+  EXPECT_TRUE(FilledWith(noon.primitives(), QColor(204, 204, 204))) << "the sunlit window";
+}
+
+TEST(ToolTips, ShownWhenTwoHitTestsAgreeWithIrradianceOnlyOverASunlitOpening) {
+  Project p;
+  COmbrixView view(p.Host());
+  ASSERT_TRUE(view.model());
+  view.resize(800, 600);
+  view.ShowDay(172, 12.0);
+  {
+    QImage canvas(800, 600, QImage::Format_RGB32);
+    QPainter painter(&canvas);
+    view.Draw(painter, view.rect());
+  }
+  XHole* window = nullptr;
+  for (XRoom* R : view.model()->Rooms())
+    for (XFaceSide* S : R->faceSides)
+      for (XHole* H : S->holes)
+        if (H->element == p.w.window) window = H;
+  ASSERT_TRUE(window);
+  XPolygon2D* lit = window->sunlit.First();
+  ASSERT_TRUE(lit);
+  double x = 0, y = 0;
+  ASSERT_TRUE(lit->InsidePoint(x, y));
+  const QPoint at = view.Map(window->faceSide->frame.Model(x, y)).toPoint();
+  ASSERT_EQ(view.HitPolygon(at), lit);
+
+  window->direct = 500;
+  window->diffuse = 100;
+  const QString area = QString::fromStdString(plat::Format("%lg", std::fabs(lit->Area())));
+  const QString expected = area + QStringLiteral(" m\u00B2 (600 W/m\u00B2)");
+  view.tipPolygon = nullptr;
+  QHelpEvent first(QEvent::ToolTip, at, view.mapToGlobal(at));
+  QApplication::sendEvent(&view, &first);
+  EXPECT_EQ(view.tipPolygon, lit);
+  EXPECT_NE(view.statusText, expected) << "one hit test shows nothing yet";
+  QHelpEvent second(QEvent::ToolTip, at, view.mapToGlobal(at));
+  QApplication::sendEvent(&view, &second);
+  EXPECT_EQ(view.statusText, expected);
+
+  // A sun patch on an inner surface gives its area alone.
+  for (XRoom* R : view.model()->Rooms())
+    for (XFaceSide* S : R->faceSides)
+      if (S->sunlit && S->sunlit->First()) {
+        XPolygon2D* patch = S->sunlit->First();
+        EXPECT_EQ(view.ToolTipText(patch),
+                  QString::fromStdString(plat::Format("%lg", std::fabs(patch->Area()))) + QStringLiteral(" m\u00B2"));
+        return;
+      }
+  ADD_FAILURE() << "no sun patch in the room";
+}
+
+}  // namespace
