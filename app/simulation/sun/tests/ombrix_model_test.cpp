@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <memory>
+#include <ostream>
 #include <vector>
 
 #include "fixtures.h"
@@ -89,6 +90,8 @@ struct DepthCase {
   double rotation;  // degrees between the sun's azimuth and the wall's normal
   const char* what;
 };
+
+void PrintTo(const DepthCase& c, std::ostream* os) { *os << c.what; }
 
 class WindowDepth : public ::testing::TestWithParam<DepthCase> {};
 
@@ -181,6 +184,10 @@ struct PvCase {
   double outlineArea, activeFactor;
 };
 
+void PrintTo(const PvCase& c, std::ostream* os) {
+  *os << "frame " << c.frameDist << " m, active area " << c.activeAreaPercent << " %";
+}
+
 class PvSetup : public ::testing::TestWithParam<PvCase> {};
 
 TEST_P(PvSetup, FrameShrinksTheOutlineAndActiveAreaIsItsComplement) {
@@ -221,6 +228,11 @@ struct OutputCase {
   double g;  // the share of the direct irradiance the array turns into power
 };
 
+void PrintTo(const OutputCase& c, std::ostream* os) {
+  *os << c.litFraction * 100 << " % lit" << (c.proportional ? ", proportional" : "") << (c.gross ? ", gross" : ", net")
+      << ", " << c.direct << " + " << c.diffuse << " W/m2";
+}
+
 class PvOutputCases : public ::testing::TestWithParam<OutputCase> {};
 
 TEST_P(PvOutputCases, PartlyShadedArrays) {
@@ -252,6 +264,8 @@ struct PassCase {
   double size;  // side of a square window in the west wall of the first room
   bool reachesSecondRoom;
 };
+
+void PrintTo(const PassCase& c, std::ostream* os) { *os << "window of " << c.size << " m"; }
 
 class InnerOpening : public ::testing::TestWithParam<PassCase> {};
 

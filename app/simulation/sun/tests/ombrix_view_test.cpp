@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <memory>
+#include <ostream>
 
 #include "fixtures.h"
 #include "ombrix_date_dlg.h"
@@ -65,6 +66,11 @@ struct StepCase {
   double wantHour;  // < 0: the first step time after the new day's sunrise
   int wantDay;
 };
+
+void PrintTo(const StepCase& c, std::ostream* os) {
+  *os << (c.direction > 0 ? "next from " : "previous from ") << c.hour << " h, step " << c.step << ", day "
+      << c.day << ", day step " << c.dayStep;
+}
 
 class TimeSteps : public ::testing::TestWithParam<StepCase> {};
 
@@ -133,6 +139,8 @@ struct HourTextCase {
   const char* shown;
   double hours;  // decimal hours the sun is set to
 };
+
+void PrintTo(const HourTextCase& c, std::ostream* os) { *os << "typed " << c.typed; }
 
 class DateDialogHour : public ::testing::TestWithParam<HourTextCase> {};
 
