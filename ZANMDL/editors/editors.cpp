@@ -223,7 +223,9 @@ void AddScreens() {
   const std::pair<const char*, int> systems[] = {{"heating", HeatSys},       {"cooling", CoolSys},
                                                  {"lighting", LightSys},     {"mixing", MixSys},
                                                  {"equipment", EquipSys},    {"moisture", MoistureSys},
-                                                 {"shutter", ShutterSys},    {"regulation", WinregSys}};
+                                                 {"shutter", ShutterSys},    {"regulation", WinregSys},
+                                                 {"floorheating", FloorhtSys}, {"heatpump", HeatPumpSys},
+                                                 {"people", PeopSys}};
   for (auto& [name, kind] : systems) AddSystemScreens(name, kind);
   vui::AddScreen("editor-time", [](QWidget* main) -> QWidget* {
     ZanTotalModel* m = ExampleModel();

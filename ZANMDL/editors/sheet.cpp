@@ -231,6 +231,7 @@ void FieldForm::exchange(vui::DataExchange& dx) {
 void FieldForm::show(STEPheader* entity) {
   for (size_t i = 0; i < fieldList_.size(); ++i) {
     const FieldSpec& f = fieldList_[i];
+    if (f.present && !f.present(entity)) continue;
     if (f.kind == FieldKind::Text) text_[i] = f.getText(entity);
     else if (f.kind == FieldKind::Ref) ref_[i] = f.getRef(entity);
     else num_[i] = f.get(entity);
@@ -240,6 +241,8 @@ void FieldForm::show(STEPheader* entity) {
 void FieldForm::store(STEPheader* entity, ModelJournal& j) {
   for (size_t i = 0; i < fieldList_.size(); ++i) {
     const FieldSpec& f = fieldList_[i];
+    // A choice written when made is not written again: a value the list cannot show stays.
+    if (f.atOnce || (f.present && !f.present(entity))) continue;
     if (f.kind == FieldKind::Text) f.setText(entity, text_[i], j);
     else if (f.kind == FieldKind::Ref) f.setRef(entity, ref_[i], j);
     else f.set(entity, num_[i], j);
@@ -251,13 +254,14 @@ void FieldForm::defaults() {
     const FieldSpec& f = fieldList_[i];
     if (!f.hasDefault) continue;
     if (f.kind == FieldKind::Text) text_[i] = f.textDefault;
+    else if (f.kind == FieldKind::Ref) ref_[i] = nullptr;  // a new entity refers to nothing
     else num_[i] = f.numDefault;
   }
 }
 
 void FieldForm::copy(STEPheader* from, STEPheader* to, ModelJournal& j) {
   for (const FieldSpec& f : fieldList_) {
-    if (!f.copied) continue;
+    if (!f.copied || (f.present && !(f.present(from) && f.present(to)))) continue;
     if (f.kind == FieldKind::Text) f.setText(to, f.getText(from), j);
     else if (f.kind == FieldKind::Ref) f.setRef(to, f.getRef(from), j);
     else f.set(to, f.get(from), j);
@@ -341,20 +345,26 @@ void CEntityPage::refillRefs() {
 void CEntityPage::exchange(vui::DataExchange& dx) { form_.exchange(dx); }
 
 void CEntityPage::ShowEntity(STEPheader* entity) {
-  if (!entity) return;
-  chooser_->showText(Name(entity));
-  form_.show(entity);
-  updateData(false);
-  if (pageDef_.shown) pageDef_.shown(*this);
+  if (entity) {
+    if (pageDef_.beforeShow) pageDef_.beforeShow(*this, entity);
+    chooser_->showText(Name(entity));
+    form_.show(entity);
+    updateData(false);
+    if (pageDef_.shown) pageDef_.shown(*this);
+  }
+  if (pageDef_.showPart) pageDef_.showPart(*this);
 }
 
 bool CEntityPage::StoreEntity(STEPheader* entity) {
-  if (!entity) return true;  // nothing shown: the fields are off and hold nothing to check
-  if (!updateData(true)) return false;
-  ModelJournal& j = sheet_->journal();
-  j.setId(entity, ModelText(chooser_->text()));
-  form_.store(entity, j);
-  return pageDef_.storeMore ? pageDef_.storeMore(*this, entity) : true;
+  // Without an entity nothing is shown: the fields are off and hold nothing to check.
+  if (entity) {
+    if (!updateData(true)) return false;
+    ModelJournal& j = sheet_->journal();
+    j.setId(entity, ModelText(chooser_->text()));
+    form_.store(entity, j);
+    if (pageDef_.storeMore && !pageDef_.storeMore(*this, entity)) return false;
+  }
+  return pageDef_.storePart ? pageDef_.storePart(*this) : true;
 }
 
 QString CEntityPage::appliedText() const {
@@ -467,6 +477,7 @@ bool CEntityPage::onSetActive() {
       current_ = c && c->Type() == pageDef_.type ? c : nullptr;
     }
   }
+  if (pageDef_.activated) pageDef_.activated(*this);
   ShowEntity(current_);
   FillEntityCombo();
   chooser_->resetRename();

@@ -73,6 +73,9 @@ struct FieldSpec {
   bool atOnce = false;
   // The label, when it changes with the page (a unit that follows a setting).
   std::function<QString(CEntityPage&)> dynamicLabel;
+  // Whether the entity holds what the field shows (a part it may lack); without it the field
+  // keeps what it showed and is neither stored nor copied.
+  std::function<bool(STEPheader*)> present;
 
   FieldSpec& range(double lo, double hi) { ranged = true; min = lo; max = hi; return *this; }
   FieldSpec& def(double v) { hasDefault = true; numDefault = v; return *this; }
@@ -85,6 +88,7 @@ struct FieldSpec {
   FieldSpec& onChange(std::function<void(CEntityPage&)> f) { changed = std::move(f); return *this; }
   FieldSpec& writtenAtOnce() { atOnce = true; return *this; }
   FieldSpec& labelled(std::function<QString(CEntityPage&)> f) { dynamicLabel = std::move(f); return *this; }
+  FieldSpec& onlyWith(std::function<bool(STEPheader*)> f) { present = std::move(f); return *this; }
 };
 
 template <class E, class T>
@@ -237,6 +241,14 @@ struct PageSpec {
   // Deletion of the page's entity (by default the sheet's rule).
   std::function<bool(CEntityPage&, STEPheader*)> erase;
   std::function<void(CEntityPage&)> enableMore;
+  // Before an entity is shown (parts it must have first).
+  std::function<void(CEntityPage&, STEPheader*)> beforeShow;
+  // Activation, once the current entity is chosen and before it is shown.
+  std::function<void(CEntityPage&)> activated;
+  // A second entity the page edits with its own choice (shown and stored with the page, also
+  // while the page has no current entity).
+  std::function<void(CEntityPage&)> showPart;
+  std::function<bool(CEntityPage&)> storePart;
 };
 
 class CEntityPage : public vui::PropertyPage {

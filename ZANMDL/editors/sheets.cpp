@@ -11,6 +11,7 @@
 
 #include "platform/settings.h"
 #include "sheettables.h"
+#include "zonesheets.h"
 #include "zanmdl/pack_calc.h"
 
 namespace zed {
@@ -39,7 +40,8 @@ E* As(STEPheader* h) {
 
 QString UnitText(int unit) { return unit ? tr("W/m²") : tr("kW"); }
 
-// The enclosing elements bounding the rooms of a zone, in room and side order.
+}  // namespace
+
 std::vector<std::pair<QString, STEPheader*>> ZoneConstructions(ThermalZone* zone, bool once) {
   std::vector<std::pair<QString, STEPheader*>> out;
   if (!zone || !zone->composed_of) return out;
@@ -60,6 +62,8 @@ std::vector<std::pair<QString, STEPheader*>> ZoneConstructions(ThermalZone* zone
   }
   return out;
 }
+
+namespace {
 
 std::vector<std::pair<QString, STEPheader*>> Sorted(std::vector<std::pair<QString, STEPheader*>> v) {
   std::stable_sort(v.begin(), v.end(), [](auto& a, auto& b) { return a.first.compare(b.first, Qt::CaseInsensitive) < 0; });
@@ -154,17 +158,23 @@ PageSpec CoolingPage() {
   return p;
 }
 
-// The thermal zones of the building a sensor may be in, "(None)" first.
-std::vector<std::pair<QString, STEPheader*>> SensorZones(CEntityPage& page) {
+}  // namespace
+
+std::vector<std::pair<QString, STEPheader*>> ZoneChoices(CEntityPage& page, const QString& none) {
   std::vector<std::pair<QString, STEPheader*>> zones;
   Building* b = page.systemSheet()->building;
   if (b && b->has_thermal_zones)
     for (STEPlist* n = b->has_thermal_zones->First(); n; n = n->next)
       if (n->value.inst) zones.emplace_back(Name(n->value.inst), n->value.inst);
   zones = Sorted(std::move(zones));
-  zones.insert(zones.begin(), {QObject::tr("(None)"), nullptr});
+  zones.insert(zones.begin(), {none, nullptr});
   return zones;
 }
+
+namespace {
+
+// The thermal zones of the building a sensor may be in, "(None)" first.
+std::vector<std::pair<QString, STEPheader*>> SensorZones(CEntityPage& page) { return ZoneChoices(page, QObject::tr("(None)")); }
 
 // Outdoor-compensated control of heating or cooling power (fields 0 factor, 1 set point,
 // 2 design temperature, 3 minimum power, 4 Te min).
@@ -236,7 +246,7 @@ PageSpec FloorHeatCtrlPage() {
   PageSpec p = Page<FloorHeatCtrl>(tr("FloorHeatCtrl"), "FloorHeatCtrl", "systems\\floor_heat_ctrl.htm", PageRole::Control);
   FieldSpec minPower = Num(&FloorHeatCtrl::min_power, tr("MinPow (kW)")).id("minPower").def(1).feedsCurve();
   minPower.labelled([](CEntityPage& page) { return QObject::tr("MinPow (%1)").arg(UnitText(page.systemSheet()->unit)); });
-  FieldSpec destination = Ref(&FloorHeatCtrl::destination, tr("Destination")).id("destination").writtenAtOnce();
+  FieldSpec destination = Ref(&FloorHeatCtrl::destination, tr("Destination")).id("destination").writtenAtOnce().def(0);
   destination.refItems = [](CEntityPage& page) { return ZoneConstructions(page.systemSheet()->zone(), false); };
   const int lField = 6;
   p.fields = {Num(&FloorHeatCtrl::factor, tr("Factor (-)")).id("factor").range(0, 1).def(1).feedsCurve(),
@@ -263,7 +273,10 @@ PageSpec FloorHeatCtrlPage() {
     row->addWidget(new QLabel(QObject::tr("User Control"), area));
     row->addWidget(combo, 1);
     static_cast<QBoxLayout*>(page.layout())->addLayout(row);
-    QObject::connect(combo, &QComboBox::activated, &page, [&page] { page.setModified(); });
+    QObject::connect(combo, &QComboBox::activated, &page, [&page, combo](int at) {
+      page.setModified();
+      if (at > 0) ShowControllerSettings(combo->itemText(at));
+    });
   };
   p.shown = [](CEntityPage& page) {
     QComboBox* combo = UserControl(page);
@@ -288,6 +301,8 @@ PageSpec FloorHeatCtrlPage() {
     const double f = page.value(0);
     return PowerCurve(page.value(3), power * f, page.value(5), page.value(4) * f, fp, QObject::tr("Outdoor Temperature, °C"));
   };
+  AddLayerList(p, [](STEPheader* h) { return static_cast<FloorHeatCtrl*>(h)->destination; },
+               [](STEPheader* h) -> int& { return static_cast<FloorHeatCtrl*>(h)->layer; });
   return p;
 }
 
@@ -472,6 +487,9 @@ std::optional<SheetSpec> SheetFor(int systemType) {
       return s;
     }
     case MoistureSys: return Sheet(tr("MoistureLoad"), MoisturePage(), {}, true);
+    case PeopSys: return PeopleSheet();
+    case FloorhtSys: return FloorHeatingSheet();
+    case HeatPumpSys: return HeatPumpSheet();
     case ShutterSys: return Sheet(tr("Shutter"), ShutterPage(), {TempCtrlPage()});
     case WinregSys: return Sheet(tr("Regulation"), WindowRegPage(), {}, true);
     default: return std::nullopt;

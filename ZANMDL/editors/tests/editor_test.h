@@ -15,6 +15,8 @@
 #include <string>
 
 #include "fixtures.h"
+#include "pages.h"
+#include "sheettables.h"
 #include "zanmdl/entities.h"
 
 namespace edtest {
@@ -126,5 +128,32 @@ inline void Choose(QComboBox* combo, const QString& text) {
   combo->setCurrentIndex(i);
   emit combo->activated(i);
 }
+
+// A zone's system of a kind in its sheet, shown; open() opens the sheet anew.
+struct ZoneSheet {
+  Project p;
+  System* system;
+  std::unique_ptr<zed::CSystemSheet> sheet;
+  explicit ZoneSheet(SysType type, const std::function<Component*(STEPmodel*)>& component = {}) {
+    system = Add<System>(&p.model, "Sys");
+    system->system_type = type;
+    system->has_component = component ? component(&p.model) : nullptr;
+    open();
+  }
+  void open() {
+    sheet = std::make_unique<zed::CSystemSheet>("Sheet", nullptr);
+    sheet->owner = p.zone;
+    sheet->system = system;
+    sheet->building = p.box.building;
+    sheet->Setup(*zed::SheetFor(system->system_type));
+    sheet->show();
+  }
+  zed::CEntityPage* page(int type) { return sheet->pageOfType(type); }
+  void activate(QWidget* page) {
+    for (int i = 0; i < sheet->pageCount(); ++i)
+      if (sheet->page(i) == page) sheet->setActivePage(i);
+  }
+  QString text(zed::CEntityPage* page, const char* field) { return Find<QLineEdit>(page, field)->text(); }
+};
 
 }  // namespace edtest

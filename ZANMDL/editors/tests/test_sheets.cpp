@@ -17,36 +17,8 @@
 using namespace zed;
 using edtest::Click;
 using edtest::Find;
+using edtest::ZoneSheet;
 
-namespace {
-
-struct ZoneSheet {
-  edtest::Project p;
-  System* system;
-  std::unique_ptr<CSystemSheet> sheet;
-  explicit ZoneSheet(SysType type, const std::function<Component*(STEPmodel*)>& component = {}) {
-    system = edtest::Add<System>(&p.model, "Sys");
-    system->system_type = type;
-    system->has_component = component ? component(&p.model) : nullptr;
-    open();
-  }
-  void open() {
-    sheet = std::make_unique<CSystemSheet>("Sheet", nullptr);
-    sheet->owner = p.zone;
-    sheet->system = system;
-    sheet->building = p.box.building;
-    sheet->Setup(*SheetFor(system->system_type));
-    sheet->show();
-  }
-  CEntityPage* page(int type) { return sheet->pageOfType(type); }
-  void activate(vui::PropertyPage* page) {
-    for (int i = 0; i < sheet->pageCount(); ++i)
-      if (sheet->page(i) == page) sheet->setActivePage(i);
-  }
-  QString text(CEntityPage* page, const char* field) { return Find<QLineEdit>(page, field)->text(); }
-};
-
-}  // namespace
 
 TEST(SystemSheets, NewGivesEachPagesDefaults) {
   struct Case {
