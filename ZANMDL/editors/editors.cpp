@@ -213,10 +213,37 @@ void AddSystemScreens(const char* name, int kind) {
       if (!component->current()) component->onNew();
       const int page = i == 0 ? 0 : 1 + i;  // after the schedule page
       sheet->setActivePage(page);
-      if (auto* p = qobject_cast<CEntityPage*>(sheet->activePage()); p && !p->current()) p->onNew();
+      if (auto* p = qobject_cast<CEntityPage*>(sheet->activePage()); p && !p->current()) {
+        // A control made here is applied and the sheet opened anew: a control page draws its
+        // curve only when it opens on a control.
+        p->onNew();
+        if (p->isControl() && p->curve()) {
+          sheet->apply();
+          sheet = MakeSystemSheet(owner, system, First<Building>(m), main);
+          sheet->show();
+          sheet->setActivePage(page);
+        }
+      }
       return sheet.release();
     });
   }
+  if (!sheetDef->dayProfilePage) return;
+  // The day profile the system's schedule applies, with its chart (a new one when it has none).
+  vui::AddScreen(QStringLiteral("editor-%1-dayprofile").arg(name), [kind](QWidget* main) -> QWidget* {
+    ZanTotalModel* m = ExampleModel();
+    ThermalZone* zone = nullptr;
+    System* system = ExampleSystem(m, kind, &zone);
+    const bool window = kind == ShutterSys || kind == ShadingSys || kind == WinregSys;
+    STEPheader* owner = window ? static_cast<STEPheader*>(First<Windoor>(m)) : static_cast<STEPheader*>(zone);
+    auto sheet = MakeSystemSheet(owner, system, First<Building>(m), main);
+    sheet->show();
+    CDayProfPage* profiles = sheet->dayProfPage();
+    for (int i = 0; i < sheet->pageCount(); ++i)
+      if (sheet->page(i) == profiles) sheet->setActivePage(i);
+    if (!profiles->current() && profiles->chooser()->combo()->count() > 0) profiles->onSelect(0);
+    if (!profiles->current()) profiles->onNew();
+    return sheet.release();
+  });
 }
 
 void AddScreens() {

@@ -1,6 +1,7 @@
 // The people sheet: the people load of a zone (how many people of which person type) and, on the
 // same page, the person types with their own choice: what one person gives off.
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -68,7 +69,10 @@ void PersonPart::build(CEntityPage& owner, QWidget* area) {
   chooser->current = [this] { return static_cast<STEPheader*>(current); };
   chooser->mayRename = [](STEPheader* e) { return static_cast<People*>(e)->protect == 0; };
   chooser->rename = [this](STEPheader* e, const QString& name) { sheet().journal().setId(e, ModelText(name)); };
-  inner->addWidget(chooser);
+  auto* chooserRow = new QHBoxLayout;
+  chooserRow->addWidget(chooser);
+  chooserRow->addStretch(1);
+  inner->addLayout(chooserRow);
   form = std::make_unique<FieldForm>(
       std::vector<FieldSpec>{Num(&People::person_co2, tr("CO2 Gen (l/h)")).id("personCO2").def(20.4),
                              Num(&People::person_heat, tr("Dry Heat Gen. (kW)")).id("personHeat").def(0.1),

@@ -172,11 +172,20 @@ int FieldForm::indexOf(const QString& name) const {
   return -1;
 }
 
+// The entry of a reference list that holds `entity`, -1 for none.
+static int IndexOfRef(const QComboBox* combo, const STEPheader* entity) {
+  for (int k = 0; k < combo->count(); ++k)
+    if (reinterpret_cast<STEPheader*>(combo->itemData(k).value<quintptr>()) == entity) return k;
+  return -1;
+}
+
 void FieldForm::setItems(size_t i, const std::vector<std::pair<QString, STEPheader*>>& items) {
   auto* combo = static_cast<QComboBox*>(widgets_[i]);
   const QSignalBlocker block(combo);
   combo->clear();
   for (auto& [text, entity] : items) combo->addItem(text, QVariant::fromValue(reinterpret_cast<quintptr>(entity)));
+  // The list shows what the member holds, not its first entry (which a later read would take).
+  combo->setCurrentIndex(IndexOfRef(combo, ref_[i]));
 }
 
 void FieldForm::exchange(vui::DataExchange& dx) {
@@ -217,10 +226,7 @@ void FieldForm::exchange(vui::DataExchange& dx) {
           const int at = combo->currentIndex();
           ref_[i] = at < 0 ? nullptr : reinterpret_cast<STEPheader*>(combo->itemData(at).value<quintptr>());
         } else {
-          int at = -1;
-          for (int k = 0; k < combo->count() && at < 0; ++k)
-            if (reinterpret_cast<STEPheader*>(combo->itemData(k).value<quintptr>()) == ref_[i]) at = k;
-          combo->setCurrentIndex(at);
+          combo->setCurrentIndex(IndexOfRef(combo, ref_[i]));
         }
         break;
       }

@@ -242,6 +242,23 @@ TEST(FloorHeatingSheet, TheLayerListShowsTheDestinationFromTheZonesSide) {
   CurrentModel(nullptr);
 }
 
+// A new control lies in no construction, however the list of constructions was filled.
+TEST(FloorHeatingSheet, ANewControlOnTheHeatingSheetHasNoDestination) {
+  ZoneSheet s(HeatSys);
+  CEntityPage* page = s.page(FloorHeatCtrl::kType);
+  s.activate(page);
+  Click(page, "new");
+  auto* ctrl = static_cast<FloorHeatCtrl*>(page->current());
+  s.sheet->okButton()->click();
+  EXPECT_EQ(ctrl->destination, nullptr);
+  s.open();
+  page = s.page(FloorHeatCtrl::kType);
+  s.activate(page);
+  EXPECT_EQ(Find<QComboBox>(page, "destination")->currentIndex(), -1);
+  s.activate(s.page(Heating::kType));
+  EXPECT_EQ(ctrl->destination, nullptr);
+}
+
 // The heating sheet's floor heating control lists the registered thermostat controllers; choosing
 // one shows that controller's own settings, "(None)" shows nothing.
 TEST(FloorHeatingSheet, AListedControllerShowsItsOwnSettings) {
