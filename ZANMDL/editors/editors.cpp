@@ -195,6 +195,18 @@ System* ExampleSystem(ZanTotalModel* m, int kind, ThermalZone** zone) {
   return s;
 }
 
+// The sheet of the example's system of a kind (a window's for window systems), shown.
+std::unique_ptr<CSystemSheet> ExampleSheet(int kind, QWidget* main) {
+  ZanTotalModel* m = ExampleModel();
+  ThermalZone* zone = nullptr;
+  System* system = ExampleSystem(m, kind, &zone);
+  const bool window = kind == ShutterSys || kind == ShadingSys || kind == WinregSys;
+  STEPheader* owner = window ? static_cast<STEPheader*>(First<Windoor>(m)) : static_cast<STEPheader*>(zone);
+  auto sheet = MakeSystemSheet(owner, system, First<Building>(m), main);
+  sheet->show();
+  return sheet;
+}
+
 void AddSystemScreens(const char* name, int kind) {
   std::optional<SheetSpec> sheetDef = SheetFor(kind);
   if (!sheetDef) return;
@@ -202,13 +214,7 @@ void AddSystemScreens(const char* name, int kind) {
   for (int i = 0; i < pages; ++i) {
     const QString title = i == 0 ? QString(name) : QString("%1-%2").arg(name).arg(sheetDef->controls[i - 1].title.toLower());
     vui::AddScreen(QStringLiteral("editor-") + title, [kind, i](QWidget* main) -> QWidget* {
-      ZanTotalModel* m = ExampleModel();
-      ThermalZone* zone = nullptr;
-      System* system = ExampleSystem(m, kind, &zone);
-      const bool window = kind == ShutterSys || kind == ShadingSys || kind == WinregSys;
-      STEPheader* owner = window ? static_cast<STEPheader*>(First<Windoor>(m)) : static_cast<STEPheader*>(zone);
-      auto sheet = MakeSystemSheet(owner, system, First<Building>(m), main);
-      sheet->show();
+      auto sheet = ExampleSheet(kind, main);
       CEntityPage* component = sheet->componentPage();
       if (!component->current()) component->onNew();
       const int page = i == 0 ? 0 : 1 + i;  // after the schedule page
@@ -219,8 +225,7 @@ void AddSystemScreens(const char* name, int kind) {
         p->onNew();
         if (p->isControl() && p->curve()) {
           sheet->apply();
-          sheet = MakeSystemSheet(owner, system, First<Building>(m), main);
-          sheet->show();
+          sheet = ExampleSheet(kind, main);
           sheet->setActivePage(page);
         }
       }
@@ -230,13 +235,7 @@ void AddSystemScreens(const char* name, int kind) {
   if (!sheetDef->dayProfilePage) return;
   // The day profile the system's schedule applies, with its chart (a new one when it has none).
   vui::AddScreen(QStringLiteral("editor-%1-dayprofile").arg(name), [kind](QWidget* main) -> QWidget* {
-    ZanTotalModel* m = ExampleModel();
-    ThermalZone* zone = nullptr;
-    System* system = ExampleSystem(m, kind, &zone);
-    const bool window = kind == ShutterSys || kind == ShadingSys || kind == WinregSys;
-    STEPheader* owner = window ? static_cast<STEPheader*>(First<Windoor>(m)) : static_cast<STEPheader*>(zone);
-    auto sheet = MakeSystemSheet(owner, system, First<Building>(m), main);
-    sheet->show();
+    auto sheet = ExampleSheet(kind, main);
     CDayProfPage* profiles = sheet->dayProfPage();
     for (int i = 0; i < sheet->pageCount(); ++i)
       if (sheet->page(i) == profiles) sheet->setActivePage(i);
