@@ -15,6 +15,7 @@
 #include "cadora/filter.h"
 #include "platform/messages.h"
 #include "vexoui/questions.h"
+#include "frames.h"
 #include "zanmdl/entities.h"
 
 namespace cadora {
@@ -131,7 +132,8 @@ bool DxfDoc::SaveDocumentAs(QWidget* owner) {
   WaitCursor wait;
   const QString lower = chosen.toLower();
   if (lower.contains(QStringLiteral(".arc"))) {
-    if (!SaveArchive(plan, TheFilter(), FsPath(chosen), &nodes)) {
+    CollectNodes();
+    if (!SaveArchive(plan, TheFilter(), FsPath(chosen), frames.empty() ? nullptr : &nodes)) {
       vui::MessageBox(owner, QStringLiteral("Cannot write %1").arg(chosen), {}, plat::MB_OK | plat::MB_ICONERROR);
       return false;
     }
@@ -154,11 +156,31 @@ bool DxfDoc::SaveDocumentAs(QWidget* owner) {
     arc.replace(at, 4, QStringLiteral(".arc"));
     if (vui::MessageBox(owner, QStringLiteral("Save archive file '%1'").arg(arc), {},
                         plat::MB_YESNO | plat::MB_ICONQUESTION) == plat::IDYES &&
-        !SaveArchive(plan, TheFilter(), FsPath(arc), &nodes))
+        (CollectNodes(), !SaveArchive(plan, TheFilter(), FsPath(arc), frames.empty() ? nullptr : &nodes)))
       vui::MessageBox(owner, QStringLiteral("Cannot write %1").arg(arc), {}, plat::MB_OK | plat::MB_ICONERROR);
   }
   setModified(false);
   return true;
+}
+
+bool DxfDoc::LineHasNode(const PlanLine* line) const {
+  for (const ChildFrame* f : frames)
+    for (const FrameNode& n : f->nodes)
+      if (n.line0 == line || n.line1 == line) return true;
+  return false;
+}
+
+void DxfDoc::CollectNodes() {
+  if (frames.empty()) return;
+  nodes.clear();
+  // The list's order from the back, so that reading them back to the front restores it.
+  for (auto it = frames.front()->nodes.rbegin(); it != frames.front()->nodes.rend(); ++it)
+    nodes.push_back({it->point, it->line0, it->line1});
+}
+
+void DxfDoc::HandOutNodes(ChildFrame* first) {
+  for (const PlanNode& n : nodes)
+    if (n.point) first->AddNode(n.point, n.line0, n.line1);
 }
 
 bool DxfDoc::WriteProject(const QString& path) {

@@ -6,10 +6,13 @@
 #include <array>
 
 #include "cadora/plan.h"
+#include "zandb5/zandb.h"
 
 class QWidget;
 
 namespace cadora {
+
+class ChildFrame;
 
 struct ZoomState {
   int x = 0, y = 0;  // scroll position, logical units
@@ -57,6 +60,14 @@ class DxfDoc : public QObject {
   ZoomStack zoom;
   int scrollWidth = 0, scrollHeight = 0;  // of the drawing view, logical units
   std::vector<PlanNode> nodes;            // archived with the plan
+  std::vector<ChildFrame*> frames;        // the document's windows, the first one first
+  ZanDB database;                         // the components database window
+  // True when a node of any window stands on the line.
+  bool LineHasNode(const PlanLine* line) const;
+  // The nodes of the first window into `nodes` (before an archive is written), and back into a
+  // first window (after an archive was read).
+  void CollectNodes();
+  void HandOutNodes(ChildFrame* first);
 
  signals:
   void changed();

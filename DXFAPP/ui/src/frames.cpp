@@ -1,6 +1,8 @@
 #include "frames.h"
 
 #include <QAction>
+
+#include <algorithm>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
@@ -128,13 +130,59 @@ ChildFrame::ChildFrame(std::shared_ptr<DxfDoc> doc, MainFrame* main) : doc_(std:
   auto* first = new DxfView(doc_.get(), this, splitter_);
   splitter_->addWidget(first);
   setWindowTitle(doc_->title());
+  // The first window of a document takes the nodes an archive brought.
+  if (doc_->frames.empty()) doc_->HandOutNodes(this);
+  doc_->frames.push_back(this);
   connect(doc_.get(), &DxfDoc::changed, this, [this] {
     setWindowTitle(doc_->title() + (doc_->isModified() ? QStringLiteral("*") : QString()));
     for (int i = 0; i < paneCount(); ++i) view(i)->viewport()->update();
   });
 }
 
-ChildFrame::~ChildFrame() = default;
+ChildFrame::~ChildFrame() {
+  auto& f = doc_->frames;
+  f.erase(std::remove(f.begin(), f.end(), this), f.end());
+}
+
+FrameNode& ChildFrame::AddNode(PlanPoint* point, PlanLine* line0, PlanLine* line1) {
+  FrameNode& n = nodes.emplace_front();
+  n.point = point;
+  n.line0 = line0;
+  n.line1 = line1;
+  return n;
+}
+
+FrameNode* ChildFrame::NodeOf(const PlanPoint* point) {
+  for (FrameNode& n : nodes)
+    if (n.point == point) return &n;
+  return nullptr;
+}
+
+void ChildFrame::RemoveNodeEntry(FrameNode* node) {
+  if (currentNode == node) currentNode = nullptr;
+  if (dragged == node) dragged = nullptr;
+  nodes.remove_if([node](const FrameNode& n) { return &n == node; });
+}
+
+int ChildFrame::SelectedNodeCount() const {
+  int count = 0;
+  for (const FrameNode& n : nodes) count += n.selected ? 1 : 0;
+  return count;
+}
+
+bool ChildFrame::ClearSelectedNodes() {
+  bool any = false;
+  for (FrameNode& n : nodes) {
+    any = any || n.selected;
+    n.selected = false;
+  }
+  return any;
+}
+
+void ChildFrame::UpdateAllViews() {
+  for (ChildFrame* f : doc_->frames)
+    for (int i = 0; i < f->paneCount(); ++i) f->view(i)->viewport()->update();
+}
 
 int ChildFrame::paneCount() const { return splitter_->count(); }
 
@@ -268,6 +316,7 @@ void ChildFrame::ContextMenu(DxfView* v, QPoint device, QPoint logical) {
 
 bool ChildFrame::updateCommand(int id, vui::CommandState& state) {
   DxfView* v = activeView();
+  if (v && v->UpdateCommand(id, state.enabled)) return true;
   switch (id) {
     case kCmdSave:
     case kCmdSaveAs:
@@ -288,9 +337,6 @@ bool ChildFrame::updateCommand(int id, vui::CommandState& state) {
     case kCmdUndoScale:
       state.enabled = doc_->zoom.CanUndo();
       return true;
-    case kCmdClearSelected:
-      state.enabled = v && v->selection().Count() > 0;
-      return true;
     default:
       return false;
   }
@@ -298,6 +344,7 @@ bool ChildFrame::updateCommand(int id, vui::CommandState& state) {
 
 bool ChildFrame::runCommand(int id) {
   DxfView* v = activeView();
+  if (v && v->RunCommand(id)) return true;
   switch (id) {
     case kCmdSave:
     case kCmdSaveAs:
@@ -333,10 +380,6 @@ bool ChildFrame::runCommand(int id) {
       RefreshPanes(&pos);
       return true;
     }
-    case kCmdClearSelected:
-      if (v) v->selection().Clear();
-      RefreshPanes();
-      return true;
     case kCmdSplit:
       Split();
       return true;
@@ -543,6 +586,8 @@ ChildFrame* MainFrame::OpenFile(const QString& path) {
                     plat::MB_OK | plat::MB_ICONERROR);
     return nullptr;
   }
+  // The reader's progress texts end with the load.
+  statusBar()->showMessage(QStringLiteral("For Help, press F1"));
   return OpenDocumentWindow(std::move(doc));
 }
 

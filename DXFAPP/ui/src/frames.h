@@ -78,6 +78,15 @@ class ChildFrame : public QWidget, public vui::CommandTarget {
   void RefreshPanes(const QPoint* position = nullptr);
   void ShowStatusText(const QString& text);
   void SetCurrentNode(FrameNode* node, bool toggle);
+  // Plan nodes: new ones go to the front.
+  FrameNode& AddNode(PlanPoint* point, PlanLine* line0, PlanLine* line1);
+  FrameNode* NodeOf(const PlanPoint* point);
+  void RemoveNodeEntry(FrameNode* node);
+  int SelectedNodeCount() const;
+  // Clears every node's selected flag; true when any was set.
+  bool ClearSelectedNodes();
+  // Repaints every view of the document, in every window.
+  void UpdateAllViews();
   void DropNode(QPoint logical);
   void ContextMenu(DxfView* view, QPoint device, QPoint logical);
   // The entries of the view's popup menu at a point: (text, command), a separator as ("", 0).

@@ -8,6 +8,7 @@
 #include "vexoui/messages.h"
 #include "vexoui/questions.h"
 #include "vexoui/screens.h"
+#include "zandb5ui/window.h"
 
 int main(int argc, char** argv) {
   QApplication qapp(argc, argv);
@@ -15,6 +16,8 @@ int main(int argc, char** argv) {
   QApplication::setOrganizationName(QStringLiteral("Kelvara"));
   vui::MessageBridge::install();
   vui::InstallMessageBoxHook();
+  // Stova opens the components database window; its settings live in Cadora's profile.
+  zandb::InstallWindow("Cadora");
 
   cadora::CadoraApp app;
   const QStringList args = QApplication::arguments();

@@ -15,6 +15,7 @@
 #include "document.h"
 #include "frames.h"
 #include "zanmdl/entities.h"
+#include "zandb5/zandb.h"
 
 namespace cadora {
 
@@ -54,6 +55,24 @@ DxfView::DxfView(DxfDoc* doc, ChildFrame* frame, QWidget* parent)
   QPalette pal = viewport()->palette();
   pal.setColor(QPalette::Base, Qt::white);
   viewport()->setPalette(pal);
+  // The components database window posts the chosen element here.
+  endpoint_ = new vui::MessageEndpoint(this);
+  endpoint_->on(zandb::RegisteredMessages().selectedConstructionType, [this](plat::WParam w, plat::LParam l) {
+    OnSelectedConstructionType(static_cast<unsigned long>(w), reinterpret_cast<STEPheader*>(l));
+    return plat::LResult(0);
+  });
+}
+
+plat::WindowHandle DxfView::handle() const { return endpoint_->handle(); }
+
+void DxfView::SetBand(QRect logical) {
+  bandLogical_ = logical.normalized();
+  bandValid_ = true;
+}
+
+void DxfView::ForgetLine(const PlanLine* line) {
+  if (current_ == line) current_ = nullptr;
+  selection_.Remove(line);
 }
 
 QPoint DxfView::ToLogical(double x, double y) const {
@@ -293,7 +312,8 @@ QString DxfView::StatusTextOf(const PlanLine& l) const {
 void DxfView::SetCurrentItem(PlanLine* line) {
   if (line) {
     current_ = line;
-    frame_->ShowStatusText(StatusTextOf(*line));
+    statusBuffer_ = StatusTextOf(*line);
+    frame_->ShowStatusText(statusBuffer_);
   }
   viewport()->update();
 }
@@ -357,8 +377,7 @@ void DxfView::mouseReleaseEvent(QMouseEvent* e) {
   // A band spanning more than 10 units both ways stays for the next command.
   const QPoint a = logicalOf(bandStart_);
   if (std::abs(l.x() - a.x()) > 10 && std::abs(l.y() - a.y()) > 10) {
-    bandLogical_ = QRect(a, l).normalized();
-    bandValid_ = true;
+    SetBand(QRect(a, l));
     return;
   }
   bandValid_ = false;

@@ -5,14 +5,18 @@
 #include <QPoint>
 
 #include "cadora/plan.h"
+#include "platform/messages.h"
 #include "vexoui/drawing.h"
+#include "vexoui/messages.h"
 
 class QPainter;
+class STEPheader;
 
 namespace cadora {
 
 class ChildFrame;
 class DxfDoc;
+struct FrameNode;
 
 class DxfView : public QAbstractScrollArea {
   Q_OBJECT
@@ -56,6 +60,54 @@ class DxfView : public QAbstractScrollArea {
 
   // A click at a logical point, as the left button's release does.
   void ClickAt(QPoint logical, bool ctrl);
+  // A band as the left button leaves it, in logical units.
+  void SetBand(QRect logical);
+  // The status text buffer; the centre-line commands leave the next centre line's name here.
+  const QString& statusBuffer() const { return statusBuffer_; }
+
+  // ---- Band tests (logical positions) ----
+  bool InBand(const PlanPoint& p) const;
+  bool NodeInBand(const FrameNode& n) const;
+  bool CrossesBand(const PlanLine& l) const;
+
+  // ---- Commands on the drawing (centre lines and nodes) ----
+  void ClearSelected();
+  PlanLine* MakeCenterLine(PlanLine* l1 = nullptr, PlanLine* l2 = nullptr);
+  PlanLine* MakeCenterLineFromBand();
+  void AddCenterLine();
+  void RemoveCenterLines();
+  void RemoveSelected();
+  void MakeNode();
+  void MakeAllNodes();
+  void RemoveNode(FrameNode* node);
+  void RemoveNodes();
+
+  // ---- Commands on the model (faces, windows, doors, spaces, elements) ----
+  void MakeFaces();
+  void MakeWinDoor(int window);
+  void EditCurrent();
+  void SelectFacesInBand();
+  void AddSelectedFacesToSpace(PlanSpace& space);
+  void MakeSpace();
+  void SpaceProperties();
+  void AddFaces();
+  void RmFaces();
+  void RmSpace();
+  void RmFace();
+  void ShowSpaceTree();
+  void Stova();
+  // A building element chosen in the components database window (`kind` 0) or something else.
+  void OnSelectedConstructionType(unsigned long kind, STEPheader* chosen);
+  void ApplyBuildingElement(BuildingElement* element);
+  // The program's own element for a chosen one: the one it keeps with that SfB code, or a copy.
+  static BuildingElement* OwnElementFor(const BuildingElement& chosen);
+
+  // Enabling of the view's commands; false for a command the view does not know.
+  bool UpdateCommand(int id, bool& enabled);
+  bool RunCommand(int id);
+  plat::WindowHandle handle() const;
+  // Forgets a line that is going away (current item, selection).
+  void ForgetLine(const PlanLine* line);
 
  protected:
   void paintEvent(QPaintEvent*) override;
@@ -70,6 +122,8 @@ class DxfView : public QAbstractScrollArea {
   QPen penOf(const PlanLine& line) const;
   void NorthArrow(QPainter& p, double a, double b);
   QPoint logicalOf(QPoint device) const;
+  // The faces to work on: those of the band when there is one; false (and said) when none.
+  bool HaveSelectedFaces();
 
   DxfDoc* doc_;
   ChildFrame* frame_;
@@ -80,6 +134,8 @@ class DxfView : public QAbstractScrollArea {
   QPoint bandStart_;
   bool bandValid_ = false;
   QRect bandLogical_;
+  QString statusBuffer_;
+  vui::MessageEndpoint* endpoint_;
 };
 
 }  // namespace cadora

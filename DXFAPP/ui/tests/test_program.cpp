@@ -33,33 +33,7 @@
 using namespace cadora;
 namespace fs = std::filesystem;
 
-namespace {
-
-// A profile folder of its own and fresh settings for each test.
-struct Program {
-  fs::path dir = cadora_test::TestDir();
-  CadoraApp app;
-  MainFrame frame{&app};
-  Program() {
-    ::setenv("KELVARA_CONFIG_DIR", (dir / "config").c_str(), 1);
-    TheFilter() = FilterSettings{};
-    frame.resize(900, 600);
-    frame.show();
-  }
-  ~Program() {
-    // Nothing is left to save: closing asks no question.
-    for (ChildFrame* c : frame.children()) c->document()->setModified(false);
-    frame.mdiArea()->closeAllSubWindows();
-  }
-  QString write(const char* name, const char* text) const {
-    const fs::path p = dir / name;
-    std::ofstream(p) << text;
-    return QString::fromStdString(p.string());
-  }
-  QString plan() const { return write("plan.dxf", SamplePlanDxf()); }
-};
-
-}  // namespace
+#include "program_fixture.h"
 
 TEST(Settings, FirstStartGivesTheDefaults) {
   Program p;
@@ -130,6 +104,8 @@ TEST(Program, OpensDrawingsByTheirPath) {
     ASSERT_NE(child, nullptr);
     EXPECT_EQ(child->document()->plan.drawing.Count(), 10u);
     EXPECT_FALSE(child->document()->isModified());
+    // The reader's progress texts end with the load.
+    EXPECT_EQ(p.frame.statusBar()->currentMessage(), QStringLiteral("For Help, press F1"));
   }
   EXPECT_EQ(p.frame.mdiArea()->subWindowList().size(), 2);
   // The same path in other letters activates its window.

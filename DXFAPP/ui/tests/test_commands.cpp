@@ -1,0 +1,398 @@
+// The plan commands through the program's windows: centre lines and nodes on the drawing,
+// faces, windows, doors, spaces and building elements on the model, their dialogs, and a plan
+// made with them that the command-line runner computes.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QStatusBar>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cadora/plan.h"
+#include "plan_dialogs.h"
+#include "platform/run_program.h"
+#include "program_fixture.h"
+#include "vexoui/questions.h"
+#include "view.h"
+#include "zandb5/zandb.h"
+#include "zanmdl/entities.h"
+
+using namespace cadora;
+
+namespace {
+
+// A drawing of lines given in metres (written in millimetres, layer A21-X).
+struct Line {
+  double x0, y0, x1, y1;
+};
+std::string Drawing(const std::vector<Line>& lines) {
+  std::ostringstream s;
+  s << "0\nSECTION\n2\nENTITIES\n";
+  for (const Line& l : lines)
+    s << "0\nLINE\n8\nA21-X\n10\n" << l.x0 * 1000 << "\n20\n" << l.y0 * 1000 << "\n11\n" << l.x1 * 1000 << "\n21\n"
+      << l.y1 * 1000 << "\n";
+  s << "0\nENDSEC\n0\nEOF\n";
+  return s.str();
+}
+
+PlanLine* LineAt(PlanLineList& list, double x0, double y0, double x1, double y1) {
+  for (PlanLine* l : list.Lines())
+    if (std::abs(l->p0->x - x0) < 1e-6 && std::abs(l->p0->y - y0) < 1e-6 && std::abs(l->p1->x - x1) < 1e-6 &&
+        std::abs(l->p1->y - y1) < 1e-6)
+      return l;
+  return nullptr;
+}
+
+std::vector<PlanLine*> OfKind(const PlanLineList& list, int kind) {
+  std::vector<PlanLine*> out;
+  for (PlanLine* l : list.Lines())
+    if (l->kind == kind) out.push_back(l);
+  return out;
+}
+
+// Answers the dialogs of the commands for the length of a test.
+struct Dialogs {
+  std::vector<QString> titles;
+  std::function<int(ModalDialog&)> answer = [](ModalDialog& d) {
+    d.accept();
+    return d.result();
+  };
+  Dialogs() {
+    SetDialogRunner([this](ModalDialog& d) {
+      titles.push_back(d.windowTitle());
+      return answer(d);
+    });
+  }
+  ~Dialogs() { SetDialogRunner(nullptr); }
+};
+
+// The band around two plan points.
+QRect Band(DxfView* v, double x0, double y0, double x1, double y1) {
+  return QRect(v->ToLogical(x0, y0), v->ToLogical(x1, y1)).normalized();
+}
+
+// A plain click: the band goes (and the nearest line becomes current).
+void DropBand(DxfView* v) { QTest::mouseClick(v->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(2, 2)); }
+
+struct Opened {
+  ChildFrame* child;
+  DxfDoc* doc;
+  DxfView* view;
+};
+Opened Open(Program& p, const std::string& dxf) {
+  ChildFrame* child = p.frame.OpenFile(p.write("plan.dxf", dxf.c_str()));
+  EXPECT_NE(child, nullptr);
+  QApplication::processEvents();
+  return {child, child->document(), child->view(0)};
+}
+
+}  // namespace
+
+TEST(CenterLines, FromSelectedLinesAndFromABand) {
+  struct Case {
+    const char* name;
+    std::vector<Line> select;  // ctrl-clicked in this order; none: the band
+    const char* made;          // name of the new centre line, "" for none
+    double thickness, y;       // of the line made (horizontal)
+    std::vector<const char*> told;
+  } cases[] = {
+      {"two parallel lines", {{0, 0, 5, 0}, {0, 0.35, 5, 0.35}}, "C-350", 0.35, 0.175, {}},
+      {"one line", {{0, 0, 5, 0}}, "C-0", 0, 0, {}},
+      {"crossing lines",
+       {{0, 0, 5, 0}, {6, -1, 6, 4}},
+       "",
+       0,
+       0,
+       {"The lines are not parallel", "The center lines could not be constructed"}},
+      {"band across three lines", {}, "C-100-250", 0.35, 0.175, {}},
+  };
+  for (const Case& c : cases) {
+    Program p;
+    Opened o = Open(p, Drawing({{0, 0, 5, 0}, {0, 0.1, 5, 0.1}, {0, 0.35, 5, 0.35}, {6, -1, 6, 4}}));
+    PlanLineList& drawing = o.doc->plan.drawing;
+    for (const Line& l : c.select) {
+      PlanLine* line = LineAt(drawing, l.x0, l.y0, l.x1, l.y1);
+      ASSERT_NE(line, nullptr) << c.name;
+      o.view->ClickAt(o.view->ToLogical((l.x0 + l.x1) / 2, (l.y0 + l.y1) / 2), true);
+    }
+    if (c.select.empty()) o.view->SetBand(Band(o.view, 2, -0.5, 3, 0.6));
+    vui::ScriptedQuestions script;
+    p.frame.commands().updateAll();
+    EXPECT_TRUE(p.frame.commands().action(kCmdAddCenterLine)->isEnabled()) << c.name;
+    p.frame.commands().run(kCmdAddCenterLine);
+    std::vector<PlanLine*> made = OfKind(drawing, kCenterLine);
+    std::vector<QString> told;
+    for (const vui::Asked& a : script.asked()) told.push_back(a.text);
+    ASSERT_EQ(told.size(), c.told.size()) << c.name;
+    for (size_t i = 0; i < told.size(); ++i) EXPECT_EQ(told[i], QString::fromLatin1(c.told[i])) << c.name;
+    if (!*c.made) {
+      EXPECT_TRUE(made.empty()) << c.name;
+      continue;
+    }
+    ASSERT_EQ(made.size(), 1u) << c.name;
+    EXPECT_EQ(made[0]->name, c.made) << c.name;
+    EXPECT_NEAR(made[0]->value, c.thickness, 1e-9) << c.name;
+    // Across the whole drawing: from its least to its greatest x.
+    EXPECT_NEAR(std::min(made[0]->p0->x, made[0]->p1->x), 0, 1e-9) << c.name;
+    EXPECT_NEAR(std::max(made[0]->p0->x, made[0]->p1->x), 6, 1e-9) << c.name;
+    EXPECT_NEAR(made[0]->p0->y, c.y, 1e-9) << c.name;
+    EXPECT_NEAR(made[0]->p1->y, c.y, 1e-9) << c.name;
+    EXPECT_EQ(o.view->selection().Count(), 0u) << c.name;
+  }
+}
+
+// A horizontal centre line C-350 crossed by four vertical ones: four nodes in a row.
+struct Row {
+  Program p;
+  Opened o;
+  PlanLine* along;
+  Row() : o(Open(p, Drawing({{0, 0, 3, 0}, {0, -1, 0, 1}}))) {
+    PlanLineList& d = o.doc->plan.drawing;
+    along = d.AddCenterLine(0, 0, 3, 0, 0.35, kPenLightGreen);
+    along->SetName("C-350");
+    for (int x = 0; x <= 3; ++x) d.AddCenterLine(x, -1, x, 1, 0.2, kPenLightGreen)->SetName("C-200");
+    p.frame.commands().run(kCmdMakeAllNodes);
+  }
+};
+
+TEST(Nodes, ABandAroundARowMakesFacesAlongItAndRemovalCascades) {
+  Row r;
+  ChildFrame* child = r.o.child;
+  ASSERT_EQ(child->nodes.size(), 4u);
+  ASSERT_EQ(child->paneCount(), 2);  // the nodes opened the model view
+  DxfView* model = child->view(1);
+  ASSERT_EQ(model->mode(), DxfView::kModelView);
+  model->setFocus();
+  model->SetBand(Band(model, -0.5, -0.5, 3.5, 0.5));
+  r.p.frame.commands().run(kCmdMakeFace);
+  PlanLineList& faces = r.o.doc->plan.faces;
+  std::vector<PlanLine*> made = OfKind(faces, kFace);
+  ASSERT_EQ(made.size(), 3u);
+  // In order along the line, each with the line's thickness and name.
+  for (int i = 0; i < 3; ++i) {
+    const PlanFace* f = static_cast<PlanFace*>(made[static_cast<size_t>(i)]);
+    EXPECT_NEAR(std::min(f->p0->x, f->p1->x), i, 1e-9);
+    EXPECT_NEAR(std::max(f->p0->x, f->p1->x), i + 1, 1e-9);
+    EXPECT_DOUBLE_EQ(f->value, 0.35);
+    EXPECT_EQ(f->cid, "C-350");
+  }
+
+  // A window between the nodes at x = 1 and 2 (a band around them), then a second one asked for.
+  Dialogs dialogs;
+  vui::ScriptedQuestions script;
+  model->SetBand(Band(model, 0.7, -0.3, 2.3, 0.3));
+  r.p.frame.commands().run(kCmdMakeWindow);
+  ASSERT_EQ(OfKind(faces, kWinDoor).size(), 1u);
+  auto* window = static_cast<PlanWinDoor*>(OfKind(faces, kWinDoor)[0]);
+  EXPECT_EQ(window->face, made[1]);
+  EXPECT_DOUBLE_EQ(window->height, 1.8);
+  EXPECT_DOUBLE_EQ(window->offset, 0.7);
+  script.answer(plat::IDNO);
+  r.p.frame.commands().run(kCmdMakeWindow);
+  ASSERT_EQ(script.asked().size(), 1u);
+  EXPECT_EQ(script.asked()[0].text, QStringLiteral("Windoor exist already, add a new Windoor"));
+  EXPECT_EQ(OfKind(faces, kWinDoor).size(), 1u);
+
+  // A space of the three faces; removing the node at x = 1 takes the two faces ending there, the
+  // window on one of them, and their place in the space.
+  model->SetBand(Band(model, -0.5, -0.5, 3.5, 0.5));
+  dialogs.answer = [](ModalDialog& d) {
+    d.findChild<QLineEdit*>(QStringLiteral("spaceName"))->setText(QStringLiteral("Hall"));
+    d.accept();
+    return d.result();
+  };
+  r.p.frame.commands().run(kCmdMakeSpace);
+  PlanSpace* space = r.o.doc->plan.spaces.Current();
+  ASSERT_NE(space, nullptr);
+  EXPECT_EQ(space->faces.Count(), 3u);
+  DropBand(model);
+  model->SetCurrentItem(window);
+  FrameNode* atOne = nullptr;
+  for (FrameNode& n : child->nodes)
+    if (std::abs(n.point->x - 1) < 1e-9) atOne = &n;
+  ASSERT_NE(atOne, nullptr);
+  atOne->selected = true;
+  script.answer(plat::IDYES);
+  r.p.frame.commands().run(kCmdRemoveNode);
+  EXPECT_EQ(script.asked().back().text, QStringLiteral("Remove Selected Nodes"));
+  EXPECT_EQ(child->nodes.size(), 3u);
+  EXPECT_EQ(faces.Count(), 1u);
+  EXPECT_EQ(space->faces.Count(), 1u);
+  EXPECT_EQ(model->currentItem(), nullptr);
+
+  // Remove Center Lines keeps the lines the nodes stand on.
+  PlanLineList& drawing = r.o.doc->plan.drawing;
+  drawing.AddCenterLine(0, 5, 3, 5, 0.1, kPenLightGreen);
+  const size_t before = OfKind(drawing, kCenterLine).size();
+  r.p.frame.commands().run(kCmdRemoveCenterLines);
+  std::vector<PlanLine*> left = OfKind(drawing, kCenterLine);
+  EXPECT_EQ(left.size(), 4u);  // the line without nodes and the one at x = 1 went
+  EXPECT_EQ(before, 6u);
+  for (PlanLine* l : left) EXPECT_TRUE(r.o.doc->LineHasNode(l));
+}
+
+TEST(Nodes, TheFirstWindowsNodesGoWithTheArchive) {
+  Row r;
+  std::vector<std::pair<double, double>> wanted;
+  for (const FrameNode& n : r.o.child->nodes) wanted.emplace_back(n.point->x, n.point->y);
+  const fs::path archive = r.p.dir / "row.arc";
+  vui::ScriptedQuestions script;
+  script.answerFile(QString::fromStdString(archive.string()));
+  EXPECT_TRUE(r.p.frame.commands().run(kCmdSaveAs));
+  ChildFrame* child = r.p.frame.OpenFile(QString::fromStdString(archive.string()));
+  ASSERT_NE(child, nullptr);
+  ASSERT_NE(child, r.o.child);
+  EXPECT_EQ(script.asked().size(), 1u);  // only the file dialog of the save
+  std::vector<std::pair<double, double>> got;
+  for (const FrameNode& n : child->nodes) {
+    got.emplace_back(n.point->x, n.point->y);
+    EXPECT_EQ(n.line0->kind, kCenterLine);
+    EXPECT_EQ(n.line1->kind, kCenterLine);
+  }
+  EXPECT_EQ(got, wanted);
+  // A second window of the document starts without nodes.
+  EXPECT_TRUE(r.p.frame.OpenDocumentWindow(child->sharedDocument())->nodes.empty());
+}
+
+TEST(SpaceTree, AreasOfSpacesFacesWindowsAndDoors) {
+  PlanDocument plan;
+  PlanPoint* a = plan.points.FindOrAdd(0, 0);
+  PlanPoint* b = plan.points.FindOrAdd(5, 0);
+  PlanPoint* c = plan.points.FindOrAdd(5, 4);
+  PlanPoint* d = plan.points.FindOrAdd(0, 4);
+  PlanFace* south = plan.faces.AddFace(a, b, 0.3, kPenBlack);
+  PlanFace* faces[] = {south, plan.faces.AddFace(b, c, 0.3, kPenBlack), plan.faces.AddFace(c, d, 0.3, kPenBlack),
+                       plan.faces.AddFace(d, a, 0.3, kPenBlack)};
+  PlanWinDoor* w = plan.faces.AddWinDoor(plan.points.FindOrAdd(1, 0), plan.points.FindOrAdd(2.2, 0), kPenWindoor, 1);
+  w->height = 1.8;
+  w->face = south;
+  w->SetName("W1");
+  PlanSpace* room = plan.spaces.AddSpace("Room", 0);
+  for (PlanFace* f : faces) room->faces.Add(f);
+  PlanSpace* open = plan.spaces.AddSpace("Open", 1);
+  open->faces.Add(south);
+
+  SpaceTreeDialog dialog(plan.faces, plan.spaces, 3.2);
+  dialog.show();
+  QTreeWidget* tree = dialog.tree();
+  auto child = [](QTreeWidgetItem* item, const QString& text) -> QTreeWidgetItem* {
+    for (int i = 0; item && i < item->childCount(); ++i)
+      if (item->child(i)->text(0) == text) return item->child(i);
+    return nullptr;
+  };
+  ASSERT_EQ(tree->topLevelItemCount(), 2);
+  QTreeWidgetItem* spaces = tree->topLevelItem(0);
+  EXPECT_EQ(spaces->text(0), QStringLiteral("Spaces"));
+  EXPECT_TRUE(spaces->isExpanded());
+  // A space whose faces do not close shows only its name.
+  QTreeWidgetItem* unclosed = child(spaces, QStringLiteral("Open (Unheated)"));
+  ASSERT_NE(unclosed, nullptr);
+  EXPECT_EQ(unclosed->childCount(), 0);
+  QTreeWidgetItem* r = child(spaces, QStringLiteral("Room (Heated)"));
+  ASSERT_NE(r, nullptr);
+  EXPECT_NE(child(r, QStringLiteral("Area=20 m\u00B2")), nullptr);
+  EXPECT_NE(child(r, QStringLiteral("Volume=64 m\u00B3")), nullptr);
+  QTreeWidgetItem* face = child(child(r, QStringLiteral("Faces")), QString::fromStdString(south->name));
+  ASSERT_NE(face, nullptr);
+  EXPECT_NE(child(child(face, QStringLiteral("Windoor")), QStringLiteral("W1=2.16 m\u00B2")), nullptr);
+  EXPECT_NE(child(face, QStringLiteral("Area=13.84 m\u00B2")), nullptr);
+  QTreeWidgetItem* total = tree->topLevelItem(1);
+  EXPECT_EQ(total->text(0), QStringLiteral("Total"));
+  EXPECT_NE(child(total, QStringLiteral("Area=20 m\u00B2")), nullptr);
+
+  // The tree follows the dialog's size.
+  QApplication::processEvents();
+  const QSize before = tree->size();
+  dialog.resize(dialog.size() + QSize(40, 30));
+  QApplication::processEvents();
+  EXPECT_EQ(tree->size(), before + QSize(40, 30));
+}
+
+TEST(Dialogs, RefusalsKeepThemOpenAndModesDisableFields) {
+  vui::ScriptedQuestions script;
+  {
+    SpaceDialog d;
+    d.load();
+    d.accept();
+    EXPECT_NE(d.result(), QDialog::Accepted);
+    d.findChild<QLineEdit*>(QStringLiteral("spaceName"))->setText(QStringLiteral("Kitchen"));
+    d.accept();
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+    EXPECT_EQ(d.name, "Kitchen");
+  }
+  struct Case {
+    int floor, ceiling;  // as set in the dialog
+    bool accepted;
+  } cases[] = {{2, 2, false}, {0, 0, false}, {1, 2, true}, {0, 1, true}};
+  for (const Case& c : cases) {
+    BuildElementDialog d;
+    d.floor = c.floor;
+    d.ceiling = c.ceiling;
+    d.load();
+    d.accept();
+    EXPECT_EQ(d.result() == QDialog::Accepted, c.accepted) << c.floor << c.ceiling;
+  }
+  ASSERT_EQ(script.asked().size(), 3u);
+  EXPECT_EQ(script.asked()[0].text, QStringLiteral("Chose a name for the new space"));
+  EXPECT_EQ(script.asked()[1].text, QStringLiteral("No selection"));
+  EXPECT_EQ(script.asked()[2].text, QStringLiteral("No selection"));
+
+  struct Mode {
+    int mode;
+    bool height, offset;  // enabled
+  } modes[] = {{WinDoorDialog::kDoor, true, false}, {WinDoorDialog::kWindow, true, true}, {WinDoorDialog::kFace, false, false}};
+  for (const Mode& m : modes) {
+    WinDoorDialog d;
+    d.mode = m.mode;
+    d.load();
+    EXPECT_EQ(d.findChild<QLineEdit*>(QStringLiteral("height"))->isEnabled(), m.height) << m.mode;
+    EXPECT_EQ(d.findChild<QLineEdit*>(QStringLiteral("offset"))->isEnabled(), m.offset) << m.mode;
+  }
+}
+
+TEST(Elements, TheDatabaseWindowsChoiceBecomesTheProgramsOwn) {
+  Row r;
+  DxfView* model = r.o.child->view(1);
+  model->setFocus();
+  model->SetBand(Band(model, -0.5, -0.5, 3.5, 0.5));
+  r.p.frame.commands().run(kCmdMakeFace);
+  std::vector<PlanLine*> faces = OfKind(r.o.doc->plan.faces, kFace);
+  ASSERT_EQ(faces.size(), 3u);
+  DropBand(model);
+
+  // The window's own model, emptied whenever it refills its list.
+  auto window = std::make_unique<ZanTotalModel>();
+  auto* wall = new ConstructionElement(window.get());
+  wall->Sfb("21.30.01");
+  wall->Name("Outer wall");
+  const unsigned message = zandb::RegisteredMessages().selectedConstructionType;
+  vui::ScriptedQuestions script;
+  // Another kind of item only beeps.
+  plat::SendMessage(model->handle(), message, 1, reinterpret_cast<plat::LParam>(wall));
+  EXPECT_EQ(script.beeps(), 1);
+  // Nothing selected and no current space.
+  plat::SendMessage(model->handle(), message, 0, reinterpret_cast<plat::LParam>(wall));
+  ASSERT_EQ(script.asked().size(), 1u);
+  EXPECT_EQ(script.asked()[0].text, QStringLiteral("No Space selected"));
+  // The same element applied to two faces, one after the other, in other letters the second time.
+  model->selection().Add(faces[0]);
+  plat::SendMessage(model->handle(), message, 0, reinterpret_cast<plat::LParam>(wall));
+  window = std::make_unique<ZanTotalModel>();
+  wall = new ConstructionElement(window.get());
+  wall->Sfb("21.30.01");
+  model->selection().Add(faces[2]);
+  plat::SendMessage(model->handle(), message, 0, reinterpret_cast<plat::LParam>(wall));
+  window.reset();
+  BuildingElement* e0 = static_cast<PlanFace*>(faces[0])->element;
+  ASSERT_NE(e0, nullptr);
+  EXPECT_EQ(static_cast<PlanFace*>(faces[2])->element, e0);
+  EXPECT_EQ(static_cast<PlanFace*>(faces[1])->element, nullptr);
+  EXPECT_EQ(e0->Model(), r.p.app.project());
+  EXPECT_STREQ(e0->Name().c_str(), "Outer wall");
+}
