@@ -103,6 +103,7 @@ SunHost SunHostOf(QWidget* main) {
     return true;
   };
   host.statusText = [f](const QString& text) { f->SetStatusText(text); };
+  host.projectPath = [f] { return f->document() ? f->document()->path() : QString(); };
   host.menuBar = f->menuBar();
   return host;
 }

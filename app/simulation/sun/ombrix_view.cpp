@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "avicapture.h"
 #include "editor/plan_math.h"
 #include "koda/stepaggr.h"
 #include "ombrix_date_dlg.h"
@@ -97,7 +98,8 @@ void PrepareFace(Face* f) {
 
 }  // namespace
 
-COmbrixView::COmbrixView(SunHost host, QWidget* parent) : QWidget(parent), host_(std::move(host)) {
+COmbrixView::COmbrixView(SunHost host, QWidget* parent)
+    : QWidget(parent), host_(std::move(host)), avi_(std::make_unique<CAVIFile>()) {
   setObjectName("sunView");
   setMouseTracking(true);
   setAutoFillBackground(false);
@@ -115,6 +117,8 @@ COmbrixView::COmbrixView(SunHost host, QWidget* parent) : QWidget(parent), host_
 
 COmbrixView::~COmbrixView() {
   KillTimer();
+  recording_ = false;
+  avi_->Close();
   if (menu_ && host_.menuBar) host_.menuBar->removeAction(menu_->menuAction());
   delete menu_;
 }
@@ -621,11 +625,13 @@ void COmbrixView::OnTimer() {
     Shade();
     repaint();
   }
+  if (recording_) avi_->AddFrame(this, statusText);
   StartTimer();
 }
 
 void COmbrixView::OnKillAnimate() {
   KillTimer();
+  recording_ = false;
   tooltips_ = true;
   UpdateCommands();
 }
@@ -697,6 +703,33 @@ void COmbrixView::OnSunDate() {
   update();
 }
 
+// ---- Video -------------------------------------------------------------------------------
+
+void COmbrixView::OnCaptureFile() {
+  if (avi_->IsRecording()) avi_->Close();
+  if (avi_->Path().isEmpty() && host_.projectPath) {
+    const QString project = host_.projectPath();
+    const int dot = project.lastIndexOf(QLatin1Char('.'));
+    avi_->SetPath(dot > 0 && dot > project.lastIndexOf(QLatin1Char('/')) ? project.left(dot) : project);
+  }
+  avi_->StartCapture(this);
+  UpdateCommands();
+}
+
+void COmbrixView::OnAddScreen() { avi_->AddFrame(this, statusText); }
+
+// The picture of a frame is the view's own drawing (QWidget::grab), so other windows over the
+// frame do no harm and the frame needs not stay on top while recording.
+void COmbrixView::OnAddAnimation() {
+  recording_ = true;
+  OnAnimate();
+}
+
+void COmbrixView::OnViewFile() {
+  avi_->ViewCapture(this);
+  UpdateCommands();
+}
+
 // ---- Printing ------------------------------------------------------------------------------
 
 void COmbrixView::OnPrint() {
@@ -741,10 +774,13 @@ void COmbrixView::MakeCommands() {
   connect(make(kAnimate, QStringLiteral("Animate")), &QAction::triggered, this, &COmbrixView::OnAnimate);
   connect(make(kKillAnimate, QStringLiteral("Kill Animate"), QKeySequence(Qt::Key_Escape)), &QAction::triggered, this,
           &COmbrixView::OnKillAnimate);
-  make(kCaptureFile, QStringLiteral("Capture File..."));
-  make(kAddScreen, QStringLiteral("Add Screen"), QKeySequence(Qt::ALT | Qt::Key_S));
-  make(kAddAnimation, QStringLiteral("Add Animation"));
-  make(kViewFile, QStringLiteral("View File..."));
+  connect(make(kCaptureFile, QStringLiteral("Capture File...")), &QAction::triggered, this,
+          &COmbrixView::OnCaptureFile);
+  connect(make(kAddScreen, QStringLiteral("Add Screen"), QKeySequence(Qt::ALT | Qt::Key_S)), &QAction::triggered,
+          this, &COmbrixView::OnAddScreen);
+  connect(make(kAddAnimation, QStringLiteral("Add Animation")), &QAction::triggered, this,
+          &COmbrixView::OnAddAnimation);
+  connect(make(kViewFile, QStringLiteral("View File...")), &QAction::triggered, this, &COmbrixView::OnViewFile);
   make(kFotra, QStringLiteral("Fotra..."));
   make(kExport, QStringLiteral("Export..."));
   connect(make(kPrint, QStringLiteral("Print...")), &QAction::triggered, this,
@@ -799,8 +835,12 @@ void COmbrixView::UpdateCommands() {
   set(kRefresh, m && idle && step != 0);
   set(kAnimate, m && idle && step != 0);
   set(kKillAnimate, m && timerRunning_);
-  // Video recording, the PV production tool and the DirectX export are not in this build.
-  for (int id : {kCaptureFile, kAddScreen, kAddAnimation, kViewFile, kFotra, kExport}) set(id, false);
+  set(kCaptureFile, avi_->IsAvailable() && m);
+  set(kAddScreen, avi_->IsRecording());
+  set(kAddAnimation, avi_->IsRecording());
+  set(kViewFile, !recording_);
+  // The PV production tool and the DirectX export are not in this build.
+  for (int id : {kFotra, kExport}) set(id, false);
   set(kPrint, true);
   set(kPrintPreview, true);
 }

@@ -15,6 +15,7 @@
 #include "ombrix_model.h"
 
 class Building;
+class CAVIFile;
 class COmbrixDateDlg;
 class QAction;
 class QMenu;
@@ -32,6 +33,8 @@ struct SunHost {
   // The 3D pane's eye and view point; false when there are none.
   std::function<bool(Vector& eye, Vector& target)> viewPoints;
   std::function<void(const QString&)> statusText;
+  // The project's file; its folder and name without extension name a new video.
+  std::function<QString()> projectPath;
   // The frame's menu bar: it gets the "Ombrix" menu while the view is shown.
   QMenuBar* menuBar = nullptr;
 };
@@ -53,6 +56,10 @@ class COmbrixView : public QWidget {
   void OnRefresh();
   void OnAnimate();
   void OnKillAnimate();
+  void OnCaptureFile();
+  void OnAddScreen();
+  void OnAddAnimation();
+  void OnViewFile();
   void OnPrint();
   void OnPrintPreview();
   // One animation step (the timer's).
@@ -79,6 +86,8 @@ class COmbrixView : public QWidget {
   bool TimerRunning() const { return timerRunning_; }
   bool ToolTipsOn() const { return tooltips_; }
   OmbrixModel* model() const { return model_.get(); }
+  CAVIFile& avi() { return *avi_; }
+  bool Recording() const { return recording_; }
   QMenu* contextMenu();
   QMenu* ombrixMenu() const { return menu_; }
   QAction* action(int command) const;
@@ -133,6 +142,8 @@ class COmbrixView : public QWidget {
   bool timerRunning_ = false;
   bool tooltips_ = true;
   bool first_ = true;
+  bool recording_ = false;
+  std::unique_ptr<CAVIFile> avi_;
   QMenu* menu_ = nullptr;
   QMenu* context_ = nullptr;
   std::vector<std::pair<int, QAction*>> actions_;

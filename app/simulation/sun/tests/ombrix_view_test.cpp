@@ -10,6 +10,7 @@
 #include <QPainter>
 
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <ostream>
 
@@ -20,7 +21,10 @@
 #include "platform/settings.h"
 #include "platform/version.h"
 #include "platform/text.h"
+#include "avicapture.h"
+#include "platform/run_program.h"
 #include "vexoui/drawing.h"
+#include "vexoui/questions.h"
 #include "zanmdl/entities.h"
 
 using Ombrix::XFaceSide;
@@ -130,6 +134,36 @@ TEST(Animation, StartsAtTheFirstStepAfterSunriseAndEndsAfterTheLastHour) {
   view.OnKillAnimate();
   EXPECT_FALSE(view.TimerRunning());
   EXPECT_TRUE(view.action(32884)->isEnabled());
+}
+
+TEST(Video, AnAnimationIsRecordedFrameByFrameIntoTheChosenFile) {
+  Project p;
+  COmbrixView view(p.Host());
+  ASSERT_TRUE(view.model());
+  view.resize(320, 240);
+  view.ShowDay(172, 12);
+  view.step = 1;
+  view.animStart = 0;
+  view.animEnd = 24;
+  EXPECT_FALSE(view.action(32935)->isEnabled()) << "no file to add a screen to";
+  const std::filesystem::path file = plat::testing::TestFolder("sun-view", "video") / "day.avi";
+  vui::ScriptedQuestions script;
+  script.answerFile(QString::fromStdString(file.string()));
+  view.OnCaptureFile();
+  ASSERT_TRUE(view.avi().IsRecording());
+  EXPECT_TRUE(view.action(32935)->isEnabled());
+  EXPECT_TRUE(view.action(32937)->isEnabled());
+  view.OnAddAnimation();
+  EXPECT_TRUE(view.Recording());
+  view.OnTimer();
+  view.OnTimer();
+  EXPECT_EQ(view.avi().FrameCount(), 2);
+  view.OnKillAnimate();
+  EXPECT_FALSE(view.Recording());
+  view.OnTimer();  // a tick after Kill Animate adds nothing
+  EXPECT_EQ(view.avi().FrameCount(), 2);
+  view.avi().Close();
+  EXPECT_GT(std::filesystem::file_size(file), 0u);
 }
 
 // ---- The date dialog ----------------------------------------------------------------------
