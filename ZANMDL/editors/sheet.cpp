@@ -247,8 +247,8 @@ void FieldForm::show(STEPheader* entity) {
 void FieldForm::store(STEPheader* entity, ModelJournal& j) {
   for (size_t i = 0; i < fieldList_.size(); ++i) {
     const FieldSpec& f = fieldList_[i];
-    // A choice written when made is not written again: a value the list cannot show stays.
-    if (f.atOnce || (f.present && !f.present(entity))) continue;
+    // A reference written when chosen is not written again: one the list cannot show stays.
+    if ((f.atOnce && f.kind == FieldKind::Ref) || (f.present && !f.present(entity))) continue;
     if (f.kind == FieldKind::Text) f.setText(entity, text_[i], j);
     else if (f.kind == FieldKind::Ref) f.setRef(entity, ref_[i], j);
     else f.set(entity, num_[i], j);
