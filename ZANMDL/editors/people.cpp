@@ -25,6 +25,18 @@ struct PersonPart {
   std::vector<STEPheader*> list;
   std::array<QLabel*, 4> totals{};
 
+  PersonPart() = default;
+  PersonPart(const PersonPart&) = delete;
+  PersonPart& operator=(const PersonPart&) = delete;
+  // The page's widgets outlive the part by a little: a rename ended by their last focus change
+  // must not reach it.
+  ~PersonPart() {
+    if (!chooser) return;
+    chooser->current = nullptr;
+    chooser->mayRename = nullptr;
+    chooser->rename = nullptr;
+  }
+
   CSystemSheet& sheet() const { return *page->systemSheet(); }
   PeopleLoad* load() const { return static_cast<PeopleLoad*>(page->current()); }
   bool exchange(bool saving) {
