@@ -23,6 +23,7 @@
 #include "objectselection.h"
 #include "planview.h"
 #include "props.h"
+#include "exportcommands.h"
 #include "externalapps.h"
 #include "messages.h"
 #include "shellcalls.h"
@@ -129,7 +130,7 @@ void CSplitterFrame::buildMenus() {
   add(file, {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_BROWSE, ID_FILE_SAVE, ID_FILE_SAVE_AS, ID_FILE_RECOVER, 0});
   add(menu(file, "&Data Base"), {ID_DB_CHANGE, ID_DB_DEFAULT});
   add(file, {ID_FILE_COPY_PROJECT, ID_FILE_MAIL_PROJECT, 0});
-  add(menu(file, "&Export..."), {ID_RADIANCE_EXPORT});
+  add(menu(file, "&Export..."), {ID_RADIANCE_EXPORT, ID_DIRECTX_EXPORT});
   add(file, {0, ID_FILE_PRINT_SETUP, 0});
   // The recent files stand between Print Setup and Exit, numbered as they are listed.
   for (int id = ID_FILE_MRU_FIRST; id <= ID_FILE_MRU_LAST; ++id) {
@@ -156,7 +157,8 @@ void CSplitterFrame::buildMenus() {
 
   QMenu* tools = menu(nullptr, "&Tools");
   tools_menu_ = tools;
-  add(tools, {ID_OPEN_DATABASE, ID_DAYLIGHT, ID_ECORB, 0, ID_APP_SETUP});
+  add(tools, {ID_OPEN_DATABASE, ID_DAYLIGHT, ID_ECORB, 0, ID_MODEL_DOCUMENTATION, ID_CONSTRUCTION_DOCUMENTATION, 0,
+              ID_APP_SETUP});
 
   QMenu* help = menu(nullptr, "&Help");
   add(help, {ID_HELP_TOPICS, ID_ONLINE_HELP, 0, ID_HELP_DANISH, ID_HELP_ENGLISH, 0});
@@ -249,6 +251,20 @@ void CSplitterFrame::buildClient() {
     const plan::Point& v = views_->state().marker[plan::kViewPoint];
     return Vector(v.x - e.x, v.y - e.y, v.z - e.z);
   };
+  ExportHost exportHost;
+  exportHost.window = this;
+  exportHost.model = [this] { return dynamic_cast<ZanTotalModel*>(model_); };
+  exportHost.planMode = [this] { return mode_ == 0; };
+  exportHost.view = [this] {
+    const plan::ViewState& v = views_->state();
+    RadianceView r;
+    r.eye = Vector(v.marker[plan::kEye].x, v.marker[plan::kEye].y, v.marker[plan::kEye].z);
+    r.viewPoint = Vector(v.marker[plan::kViewPoint].x, v.marker[plan::kViewPoint].y, v.marker[plan::kViewPoint].z);
+    r.low = Vector(v.min.x, v.min.y, v.min.z);
+    r.high = Vector(v.max.x, v.max.y, v.max.z);
+    return r;
+  };
+  exports_ = std::make_unique<ExportCommands>(exportHost);
   PlanViews::AddScreens();
   AddLifeCycleScreen();
   for (int r = 0; r < 2; ++r)
@@ -298,6 +314,7 @@ EditHooks CSplitterFrame::EditorHooks() {
 bool CSplitterFrame::updateCommand(int id, vui::CommandState& state) {
   if (tree_->updateCommand(id, state)) return true;  // the tree first while it is the active view
   if (edits_->updateCommand(id, state)) return true;
+  if (exports_->updateCommand(id, state)) return true;
   if (id >= ID_FILE_MRU_FIRST && id <= ID_FILE_MRU_LAST) return true;
   switch (id) {
     case ID_VIEW_TOOLBAR:
@@ -350,6 +367,7 @@ bool CSplitterFrame::updateCommand(int id, vui::CommandState& state) {
 bool CSplitterFrame::runCommand(int id) {
   if (tree_->runCommand(id)) return true;
   if (edits_->runCommand(id)) return true;
+  if (exports_->runCommand(id)) return true;
   if (id >= ID_FILE_MRU_FIRST && id <= ID_FILE_MRU_LAST) {
     const QStringList list = RecentFiles::Read();
     const int i = id - ID_FILE_MRU_FIRST;

@@ -32,6 +32,7 @@ namespace vexo {
 class CZanDoc;
 class ModelTree;
 class AddCommandsTarget;
+class ExportCommands;
 class ObjectSelection;
 class PlanViews;
 class ExternalAppList;
@@ -166,6 +167,7 @@ class CSplitterFrame : public QMainWindow, public EditorFrame, public vui::Comma
   ObjectSelection* selection_ = nullptr;
   ModelTree* tree_ = nullptr;
   AddCommandsTarget* edits_ = nullptr;
+  std::unique_ptr<ExportCommands> exports_;  // the export and documentation commands
   QWidget* areas_[3] = {};
   QMenu* file_menu_ = nullptr;
   QMenu* tools_menu_ = nullptr;

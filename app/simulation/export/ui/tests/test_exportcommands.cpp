@@ -1,0 +1,84 @@
+// The export and documentation commands as the main frame runs them: their files, their
+// refusals and what they show.
+#include <gtest/gtest.h>
+
+#include "example.h"
+#include "exportcommands.h"
+#include "tessellator.h"
+#include "platform/run_program.h"
+#include "vexoui/commands.h"
+#include "vexoui/questions.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Frame {
+  exptest::WindowRoom room;
+  bool plan = true;
+  QStringList opened;
+  vexo::ExportCommands commands{[this] {
+    vexo::ExportHost host;
+    host.model = [this] { return &room.model; };
+    host.planMode = [this] { return plan; };
+    host.open = [this](const QString& path) { opened << path; };
+    return host;
+  }()};
+  bool enabled(int id) {
+    vui::CommandState state;
+    EXPECT_TRUE(commands.updateCommand(id, state));
+    return state.enabled;
+  }
+};
+
+TEST(ExportCommands, ScenesGoWhereThePersonChoseAndTheReportBesideTheProject) {
+  const fs::path dir = plat::testing::TestFolder("vexo-exportcommands", "scenes");
+  Frame f;
+  f.room.model.Name((dir / "house.zan").c_str());
+  vui::ScriptedQuestions script;
+
+  f.commands.runCommand(vexo::kDirectXCommand);  // cancelled
+  ASSERT_EQ(script.asked().size(), 1u);
+  EXPECT_EQ(script.asked()[0].text, QString::fromStdString((dir / "house").string())) << "the project's name";
+  EXPECT_TRUE(fs::is_empty(dir));
+
+  script.answerFile(QString::fromStdString((dir / "scene.x").string()));
+  f.commands.runCommand(vexo::kDirectXCommand);
+  if (vexo::MeshTessellator::Available()) {
+    EXPECT_EQ(plat::testing::ReadText(dir / "scene.x").rfind("xof 0302txt 0032\n", 0), 0u);
+  }
+  script.answerFile(QString::fromStdString((dir / "scene.rad").string()));
+  f.commands.runCommand(vexo::kRadianceCommand);
+  EXPECT_NE(plat::testing::ReadText(dir / "scene.rad").find(" polygon "), std::string::npos);
+  EXPECT_TRUE(fs::exists(dir / "scene.rif"));
+
+  script.answerFile(QString::fromStdString((dir / "missing" / "scene.x").string()));
+  f.commands.runCommand(vexo::kDirectXCommand);
+  ASSERT_FALSE(script.asked().empty());
+  EXPECT_EQ(script.asked().back().text, "Can't create x file");
+
+  f.commands.runCommand(vexo::kModelDocCommand);
+  ASSERT_EQ(f.opened.size(), 1);
+  EXPECT_EQ(f.opened[0], QString::fromStdString((dir / "house.htm").string()));
+  EXPECT_NE(plat::testing::ReadText(dir / "house.htm").find("<TITLE>"), std::string::npos);
+
+  script.answerFile(QString::fromStdString((dir / "list.txt").string()));
+  f.commands.runCommand(vexo::kConstructionDocCommand);
+  EXPECT_EQ(plat::testing::ReadText(dir / "list.txt").rfind("Belong to\tConst name\t", 0), 0u);
+}
+
+TEST(ExportCommands, EnabledForAModelDocumentationOnlyInPlanMode) {
+  Frame f;
+  EXPECT_TRUE(f.enabled(vexo::kDirectXCommand));
+  EXPECT_TRUE(f.enabled(vexo::kModelDocCommand));
+  f.plan = false;
+  EXPECT_TRUE(f.enabled(vexo::kRadianceCommand));
+  EXPECT_FALSE(f.enabled(vexo::kModelDocCommand));
+  EXPECT_FALSE(f.enabled(vexo::kConstructionDocCommand));
+  f.room.model.Delete();
+  EXPECT_FALSE(f.enabled(vexo::kDirectXCommand));
+  vui::CommandState other;
+  EXPECT_FALSE(f.commands.updateCommand(1, other));
+}
+
+}  // namespace
