@@ -28,12 +28,14 @@ constexpr ViscosityPoint kViscosity[11] = {
     {120, 2.523e-5},
 };
 
+// ln(p) = c0 / T + c1 + c2 T + c3 T^2 + c4 T^3 + c5 T^4 + c6 ln(T), T absolute.
+constexpr double kIce[7] = {-5674.5359,   6.3925247,      -0.009677843, 6.2215701e-7,
+                            2.0747825e-9, -9.484024e-13, 4.1635019};
+constexpr double kWater[7] = {-5800.2206,     1.3914993, -0.04864014, 4.1764768e-5,
+                              -1.4452093e-8, 0.0,       6.5459673};
+
 // Saturation pressure over ice (t < 0) or water.
 double Saturation(double t, bool ice) {
-  static constexpr double kIce[7] = {-5674.5359,   6.3925247,      -0.009677843, 6.2215701e-7,
-                                     2.0747825e-9, -9.484024e-13, 4.1635019};
-  static constexpr double kWater[7] = {-5800.2206,     1.3914993, -0.04864014, 4.1764768e-5,
-                                       -1.4452093e-8, 0.0,       6.5459673};
   const double* c = ice ? kIce : kWater;
   double ta = t + TX::kKelvin;
   if (!(ta > 1e-5)) ta = 1e-5;  // also catches NaN
@@ -89,6 +91,29 @@ double TX::Ny() const { return Ny(t_); }
 
 double TX::Pvs(double t) { return Saturation(t, t < 0.0); }
 double TX::PvsW(double t) { return Saturation(t, false); }
+
+double PvsTrack::Anchor(double t) {
+  const double p = TX::Pvs(t);
+  const double ta = t + TX::kKelvin;
+  if (!(ta >= 200.0)) {
+    t0_ = std::numeric_limits<double>::quiet_NaN();  // in full every time
+    return p;
+  }
+  ice_ = t < 0.0;
+  const double* c = ice_ ? kIce : kWater;
+  t0_ = t;
+  p0_ = p;
+  // Terms of c0 / T, of the polynomial and of c6 ln(T) at ta.
+  const double r = 1.0 / ta;
+  const double A = c[0] * r;
+  const double r2 = r * r, r3 = r2 * r, r4 = r3 * r, r5 = r4 * r;
+  e_[0] = c[2] + ta * (2 * c[3] + ta * (3 * c[4] + ta * 4 * c[5])) - A * r + c[6] * r;
+  e_[1] = c[3] + ta * (3 * c[4] + ta * 6 * c[5]) + A * r2 - c[6] * r2 / 2;
+  e_[2] = c[4] + ta * 4 * c[5] - A * r3 + c[6] * r3 / 3;
+  e_[3] = c[5] + A * r4 - c[6] * r4 / 4;
+  e_[4] = -A * r5 + c[6] * r5 / 5;
+  return p;
+}
 
 double TX::PbAlt(double altitude) {
   if (altitude <= kAtmosphere[0].altitude) return kAtmosphere[0].pressure;

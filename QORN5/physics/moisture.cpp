@@ -193,8 +193,11 @@ bool MoistLayerList::Setup(Construction* c, MoistInit* init, TX* nodes) {
   nodes[n - 1].Pv(nodes[n - 2].Pv());
   u[0] = u[1];
   u[n - 1] = u[n - 2];
-  state[0] = MoistNodeState{defT, 0, 0, 0, true};
-  state[static_cast<size_t>(n - 1)] = MoistNodeState{defT, 0, 0, 0, true};
+  MoistNodeState end;
+  end.Tm = defT;
+  end.wetting = true;
+  state[0] = end;
+  state[static_cast<size_t>(n - 1)] = end;
   g[0] = g[n] = 0;
   return true;
 }
@@ -404,17 +407,31 @@ void SimFace::MoistDist(double dt) {
     MoistCurve* desorp = m ? m->desorption : nullptr;
     MoistCurve* delta = m ? m->delta_rh : nullptr;
     g->capFactor = m ? m->density * g->dx / dt : 0.0;
+    const double halfDx = 0.5 * g->dx;
     for (int j = 0; j < g->count && i < n - 1; ++j, ++i) {
       MoistNodeState& s = ml.state[static_cast<size_t>(i)];
       const double tNow = T[i].T();
-      s.pvsRef = s.Tm == s.pvsKeptT ? s.pvsKept : TX::Pvs(s.Tm);
-      s.pvsNow = tNow == s.Tm ? s.pvsRef : TX::Pvs(tNow);
+      double pvsRef;
+      if (s.Tm == s.pvsKeptT) {
+        pvsRef = s.pvsKept;
+        s.rPvsRef = s.rPvsKept;
+      } else {
+        pvsRef = TX::Pvs(s.Tm);
+        s.rPvsRef = 1.0 / pvsRef;
+      }
+      if (tNow == s.Tm) {
+        s.pvsNow = pvsRef;
+        s.rPvsNow = s.rPvsRef;
+      } else {
+        s.pvsNow = s.pvsTrack.At(tNow);
+        s.rPvsNow = 1.0 / s.pvsNow;
+      }
       s.pvsKeptT = tNow;
       s.pvsKept = s.pvsNow;
-      const double pvs = s.pvsNow;
-      const double phi = ClampPhi(T[i].Pv() / pvs);
+      s.rPvsKept = s.rPvsNow;
+      const double phi = ClampPhi(T[i].Pv() * s.rPvsNow);
       const double dl = delta ? delta->Fx(phi, s.segDelta) : 0.0;
-      const double r = dl > 0 ? g->dx / (2.0 * dl) : 1e30;
+      const double r = dl > 0 ? halfDx / dl : 1e30;
       Kv[i] = 1.0 / (r + rPrev + (j == 0 ? g->Z : 0.0));
       rPrev = r;
       const double l = s.us, mm = s.ud;
@@ -453,8 +470,8 @@ void SimFace::MoistDist(double dt) {
     lo[j] = -Kv[j];
     up[j] = -Kv[j + 1];
     const MoistNodeState& s = ml.state[static_cast<size_t>(j)];
-    di[j] = c[j] / s.pvsNow + Kv[j] + Kv[j + 1];
-    d[j] = c[j] * T[j].Pv() / s.pvsRef;
+    di[j] = c[j] * s.rPvsNow + Kv[j] + Kv[j + 1];
+    d[j] = c[j] * T[j].Pv() * s.rPvsRef;
   }
   lo[n - 1] = -Kv[n - 1];
   di[n - 1] = Kv[n - 1] + Kv[n];
@@ -521,18 +538,19 @@ void SimFace::MoistDist(double dt) {
     MoistureMaterial* m = g->material;
     MoistCurve* sorp = m ? m->sorption : nullptr;
     MoistCurve* desorp = m ? m->desorption : nullptr;
+    const double rCap = g->capFactor > 0 ? 1.0 / g->capFactor : 0.0;
     for (int j = 0; j < g->count && i < n - 1; ++j, ++i) {
       double flow = gl[i] - gl[i + 1];
       if (filt) {
         const double bf = F / ((T[i].T() + kKelvin) * kRv);
         flow += F > 0 ? (T[i - 1].Pv() - T[i].Pv()) * bf : -(T[i + 1].Pv() - T[i].Pv()) * bf;
       }
-      const double du = g->capFactor > 0 ? flow / g->capFactor : 0.0;
+      const double du = flow * rCap;
       u[i] = std::max(u[i] + du, 0.0);
       MoistNodeState& s = ml.state[static_cast<size_t>(i)];
       s.wetting = du >= 0;
       const double pvs = s.pvsNow;
-      double phi = ClampPhi(du / s.xi + T[i].Pv() / pvs);
+      double phi = ClampPhi(du / s.xi + T[i].Pv() * s.rPvsNow);
       const double phiD = ClampPhi(desorp ? desorp->Fy(u[i], s.segDesorpU) : 1.0);
       const double phiS = ClampPhi(sorp ? sorp->Fy(u[i], s.segSorpU) : 1.0);
       if (phi < phiD && phiD < 1) phi = phiD;

@@ -41,6 +41,31 @@ TEST_F(MoistAir, SaturationPressureTable) {
   EXPECT_EQ(TX::Pvs(0.0), TX::PvsW(0.0));
 }
 
+// A node's temperature walking in small steps, near and at the reach of its series, across
+// 0 degC, below -70 degC and in jumps: the tracked saturation pressure is the full one to
+// round-off. The full one itself sums terms of up to about 40 into ln(p), which leaves it
+// about 1e-14 from the exact value; the tracked one is as close (checked in extended precision).
+TEST_F(MoistAir, TrackedSaturationPressureIsTheFullOne) {
+  struct Walk {
+    double from, to, step;
+  };
+  const Walk walks[] = {{20.0, 20.3, 0.004}, {20.3, 19.9, -0.0007}, {30.0, 28.0, -0.049},
+                        {28.0, 29.0, 0.0499}, {-0.2, 0.2, 0.013},   {0.05, -0.05, -0.001},
+                        {-68.0, -75.0, -0.02}, {-75.0, -69.0, 0.03},  {20.0, 60.0, 8.0},
+                        {60.0, -30.0, -15.0},  {-30.0, -29.5, 0.01},  {45.0, 45.0, 1.0}};
+  PvsTrack track;
+  for (const Walk& w : walks) {
+    const int n = static_cast<int>(std::floor((w.to - w.from) / w.step + 1e-9));
+    for (int k = 0; k <= n; ++k) {
+      const double t = w.from + k * w.step;
+      const double full = TX::Pvs(t);
+      const double got = track.At(t);
+      EXPECT_NEAR(got, full, 4e-14 * full) << "t=" << t;
+    }
+  }
+  EXPECT_EQ(track.At(45.0), TX::Pvs(45.0));  // at its own starting point, exactly
+}
+
 TEST_F(MoistAir, DefaultStateAndCo2) {
   global_co2 = 415.0;
   TX d;

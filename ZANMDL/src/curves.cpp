@@ -59,13 +59,15 @@ bool Ascending(const double* a, int n) {
 
 using curve_detail::Bisect;
 using curve_detail::Lerp;
+using curve_detail::LerpSlope;
 using curve_detail::SegSlope;
 
 // ---- MoistCurve ----
 
 void MoistCurve::Delete() {
   delete[] x;  // y lies in the same block
-  x = y = nullptr;
+  delete[] dydx;  // so does dxdy
+  x = y = dydx = dxdy = nullptr;
   n = -1;
   xAscending = yAscending = false;
 }
@@ -75,6 +77,18 @@ void MoistCurve::Add(STEPaggr* points, bool origin) {
   n = Build(points, origin, x, y) - 1;
   extrapolate = origin;
   // The plain look-ups answer curves of fewer than two segments without a search.
+  if (n >= 1) {
+    dydx = new (std::nothrow) double[2 * static_cast<unsigned>(n)];
+    if (!dydx) {
+      Delete();
+      return;
+    }
+    dxdy = dydx + n;
+    for (int i = 0; i < n; ++i) {
+      dydx[i] = SegSlope(x, y, i);
+      dxdy[i] = SegSlope(y, x, i);
+    }
+  }
   xAscending = n >= 2 && Ascending(x, n);
   yAscending = n >= 2 && Ascending(y, n);
 }
@@ -82,22 +96,22 @@ void MoistCurve::Add(STEPaggr* points, bool origin) {
 double MoistCurve::Fx(double v) const {
   if (n < 0) return 0;
   if (n < 2 || v < x[0]) return y[0];
-  if (v > x[n]) return extrapolate ? Lerp(x, y, n - 1, v) : y[n];
-  return Lerp(x, y, Bisect(x, n, v), v);
+  if (v > x[n]) return extrapolate ? LerpSlope(x, y, dydx, n - 1, v) : y[n];
+  return LerpSlope(x, y, dydx, Bisect(x, n, v), v);
 }
 
 double MoistCurve::Fy(double v) const {
   if (n < 0) return 0;
   if (n < 2 || v < y[0]) return x[0];
-  if (v > y[n]) return extrapolate ? Clamp01(Lerp(y, x, n - 1, v)) : x[n];
-  return Lerp(y, x, Bisect(y, n, v), v);
+  if (v > y[n]) return extrapolate ? Clamp01(LerpSlope(y, x, dxdy, n - 1, v)) : x[n];
+  return LerpSlope(y, x, dxdy, Bisect(y, n, v), v);
 }
 
 double MoistCurve::Slope(double v) const {
   if (n < 2) return kFlatSlope;
-  if (v < x[0]) return SegSlope(x, y, 0);
-  if (v > x[n]) return SegSlope(x, y, n - 1);
-  return SegSlope(x, y, Bisect(x, n, v));
+  if (v < x[0]) return dydx[0];
+  if (v > x[n]) return dydx[n - 1];
+  return dydx[Bisect(x, n, v)];
 }
 
 void MoistCurve::FxSlope(double v, double& fx, double& slope) const {
@@ -106,14 +120,14 @@ void MoistCurve::FxSlope(double v, double& fx, double& slope) const {
     slope = kFlatSlope;
   } else if (v < x[0]) {
     fx = y[0];
-    slope = SegSlope(x, y, 0);
+    slope = dydx[0];
   } else if (v > x[n]) {
-    fx = extrapolate ? Lerp(x, y, n - 1, v) : y[n];
-    slope = SegSlope(x, y, n - 1);
+    fx = extrapolate ? LerpSlope(x, y, dydx, n - 1, v) : y[n];
+    slope = dydx[n - 1];
   } else {
     const int lo = Bisect(x, n, v);
-    fx = Lerp(x, y, lo, v);
-    slope = SegSlope(x, y, lo);
+    fx = LerpSlope(x, y, dydx, lo, v);
+    slope = dydx[lo];
   }
 }
 

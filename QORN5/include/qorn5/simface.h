@@ -113,8 +113,10 @@ struct MoistNodeState {
   bool wetting = false;
   // Saturation pressures of the step: at the node's temperature and at Tm. The last one
   // computed is kept with its temperature, as the next step's Tm is usually this step's.
-  double pvsNow = 0, pvsRef = 0;
-  double pvsKeptT = std::numeric_limits<double>::quiet_NaN(), pvsKept = 0;
+  // Their reciprocals are what the step multiplies by.
+  double pvsNow = 0, rPvsNow = 0, rPvsRef = 0;
+  double pvsKeptT = std::numeric_limits<double>::quiet_NaN(), pvsKept = 0, rPvsKept = 0;
+  PvsTrack pvsTrack;  // the saturation pressure at the node's temperature
   // Curve segments of the last step, where the next step's look-ups start: permeability,
   // sorption and desorption by humidity, sorption and desorption by moisture content.
   int segDelta = 0, segSorp = 0, segDesorp = 0, segSorpU = 0, segDesorpU = 0;

@@ -2,6 +2,9 @@
 // Moist air: temperature, water-vapour partial pressure and CO2, with every psychrometric
 // quantity derived on demand from these three and one process-wide barometric pressure.
 // A plain value of three doubles, copied freely; the plug-ins call K, Rho and DP.
+#include <cmath>
+#include <limits>
+
 #include "qorn5/api.h"
 #include "zanmdl/site.h"  // global_co2, the model-wide outdoor CO2 level
 
@@ -78,4 +81,31 @@ class QORN5_API TX {
   double t_ = 20.0;
   double pv_ = 0.0;
   double ppm_ = 0.0;
+};
+
+// TX::Pvs of a temperature that moves little from call to call (a construction node's, step
+// by step). Near the last temperature computed in full it is that one's Taylor series in the
+// temperature, whose kept terms hold it to round-off (the next term is below 1e-18 of the
+// value); farther away, across 0 degC or below -70 degC it is computed in full again.
+class QORN5_API PvsTrack {
+ public:
+  double At(double t) {
+    const double h = t - t0_;
+    if (std::fabs(h) <= kReach && (t < 0.0) == ice_) {
+      const double d = h * (e_[0] + h * (e_[1] + h * (e_[2] + h * (e_[3] + h * e_[4]))));
+      const double grow =
+          d * (1.0 + d * (1.0 / 2 + d * (1.0 / 6 + d * (1.0 / 24 + d * (1.0 / 120 + d * (1.0 / 720))))));
+      return p0_ + p0_ * grow;
+    }
+    return Anchor(t);
+  }
+  // The full value, kept with its series as the new starting point.
+  double Anchor(double t);
+
+ private:
+  static constexpr double kReach = 0.05;  // K
+  double t0_ = std::numeric_limits<double>::quiet_NaN();
+  double p0_ = 0;
+  double e_[5] = {};  // Taylor terms of ln(Pvs) at t0_, first to fifth order
+  bool ice_ = false;
 };

@@ -37,6 +37,14 @@ inline double Lerp(const double* from, const double* to, int lo, double v) {
   return to[lo] + (to[lo + 1] - to[lo]) * (v - from[lo]) / d;
 }
 
+// Lerp with the segment's slope taken once (0 on a vertical segment, where Lerp answers the
+// segment's first value).
+inline double LerpSlope(const double* from, const double* to, const double* slope, int lo, double v) {
+  const double s = slope[lo];
+  if (s == 0) return to[lo];
+  return to[lo] + s * (v - from[lo]);
+}
+
 inline double SegSlope(const double* x, const double* y, int lo) {
   const double d = x[lo + 1] - x[lo];
   return d == 0 ? 0 : (y[lo + 1] - y[lo]) / d;
@@ -71,22 +79,26 @@ class ZANMDL_API MoistCurve {
   // value that moves little from call to call) says.
   double Fx(double v, int& seg) const {
     if (!xAscending || !(x[0] <= v && v <= x[n])) return Fx(v);
-    return curve_detail::Lerp(x, y, curve_detail::Segment(x, n, v, seg), v);
+    return curve_detail::LerpSlope(x, y, dydx, curve_detail::Segment(x, n, v, seg), v);
   }
   double Fy(double v, int& seg) const {
     if (!yAscending || !(y[0] <= v && v <= y[n])) return Fy(v);
-    return curve_detail::Lerp(y, x, curve_detail::Segment(y, n, v, seg), v);
+    return curve_detail::LerpSlope(y, x, dxdy, curve_detail::Segment(y, n, v, seg), v);
   }
   void FxSlope(double v, double& fx, double& slope, int& seg) const {
     if (!xAscending || !(x[0] <= v && v <= x[n])) return FxSlope(v, fx, slope);
     const int lo = curve_detail::Segment(x, n, v, seg);
-    fx = curve_detail::Lerp(x, y, lo, v);
-    slope = curve_detail::SegSlope(x, y, lo);
+    fx = curve_detail::LerpSlope(x, y, dydx, lo, v);
+    slope = dydx[lo];
   }
 
  private:
   double* x = nullptr;  // one allocation: x values, then y values
   double* y = nullptr;
+  // Per segment dy/dx (SegSlope's value) and dx/dy, 0 where the segment has no extent: the
+  // look-ups multiply instead of dividing.
+  double* dydx = nullptr;
+  double* dxdy = nullptr;
   int n = -1;
   bool extrapolate = false;
   // At least two segments and every value at or above the one before (no NaN).
