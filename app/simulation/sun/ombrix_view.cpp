@@ -26,6 +26,7 @@
 #include "platform/settings.h"
 #include "platform/version.h"
 #include "platform/text.h"
+#include "vexoui/messages.h"
 #include "vexoui/screens.h"
 #include "zanmdl/entities.h"
 
@@ -107,6 +108,15 @@ COmbrixView::COmbrixView(SunHost host, QWidget* parent)
   timer_->setSingleShot(true);
   timer_->setInterval(500);
   connect(timer_, &QTimer::timeout, this, &COmbrixView::OnTimer);
+  endpoint_ = new vui::MessageEndpoint(this);
+  endpoint_->on(plat::RegisterWindowMessage(vui::msg::kNotifyXView), [this](plat::WParam, plat::LParam l) {
+    SetHighlight(reinterpret_cast<XPolygon2D*>(l));
+    return plat::LResult(0);
+  });
+  endpoint_->on(plat::RegisterWindowMessage(vui::msg::kSelectXView), [this](plat::WParam, plat::LParam l) {
+    SelectEntity(reinterpret_cast<STEPheader*>(l));
+    return plat::LResult(0);
+  });
   const OmbrixOptions& o = OmbrixOptions::Get();
   // A new view takes the tool's animation period at once, so Animate runs the whole day.
   animStart = HhmmToHours(o.animStart);
@@ -424,8 +434,25 @@ void COmbrixView::DrawHighlight(QPainter& painter, XPolygon2D* polygon) {
   painter.setBrush(Qt::NoBrush);
 }
 
+bool COmbrixView::Owns(const XPolygon2D* polygon) const {
+  if (!model_ || !polygon) return false;
+  auto in = [polygon](const XRegion2D* r) {
+    for (const XPolygon2D* p = r ? r->First() : nullptr; p; p = p->Next())
+      if (p == polygon) return true;
+    return false;
+  };
+  for (XRoom* R : model_->Rooms())
+    for (XFaceSide* S : R->faceSides) {
+      if (&S->outline == polygon || in(S->sunlit.get())) return true;
+      for (XHole* H : S->holes)
+        if (&H->outline == polygon || in(&H->sunlit)) return true;
+    }
+  return false;
+}
+
 void COmbrixView::SetHighlight(XPolygon2D* polygon) {
-  highlight = polygon;
+  // A polygon posted before the results were recomputed is gone: only the model's own count.
+  highlight = Owns(polygon) ? polygon : nullptr;
   update();
 }
 
@@ -510,7 +537,8 @@ bool COmbrixView::event(QEvent* event) {
 void COmbrixView::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton) {
     XPolygon2D* p = HitPolygon(event->position().toPoint());
-    QMetaObject::invokeMethod(this, [this, p] { SetHighlight(p); }, Qt::QueuedConnection);
+    plat::PostMessage(endpoint_->handle(), plat::RegisterWindowMessage(vui::msg::kNotifyXView), 0,
+                      reinterpret_cast<plat::LParam>(p));
   }
   QWidget::mouseReleaseEvent(event);
 }

@@ -25,6 +25,9 @@ class QTimer;
 class STEPheader;
 class XPolygon2D;
 class ZanTotalModel;
+namespace vui {
+class MessageEndpoint;
+}
 
 // What the view needs from the main program; asked each time, since the document's model is
 // re-read in place.
@@ -78,6 +81,8 @@ class COmbrixView : public QWidget {
   // Highlights the outline of the face side whose face is `entity`, or of the opening that models it.
   void SelectEntity(STEPheader* entity);
   void SetHighlight(XPolygon2D* polygon);
+  // The polygon is one of the model's outlines or sunlit parts as they are now.
+  bool Owns(const XPolygon2D* polygon) const;
   // The device point of a model point, as last drawn.
   QPointF Map(const Vector& p) const;
   // Draws the view into a painter over `area` (device units of its paint device).
@@ -143,6 +148,8 @@ class COmbrixView : public QWidget {
   bool tooltips_ = true;
   bool first_ = true;
   bool recording_ = false;
+  // "VexoNotifyXView" (a polygon to highlight) and "VexoSelectXView" (a face or opening).
+  vui::MessageEndpoint* endpoint_;
   std::unique_ptr<CAVIFile> avi_;
   QMenu* menu_ = nullptr;
   QMenu* context_ = nullptr;

@@ -8,6 +8,7 @@
 #include <QHelpEvent>
 #include <QLineEdit>
 #include <QPainter>
+#include <QTest>
 
 #include <cmath>
 #include <filesystem>
@@ -316,6 +317,44 @@ TEST(ToolTips, ShownWhenTwoHitTestsAgreeWithIrradianceOnlyOverASunlitOpening) {
         return;
       }
   ADD_FAILURE() << "no sun patch in the room";
+}
+
+TEST(Highlight, AClickOnASunPatchShowsItAndTheOpeningItsLightCameThrough) {
+  Project p;
+  COmbrixView view(p.Host());
+  ASSERT_TRUE(view.model());
+  view.resize(800, 600);
+  view.ShowDay(172, 12.0);
+  {
+    QImage canvas(800, 600, QImage::Format_RGB32);
+    QPainter painter(&canvas);
+    view.Draw(painter, view.rect());
+  }
+  XPolygon2D* patch = nullptr;
+  const XFaceSide* floor = nullptr;
+  for (XRoom* R : view.model()->Rooms())
+    for (XFaceSide* S : R->faceSides)
+      if (S->faceSide->HasFace() == p.w.project.rooms[0].floor && S->sunlit && S->sunlit->First()) {
+        patch = S->sunlit->First();
+        floor = S;
+      }
+  ASSERT_TRUE(patch);
+  double x = 0, y = 0;
+  ASSERT_TRUE(patch->InsidePoint(x, y));
+  const QPoint at = view.Map(floor->frame.Model(x, y)).toPoint();
+  QTest::mouseClick(&view, Qt::LeftButton, {}, at);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(view.highlight, patch);
+  vui::DrawingRecorder drawn;
+  {
+    QPainter painter(&drawn);
+    view.Draw(painter, QRect(0, 0, 800, 600));
+  }
+  int highlighted = 0;
+  for (const vui::Primitive& d : drawn.primitives()) highlighted += d.brush == QColor(0, 255, 64);
+  EXPECT_GE(highlighted, 2) << "the patch and the sunlit part of the window";
+  view.OnRefresh();
+  EXPECT_EQ(view.highlight, nullptr) << "new results, no highlight";
 }
 
 }  // namespace
