@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "fixtures.h"
+#include "platform/run_program.h"
+#include "weather_writer.h"
 #include "ombrix_model.h"
 #include "zanmdl/entities.h"
 
@@ -176,6 +178,53 @@ TEST(Horizon, SunBelowItClearsEveryResult) {
       }
     }
 }
+
+// ---- Irradiance from the weather file --------------------------------------------------------
+
+struct WeatherCase {
+  bool available;
+  const char* what;
+};
+void PrintTo(const WeatherCase& c, std::ostream* os) { *os << c.what; }
+
+class RoofIrradiance : public ::testing::TestWithParam<WeatherCase> {};
+
+TEST_P(RoofIrradiance, ARoofWindowSeesTheBeamAtItsIncidenceAndTheWholeSkyDiffuse) {
+  const WeatherCase c = GetParam();
+  Scene s;
+  fixtures::Project p = fixtures::MakeBoxRoom(&s.m);
+  fixtures::TopologyBuilder b(&s.m);
+  Face* face = b.Polygon({{1, 1, 3}, {3, 1, 3}, {3, 2, 3}, {1, 2, 3}});
+  b.AddSide(face, nullptr);
+  b.AddSide(face, nullptr);
+  auto* window = new Windoor(&s.m);
+  window->represented_by = face;
+  p.rooms[0].ceiling_element->includes_segments->Append(window);
+  s.Make(p.building, 55.4);
+  // A clear year: 600 W/m2 beam and 100 W/m2 diffuse every hour.
+  std::vector<zanfix::WeatherDay> year = zanfix::PatternYear(false);
+  for (zanfix::WeatherDay& d : year)
+    for (zanfix::WeatherHour& h : d.hours) h.rad1 = 600, h.rad2 = 100, h.sky = 0;
+  const std::string file = (plat::testing::TestFolder("sun-model", "weather") / "clear.dry").string();
+  ASSERT_TRUE(zanfix::WriteWeatherFile(file, zanfix::WeatherHeader{}, year));
+  Site site(&s.m);
+  s.model->weather.SetSite(&site);
+  ASSERT_GE(s.model->weather.Open(nullptr, file.c_str()), 0);
+  s.model->weatherAvailable = c.available && s.model->weather.Search(kEquinox, &s.model->calendar) >= 0;
+  s.model->ShadeAt(s.SolarNoon());
+
+  XHole* H = HoleOf(SideOf(*s.model, p.rooms[0].ceiling), window);
+  ASSERT_TRUE(H);
+  const double incidence = std::sin(s.NoonAltitude(55.4));
+  EXPECT_NEAR(H->cosIncidence, incidence, 0.002);
+  EXPECT_NEAR(H->direct, c.available ? 600 * H->cosIncidence : 0, 1e-9);
+  EXPECT_NEAR(H->diffuse, c.available ? 100 : 0, 1e-9);
+  EXPECT_NEAR(H->sunlitArea, 2.0, 0.02) << "the geometry either way";
+}
+
+INSTANTIATE_TEST_SUITE_P(Sun, RoofIrradiance,
+                         ::testing::Values(WeatherCase{true, "weather for the day"},
+                                           WeatherCase{false, "no weather: geometry only"}));
 
 // ---- PV arrays ----------------------------------------------------------------------------
 
