@@ -1,6 +1,7 @@
 #include "zaneditors/editors.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QWidget>
 
 #include <memory>
@@ -212,7 +213,8 @@ void AddSystemScreens(const char* name, int kind) {
   if (!sheetDef) return;
   const int pages = 1 + static_cast<int>(sheetDef->controls.size());
   for (int i = 0; i < pages; ++i) {
-    const QString title = i == 0 ? QString(name) : QString("%1-%2").arg(name).arg(sheetDef->controls[i - 1].title.toLower());
+    const QString title =
+        i == 0 ? QString(name) : QString("%1-%2").arg(name).arg(sheetDef->controls[i - 1].title.toLower().remove(QRegularExpression("[^a-z0-9]")));
     vui::AddScreen(QStringLiteral("editor-") + title, [kind, i](QWidget* main) -> QWidget* {
       auto sheet = ExampleSheet(kind, main);
       CEntityPage* component = sheet->componentPage();
@@ -251,7 +253,9 @@ void AddScreens() {
                                                  {"equipment", EquipSys},    {"moisture", MoistureSys},
                                                  {"shutter", ShutterSys},    {"regulation", WinregSys},
                                                  {"floorheating", FloorhtSys}, {"heatpump", HeatPumpSys},
-                                                 {"people", PeopSys}};
+                                                 {"people", PeopSys},
+                                                 {"shading", ShadingSys},    {"ventilation", VentilationSys},
+                                                 {"infiltration", InfiltSys}, {"venting", VentingSys}};
   for (auto& [name, kind] : systems) AddSystemScreens(name, kind);
   vui::AddScreen("editor-time", [](QWidget* main) -> QWidget* {
     ZanTotalModel* m = ExampleModel();

@@ -13,6 +13,7 @@
 #include <QValueAxis>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 #include "pages.h"
@@ -46,6 +47,10 @@ void ControlCurve::draw(const CurvePlan& plan) {
     view_->setUpdatesEnabled(true);
     return;
   }
+  if (hidden_) {
+    view_->show();
+    hidden_ = false;
+  }
   chart->removeAllSeries();
   for (QAbstractAxis* axis : chart->axes()) {
     chart->removeAxis(axis);
@@ -61,10 +66,10 @@ void ControlCurve::draw(const CurvePlan& plan) {
   bool first = true;
   for (const CurveSeries& s : plan.series) {
     auto* line = new QLineSeries;
-    line->append(s.x1 - 2, s.a);
+    line->append(s.x1 - 2, s.a + s.riseBefore);
     line->append(s.x1, s.a);
     line->append(s.x2, s.b);
-    line->append(s.x2 + 2, s.b);
+    line->append(s.x2 + 2, s.b + s.riseAfter);
     chart->addSeries(line);
     line->attachAxis(x);
     line->attachAxis(y);
@@ -108,8 +113,22 @@ FieldForm::FieldForm(std::vector<FieldSpec> fieldList, QWidget* owner)
 void FieldForm::build(QBoxLayout* column) {
   QFormLayout* form = nullptr;
   QString group = "\x01";
+  // Fields in columns side by side, when a table asks for them.
+  QHBoxLayout* columns = nullptr;
+  if (std::any_of(fieldList_.begin(), fieldList_.end(), [](const FieldSpec& f) { return f.newColumn; })) {
+    columns = new QHBoxLayout;
+    column->addLayout(columns);
+    column = new QVBoxLayout;
+    columns->addLayout(column);
+  }
   for (size_t i = 0; i < fieldList_.size(); ++i) {
     const FieldSpec& f = fieldList_[i];
+    if (columns && f.newColumn && i > 0) {
+      column->addStretch(1);
+      column = new QVBoxLayout;
+      columns->addLayout(column);
+      form = nullptr;
+    }
     if (!form || f.group != group) {
       group = f.group;
       form = new QFormLayout;
@@ -163,7 +182,9 @@ void FieldForm::build(QBoxLayout* column) {
     } else {
       form->addRow(label, w);
     }
+    if (f.hidden) form->setRowVisible(form->rowCount() - 1, false);
   }
+  if (columns) column->addStretch(1);
 }
 
 int FieldForm::indexOf(const QString& name) const {
@@ -406,7 +427,7 @@ void CEntityPage::EnableFields() {
 }
 
 void CEntityPage::DrawCurve() {
-  if (!curve_ || curve_->hiddenForGood()) return;
+  if (!curve_ || (curve_->hiddenForGood() && !pageDef_.curveReturns)) return;
   CurvePlan plan;
   if (current_) {
     updateData(true);
@@ -479,7 +500,7 @@ bool CEntityPage::onSetActive() {
         if (p->isControl()) p->setCurrent(nullptr);
       if (c)
         if (CEntityPage* p = sheet_->pageOfType(c->Type()); p && p->isControl()) p->setCurrent(c);
-    } else {
+    } else if (sheet_->schedule || !pageDef_.keepWithoutSchedule) {
       current_ = c && c->Type() == pageDef_.type ? c : nullptr;
     }
   }
@@ -490,7 +511,11 @@ bool CEntityPage::onSetActive() {
   return true;
 }
 
-bool CEntityPage::onKillActive() { return StoreEntity(current_); }
+bool CEntityPage::onKillActive() {
+  if (!StoreEntity(current_)) return false;
+  if (pageDef_.left) pageDef_.left(*this);
+  return true;
+}
 
 bool CEntityPage::onApply() {
   if (isControl()) {

@@ -76,6 +76,10 @@ struct FieldSpec {
   // Whether the entity holds what the field shows (a part it may lack); without it the field
   // keeps what it showed and is neither stored nor copied.
   std::function<bool(STEPheader*)> present;
+  // Exchanged and stored, but not shown.
+  bool hidden = false;
+  // Starts a column of its own beside the fields before it.
+  bool newColumn = false;
 
   FieldSpec& range(double lo, double hi) { ranged = true; min = lo; max = hi; return *this; }
   FieldSpec& def(double v) { hasDefault = true; numDefault = v; return *this; }
@@ -89,6 +93,8 @@ struct FieldSpec {
   FieldSpec& writtenAtOnce() { atOnce = true; return *this; }
   FieldSpec& labelled(std::function<QString(CEntityPage&)> f) { dynamicLabel = std::move(f); return *this; }
   FieldSpec& onlyWith(std::function<bool(STEPheader*)> f) { present = std::move(f); return *this; }
+  FieldSpec& notShown() { hidden = true; return *this; }
+  FieldSpec& besides() { newColumn = true; return *this; }
 };
 
 template <class E, class T>
@@ -183,6 +189,7 @@ class FieldForm {
 // A control curve: level a up to x1, a straight line to level b at x2, level b beyond.
 struct CurveSeries {
   double x1, a, x2, b;
+  double riseBefore = 0, riseAfter = 0;  // the outer points lie this much above a and b
 };
 struct CurvePlan {
   bool draw = false;
@@ -249,6 +256,12 @@ struct PageSpec {
   // while the page has no current entity).
   std::function<void(CEntityPage&)> showPart;
   std::function<bool(CEntityPage&)> storePart;
+  // Leaving the page, after its entity was stored.
+  std::function<void(CEntityPage&)> left;
+  // The curve is shown again when there is something to draw once more.
+  bool curveReturns = false;
+  // Without a current schedule a single control page keeps the control it shows.
+  bool keepWithoutSchedule = false;
 };
 
 class CEntityPage : public vui::PropertyPage {

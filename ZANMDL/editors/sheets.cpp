@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "platform/settings.h"
+#include "sheetparts.h"
 #include "sheettables.h"
 #include "zonesheets.h"
 #include "zanmdl/pack_calc.h"
@@ -18,25 +19,6 @@ namespace zed {
 namespace {
 
 QString tr(const char* text) { return QObject::tr(text); }
-
-template <class E>
-PageSpec Page(const QString& title, const char* base, const char* help, PageRole role = PageRole::Component) {
-  PageSpec p;
-  p.title = title;
-  p.type = E::kType;
-  p.base = base;
-  p.help = help;
-  p.role = role;
-  p.rename = RenameRule::Exact;
-  p.make = [](STEPmodel* m) { return new E(m); };
-  p.storeBeforeNew = role == PageRole::Control;
-  return p;
-}
-
-template <class E>
-E* As(STEPheader* h) {
-  return h && h->Type() == E::kType ? static_cast<E*>(h) : nullptr;
-}
 
 QString UnitText(int unit) { return unit ? tr("W/m²") : tr("kW"); }
 
@@ -492,6 +474,10 @@ std::optional<SheetSpec> SheetFor(int systemType) {
     case HeatPumpSys: return HeatPumpSheet();
     case ShutterSys: return Sheet(tr("Shutter"), ShutterPage(), {TempCtrlPage()});
     case WinregSys: return Sheet(tr("Regulation"), WindowRegPage(), {}, true);
+    case ShadingSys: return ShadingSheet();
+    case VentilationSys: return VentilationSheet();
+    case InfiltSys: return InfiltrationSheet();
+    case VentingSys: return VentingSheet();
     default: return std::nullopt;
   }
 }

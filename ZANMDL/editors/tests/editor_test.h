@@ -134,6 +134,7 @@ struct ZoneSheet {
   Project p;
   System* system;
   std::unique_ptr<zed::CSystemSheet> sheet;
+  STEPheader* owner = nullptr;  // the project's zone unless set
   explicit ZoneSheet(SysType type, const std::function<Component*(STEPmodel*)>& component = {}) {
     system = Add<System>(&p.model, "Sys");
     system->system_type = type;
@@ -142,7 +143,7 @@ struct ZoneSheet {
   }
   void open() {
     sheet = std::make_unique<zed::CSystemSheet>("Sheet", nullptr);
-    sheet->owner = p.zone;
+    sheet->owner = owner ? owner : p.zone;
     sheet->system = system;
     sheet->building = p.box.building;
     sheet->Setup(*zed::SheetFor(system->system_type));
