@@ -2,6 +2,8 @@
 """Writes DXF drawings for the import's tests and benchmark with ezdxf.
 
 makedxf.py plan <file> <R12|R2000>      two rooms sharing a wall, a window in the south wall
+makedxf.py walls <file> <R12|R2000>     the same rooms with walls of 0.3 m drawn as two lines each,
+                                        a window 1..3 m with its jambs across the south wall
 makedxf.py entities <file> <R12|R2000>  one of each entity kind the import reads
 makedxf.py big <file> <count>           a drawing of <count> lines and polylines (R2000)
 Exit code 3 when ezdxf is missing.
@@ -33,6 +35,24 @@ def plan(path, version):
     for a, b in walls:
         msp.add_line(a, b, dxfattribs={"layer": "A21-X"})
     msp.add_line((1000, 0), (3000, 0), dxfattribs={"layer": "A31-X"})
+    doc.saveas(path)
+
+
+def walls(path, version):
+    # Millimetres: the wall axes are x = 0, 5000, 9000 and y = 0, 4000; each wall is 300 thick.
+    doc = new(version)
+    msp = doc.modelspace()
+    h = 150
+    lines = [((-h, -h), (9000 + h, -h)), ((-h, h), (9000 + h, h)),                  # south
+             ((-h, 4000 - h), (9000 + h, 4000 - h)), ((-h, 4000 + h), (9000 + h, 4000 + h)),  # north
+             ((-h, -h), (-h, 4000 + h)), ((h, -h), (h, 4000 + h)),                  # west
+             ((9000 - h, -h), (9000 - h, 4000 + h)), ((9000 + h, -h), (9000 + h, 4000 + h)),  # east
+             ((5000 - h, h), (5000 - h, 4000 - h)), ((5000 + h, h), (5000 + h, 4000 - h))]    # middle
+    for a, b in lines:
+        msp.add_line(a, b, dxfattribs={"layer": "A21-X"})
+    msp.add_line((1000, 0), (3000, 0), dxfattribs={"layer": "A31-X"})
+    for x in (1000, 3000):
+        msp.add_line((x, -h), (x, h), dxfattribs={"layer": "A31-X"})
     doc.saveas(path)
 
 
@@ -72,6 +92,8 @@ def main():
     kind, path = sys.argv[1], sys.argv[2]
     if kind == "plan":
         plan(path, sys.argv[3])
+    elif kind == "walls":
+        walls(path, sys.argv[3])
     elif kind == "entities":
         entities(path, sys.argv[3])
     elif kind == "big":

@@ -121,7 +121,11 @@ SpaceTreeDialog::SpaceTreeDialog(const PlanLineList& faces, const PlanSpaceList&
     QString label = Latin(s->name);
     if (s->type == 0) label += QStringLiteral(" (Heated)");
     else if (s->type == 1) label += QStringLiteral(" (Unheated)");
-    QTreeWidgetItem* item = add(root, label);
+    // Sorted among the spaces; everything under a space keeps its order.
+    int at = 0;
+    while (at < root->childCount() && root->child(at)->text(0) <= label) ++at;
+    auto* item = new QTreeWidgetItem({label});
+    root->insertChild(at, item);
     const double a = PlanSpaceList::Area(*s);
     if (a < 0.001) continue;
     const double v = a * height;
@@ -150,13 +154,11 @@ SpaceTreeDialog::SpaceTreeDialog(const PlanLineList& faces, const PlanSpaceList&
       if (f->element) add(face, QString::fromLatin1(f->element->Name().c_str()));
     }
   }
-  root->sortChildren(0, Qt::AscendingOrder);
   if (totalArea > 0) {
     auto* total = new QTreeWidgetItem(tree_, {QStringLiteral("Total")});
     add(total, QStringLiteral("Area=") + Num(totalArea) + m2);
     add(total, QStringLiteral("Volume=") + Num(totalVolume) + m3);
   }
-  tree_->sortItems(0, Qt::AscendingOrder);
   root->setExpanded(true);
 }
 

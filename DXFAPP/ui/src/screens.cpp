@@ -4,13 +4,18 @@
 #include <QDir>
 #include <QFile>
 #include <QMdiSubWindow>
+#include <QLineEdit>
 #include <QMdiArea>
+#include <QPointer>
+#include <QTreeWidget>
 
 #include "app.h"
 #include "dialogs.h"
+#include "plan_dialogs.h"
 #include "document.h"
 #include "frames.h"
 #include "view.h"
+#include "vexoui/questions.h"
 #include "vexoui/screens.h"
 
 namespace cadora {
@@ -30,6 +35,51 @@ const char* SamplePlanDxf() {
          "0\nENDSEC\n0\nEOF\n";
 }
 
+namespace {
+
+QRect Band(DxfView* v, double x0, double y0, double x1, double y1) {
+  return QRect(v->ToLogical(x0, y0), v->ToLogical(x1, y1));
+}
+
+// The sample's rooms made with the commands, as a person would: a centre line across each
+// wall, the nodes where they cross, the faces along them and a room on each side.
+void MakeRooms(ChildFrame* child) {
+  // Nothing is asked of a person here.
+  vui::ScriptedQuestions script;
+  DxfView* v = child->view(0);
+  const double walls[][4] = {{4, -0.5, 4.5, 0.2}, {4, 3.8, 4.5, 4.5}, {-0.5, 2, 0.2, 2.5}, {8.8, 2, 9.5, 2.5}};
+  for (const auto& w : walls) {
+    v->SetBand(Band(v, w[0], w[1], w[2], w[3]));
+    v->AddCenterLine();
+  }
+  v->ClickAt(v->ToLogical(5, 2), true);
+  v->ClearBand();
+  v->AddCenterLine();
+  v->MakeAllNodes();
+  DxfView* m = child->view(1);
+  if (!m) return;
+  m->SetBand(Band(m, -1, -1, 10, 5));
+  m->MakeFaces();
+  const char* names[] = {"Office", "Meeting"};
+  SetDialogRunner([&names](ModalDialog& d) {
+    static_cast<SpaceDialog&>(d).findChild<QLineEdit*>(QStringLiteral("spaceName"))->setText(QString::fromLatin1(names[0]));
+    d.accept();
+    names[0] = names[1];
+    return d.result();
+  });
+  m->SetBand(Band(m, -1, -1, 5.5, 5));
+  m->MakeSpace();
+  m->SetBand(Band(m, 4.5, -1, 10, 5));
+  m->MakeSpace();
+  SetDialogRunner(nullptr);
+  // The panes are half as wide now: AutoScale, as the user would.
+  QCoreApplication::processEvents();
+  m->AutoScale();
+  child->RefreshPanes();
+}
+
+}  // namespace
+
 void AddScreens(MainFrame& frame) {
   const QString path = QDir::temp().filePath(QStringLiteral("cadora-screens-plan.dxf"));
   QFile f(path);
@@ -39,12 +89,15 @@ void AddScreens(MainFrame& frame) {
   }
   frame.resize(1100, 750);
   frame.show();
+  static QPointer<ChildFrame> shown;
   if (ChildFrame* child = frame.OpenFile(path)) {
+    shown = child;
     if (auto* sub = qobject_cast<QMdiSubWindow*>(child->parentWidget())) sub->showMaximized();
     QCoreApplication::processEvents();
     if (DxfView* v = child->view(0)) {
       v->AutoScale();
       child->RefreshPanes();
+      MakeRooms(child);
     }
   }
   vui::AddScreen(QStringLiteral("cadora-filter-sheet"), [](QWidget*) -> QWidget* {
@@ -62,6 +115,38 @@ void AddScreens(MainFrame& frame) {
     return sheet;
   });
   vui::AddScreen(QStringLiteral("cadora-scale"), [](QWidget*) -> QWidget* { return new ScaleDialog(1.0, 0.01); });
+  vui::AddScreen(QStringLiteral("cadora-space"), [](QWidget*) -> QWidget* {
+    auto* d = new SpaceDialog;
+    d->name = "Office";
+    d->area = 20;
+    d->volume = 64;
+    d->load();
+    return d;
+  });
+  vui::AddScreen(QStringLiteral("cadora-space-tree"), [](QWidget*) -> QWidget* {
+    if (!shown) return nullptr;
+    PlanDocument& plan = shown->document()->plan;
+    auto* d = new SpaceTreeDialog(plan.faces, plan.spaces, TheFilter().height);
+    d->tree()->expandAll();
+    return d;
+  });
+  vui::AddScreen(QStringLiteral("cadora-windoor"), [](QWidget*) -> QWidget* {
+    auto* d = new WinDoorDialog;
+    d->id = "Window12";
+    d->height = 1.8;
+    d->offset = 0.7;
+    d->element = "Double glazing";
+    d->load();
+    return d;
+  });
+  vui::AddScreen(QStringLiteral("cadora-building-element"), [](QWidget*) -> QWidget* {
+    auto* d = new BuildElementDialog;
+    d->element = "Concrete slab";
+    d->space = "Office";
+    d->floor = 2;
+    d->load();
+    return d;
+  });
   vui::AddScreen(QStringLiteral("cadora-about"), [](QWidget*) -> QWidget* { return new AboutDialog; });
 }
 

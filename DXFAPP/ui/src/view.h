@@ -62,6 +62,7 @@ class DxfView : public QAbstractScrollArea {
   void ClickAt(QPoint logical, bool ctrl);
   // A band as the left button leaves it, in logical units.
   void SetBand(QRect logical);
+  void ClearBand() { bandValid_ = false; }
   // The status text buffer; the centre-line commands leave the next centre line's name here.
   const QString& statusBuffer() const { return statusBuffer_; }
 

@@ -10,11 +10,13 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "cadora/plan.h"
+#include "koda/stepaggr.h"
 #include "plan_dialogs.h"
 #include "platform/run_program.h"
 #include "program_fixture.h"
@@ -275,7 +277,7 @@ TEST(SpaceTree, AreasOfSpacesFacesWindowsAndDoors) {
   w->SetName("W1");
   PlanSpace* room = plan.spaces.AddSpace("Room", 0);
   for (PlanFace* f : faces) room->faces.Add(f);
-  PlanSpace* open = plan.spaces.AddSpace("Open", 1);
+  PlanSpace* open = plan.spaces.AddSpace("Yard", 1);
   open->faces.Add(south);
 
   SpaceTreeDialog dialog(plan.faces, plan.spaces, 3.2);
@@ -291,11 +293,15 @@ TEST(SpaceTree, AreasOfSpacesFacesWindowsAndDoors) {
   EXPECT_EQ(spaces->text(0), QStringLiteral("Spaces"));
   EXPECT_TRUE(spaces->isExpanded());
   // A space whose faces do not close shows only its name.
-  QTreeWidgetItem* unclosed = child(spaces, QStringLiteral("Open (Unheated)"));
+  QTreeWidgetItem* unclosed = child(spaces, QStringLiteral("Yard (Unheated)"));
   ASSERT_NE(unclosed, nullptr);
   EXPECT_EQ(unclosed->childCount(), 0);
   QTreeWidgetItem* r = child(spaces, QStringLiteral("Room (Heated)"));
   ASSERT_NE(r, nullptr);
+  QStringList order;
+  for (int i = 0; i < r->childCount(); ++i) order << r->child(i)->text(0);
+  EXPECT_EQ(order, QStringList({QStringLiteral("Area=20 m\u00B2"), QStringLiteral("Volume=64 m\u00B3"), QStringLiteral("Faces")}));
+  EXPECT_EQ(spaces->child(1), unclosed);  // sorted by name, the newest space being first in the list
   EXPECT_NE(child(r, QStringLiteral("Area=20 m\u00B2")), nullptr);
   EXPECT_NE(child(r, QStringLiteral("Volume=64 m\u00B3")), nullptr);
   QTreeWidgetItem* face = child(child(r, QStringLiteral("Faces")), QString::fromStdString(south->name));
@@ -396,3 +402,169 @@ TEST(Elements, TheDatabaseWindowsChoiceBecomesTheProgramsOwn) {
   EXPECT_EQ(e0->Model(), r.p.app.project());
   EXPECT_STREQ(e0->Name().c_str(), "Outer wall");
 }
+
+#ifdef CADORA_VEXOCLI
+// A user's session: an ezdxf plan of two rooms with double-line walls becomes centre lines,
+// nodes, faces, a window and two rooms with the commands; elements come from the database
+// window; the project saved by the program runs for a year.
+TEST(EndToEnd, CommandsMakeAPlanThatTheRunnerComputes) {
+  Program p;
+  const fs::path drawing = p.dir / "two rooms.dxf";
+  if (!cadora_test::MakeDxf("walls '" + drawing.string() + "' R2000")) GTEST_SKIP() << "python3 with ezdxf missing";
+  ChildFrame* child = p.frame.OpenFile(QString::fromStdString(drawing.string()));
+  ASSERT_NE(child, nullptr);
+  QApplication::processEvents();
+  DxfDoc* doc = child->document();
+  vui::Commands& commands = p.frame.commands();
+  DxfView* v = child->view(0);
+  v->setFocus();
+  vui::ScriptedQuestions script;
+  Dialogs dialogs;
+
+  // A centre line across each wall; the first band is drawn with the mouse.
+  const auto device = [](DxfView* view, double x, double y) {
+    return view->mapping(*view->viewport()).toDevice(QPointF(view->ToLogical(x, y))).toPoint();
+  };
+  QTest::mousePress(v->viewport(), Qt::LeftButton, Qt::NoModifier, device(v, 3.5, -0.5));
+  QTest::mouseRelease(v->viewport(), Qt::LeftButton, Qt::NoModifier, device(v, 4.5, 0.5));
+  ASSERT_TRUE(v->bandValid());
+  commands.run(kCmdAddCenterLine);
+  const double bands[][4] = {{3.5, 3.5, 4.5, 4.5}, {-0.5, 1.5, 0.5, 2.5}, {8.5, 1.5, 9.5, 2.5}, {4.5, 1.5, 5.5, 2.5}};
+  for (const auto& b : bands) {
+    v->SetBand(Band(v, b[0], b[1], b[2], b[3]));
+    commands.run(kCmdAddCenterLine);
+  }
+  std::vector<PlanLine*> centre = OfKind(doc->plan.drawing, kCenterLine);
+  ASSERT_EQ(centre.size(), 5u);
+  for (PlanLine* l : centre) {
+    EXPECT_EQ(l->name, "C-300");
+    EXPECT_NEAR(l->value, 0.3, 1e-9);
+  }
+  // Nodes where they cross, and at the window's jambs.
+  commands.run(kCmdMakeAllNodes);
+  EXPECT_EQ(child->nodes.size(), 6u);
+  ASSERT_EQ(child->paneCount(), 2);
+  for (double x : {1.0, 3.0}) {
+    v->SetBand(Band(v, x - 0.2, -0.3, x + 0.2, 0.3));
+    commands.run(kCmdMakeNode);
+  }
+  EXPECT_EQ(child->nodes.size(), 8u);
+  EXPECT_TRUE(script.asked().empty());
+
+  // Faces along the axes, the window between the jambs, and two rooms.
+  DxfView* m = child->view(1);
+  m->setFocus();
+  m->SetBand(Band(m, -0.5, -0.5, 9.5, 4.5));
+  commands.run(kCmdMakeFace);
+  EXPECT_EQ(OfKind(doc->plan.faces, kFace).size(), 9u);
+  m->SetBand(Band(m, 0.8, -0.3, 3.2, 0.3));
+  commands.run(kCmdMakeWindow);
+  ASSERT_EQ(OfKind(doc->plan.faces, kWinDoor).size(), 1u);
+  for (const char* room : {"West", "East"}) {
+    const bool west = room[0] == 'W';
+    m->SetBand(Band(m, west ? -0.5 : 4.5, -0.5, west ? 5.5 : 9.5, 4.5));
+    dialogs.answer = [room](ModalDialog& d) {
+      d.findChild<QLineEdit*>(QStringLiteral("spaceName"))->setText(QString::fromLatin1(room));
+      d.accept();
+      return d.result();
+    };
+    commands.run(kCmdMakeSpace);
+    ASSERT_NE(doc->plan.spaces.Current(), nullptr);
+    EXPECT_EQ(doc->plan.spaces.Current()->faces.Count(), west ? 6u : 4u);
+  }
+  EXPECT_TRUE(doc->plan.spaces.AllSpacesClosed());
+  EXPECT_TRUE(doc->isModified());
+
+  // Elements chosen in the database window: walls over a band, the window clicked, then the
+  // floor and ceiling of each room through the element dialog.
+  auto window = std::make_unique<ZanTotalModel>();
+  const unsigned message = zandb::RegisteredMessages().selectedConstructionType;
+  auto choose = [&](BuildingElement* e, const char* sfb, const char* name) {
+    e->Sfb(sfb);
+    e->Name(name);
+    plat::SendMessage(m->handle(), message, 0, reinterpret_cast<plat::LParam>(e));
+  };
+  m->SetBand(Band(m, -0.5, -0.5, 9.5, 4.5));
+  choose(new ConstructionElement(window.get()), "21.30.01", "Outer wall");
+  DropBand(m);
+  m->ClickAt(m->ToLogical(2, 0), true);
+  ASSERT_EQ(m->selection().Count(), 1u);
+  choose(new CompletionElement(window.get()), "31.10.02", "Window");
+  for (PlanSpace* s : doc->plan.spaces.Spaces()) {
+    doc->plan.spaces.SetCurrent(s);
+    for (const char* box : {"floor", "ceiling"}) {
+      dialogs.answer = [box](ModalDialog& d) {
+        d.findChild<QCheckBox*>(QString::fromLatin1(box))->setCheckState(Qt::Checked);
+        d.accept();
+        return d.result();
+      };
+      const bool floor = box[0] == 'f';
+      choose(new ConstructionElement(window.get()), floor ? "23.10.01" : "27.40.01", floor ? "Ground" : "Roof");
+    }
+    EXPECT_NE(s->floorElement, nullptr);
+    EXPECT_NE(s->ceilingElement, nullptr);
+  }
+  window.reset();
+  for (PlanLine* l : doc->plan.faces.Lines())
+    EXPECT_NE(l->kind == kFace ? static_cast<PlanFace*>(l)->element : static_cast<PlanWinDoor*>(l)->element, nullptr);
+  EXPECT_TRUE(script.asked().empty());
+
+  // The project: the database chosen in the program, the rest as a project template holds it.
+  script.answerFile(QStringLiteral(CADORA_DATABASE));
+  ASSERT_TRUE(commands.run(kCmdSelectDatabase));
+  STEPmodel* model = p.app.project();
+  for (STEPheader* h = model->Inst(); h; h = h->NextHead())
+    if (h->Type() == ZanProject::kType) {
+      auto* record = static_cast<ZanProject*>(h);
+      record->StartTime("2001.1.1");
+      record->EndTime("2001.12.31");
+      record->Tstep(1);
+    }
+  auto* site = new Site(model);
+  site->WeatherFile("Synthetic.dxy");
+  auto* location = new Location(model);
+  location->Latitude(55.7);
+  location->Longitude(12.5);
+  location->TimeZone(1);
+  site->HasLocation(location);
+  auto* outputs = new ParamList(model);
+  auto* temperatures = new Params(model);
+  temperatures->Name("Temperatures");
+  temperatures->param = new STEPtextAggr;
+  for (const char* t : {"ExtTmp([Outdoor])\xB0" "C", "Top(West)\xB0" "C", "Top(East)\xB0" "C"}) temperatures->param->Append(t);
+  outputs->has_params = new STEPaggr;
+  outputs->has_params->Append(temperatures);
+
+  const fs::path project = p.dir / "two rooms.zan";
+  script.clear();
+  script.answerFile(QString::fromStdString(project.string()));
+  script.answer(plat::IDNO);  // no archive besides
+  ASSERT_TRUE(commands.run(kCmdSave));
+  EXPECT_FALSE(doc->isModified());
+
+  const fs::path results = p.dir / "results.txt";
+  const int code = plat::testing::RunProgram(CADORA_VEXOCLI,
+                                             {"--model", project.string(), "--results", results.string(), "--database",
+                                              CADORA_DATABASE, "--params", "Temperatures", "--log", (p.dir / "run.log").string()},
+                                             p.dir);
+  ASSERT_EQ(code, 0) << plat::testing::ReadText(p.dir / "stdout.txt") << plat::testing::ReadText(p.dir / "stderr.txt");
+  // An hour a row; over the year both rooms are warmer than the outdoor air.
+  std::istringstream rows(plat::testing::ReadText(results));
+  std::string line;
+  int count = 0;
+  double outdoor = 0, west = 0, east = 0;
+  while (std::getline(rows, line)) {
+    if (count++ == 0) continue;
+    std::replace(line.begin(), line.end(), ',', '.');
+    std::istringstream row(line);
+    double skip, out, w, e;
+    row >> skip >> skip >> skip >> skip >> out >> w >> e;
+    outdoor += out;
+    west += w;
+    east += e;
+  }
+  EXPECT_EQ(count, 8761);
+  EXPECT_GT(west, outdoor + 8760);
+  EXPECT_GT(east, outdoor + 8760);
+}
+#endif
