@@ -46,6 +46,7 @@ QWidget* NewSimulationArea(CSplitterFrame& frame) {
   host.databasePath = [&frame] { return frame.databasePath(); };
   host.mainWindow = frame.handle();
   host.statusText = [&frame](const QString& text) { frame.SetStatusText(text); };
+  host.running = [&frame](bool on) { frame.SetSimulationRunning(on); };
   host.project = [&frame] { return frame.GetProject(); };
   host.modified = [&frame] {
     if (frame.document()) frame.document()->SetModifiedFlag(true);
@@ -84,7 +85,7 @@ QWidget* SimulationArea(CSplitterFrame& f) {
   host.modelItem = [&f](const char* section, const char* text) {
     f.SetStatusText(QString::fromUtf8(section ? section : "") + ": " + QString::fromUtf8(text ? text : ""));
   };
-  host.running = [](bool) {};
+  host.running = [&f](bool on) { f.SetSimulationRunning(on); };
   host.project = [&f] { return f.GetProject(); };
   return new CQorn5View(host, &f);
 }

@@ -312,6 +312,10 @@ EditHooks CSplitterFrame::EditorHooks() {
 }
 
 bool CSplitterFrame::updateCommand(int id, vui::CommandState& state) {
+  if (simulation_running_ && (id == ID_SHOW_PLANS || id == ID_SHOW_SUN || id == ID_DAYLIGHT)) {
+    state.enabled = false;
+    return true;
+  }
   if (tree_->updateCommand(id, state)) return true;  // the tree first while it is the active view
   if (edits_->updateCommand(id, state)) return true;
   if (exports_->updateCommand(id, state)) return true;
@@ -365,6 +369,7 @@ bool CSplitterFrame::updateCommand(int id, vui::CommandState& state) {
 }
 
 bool CSplitterFrame::runCommand(int id) {
+  if (simulation_running_ && (id == ID_SHOW_PLANS || id == ID_SHOW_SUN || id == ID_DAYLIGHT)) return true;
   if (tree_->runCommand(id)) return true;
   if (edits_->runCommand(id)) return true;
   if (exports_->runCommand(id)) return true;
@@ -509,6 +514,11 @@ CSplitterFrame::WorkAreaMaker CSplitterFrame::SetWorkAreaMaker(int mode, WorkAre
   if (mode != 1 && mode != 2) return nullptr;
   std::swap(Maker(mode), maker);
   return maker;
+}
+
+void CSplitterFrame::SetSimulationRunning(bool running) {
+  simulation_running_ = running;
+  commands_.updateAll();
 }
 
 QWidget* CSplitterFrame::workArea(int mode) const { return mode >= 0 && mode < 3 ? areas_[mode] : nullptr; }

@@ -71,6 +71,10 @@ class CSplitterFrame : public QMainWindow, public EditorFrame, public vui::Comma
   void ShowSunView() { ShowWorkArea(1); }
   void ShowSimulationView() { ShowWorkArea(2); }
   void ShowWorkArea(int mode);
+  // While a simulation runs the mode buttons and the daylight tool are off: the engine holds
+  // the model the views would change.
+  void SetSimulationRunning(bool running);
+  bool simulationRunning() const { return simulation_running_; }
 
   // ---- Settings (ViewSettings and WindowPlacement of the profile) ----------------------
   void LoadSettings();
@@ -180,6 +184,7 @@ class CSplitterFrame : public QMainWindow, public EditorFrame, public vui::Comma
   QLabel* clock_ = nullptr;
   int clockTimer_ = 0;
   int mode_ = 0;
+  bool simulation_running_ = false;
   CZanDoc* doc_ = nullptr;
   ZanDB db_;
   QString database_;

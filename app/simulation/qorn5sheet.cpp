@@ -22,9 +22,12 @@
 #include "platform/files.h"
 #include "platform/text.h"
 #include "qorn5ui/resgrid.h"
+#include "qorn5/qorn5.h"
 #include "simpages.h"
 #include "tableprint.h"
 #include "weather_dialogs.h"
+#include "zandb5/import.h"
+#include "zandb5/zandb.h"
 #include "vexoui/questions.h"
 #include "zanmdl/entities.h"
 
@@ -45,6 +48,10 @@ CQorn5PropertySheet::CQorn5PropertySheet(const SimulationHost& host, bool moistu
   if (auto* box = findChild<QDialogButtonBox*>()) box->hide();
   options_ = new COptionsPage(this);
   addPage(options_);
+  if (moisture_) {
+    moisturePage_ = new CMoisturePage(this);
+    addPage(moisturePage_);
+  }
   simulation_ = new CSimulationPage(this);
   addPage(simulation_);
   balance_ = new CBalancePage(this);
@@ -53,6 +60,11 @@ CQorn5PropertySheet::CQorn5PropertySheet(const SimulationHost& host, bool moistu
   addPage(params_);
   tables_ = new CTablePage(this);
   addPage(tables_);
+  // The outside plant program's page, when a system of the model uses it.
+  if (ZanTotalModel* m = model(); m && m->IsPackCalcActive()) {
+    packcalc_ = new CPackcalcPage(this);
+    addPage(packcalc_);
+  }
   reopenResults();
 }
 
@@ -88,8 +100,18 @@ void CQorn5PropertySheet::sendTo(int index) {
 
 // ---- View ---------------------------------------------------------------------------------
 
+bool DatabaseHasMoisture(const QString& path) {
+  if (path.isEmpty()) return false;
+  ZanDB db;
+  if (db.Setup(plat::Utf8ToCp1252(path.toStdString()), 0, zandb::kHide), !db.IsOpen()) return false;
+  const bool moisture = db.MoistureProperties() != 0;
+  db.Close();
+  return moisture;
+}
+
 CQorn5View::CQorn5View(const SimulationHost& host, QWidget* parent)
-    : QWidget(parent), sheet_(new CQorn5PropertySheet(host, false, this)) {
+    : QWidget(parent),
+      sheet_(new CQorn5PropertySheet(host, DatabaseHasMoisture(host.databasePath ? host.databasePath() : QString()), this)) {
   setObjectName("qorn5View");
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -105,6 +127,8 @@ CQorn5View::CQorn5View(const SimulationHost& host, QWidget* parent)
     commands_.push_back(a);
     return a;
   };
+  command("exportQo3", "qorn3...", "Export the model as qorn3 input text", [this] { OnExportModel(false); });
+  command("exportGeometry", "Geometry...", "Export the zones' geometry as text", [this] { OnExportModel(true); });
   command("exportTable", "Table", "Export current table to a file", [this] { OnExportTable(); })
       ->setShortcut(QKeySequence(Qt::ALT | Qt::Key_X));
   command("copy", "Copy", "Copy the table to the clipboard", [this] { OnCopy(); });
@@ -172,6 +196,38 @@ QString CQorn5View::OnExportTable() {
   }
   plat::MessageBox(sheet_->host().mainWindow, plat::Format("'%s' is saved", file.c_str()), "", plat::MB_ICONINFORMATION);
   return QString::fromStdString(plat::Cp1252ToUtf8(file));
+}
+
+QString CQorn5View::OnExportModel(bool geometry) {
+  ZanTotalModel* model = sheet_->model();
+  const QString document = sheet_->host().projectPath ? sheet_->host().projectPath() : QString();
+  if (!model || document.isEmpty()) return {};
+  const int dot = document.lastIndexOf(QLatin1Char('.'));
+  vui::FileDialogSpec fd;
+  fd.title = QStringLiteral("Save As");
+  fd.filter = geometry ? "Geometry File (*.geo)|*.geo||" : "qorn3 File (*.qo3)|*.qo3||";
+  fd.defaultSuffix = geometry ? QStringLiteral("geo") : QStringLiteral("qo3");
+  fd.start = dot > 0 ? document.left(dot) : document;
+  fd.save = true;
+  const QString chosen = vui::AskFileName(this, fd);
+  if (chosen.isEmpty()) return {};
+  plat::WaitCursor wait;
+  bool written = false;
+  const bool whole = WriteWhole(std::filesystem::path(chosen.toStdString()), [&](std::ostream& out) {
+    qorn5 engine;  // settings in their default state
+    engine.model = model;
+    plat::ClassicLocale english;
+    const std::string project = plat::Utf8ToCp1252(document.toStdString());
+    written = geometry ? engine.DoSaveGeometry(out, project) : engine.DoSaveQo3(out, project);
+    if (!written) out.setstate(std::ios::failbit);  // no half-written file is left
+  });
+  if (!whole || !written) {
+    plat::MessageBox(sheet_->host().mainWindow,
+                     geometry ? "Failed to create the geometry file" : "Failed to create the qorn3 file", "",
+                     plat::MB_ICONWARNING);
+    return {};
+  }
+  return chosen;
 }
 
 void CQorn5View::OnCopy() {

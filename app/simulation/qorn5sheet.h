@@ -24,6 +24,10 @@ class CSimulationPage;
 class CBalancePage;
 class CParamPage;
 class CTablePage;
+class CPackcalcPage;
+
+// Whether the components database at `path` holds moisture properties (the moisture page).
+bool DatabaseHasMoisture(const QString& path);
 
 // The run settings the options page leaves for the simulation page.
 struct RunSettings {
@@ -62,6 +66,7 @@ class CQorn5PropertySheet : public vui::PropertySheet {
   CBalancePage* balancePage() const { return balance_; }
   CParamPage* paramPage() const { return params_; }
   CTablePage* tablePage() const { return tables_; }
+  CPackcalcPage* packcalcPage() const { return packcalc_; }
   int indexOf(const vui::PropertyPage* page) const;
   int simulationIndex() const;
   int paramIndex() const;
@@ -87,6 +92,7 @@ class CQorn5PropertySheet : public vui::PropertySheet {
   CBalancePage* balance_ = nullptr;
   CParamPage* params_ = nullptr;
   CTablePage* tables_ = nullptr;
+  CPackcalcPage* packcalc_ = nullptr;
 };
 
 class CQorn5View : public QWidget {
@@ -105,6 +111,9 @@ class CQorn5View : public QWidget {
 
   // Table export: "<model>_<list>.txt" beside the model; the path written, empty when not.
   QString OnExportTable();
+  // The model as the older engine's input text (".qo3") or as geometry text (".geo"), beside
+  // the document by default; the path written, empty when not.
+  QString OnExportModel(bool geometry);
   void OnCopy();
   void OnSaveLogAs();
   // The result table of the active page on a printer (or PDF); preview asks on screen.

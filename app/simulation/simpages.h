@@ -18,6 +18,11 @@ class QListWidget;
 class QListWidgetItem;
 class QProgressBar;
 class QPushButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+class Construction;
+class ConstList;
+class MoistInit;
 class Params;
 class ZanProject;
 class STEPaggr;
@@ -87,6 +92,67 @@ class COptionsPage : public vui::PropertyPage {
   QLineEdit* tlim_[4];
   QCheckBox *tableDynamic_, *weatherFile_;
   bool initialised_ = false;
+};
+
+// ---- Moisture ----------------------------------------------------------------------------
+// The initial moisture state of the constructions: defaults, values layer by layer, and which
+// constructions the log keeps. Everything but the four defaults goes into the model at once.
+class CMoisturePage : public vui::PropertyPage {
+  Q_OBJECT
+ public:
+  explicit CMoisturePage(CQorn5PropertySheet* sheet);
+  ~CMoisturePage() override;
+
+  void onInitPage() override;
+  bool onSetActive() override;
+  bool onKillActive() override;
+
+  void OnInvertCheck();
+  void OnUseDefault();
+  void OnSwitch();
+  // The layer value of `row` typed as `text` (what ending an edit does).
+  void EditLayer(int row, const QString& text);
+
+  QListWidget* constructions() const { return list_; }
+  QTreeWidget* layers() const { return layers_; }
+  ConstList* current() const { return current_; }
+  MoistInit* record() const { return init_; }
+
+ private:
+  void fillConstructions();
+  void fillLayers(Construction* c);
+  void selectionChanged();
+  void checkChanged(QListWidgetItem* item);
+  bool traced() const;
+  Construction* constructionOf(const QListWidgetItem* item) const;
+
+  CQorn5PropertySheet* sheet_;
+  MoistInit* init_ = nullptr;
+  ConstList* current_ = nullptr;
+  double rh_ = 80, t_ = 20, firstLay_ = 25, expansion_ = 1.5;
+  bool filling_ = false;
+  QLabel *hint_, *type_;
+  QListWidget* list_;
+  QTreeWidget* layers_;
+  QPushButton *invert_, *useDefault_;
+  QCheckBox* switch_;
+  QLineEdit *rhEdit_, *tEdit_, *firstEdit_, *factorEdit_;
+
+ protected:
+  void exchange(vui::DataExchange& dx) override;
+};
+
+// ---- Pack calculation --------------------------------------------------------------------
+// The outside program's result windows of the cooling and heat-pump systems.
+class CPackcalcPage : public vui::PropertyPage {
+  Q_OBJECT
+ public:
+  explicit CPackcalcPage(CQorn5PropertySheet* sheet);
+  bool onSetActive() override;
+
+ private:
+  QLabel* prompt_;
+  QPushButton *cooling_, *heatPump_;
 };
 
 // ---- Simulation --------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 
 #include "application.h"
+#include "commands.h"
 #include "document.h"
 #include "mainframe.h"
 #include "qorn5sheet.h"
@@ -25,5 +26,32 @@ TEST(SimulationArea, TheSimulationCommandShowsTheSheetOverTheProject) {
   EXPECT_TRUE(view->isVisibleTo(frame));
   EXPECT_EQ(static_cast<STEPmodel*>(view->sheet()->model()), frame->Model());
   EXPECT_EQ(view->sheet()->resultPath(), std::string(frame->Model()->Name()));
+  app.document()->SetModifiedFlag(false);
+}
+
+// While a run holds the model, the mode buttons and the daylight tool neither show as enabled
+// nor run; afterwards they follow the frame's usual state again.
+TEST(SimulationArea, ARunSwitchesTheModeButtonsOff) {
+  QTemporaryDir dir;
+  const QString zan = dir.filePath(QStringLiteral("office.zan"));
+  ASSERT_TRUE(QFile::copy(QStringLiteral(VEXO_EXAMPLES "/office.zan"), zan));
+  vui::ScriptedQuestions q;
+  vexo::CZanApp app;
+  ASSERT_TRUE(app.InitInstance(zan));
+  vexo::CSplitterFrame* frame = app.mainFrame();
+  frame->ShowSimulationView();
+  auto* view = qobject_cast<vexo::CQorn5View*>(frame->workArea(2));
+  ASSERT_NE(view, nullptr);
+  ASSERT_TRUE(view->sheet()->host().running);
+  const int ids[] = {vexo::ID_SHOW_PLANS, vexo::ID_SHOW_SUN, vexo::ID_DAYLIGHT};
+  view->sheet()->host().running(true);
+  for (int id : ids) EXPECT_FALSE(app.commands().action(id)->isEnabled()) << id;
+  app.commands().run(vexo::ID_SHOW_PLANS);
+  EXPECT_EQ(frame->mode(), 2);
+  view->sheet()->host().running(false);
+  app.commands().updateAll();
+  EXPECT_TRUE(app.commands().action(vexo::ID_SHOW_PLANS)->isEnabled());
+  app.commands().run(vexo::ID_SHOW_PLANS);
+  EXPECT_EQ(frame->mode(), 0);
   app.document()->SetModifiedFlag(false);
 }

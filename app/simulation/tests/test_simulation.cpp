@@ -10,7 +10,11 @@
 #include <QLineEdit>
 
 #include <map>
+#include <QCheckBox>
+#include <QLabel>
+#include <QListWidget>
 #include <QProgressBar>
+#include <QTreeWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -456,6 +460,253 @@ TEST(EngineOptions, RefusesValuesOutOfRangeAndWritesOnlyOnOk) {
   }
   Qorn5Default reset;
   reset.Save();
+}
+
+// The older engine's input text and the geometry text of the model, through the view's
+// commands: written whole where asked, and a message without a file where it cannot be.
+TEST(SimulationView, ExportsTheModelAsQorn3AndGeometryText) {
+  Example ex;
+  ASSERT_TRUE(ex.Make());
+  ASSERT_EQ(PrepareModelForRun(ex.Host()), 0);  // the frame's model has its elements
+  CQorn5View view(ex.Host());
+  struct Case {
+    bool geometry;
+    const char* file;
+    bool written;
+  };
+  const Case cases[] = {{false, "run/office.qo3", true},
+                        {true, "run/office.geo", true},
+                        {false, "missing/office.qo3", false},
+                        {true, "missing/office.geo", false}};
+  for (const Case& c : cases) {
+    vui::ScriptedQuestions questions;
+    const QString path = ex.dir.filePath(QString::fromLatin1(c.file));
+    questions.answerFile(path);
+    EXPECT_EQ(view.OnExportModel(c.geometry).isEmpty(), !c.written) << c.file;
+    ASSERT_FALSE(questions.asked().empty());
+    // The dialog starts at the document's name without its extension.
+    EXPECT_EQ(questions.asked().front().text, ex.dir.filePath(QStringLiteral("run/office"))) << c.file;
+    QFile f(path);
+    EXPECT_EQ(f.exists(), c.written) << c.file;
+    if (c.written) {
+      ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+      EXPECT_GT(f.size(), 500) << c.file;
+      EXPECT_FALSE(QFile::exists(path + QStringLiteral(".part")));
+    } else {
+      ASSERT_EQ(questions.asked().size(), 2u);
+      EXPECT_EQ(questions.asked().back().text, c.geometry ? QStringLiteral("Failed to create the geometry file")
+                                                         : QStringLiteral("Failed to create the qorn3 file"));
+    }
+  }
+}
+
+// ---- Moisture ----------------------------------------------------------------------------
+
+// The sheet with its moisture page over the example; `constructionsLogged` the log category.
+struct MoistureSheet {
+  Example ex;
+  std::unique_ptr<CQorn5PropertySheet> sheet;
+  CMoisturePage* page = nullptr;
+  bool Make(bool constructionsLogged) {
+    // The elements' layers come from the components database, as the frame imports them.
+    if (!ex.Make() || PrepareModelForRun(ex.Host()) != 0) return false;
+    sheet = std::make_unique<CQorn5PropertySheet>(ex.Host(), true);
+    sheet->show();
+    page = sheet->moisturePage();
+    return page && sheet->indexOf(page) == 1 && Log(constructionsLogged);
+  }
+  // The log category of the options page, then the moisture page again.
+  bool Log(bool constructions) {
+    sheet->setActivePage(0);
+    Child<QCheckBox>(sheet->optionsPage(), "logConst")->setChecked(constructions);
+    return sheet->setActivePage(1);
+  }
+  QListWidget* list() const { return page->constructions(); }
+  Construction* At(int i) const { return static_cast<Construction*>(list()->item(i)->data(Qt::UserRole).value<void*>()); }
+  std::vector<double> Values(Construction* c) const {
+    std::vector<double> v;
+    if (ConstList* cl = page->record()->FindConst(c, false); cl && cl->Rh())
+      for (STEPlist* n = cl->Rh()->First(); n; n = n->next) v.push_back(n->value.real);
+    return v;
+  }
+  int Records() const {
+    STEPaggr* all = page->record()->HasConstList();
+    return all ? all->GetMemberCount() : 0;
+  }
+};
+
+TEST(MoisturePage, ListsEachConstructionOnceInNameOrder) {
+  MoistureSheet m;
+  ASSERT_TRUE(m.Make(true));
+  QStringList names;
+  for (int i = 0; i < m.list()->count(); ++i) names << m.list()->item(i)->text();
+  ASSERT_GT(names.size(), 3);
+  QStringList sorted = names;
+  sorted.sort();
+  EXPECT_EQ(names, sorted);
+  EXPECT_EQ(names.removeDuplicates(), 0);  // inner walls bound two rooms and are listed once
+}
+
+TEST(MoisturePage, MarksFollowTheLogCategory) {
+  struct Case {
+    bool logged;
+    Qt::CheckState shownIncluded;
+    bool invert;
+  };
+  for (const Case c : {Case{true, Qt::Checked, true}, Case{false, Qt::PartiallyChecked, false}}) {
+    MoistureSheet m;
+    ASSERT_TRUE(m.Make(true));
+    // Constructions start included; one left out by an earlier session.
+    Construction* out = m.At(0);
+    m.page->record()->FindConst(out, true)->Trace(0);
+    ASSERT_TRUE(m.Log(c.logged));
+    EXPECT_EQ(m.list()->item(0)->checkState(), Qt::Unchecked) << c.logged;
+    EXPECT_FALSE(out->Trace());
+    EXPECT_EQ(m.list()->item(1)->checkState(), c.shownIncluded);
+    EXPECT_EQ(Child<QPushButton>(m.page, "invertCheck")->isEnabled(), c.invert);
+    EXPECT_EQ(Child<QLabel>(m.page, "hint")->text(),
+              c.logged ? QStringLiteral("Check Constructions to be included in the log file")
+                       : QStringLiteral("No Constructions will be saved in the log file"));
+    // Selecting one stores what its mark says: only a full mark includes it.
+    m.list()->setCurrentRow(1);
+    EXPECT_EQ(m.At(1)->Trace(), c.logged);
+    EXPECT_EQ(m.page->record()->FindConst(m.At(1), false)->Trace(), c.logged ? 1 : 0);
+  }
+}
+
+TEST(MoisturePage, InvertCheckTurnsEveryMark) {
+  MoistureSheet m;
+  ASSERT_TRUE(m.Make(true));
+  const int n = m.list()->count();
+  m.list()->item(0)->setCheckState(Qt::Unchecked);
+  EXPECT_EQ(m.page->record()->FindConst(m.At(0), false)->Trace(), 0);
+  Child<QPushButton>(m.page, "invertCheck")->click();
+  for (int i = 0; i < n; ++i) {
+    const bool on = i == 0;
+    EXPECT_EQ(m.list()->item(i)->checkState(), on ? Qt::Checked : Qt::Unchecked) << i;
+    EXPECT_EQ(m.At(i)->Trace(), on);
+    EXPECT_EQ(m.page->record()->FindConst(m.At(i), false)->Trace(), on ? 1 : 0);
+  }
+  EXPECT_EQ(m.Records(), n);
+}
+
+TEST(MoisturePage, OneEditedLayerFixesTheValuesOfEveryLayer) {
+  MoistureSheet m;
+  ASSERT_TRUE(m.Make(true));
+  // The first construction with at least three layers, one value of its own kept.
+  int row = -1;
+  for (int i = 0; i < m.list()->count() && row < 0; ++i) {
+    m.list()->setCurrentRow(i);
+    if (m.page->layers()->topLevelItemCount() >= 3) row = i;
+  }
+  ASSERT_GE(row, 0);
+  Construction* c = m.At(row);
+  ConstList* own = m.page->record()->FindConst(c, true);
+  own->Rh(new STEPaggr);
+  own->Rh()->Append(55.0);
+  m.list()->setCurrentRow(row == 0 ? 1 : 0);
+  m.list()->setCurrentRow(row);
+  QTreeWidget* layers = m.page->layers();
+  const int count = layers->topLevelItemCount();
+  EXPECT_EQ(layers->topLevelItem(0)->text(0), QStringLiteral("55"));
+  EXPECT_EQ(layers->topLevelItem(1)->text(0), QStringLiteral("80"));  // the default for the rest
+  EXPECT_EQ(m.Values(c), std::vector<double>{55.0});
+  struct Case {
+    const char* typed;
+    double kept;
+  };
+  for (const Case k : {Case{"62.5", 62.5}, Case{"150", 100}, Case{"-3", 0}, Case{"wet", 0}}) {
+    layers->topLevelItem(1)->setText(0, QString::fromLatin1(k.typed));
+    std::vector<double> want(static_cast<std::size_t>(count), 80.0);
+    want[0] = 55.0;
+    want[1] = k.kept;
+    EXPECT_EQ(m.Values(c), want) << k.typed;
+  }
+}
+
+TEST(MoisturePage, UseDefaultDropsEveryConstructionsValuesButKeepsTheMarks) {
+  MoistureSheet m;
+  ASSERT_TRUE(m.Make(true));
+  for (int i = 0; i < 3; ++i) {
+    m.page->record()->FindConst(m.At(i), true)->Rh(new STEPaggr);
+    m.page->record()->FindConst(m.At(i), false)->Rh()->Append(40.0);
+  }
+  m.list()->item(2)->setCheckState(Qt::Unchecked);
+  m.list()->setCurrentRow(1);
+  Child<QPushButton>(m.page, "useDefault")->click();
+  ASSERT_EQ(m.Records(), 1);  // a fresh record for the selected construction alone
+  EXPECT_TRUE(m.Values(m.At(1)).empty());
+  EXPECT_EQ(m.list()->item(2)->checkState(), Qt::Unchecked);
+  EXPECT_FALSE(m.At(2)->Trace());
+}
+
+TEST(MoisturePage, TheSwitchChangesTheMeaningNotTheValues) {
+  MoistureSheet m;
+  ASSERT_TRUE(m.Make(true));
+  ConstList* own = m.page->record()->FindConst(m.At(0), true);
+  own->Rh(new STEPaggr);
+  own->Rh()->Append(0.04);
+  auto* sw = Child<QCheckBox>(m.page, "rhSwitch");
+  EXPECT_TRUE(sw->isChecked());
+  EXPECT_EQ(sw->text(), QStringLiteral("Rh, %"));
+  m.list()->setCurrentRow(0);
+  ASSERT_GT(m.page->layers()->topLevelItemCount(), 0);
+  sw->click();
+  EXPECT_TRUE(m.page->record()->Mc());
+  EXPECT_EQ(sw->text(), QStringLiteral("Mc, kg/kg"));
+  EXPECT_EQ(m.page->layers()->topLevelItemCount(), 0);
+  m.list()->setCurrentRow(0);
+  EXPECT_EQ(m.page->layers()->headerItem()->text(0), QStringLiteral("Mc, kg/kg"));
+  EXPECT_EQ(m.page->layers()->topLevelItem(0)->text(0), QStringLiteral("0.04"));
+  EXPECT_EQ(m.Values(m.At(0)), std::vector<double>{0.04});
+}
+
+TEST(MoisturePage, DefaultsOutOfRangeKeepTheUserOnThePage) {
+  struct Case {
+    const char* field;
+    const char* text;
+    bool leaves;
+  };
+  const Case cases[] = {{"defaultValue", "101", false}, {"defaultValue", "65", true}, {"firstLayer", "9", false},
+                        {"firstLayer", "1000", true},   {"factor", "0.5", false},     {"factor", "2", true},
+                        {"temperature", "-30", true}};
+  for (const Case& c : cases) {
+    MoistureSheet m;
+    ASSERT_TRUE(m.Make(true));
+    vui::ScriptedQuestions questions;
+    Child<QLineEdit>(m.page, c.field)->setText(QString::fromLatin1(c.text));
+    m.sheet->setActivePage(0);
+    EXPECT_EQ(m.sheet->activePage() != m.page, c.leaves) << c.field << " " << c.text;
+    if (!c.leaves) continue;
+    MoistInit* r = m.page->record();
+    const double want = std::stod(c.text);
+    const std::string f = c.field;
+    EXPECT_EQ(f == "defaultValue" ? r->DefaultRh() : f == "firstLayer" ? r->DefaultFirstLay()
+              : f == "factor"     ? r->DefaultExpansion() : r->DefaultT(), want);
+  }
+}
+
+TEST(MoisturePage, TheValuesTravelWithTheProject) {
+  MoistureSheet m;
+  ASSERT_TRUE(m.Make(true));
+  m.list()->setCurrentRow(0);
+  m.page->layers()->topLevelItem(0)->setText(0, QStringLiteral("66"));
+  const std::string name = m.list()->item(0)->text().toStdString();
+  const std::size_t layers = static_cast<std::size_t>(m.page->layers()->topLevelItemCount());
+  m.sheet->setActivePage(0);
+  const QString saved = m.ex.dir.filePath(QStringLiteral("run/saved.zan"));
+  ASSERT_GT(m.ex.loader->Model()->Write(saved.toStdString().c_str()), 0);
+  vexorun::ModelRun again(nullptr);
+  ASSERT_EQ(again.Load(saved.toStdString()).status, vexorun::LoadStatus::kLoaded);
+  auto* init = static_cast<MoistInit*>(again.Model()->FindFirst(MoistInit::kType));
+  ASSERT_NE(init, nullptr);
+  ASSERT_NE(init->HasConstList(), nullptr);
+  auto* cl = static_cast<ConstList*>(init->HasConstList()->First()->value.inst);
+  ASSERT_NE(cl->BelongTo(), nullptr);
+  EXPECT_EQ(std::string(cl->BelongTo()->Id()), name);
+  EXPECT_EQ(cl->Trace(), 1);
+  ASSERT_EQ(static_cast<std::size_t>(cl->Rh()->GetMemberCount()), layers);
+  EXPECT_EQ(cl->Rh()->First()->value.real, 66.0);
 }
 
 }  // namespace

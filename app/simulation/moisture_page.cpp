@@ -1,0 +1,365 @@
+// The moisture page: the model's initial moisture state of the constructions, and the
+// pack-calculation page.
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cstdlib>
+#include <set>
+
+#include "koda/stepaggr.h"
+#include "platform/text.h"
+#include "qorn5sheet.h"
+#include "simpages.h"
+#include "vexoui/dataexchange.h"
+#include "zanmdl/entities.h"
+#include "zanmdl/pack_calc.h"
+
+namespace vexo {
+
+namespace {
+
+// The switch's text and the first column's heading, by the switch's state (checked: Rh).
+const char* const kValueKind[2] = {"Mc, kg/kg", "Rh, %"};
+
+QString FromModel(const char* text) { return QString::fromStdString(plat::Cp1252ToUtf8(text ? text : "")); }
+
+template <class F>
+void ForEach(STEPaggr* list, F f) {
+  for (STEPlist* n = list ? list->First() : nullptr; n; n = n->next)
+    if (n->value.inst) f(n->value.inst);
+}
+
+QString Number(double v) {
+  plat::ClassicLocale english;
+  return QString::fromStdString(plat::Format("%lg", v));
+}
+
+}  // namespace
+
+CMoisturePage::CMoisturePage(CQorn5PropertySheet* sheet) : vui::PropertyPage(QStringLiteral("Moisture")), sheet_(sheet) {
+  setObjectName("moisturePage");
+  setHelpTopic("qorn5\\qorn5_moist.htm");
+  auto* top = new QHBoxLayout(this);
+
+  auto* left = new QVBoxLayout;
+  hint_ = new QLabel;
+  hint_->setObjectName("hint");
+  hint_->setWordWrap(true);
+  left->addWidget(hint_);
+  list_ = new QListWidget;
+  list_->setObjectName("constructions");
+  list_->setSortingEnabled(true);
+  list_->setToolTip(QStringLiteral("Select Constructions to be initialized and saved in the log file"));
+  left->addWidget(list_, 1);
+  invert_ = new QPushButton(QStringLiteral("Invert Check"));
+  invert_->setObjectName("invertCheck");
+  invert_->setToolTip(QStringLiteral("Click to invert all check marks"));
+  left->addWidget(invert_);
+  top->addLayout(left, 1);
+
+  auto* right = new QVBoxLayout;
+  right->addWidget(new QLabel(QStringLiteral("Select a Construction to be initialized")));
+  auto* group = new QGroupBox(QStringLiteral("Default Initial Properties"));
+  auto* g = new QGridLayout(group);
+  auto edit = [](const char* name, const char* tip) {
+    auto* e = new QLineEdit;
+    e->setObjectName(name);
+    e->setToolTip(QString::fromUtf8(tip));
+    e->setMaximumWidth(90);
+    return e;
+  };
+  firstEdit_ = edit("firstLayer", "Thickness of first layer as percent of 'delta 36,7%'");
+  factorEdit_ = edit("factor", "Expansion factor for next layers");
+  tEdit_ = edit("temperature", "Default Temperature");
+  rhEdit_ = edit("defaultValue", "Default Relative Humidity or Moisture content");
+  switch_ = new QCheckBox;
+  switch_->setObjectName("rhSwitch");
+  switch_->setLayoutDirection(Qt::RightToLeft);
+  switch_->setToolTip(QStringLiteral("Check for Rh, otherwise Mc"));
+  g->addWidget(new QLabel(QStringLiteral("First Layer, %")), 0, 0);
+  g->addWidget(new QLabel(QStringLiteral("Factor, -")), 0, 1);
+  g->addWidget(firstEdit_, 1, 0);
+  g->addWidget(factorEdit_, 1, 1);
+  g->addWidget(new QLabel(QString::fromUtf8("Temp, °C")), 2, 0);
+  g->addWidget(switch_, 2, 1);
+  g->addWidget(tEdit_, 3, 0);
+  g->addWidget(rhEdit_, 3, 1);
+  right->addWidget(group);
+  type_ = new QLabel;
+  type_->setObjectName("type");
+  type_->setToolTip(QStringLiteral("Name of actual parameterlist"));
+  right->addWidget(type_);
+  layers_ = new QTreeWidget;
+  layers_->setObjectName("layers");
+  layers_->setRootIsDecorated(false);
+  layers_->setColumnCount(3);
+  layers_->setHeaderLabels({QString::fromLatin1(kValueKind[1]), QStringLiteral("Thick, m"), QStringLiteral("Material")});
+  layers_->header()->setSectionResizeMode(QHeaderView::Stretch);
+  layers_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  layers_->setToolTip(QStringLiteral("Select a Layer to edit Relative Humidity or Moisture Content"));
+  right->addWidget(layers_, 1);
+  useDefault_ = new QPushButton(QStringLiteral("Use Default"));
+  useDefault_->setObjectName("useDefault");
+  useDefault_->setToolTip(QStringLiteral("Click to use Default Rh or Mc for all Constructions"));
+  right->addWidget(useDefault_);
+  top->addLayout(right, 1);
+
+  connect(list_, &QListWidget::currentItemChanged, this, [this] {
+    if (!filling_) selectionChanged();
+  });
+  connect(list_, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
+    if (!filling_) checkChanged(item);
+  });
+  connect(invert_, &QPushButton::clicked, this, &CMoisturePage::OnInvertCheck);
+  connect(useDefault_, &QPushButton::clicked, this, &CMoisturePage::OnUseDefault);
+  connect(switch_, &QAbstractButton::clicked, this, &CMoisturePage::OnSwitch);
+  // A click on a row edits its value.
+  connect(layers_, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
+    layers_->setCurrentItem(item);
+    layers_->editItem(item, 0);
+  });
+  connect(layers_, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int column) {
+    if (!filling_ && column == 0) EditLayer(layers_->indexOfTopLevelItem(item), item->text(0));
+  });
+}
+
+CMoisturePage::~CMoisturePage() = default;
+
+void CMoisturePage::exchange(vui::DataExchange& dx) {
+  dx.number(rhEdit_, rh_, 0, 100);
+  dx.number(tEdit_, t_);
+  dx.number(firstEdit_, firstLay_, 10, 1000);
+  dx.number(factorEdit_, expansion_, 1, 1000);
+}
+
+void CMoisturePage::onInitPage() {
+  ZanTotalModel* model = sheet_->model();
+  init_ = model ? model->GetMoistInit() : nullptr;
+  if (init_) {
+    rh_ = init_->DefaultRh();
+    t_ = init_->DefaultT();
+    firstLay_ = init_->DefaultFirstLay();
+    expansion_ = init_->DefaultExpansion();
+  }
+  vui::PropertyPage::onInitPage();
+}
+
+bool CMoisturePage::traced() const { return (sheet_->settings().logCategories & 4) != 0; }
+
+Construction* CMoisturePage::constructionOf(const QListWidgetItem* item) const {
+  return item ? static_cast<Construction*>(item->data(Qt::UserRole).value<void*>()) : nullptr;
+}
+
+bool CMoisturePage::onSetActive() {
+  if (sheet_->running) {
+    sheet_->sendTo(sheet_->simulationIndex());
+    return true;
+  }
+  // The model may have been opened again since the page was made.
+  ZanTotalModel* model = sheet_->model();
+  init_ = model ? model->GetMoistInit() : nullptr;
+  const bool L = traced();
+  invert_->setEnabled(L);
+  switch_->setChecked(init_ && !init_->Mc());
+  switch_->setText(QString::fromLatin1(kValueKind[switch_->isChecked() ? 1 : 0]));
+  fillConstructions();
+  fillLayers(nullptr);
+  type_->clear();
+  hint_->setText(L ? QStringLiteral("Check Constructions to be included in the log file")
+                   : QStringLiteral("No Constructions will be saved in the log file"));
+  updateData(false);
+  return true;
+}
+
+bool CMoisturePage::onKillActive() {
+  if (!updateData(true)) return false;
+  if (init_) {
+    init_->DefaultRh(rh_);
+    init_->DefaultT(t_);
+    init_->DefaultFirstLay(firstLay_);
+    init_->DefaultExpansion(expansion_);
+  }
+  return vui::PropertyPage::onKillActive();
+}
+
+void CMoisturePage::fillConstructions() {
+  filling_ = true;
+  list_->setUpdatesEnabled(false);
+  list_->clear();
+  std::set<Construction*> seen;
+  ZanTotalModel* model = sheet_->model();
+  Building* building = model ? model->CurBuilding() : nullptr;
+  const bool L = traced();
+  auto add = [&](Construction* c) {
+    if (!seen.insert(c).second) return;
+    if (init_)
+      if (ConstList* cl = init_->FindConst(c, false)) c->Trace(cl->Trace() != 0);
+    auto* item = new QListWidgetItem(FromModel(c->Id()));
+    // Without constructions in the log the marks are three-state; included shows undecided.
+    Qt::ItemFlags flags = item->flags() | Qt::ItemIsUserCheckable;
+    if (!L) flags |= Qt::ItemIsUserTristate;
+    item->setFlags(flags);
+    item->setCheckState(!c->Trace() ? Qt::Unchecked : L ? Qt::Checked : Qt::PartiallyChecked);
+    item->setData(Qt::UserRole, QVariant::fromValue(static_cast<void*>(c)));
+    list_->addItem(item);
+  };
+  if (building)
+    ForEach(building->HasThermalZones(), [&](STEPheader* z) {
+      ForEach(static_cast<ThermalZone*>(z)->ComposedOf(), [&](STEPheader* r) {
+        Cell* cell = static_cast<Space*>(r)->RepresentedByCell();
+        if (!cell) return;
+        ForEach(cell->BoundedBy(), [&](STEPheader* s) {
+          Face* face = static_cast<FaceSide*>(s)->HasFace();
+          EnclosingElement* e = face ? face->RepresentsEnclElem() : nullptr;
+          if (e && e->IsKindOf(Construction::kType)) add(static_cast<Construction*>(e));
+        });
+      });
+    });
+  list_->setUpdatesEnabled(true);
+  filling_ = false;
+}
+
+void CMoisturePage::fillLayers(Construction* c) {
+  filling_ = true;
+  layers_->setUpdatesEnabled(false);
+  layers_->clear();
+  layers_->headerItem()->setText(0, QString::fromLatin1(kValueKind[init_ && !init_->Mc() ? 1 : 0]));
+  BuildingElement* type = c ? c->OfType() : nullptr;
+  current_ = nullptr;
+  if (type && init_) {
+    updateData(true);
+    current_ = init_->FindConst(c, false);
+    STEPlist* value = current_ && current_->Rh() ? current_->Rh()->First() : nullptr;
+    ForEach(type->ComposedOf(), [&](STEPheader* h) {
+      auto* layer = static_cast<Layer*>(h);
+      LayeredMaterial* m = layer->MadeOf();
+      if (!m) return;
+      double v = rh_;
+      if (value) {
+        v = value->value.real;
+        value = value->next;
+      }
+      const float single = static_cast<float>(v);
+      auto* row = new QTreeWidgetItem({Number(single), Number(layer->Thickness()), FromModel(m->Name().c_str())});
+      row->setData(0, Qt::UserRole, single);
+      row->setFlags(row->flags() | Qt::ItemIsEditable);
+      layers_->addTopLevelItem(row);
+    });
+  }
+  layers_->setUpdatesEnabled(true);
+  filling_ = false;
+}
+
+void CMoisturePage::selectionChanged() {
+  QListWidgetItem* item = list_->currentItem();
+  Construction* c = constructionOf(item);
+  if (!c || !init_) return;
+  updateData(true);
+  const bool on = item->checkState() == Qt::Checked;
+  c->Trace(on);
+  BuildingElement* type = c->OfType();
+  type_->setText(type ? FromModel(type->Name().c_str()) : QStringLiteral("No Type"));
+  updateData(false);
+  fillLayers(c);
+  if (!current_) current_ = init_->FindConst(c, true);
+  current_->Trace(on ? 1 : 0);
+}
+
+// A mark changed by the user counts at once (the record and the construction agree).
+void CMoisturePage::checkChanged(QListWidgetItem* item) {
+  Construction* c = constructionOf(item);
+  if (!c || !init_) return;
+  const bool on = item->checkState() == Qt::Checked;
+  c->Trace(on);
+  init_->FindConst(c, true)->Trace(on ? 1 : 0);
+}
+
+void CMoisturePage::OnInvertCheck() {
+  if (!init_) return;
+  filling_ = true;
+  for (int i = 0; i < list_->count(); ++i) {
+    QListWidgetItem* item = list_->item(i);
+    const bool on = item->checkState() != Qt::Checked;
+    item->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+    Construction* c = constructionOf(item);
+    c->Trace(on);
+    init_->FindConst(c, true)->Trace(on ? 1 : 0);
+  }
+  filling_ = false;
+}
+
+void CMoisturePage::OnUseDefault() {
+  if (!init_) return;
+  if (STEPaggr* all = init_->HasConstList()) {
+    for (STEPlist* n = all->First(); n; n = n->next) delete static_cast<ConstList*>(n->value.inst);
+    all->Clear();
+  }
+  current_ = nullptr;
+  selectionChanged();
+}
+
+void CMoisturePage::OnSwitch() {
+  if (init_) init_->Mc(!switch_->isChecked());
+  switch_->setText(QString::fromLatin1(kValueKind[switch_->isChecked() ? 1 : 0]));
+  fillLayers(nullptr);
+}
+
+void CMoisturePage::EditLayer(int row, const QString& text) {
+  QTreeWidgetItem* item = layers_->topLevelItem(row);
+  if (!item || !init_) return;
+  // Not a number counts as 0; both kinds of value stay within 0..100.
+  const double typed = std::clamp(std::strtod(text.trimmed().toLatin1().constData(), nullptr), 0.0, 100.0);
+  const float single = static_cast<float>(typed);
+  filling_ = true;
+  item->setText(0, text);
+  item->setData(0, Qt::UserRole, single);
+  filling_ = false;
+  if (!current_) {
+    Construction* c = constructionOf(list_->currentItem());
+    if (!c) return;
+    current_ = init_->FindConst(c, true);
+  }
+  if (!current_->Rh()) current_->Rh(new STEPaggr);
+  current_->Rh()->Clear();
+  for (int i = 0; i < layers_->topLevelItemCount(); ++i)
+    current_->Rh()->Append(static_cast<double>(layers_->topLevelItem(i)->data(0, Qt::UserRole).toFloat()));
+}
+
+// ---- Pack calculation ---------------------------------------------------------------------
+
+CPackcalcPage::CPackcalcPage(CQorn5PropertySheet*) : vui::PropertyPage(QStringLiteral("PackCalc")) {
+  setObjectName("packcalcPage");
+  auto* layout = new QVBoxLayout(this);
+  prompt_ = new QLabel;
+  prompt_->setObjectName("prompt");
+  cooling_ = new QPushButton(QStringLiteral("Cooling"));
+  cooling_->setObjectName("cooling");
+  heatPump_ = new QPushButton(QStringLiteral("Heat Pump"));
+  heatPump_->setObjectName("heatPump");
+  layout->addWidget(prompt_);
+  layout->addWidget(cooling_);
+  layout->addWidget(heatPump_);
+  layout->addStretch(1);
+  connect(cooling_, &QPushButton::clicked, this, [] { pCalc.ShowCoolingResults(); });
+  connect(heatPump_, &QPushButton::clicked, this, [] { pCalc.ShowHeatPumpResults(); });
+}
+
+bool CPackcalcPage::onSetActive() {
+  cooling_->setEnabled(pCalc.IsCoolingActive());
+  heatPump_->setEnabled(pCalc.IsHeatPumpActive());
+  prompt_->setText(pCalc.IsCoolingActive() || pCalc.IsHeatPumpActive() ? QStringLiteral("Show results")
+                                                                        : QStringLiteral("Make a simulation"));
+  return vui::PropertyPage::onSetActive();
+}
+
+}  // namespace vexo
