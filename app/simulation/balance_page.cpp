@@ -93,6 +93,8 @@ CBalancePage::~CBalancePage() {
 }
 
 bool CBalancePage::percent() const { return type_->currentIndex() == 0; }
+bool CBalancePage::hasTable() const { return tables_->currentIndex() >= 0; }
+bool CBalancePage::wholeBuilding() const { return hasTable() && tables_->currentData().toInt() < 0; }
 
 std::string CBalancePage::statPath(int yearOffset) const {
   std::string file, folder, model;

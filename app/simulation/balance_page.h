@@ -40,6 +40,9 @@ class CBalancePage : public vui::PropertyPage {
   CGraph* graph() const { return graph_; }
   QComboBox* tableList() const { return tables_; }
   bool percent() const;
+  // The table shown is the whole building's (no hour counts).
+  bool wholeBuilding() const;
+  bool hasTable() const;
 
  private:
   class Combo;

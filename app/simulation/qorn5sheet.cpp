@@ -19,6 +19,7 @@
 
 #include "balance_page.h"
 #include "engine_options.h"
+#include "modellist.h"
 #include "platform/files.h"
 #include "platform/text.h"
 #include "qorn5ui/resgrid.h"
@@ -111,7 +112,8 @@ bool DatabaseHasMoisture(const QString& path) {
 
 CQorn5View::CQorn5View(const SimulationHost& host, QWidget* parent)
     : QWidget(parent),
-      sheet_(new CQorn5PropertySheet(host, DatabaseHasMoisture(host.databasePath ? host.databasePath() : QString()), this)) {
+      sheet_(new CQorn5PropertySheet(WithMessages(host),
+                                     DatabaseHasMoisture(host.databasePath ? host.databasePath() : QString()), this)) {
   setObjectName("qorn5View");
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -139,11 +141,45 @@ CQorn5View::CQorn5View(const SimulationHost& host, QWidget* parent)
   command("weatherConvert", "Convert Weather Data...", "Convert a text weather file", [this] { OnWeatherConvert(); });
   command("epwImport", "ASHRAE Weather Data...", "Import an EPW weather year", [this] { OnEpwImport(); });
   command("engineOptions", "Options...", "Default options of the simulation engine", [this] { OnEngineOptions(); });
+  command("modelList", "Model List", "List the model and the messages of the run", [this] { OnModelList(); });
   layout->addWidget(bar);
   layout->addWidget(sheet_, 1);
   sheet_->show();
   connect(sheet_->tabs(), &QTabWidget::currentChanged, this, [this] { updateCommands(); });
   updateCommands();
+}
+
+// The run's messages reach the model list as well as the frame.
+SimulationHost CQorn5View::WithMessages(SimulationHost host) {
+  auto frame = host.modelItem;
+  host.modelItem = [this, frame](const char* section, const char* text) {
+    messageLine(section, text);
+    if (frame) frame(section, text);
+  };
+  return host;
+}
+
+void CQorn5View::messageLine(const char* section, const char* text) {
+  if (!modelList_) OnModelList();
+  if (modelList_) modelList_->AddLine(nullptr, section, text);
+}
+
+CModelListDlg* CQorn5View::modelList() const { return modelList_; }
+
+void CQorn5View::OnModelList() {
+  if (!modelList_) {
+    ModelListHost h;
+    const SimulationHost& host = sheet_->host();
+    h.model = [this] { return sheet_->model(); };
+    h.project = [this] { return sheet_->host().project ? sheet_->host().project() : ProjectOf(sheet_->model()); };
+    h.databasePath = host.databasePath;
+    h.messagesOnly = [this] { return sheet_->activePage() == sheet_->simulationPage() || weatherDialog_; };
+    modelList_ = new CModelListDlg(h, this);
+    modelList_->setAttribute(Qt::WA_DeleteOnClose);
+    modelList_->setWindowFlag(Qt::Window);
+  }
+  modelList_->FillList();
+  modelList_->show();
 }
 
 void CQorn5View::updateCommands() {
@@ -158,7 +194,10 @@ void CQorn5View::updateCommands() {
 
 CQorn5View::~CQorn5View() = default;
 
-bool CQorn5View::canPrint() const { return sheet_->activePage() == sheet_->tablePage(); }
+bool CQorn5View::canPrint() const {
+  return sheet_->activePage() == sheet_->tablePage() ||
+         (sheet_->activePage() == sheet_->balancePage() && sheet_->balancePage()->hasTable());
+}
 bool CQorn5View::canExportTable() const {
   return sheet_->activePage() == sheet_->tablePage() || sheet_->activePage() == sheet_->balancePage();
 }
@@ -273,10 +312,27 @@ void CQorn5View::OnSaveLogAs() {
 
 bool CQorn5View::PrintTo(QPrinter& printer) {
   if (!canPrint()) return false;
+  ZanTotalModel* model = sheet_->model();
+  const QString document =
+      model ? QFileInfo(QString::fromStdString(plat::Cp1252ToUtf8(model->Name()))).fileName() : QString();
+  if (sheet_->activePage() == sheet_->balancePage()) {
+    CBalancePage* balance = sheet_->balancePage();
+    PrintJob job = StatisticsJob(balance->grid()->table(), balance->wholeBuilding());
+    job.document = document;
+    if (balance->table().UsedRows() <= 0) {  // nothing shown: the header alone
+      job.table = ResStore{1, 1, {job.filter}};
+      job.separatorsAfter.clear();
+    }
+    if (StatFile* stat = balance->table().Stat(); stat->IsOpen()) {
+      std::string options;
+      stat->GetOptions(options);
+      job.options = QString::fromStdString(plat::Cp1252ToUtf8(options));
+    }
+    return PrintHourly(printer, job) > 0;
+  }
   CTablePage* page = sheet_->tablePage();
   PrintJob job;
-  ZanTotalModel* model = sheet_->model();
-  job.document = model ? QFileInfo(QString::fromStdString(plat::Cp1252ToUtf8(model->Name()))).fileName() : QString();
+  job.document = document;
   if (TimeDefinition* td = page->timeFilter()) job.filter = QString::fromStdString(plat::Cp1252ToUtf8(td->Id()));
   if (sheet_->hourTable().Log()->IsOpen()) {
     std::string options;

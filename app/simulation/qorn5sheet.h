@@ -2,6 +2,7 @@
 // The simulation work area: a view holding the captionless sheet of every simulation page
 // (options, moisture, run, heat balance, parameter lists, hourly tables), and the objects the
 // pages share (run settings, the hour table of the project's log, the chosen parameters).
+#include <QPointer>
 #include <QWidget>
 
 #include <memory>
@@ -25,6 +26,7 @@ class CBalancePage;
 class CParamPage;
 class CTablePage;
 class CPackcalcPage;
+class CModelListDlg;
 
 // Whether the components database at `path` holds moisture properties (the moisture page).
 bool DatabaseHasMoisture(const QString& path);
@@ -125,14 +127,21 @@ class CQorn5View : public QWidget {
   void OnWeatherConvert();
   void OnEpwImport();
   bool weatherDialogOpen() const { return weatherDialog_; }
+  // The model list over the model; while the run is shown it only collects the run's messages.
+  void OnModelList();
+  CModelListDlg* modelList() const;
   // The commands' enabled state after a page change or a run.
   void updateCommands();
   const std::vector<QAction*>& commands() const { return commands_; }
 
  private:
+  SimulationHost WithMessages(SimulationHost host);
+  void messageLine(const char* section, const char* text);
+
   CQorn5PropertySheet* sheet_;
   std::vector<QAction*> commands_;
   bool weatherDialog_ = false;
+  QPointer<CModelListDlg> modelList_;
 };
 
 }  // namespace vexo

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -14,6 +15,8 @@
 
 #include "balance_page.h"
 #include "engine_options.h"
+#include "modellist.h"
+#include "zanmdl/entities.h"
 #include "resultgraph.h"
 #include "weather_dialogs.h"
 #include "qorn5sheet.h"
@@ -147,9 +150,46 @@ QWidget* Graph(bool balance) {
   return picture;
 }
 
+// The example's model completed from its database, as the frame holds it.
+bool Completed() {
+  Example& ex = Example::Get();
+  static bool done = false;
+  if (!ex.Ready()) return false;
+  if (!done) done = PrepareModelForRun(ex.Host()) == 0;
+  return done;
+}
+
+// The moisture page as a database with moisture properties shows it, a construction chosen.
+QWidget* MoistureSheet() {
+  if (!Completed()) return nullptr;
+  auto* sheet = new CQorn5PropertySheet(Example::Get().Host(), true);
+  sheet->resize(980, 640);
+  sheet->show();
+  sheet->setActivePage(1);
+  if (CMoisturePage* page = sheet->moisturePage(); page && page->constructions()->count() > 2)
+    page->constructions()->setCurrentRow(2);
+  return sheet;
+}
+
+QWidget* ModelList() {
+  if (!Completed()) return nullptr;
+  Example& ex = Example::Get();
+  ModelListHost host;
+  ZanTotalModel* m = ex.loader->Model();
+  host.model = [m] { return m; };
+  host.project = [m] { return ProjectOf(m); };
+  host.databasePath = [&ex] { return ex.database; };
+  auto* list = new CModelListDlg(host);
+  list->resize(900, 620);
+  list->FillList();
+  return list;
+}
+
 }  // namespace
 
 void AddSimulationScreens() {
+  vui::AddScreen(QStringLiteral("simulation-moisture"), [](QWidget*) -> QWidget* { return MoistureSheet(); });
+  vui::AddScreen(QStringLiteral("model-list"), [](QWidget*) -> QWidget* { return ModelList(); });
   vui::AddScreen(QStringLiteral("simulation-options"), [](QWidget*) -> QWidget* { return NewView(); });
   vui::AddScreen(QStringLiteral("simulation-run"), [](QWidget*) -> QWidget* { return AfterRun(); });
   vui::AddScreen(QStringLiteral("simulation-live-view"), [](QWidget*) -> QWidget* {

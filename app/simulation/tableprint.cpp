@@ -6,6 +6,11 @@
 #include <QPainter>
 #include <QPagedPaintDevice>
 
+#include <cstdlib>
+
+#include "platform/text.h"
+#include "qorn5/hourtable.h"
+
 
 namespace vexo {
 
@@ -90,7 +95,7 @@ int PrintHourly(QPagedPaintDevice& printer, const PrintJob& job) {
       pg.m.numberWidth = nfm.horizontalAdvance(QStringLiteral("-0000000.00"));
       pg.m.titleWidth = 0;
       for (int r = 0; r < t.rows; ++r) pg.m.titleWidth = std::max(pg.m.titleWidth, nfm.horizontalAdvance(t.at(r, 0)));
-      layout = LayoutHourly(pg.m, y0, t.rows, t.cols - 1);
+      layout = LayoutHourly(pg.m, y0, job.layoutRows > 0 ? job.layoutRows : t.rows, t.cols - 1);
     }
     const int perPage = layout.blocksPerPage * layout.columnsPerBlock;
     const int c0 = (page - 1) * perPage + 1;
@@ -113,6 +118,8 @@ int PrintHourly(QPagedPaintDevice& printer, const PrintJob& job) {
         for (int c = start; c <= end; ++c)
           Right(pg, pg.m.left + F + (c - start + 1) * layout.columnWidth, y, t.at(r, c));
       }
+      for (int r : job.separatorsAfter)
+        if (r > 0 && r < t.rows - 1) Separator(pg, y0 + r * lh);
       y0 += (t.rows - 1) * lh;
       Separator(pg, y0);
     }
@@ -120,6 +127,34 @@ int PrintHourly(QPagedPaintDevice& printer, const PrintJob& job) {
   }
   painter.end();
   return printed;
+}
+
+PrintJob StatisticsJob(const ResultGrid& grid, bool wholeBuilding) {
+  constexpr int kTitles = 34, kHoursFrom = 18, kHoursTo = 21;
+  PrintJob job;
+  auto text = [&](int r, int c) { return QString::fromStdString(plat::Cp1252ToUtf8(grid.Text(r, c))); };
+  job.filter = grid.Rows() > 0 && grid.Cols() > 0 ? text(0, 0) : QString();
+  job.layoutRows = kTitles;
+  ResStore& t = job.table;
+  // Without a column of values only the header is printed.
+  t.cols = grid.Rows() > kTitles && grid.Cols() > 1 ? grid.Cols() : 1;
+  t.rows = 1 + (t.cols > 1 ? kTitles - (wholeBuilding ? kHoursTo - kHoursFrom + 1 : 0) : 0);
+  t.cells.reserve(static_cast<std::size_t>(t.rows) * t.cols);
+  t.cells.push_back(job.filter);
+  for (int c = 1; c < t.cols; ++c) {
+    // The periods by their number: "3 (31 days)" is month 3.
+    t.cells.push_back(c == 1 ? QStringLiteral("Sum/Mean")
+                             : QString::number(std::atoi(grid.Text(0, c).c_str())));
+  }
+  for (int k = 0; t.rows > 1 && k < kTitles; ++k) {
+    if (wholeBuilding && k >= kHoursFrom && k <= kHoursTo) continue;
+    for (int c = 0; c < t.cols; ++c) t.cells.push_back(text(k + 1, c));
+  }
+  if (t.rows > 1) {
+    job.separatorsAfter = {11, 12, 18};
+    if (!wholeBuilding) job.separatorsAfter.push_back(22);
+  }
+  return job;
 }
 
 }  // namespace vexo

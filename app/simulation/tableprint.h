@@ -9,6 +9,7 @@
 
 class QPainter;
 class QPagedPaintDevice;
+class ResultGrid;
 
 namespace vexo {
 
@@ -40,10 +41,17 @@ struct ResStore {
 
 struct PrintJob {
   QString document;   // the document's title
-  QString filter;     // the time filter's name, empty for none
+  QString filter;     // the time filter's name (the statistics table's title), empty for none
   QString options;    // the options line
   ResStore table;
+  int layoutRows = 0;               // rows a block is laid out for; 0: the table's rows
+  std::vector<int> separatorsAfter;  // value rows (1-based) with a line below them
 };
+
+// The heat balance's statistics as printed, from the page's grid: "Sum/Mean" and the period
+// numbers over the columns, the four hour-count rows left out for the whole building, lines
+// around "Sum", after the means and after the hour counts.
+PrintJob StatisticsJob(const ResultGrid& grid, bool wholeBuilding);
 
 // Prints every page of the job; the number of pages printed.
 int PrintHourly(QPagedPaintDevice& printer, const PrintJob& job);

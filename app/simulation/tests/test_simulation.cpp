@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
@@ -19,7 +21,9 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <array>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include <QBarSeries>
@@ -29,6 +33,7 @@
 
 #include "balance_page.h"
 #include "engine_options.h"
+#include "modellist.h"
 #include "resultgraph.h"
 #include "koda/stepaggr.h"
 #include "platform/settings.h"
@@ -655,8 +660,10 @@ TEST(MoisturePage, TheSwitchChangesTheMeaningNotTheValues) {
   EXPECT_TRUE(m.page->record()->Mc());
   EXPECT_EQ(sw->text(), QStringLiteral("Mc, kg/kg"));
   EXPECT_EQ(m.page->layers()->topLevelItemCount(), 0);
+  m.list()->setCurrentRow(1);
   m.list()->setCurrentRow(0);
   EXPECT_EQ(m.page->layers()->headerItem()->text(0), QStringLiteral("Mc, kg/kg"));
+  ASSERT_GT(m.page->layers()->topLevelItemCount(), 0);
   EXPECT_EQ(m.page->layers()->topLevelItem(0)->text(0), QStringLiteral("0.04"));
   EXPECT_EQ(m.Values(m.At(0)), std::vector<double>{0.04});
 }
@@ -707,6 +714,233 @@ TEST(MoisturePage, TheValuesTravelWithTheProject) {
   EXPECT_EQ(cl->Trace(), 1);
   ASSERT_EQ(static_cast<std::size_t>(cl->Rh()->GetMemberCount()), layers);
   EXPECT_EQ(cl->Rh()->First()->value.real, 66.0);
+}
+
+// ---- Model list ------------------------------------------------------------------------------
+
+struct Listing {
+  std::vector<std::array<QString, 3>> rows;
+  std::vector<int> icons;
+  std::vector<STEPheader*> objects;
+  explicit Listing(const CModelListDlg& d) {
+    for (int i = 0; i < d.list()->topLevelItemCount(); ++i) {
+      const QTreeWidgetItem* it = d.list()->topLevelItem(i);
+      rows.push_back({it->text(0), it->text(1), it->text(2)});
+      icons.push_back(it->data(0, Qt::UserRole + 1).toInt());
+      objects.push_back(static_cast<STEPheader*>(it->data(0, Qt::UserRole).value<void*>()));
+    }
+  }
+  int Find(const QString& first, int from = 0) const {
+    for (int i = from; i < static_cast<int>(rows.size()); ++i)
+      if (rows[static_cast<std::size_t>(i)][0] == first) return i;
+    return -1;
+  }
+};
+
+ModelListHost ListHost(Example& ex, ZanTotalModel* model) {
+  ModelListHost h;
+  h.model = [model] { return model; };
+  h.project = [model] { return ProjectOf(model); };
+  h.databasePath = [&ex] { return ex.database; };
+  return h;
+}
+
+TEST(ModelList, ListsTheBuildingItsZonesRoomsAndTheComponentsOnce) {
+  Example ex;
+  ASSERT_TRUE(ex.Make());
+  ASSERT_EQ(PrepareModelForRun(ex.Host()), 0);
+  ZanTotalModel* model = ex.loader->Model();
+  CModelListDlg dialog(ListHost(ex, model));
+  dialog.FillList();
+  const Listing l(dialog);
+  ASSERT_GT(l.rows.size(), 100u);
+  EXPECT_EQ(dialog.rows(), static_cast<int>(l.rows.size()));
+  EXPECT_EQ(l.rows[0][0], QStringLiteral("Project"));
+  EXPECT_EQ(l.rows[0][2], QString::fromStdString(model->Name()));
+  const int db = l.Find(QStringLiteral("StandardDatabase"));
+  ASSERT_GT(db, 0);
+  Building* b = model->CurBuilding();
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(l.rows[static_cast<std::size_t>(db) + 1][0], QString::fromLatin1(b->Id()));
+  EXPECT_TRUE(l.rows[static_cast<std::size_t>(db) + 1][1].startsWith(QStringLiteral("Vol = ")));
+  EXPECT_EQ(l.objects[static_cast<std::size_t>(db) + 1], b);
+  // Each zone under its heading, with its volume.
+  std::vector<QString> zones;
+  for (STEPlist* n = b->HasThermalZones()->First(); n; n = n->next) zones.push_back(QString::fromLatin1(n->value.inst->Id()));
+  std::vector<QString> listed;
+  for (int i = l.Find(QStringLiteral("ThermalZone")); i >= 0; i = l.Find(QStringLiteral("ThermalZone"), i + 1)) {
+    EXPECT_EQ(l.rows[static_cast<std::size_t>(i)][1], QStringLiteral("----------"));
+    listed.push_back(l.rows[static_cast<std::size_t>(i) + 1][0]);
+    EXPECT_TRUE(l.rows[static_cast<std::size_t>(i) + 1][1].startsWith(QStringLiteral("Vol "))) << i;
+  }
+  EXPECT_EQ(listed, zones);
+  // The components after the rooms, each kind under one heading, and the database's.
+  const int components = l.Find(QStringLiteral("System Components"));
+  const int database = l.Find(QStringLiteral("Data Base Components"));
+  ASSERT_GT(components, l.Find(QStringLiteral("Room")));
+  ASSERT_GT(database, components);
+  std::map<QString, int> headings;
+  std::set<STEPheader*> firstRows;
+  for (int i = components + 1; i < database; ++i) {
+    const auto& r = l.rows[static_cast<std::size_t>(i)];
+    if (r[1] == QStringLiteral("----------")) {
+      ++headings[r[0]];
+    } else if (STEPheader* o = l.objects[static_cast<std::size_t>(i)]; o && r[0] == QString::fromLatin1(o->Id())) {
+      EXPECT_TRUE(firstRows.insert(o).second) << r[0].toStdString();  // listed once however many systems use it
+    }
+  }
+  EXPECT_GT(headings.size(), 3u);
+  for (const auto& [name, count] : headings) EXPECT_EQ(count, 1) << name.toStdString();
+  EXPECT_EQ(l.rows[static_cast<std::size_t>(database) + 1][0], QStringLiteral("Database"));
+  EXPECT_EQ(l.rows[static_cast<std::size_t>(database) + 1][1], ex.database);
+  int layers = 0;
+  for (std::size_t i = static_cast<std::size_t>(database) + 2; i < l.rows.size(); ++i)
+    if (l.rows[i][2].startsWith(QStringLiteral("Thickness = "))) ++layers;
+  EXPECT_GT(layers, 5);
+  // The units reach the window as written.
+  EXPECT_NE(l.rows[static_cast<std::size_t>(db) + 1][1].indexOf(QString::fromUtf8("m³")), -1);
+}
+
+TEST(ModelList, AModelWithoutACurrentBuildingListsTheProjectOnly) {
+  Example ex;
+  ZanTotalModel model(nullptr);
+  CModelListDlg dialog(ListHost(ex, &model));
+  dialog.FillList();
+  const Listing l(dialog);
+  ASSERT_EQ(l.rows.size(), 3u);
+  EXPECT_EQ(l.rows[0][0], QStringLiteral("Project"));
+  EXPECT_EQ(l.rows[1][0], QStringLiteral("StandardDatabase"));
+  EXPECT_EQ(l.rows[2][0], QStringLiteral("No current building selected."));
+  EXPECT_EQ(l.icons[2], 22);
+}
+
+TEST(ModelList, MessageLinesMarkWarningsAndCopyAsText) {
+  Example ex;
+  ZanTotalModel model(nullptr);
+  CurrentModel(&model);
+  auto* t = new RoomTemp(&model);
+  t->Id("Cellar");
+  CModelListDlg dialog(ListHost(ex, &model));
+  struct Case {
+    STEPheader* object;
+    const char* section;
+    const char* text;
+    int icon;
+    const char* line;  // as copied
+  };
+  const Case cases[] = {
+      {nullptr, "Simulation", "PrepareModel", 35, "Simulation\tPrepareModel"},
+      {t, "@Not found", "in the database", 33, "Cellar\tNot found\tin the database"},
+      {t, "#Imported", nullptr, 57, "Cellar\tImported"},
+      {t, "Checked", "ok", 22, "Cellar\tChecked\tok"},
+      {t, "", "only the text", 22, "Cellar\tonly the text"},  // one tab for the empty column
+      {t, nullptr, nullptr, 22, "Cellar"},
+  };
+  QString all;
+  for (const Case& c : cases) {
+    dialog.AddLine(c.object, c.section, c.text);
+    all += QString::fromLatin1(c.line) + QLatin1Char('\n');
+  }
+  const Listing l(dialog);
+  ASSERT_EQ(l.rows.size(), std::size(cases));
+  for (std::size_t i = 0; i < l.rows.size(); ++i) {
+    EXPECT_EQ(l.icons[i], cases[i].icon) << i;
+    EXPECT_EQ(l.objects[i], cases[i].object) << i;
+  }
+  EXPECT_EQ(dialog.CopyText(), all);
+  dialog.OnCopy();
+  EXPECT_EQ(QApplication::clipboard()->text(), all);
+}
+
+TEST(ModelList, WhileTheRunIsShownFillingOnlyEmptiesTheList) {
+  Example ex;
+  ASSERT_TRUE(ex.Make());
+  bool messagesOnly = true;
+  ModelListHost host = ListHost(ex, ex.loader->Model());
+  host.messagesOnly = [&] { return messagesOnly; };
+  CModelListDlg dialog(host);
+  dialog.AddLine(nullptr, "Simulation", "PrepareModel");
+  dialog.FillList();
+  EXPECT_EQ(dialog.rows(), 0);
+  EXPECT_EQ(dialog.list()->topLevelItemCount(), 0);
+  dialog.AddLine(nullptr, "Simulation", "Start");
+  EXPECT_EQ(dialog.rows(), 1);
+  messagesOnly = false;
+  dialog.FillList();
+  EXPECT_GT(dialog.rows(), 100);
+}
+
+TEST(ModelList, SortingByKindKeepsTheOrderWithinAKind) {
+  Example ex;
+  ASSERT_TRUE(ex.Make());
+  ZanTotalModel* model = ex.loader->Model();
+  CModelListDlg dialog(ListHost(ex, model));
+  dialog.FillList();
+  const Listing before(dialog);
+  for (bool ascending : {true, false}) {
+    dialog.SortByKind(ascending);
+    const Listing after(dialog);
+    ASSERT_EQ(after.rows.size(), before.rows.size());
+    std::map<int, std::vector<QString>> was, is;
+    int last = ascending ? -1 : 1 << 30;
+    bool objectless = false;
+    for (std::size_t i = 0; i < after.rows.size(); ++i) {
+      STEPheader* o = after.objects[i];
+      if (!o) {
+        objectless = true;
+        continue;
+      }
+      EXPECT_FALSE(objectless) << "rows without an object go last";
+      EXPECT_TRUE(ascending ? o->Type() >= last : o->Type() <= last) << i;
+      last = o->Type();
+      is[o->Type()].push_back(after.rows[i][0] + after.rows[i][1]);
+    }
+    for (std::size_t i = 0; i < before.rows.size(); ++i)
+      if (before.objects[i]) was[before.objects[i]->Type()].push_back(before.rows[i][0] + before.rows[i][1]);
+    EXPECT_EQ(is, was);
+  }
+}
+
+TEST(ModelList, ARowShowsItsObjectInTheTreeOnlyWhileTheModelHoldsIt) {
+  Example ex;
+  ZanTotalModel model(nullptr);
+  CurrentModel(&model);
+  auto* t = new RoomTemp(&model);
+  t->Id("Cellar");
+  std::vector<STEPheader*> shown;
+  ModelListHost host = ListHost(ex, &model);
+  host.showObject = [&](STEPheader* o) { shown.push_back(o); };
+  CModelListDlg dialog(host);
+  dialog.AddLine(nullptr, "Check", nullptr);
+  dialog.AddLine(t, "Checked", nullptr);
+  dialog.AddLine(t, "Again", nullptr);
+  dialog.list()->setCurrentItem(dialog.list()->topLevelItem(1));
+  ASSERT_EQ(shown, std::vector<STEPheader*>{t});
+  delete t;  // the model read again, the row stays
+  dialog.list()->setCurrentItem(dialog.list()->topLevelItem(2));
+  EXPECT_EQ(shown.size(), 1u);
+  EXPECT_EQ(dialog.objectOf(dialog.list()->topLevelItem(2)), nullptr);
+}
+
+TEST(ModelList, TheViewsListCollectsTheRunsMessagesWhileTheRunIsShown) {
+  Example ex;
+  ASSERT_TRUE(ex.Make());
+  CQorn5View view(ex.Host());
+  view.show();
+  CQorn5PropertySheet* sheet = view.sheet();
+  ASSERT_TRUE(sheet->setActivePage(sheet->simulationIndex()));
+  sheet->host().modelItem("Simulation", "PrepareModel");  // opens the list
+  CModelListDlg* list = view.modelList();
+  ASSERT_NE(list, nullptr);
+  EXPECT_TRUE(list->isVisible());
+  ASSERT_EQ(list->rows(), 1);
+  EXPECT_EQ(list->list()->topLevelItem(0)->text(1), QStringLiteral("PrepareModel"));
+  view.OnModelList();  // the run shown: only emptied
+  EXPECT_EQ(list->rows(), 0);
+  sheet->setActivePage(0);
+  view.OnModelList();
+  EXPECT_EQ(view.modelList(), list);
+  EXPECT_GT(list->rows(), 100);
 }
 
 }  // namespace
