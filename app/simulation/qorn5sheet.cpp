@@ -129,8 +129,8 @@ CQorn5View::CQorn5View(const SimulationHost& host, QWidget* parent)
     commands_.push_back(a);
     return a;
   };
-  command("exportQo3", "qorn3...", "Export the model as qorn3 input text", [this] { OnExportModel(false); });
-  command("exportGeometry", "Geometry...", "Export the zones' geometry as text", [this] { OnExportModel(true); });
+  command("exportQo3", "Export qorn3...", "Export the model as qorn3 input text", [this] { OnExportModel(false); });
+  command("exportGeometry", "Export Geometry...", "Export the zones' geometry as text", [this] { OnExportModel(true); });
   command("exportTable", "Table", "Export current table to a file", [this] { OnExportTable(); })
       ->setShortcut(QKeySequence(Qt::ALT | Qt::Key_X));
   command("copy", "Copy", "Copy the table to the clipboard", [this] { OnCopy(); });
