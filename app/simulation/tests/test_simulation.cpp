@@ -716,6 +716,15 @@ TEST(MoisturePage, TheValuesTravelWithTheProject) {
   EXPECT_EQ(cl->Rh()->First()->value.real, 66.0);
 }
 
+// Without the outside plant program nothing can be shown: the page says to simulate first.
+TEST(PackcalcPage, WithoutThePlantProgramItAsksForASimulation) {
+  CPackcalcPage page(nullptr);
+  page.onSetActive();
+  EXPECT_EQ(Child<QLabel>(&page, "prompt")->text(), QStringLiteral("Make a simulation"));
+  EXPECT_FALSE(Child<QPushButton>(&page, "cooling")->isEnabled());
+  EXPECT_FALSE(Child<QPushButton>(&page, "heatPump")->isEnabled());
+}
+
 // ---- Model list ------------------------------------------------------------------------------
 
 struct Listing {
