@@ -16,10 +16,12 @@
 #include <fstream>
 #include <vector>
 
+#include "adddialogs.h"
 #include "commands.h"
 #include "editor/undo_store.h"
 #include "koda/probe.h"
 #include "mainframe.h"
+#include "planview.h"
 #include "shellcalls.h"
 #include "wizard.h"
 #include "platform/files.h"
@@ -677,11 +679,21 @@ void CZanDoc::OnInsertProject() {
   if (TheInsertDialog()) {
     ok = TheInsertDialog()(frame_, request);
   } else {
-    vui::FileDialogSpec fd;
-    fd.title = QStringLiteral("Insert");
-    fd.filter = "Vexo Files (*.vexoxml;*.zanxml;*.zan;*.xml)|*.vexoxml;*.zanxml;*.zan;*.xml||";
-    request.path = vui::AskFileName(frame_, fd);
-    ok = !request.path.isEmpty();
+    // The model editor's dialog, its origin at the plan views' reference point.
+    Vector ref(0, 0, 0);
+    if (frame_ && frame_->planViews()) {
+      const plan::Point& p = frame_->planViews()->state().marker[plan::kRefPoint];
+      ref = Vector(p.x, p.y, p.z);
+    }
+    CInsertBldgDlg dialog(ref, frame_);
+    ok = dialog.exec() == QDialog::Accepted;
+    const CInsertBldgDlg::Values& v = dialog.values();
+    request.path = v.path;
+    for (int i = 0; i < 3; ++i) {
+      request.origin[i] = v.origin[i];
+      request.scale[i] = v.scale[i];
+    }
+    request.rotation = v.rotation;
   }
   if (ok && CheckFileVersion(Local(request.path), frame_)) InsertProject(request);
 }

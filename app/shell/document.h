@@ -46,8 +46,8 @@ struct InsertRequest {
   double scale[3] = {1, 1, 1};  // each 0.01 to 10000
   double rotation = 0;          // degrees, -180 to 180
 };
-// The insert dialog of the model editor fills the request; false when cancelled. Without one
-// only the file is asked for.
+// What fills the request in place of the model editor's insert dialog (tests); false when
+// cancelled. Null restores the dialog.
 using InsertDialog = std::function<bool(QWidget* parent, InsertRequest& request)>;
 void SetInsertDialog(InsertDialog dialog);
 

@@ -3,7 +3,9 @@
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QFrame>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,6 +15,7 @@
 #include "platform/text.h"
 #include "vexoui/dataexchange.h"
 #include "vexoui/propertysheet.h"
+#include "vexoui/questions.h"
 
 namespace vexo {
 namespace {
@@ -100,6 +103,82 @@ bool BuildingDialog::exchange(bool saving) {
 
 void BuildingDialog::accept() {
   if (exchange(true)) QDialog::accept();
+}
+
+// ---- Insert project --------------------------------------------------------------------------
+
+CInsertBldgDlg::CInsertBldgDlg(const Vector& refPoint, QWidget* parent) : QDialog(parent) {
+  setObjectName("insertProjectDialog");
+  setWindowTitle(QStringLiteral("Insert"));
+  new HelpKey(this, "kestra\\duzarez.htm");
+  values_.origin[0] = refPoint.X();
+  values_.origin[1] = refPoint.Y();
+  values_.origin[2] = refPoint.Z();
+  auto* layout = new QVBoxLayout(this);
+  auto* note = new QLabel(QStringLiteral("Insert Building(s) from another project. The building is inserted at the given "
+                                         "origin in the current project, and scaled and rotated as indicated."),
+                          this);
+  note->setWordWrap(true);
+  layout->addWidget(note);
+  auto* form = new QFormLayout;
+  const char* names[3][2] = {{"xOrigin", "xScale"}, {"yOrigin", "yScale"}, {"zOrigin", "zScale"}};
+  const char* axes = "XYZ";
+  for (int i = 0; i < 3; ++i)
+    form->addRow(QStringLiteral("%1 origin").arg(QLatin1Char(axes[i])), origin_[i] = Field(this, names[i][0]));
+  for (int i = 0; i < 3; ++i)
+    form->addRow(QStringLiteral("%1 scale").arg(QLatin1Char(axes[i])), scale_[i] = Field(this, names[i][1]));
+  form->addRow(QStringLiteral("Rotation"), rotation_ = Field(this, "rotation"));
+  layout->addLayout(form);
+  auto* row = new QHBoxLayout;
+  path_ = new QLabel(this);
+  path_->setObjectName("path");
+  path_->setFrameShape(QFrame::StyledPanel);
+  path_->setMinimumWidth(260);
+  auto* project = new QPushButton(QStringLiteral("Project..."), this);
+  project->setObjectName("project");
+  connect(project, &QPushButton::clicked, this, &CInsertBldgDlg::OnProject);
+  row->addWidget(path_, 1);
+  row->addWidget(project);
+  layout->addLayout(row);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Cancel, this);
+  insert_ = buttons->addButton(QStringLiteral("Insert"), QDialogButtonBox::AcceptRole);
+  insert_->setObjectName("insert");
+  insert_->setEnabled(false);
+  insert_->setDefault(true);
+  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  layout->addWidget(buttons);
+  vui::DataExchange dx(false);
+  for (int i = 0; i < 3; ++i) {
+    dx.number(origin_[i], values_.origin[i]);
+    dx.number(scale_[i], values_.scale[i]);
+  }
+  dx.number(rotation_, values_.rotation);
+}
+
+void CInsertBldgDlg::OnProject() {
+  vui::FileDialogSpec fd;
+  fd.title = QStringLiteral("Select a Project to insert");
+  fd.defaultSuffix = QStringLiteral("vexoxml");
+  fd.filter = "Vexo Models (*.vexoxml;*.zanxml;*.zan)|*.vexoxml;*.zanxml;*.zan|Vexo Model (*.vexoxml)|*.vexoxml|"
+              "Vexo Xml Document (*.zanxml)|*.zanxml|Vexo Document (*.zan)|*.zan||";
+  fd.start = values_.path;
+  const QString chosen = vui::AskFileName(this, fd);
+  if (chosen.isEmpty()) return;
+  values_.path = chosen;
+  path_->setText(chosen);
+  insert_->setEnabled(true);
+}
+
+void CInsertBldgDlg::accept() {
+  if (values_.path.isEmpty()) return;
+  vui::DataExchange dx(true);
+  for (int i = 0; i < 3; ++i) dx.number(origin_[i], values_.origin[i]);
+  dx.number(scale_[0], values_.scale[0], 0.01, 10000);
+  dx.number(scale_[1], values_.scale[1], 0.01, 10000);
+  dx.number(scale_[2], values_.scale[2], 0.001, 10000);
+  dx.number(rotation_, values_.rotation, -180, 180);
+  if (dx.ok()) QDialog::accept();
 }
 
 // ---- Room ------------------------------------------------------------------------------------

@@ -99,6 +99,30 @@ class InsertWindoorDialog : public QDialog {
   QPushButton *windoorButton_, *openingButton_;
 };
 
+// Insert > Project: the project to insert with its origin, scales and rotation.
+class CInsertBldgDlg : public QDialog {
+  Q_OBJECT
+ public:
+  struct Values {
+    QString path;
+    double origin[3] = {0, 0, 0};
+    double scale[3] = {1, 1, 1};
+    double rotation = 0;  // degrees
+  };
+  // The origin starts at the reference point.
+  explicit CInsertBldgDlg(const Vector& refPoint, QWidget* parent = nullptr);
+  const Values& values() const { return values_; }
+  // "Project...": the file to insert.
+  void OnProject();
+  void accept() override;
+
+ private:
+  Values values_;
+  QLineEdit *origin_[3], *scale_[3], *rotation_;
+  QLabel* path_;
+  QPushButton* insert_;
+};
+
 // The commands of the plan view that add, split and delete, with their dialogs.
 class AddCommandsTarget : public vui::CommandTarget {
  public:

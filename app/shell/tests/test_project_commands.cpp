@@ -2,7 +2,9 @@
 // program's commands and windows.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
+#include <QTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QCheckBox>
@@ -26,6 +28,27 @@ using namespace shelltest;
 namespace {
 
 ZanProject* Project(vexo::CZanApp& app) { return app.mainFrame()->GetProject(); }
+
+// A project of its own record and one vertex at (1, 0, 0).
+fs::path OneVertexProject(const fs::path& dir) {
+  const fs::path part = dir / "part.zan";
+  ZanTotalModel m;
+  new ZanProject(&m);
+  auto* p = new Vector3d(&m);
+  p->X(1);
+  auto* v = new Vertex(&m);
+  v->HasGeometry(p);
+  EXPECT_GT(m.Write(part.c_str()), 0);
+  return part;
+}
+
+bool HasVertexAt(STEPmodel* model, double x, double y, double z) {
+  for (STEPheader* h = model->Inst(); h; h = h->NextHead())
+    if (h->Type() == Vertex::kType)
+      if (Vector3d* p = static_cast<Vertex*>(h)->HasGeometry())
+        if (std::abs(p->X() - x) < 1e-9 && std::abs(p->Y() - y) < 1e-9 && std::abs(p->Z() - z) < 1e-9) return true;
+  return false;
+}
 
 QString Status(vexo::CZanApp& app) { return app.mainFrame()->findChild<QLabel*>("message")->text(); }
 
@@ -172,19 +195,65 @@ TEST(ProjectMail, AttachesTheProjectAndItsDatabase) {
 
 // Insert: scale 1, rotation 90 and origin (10, 0, 0) take the vertex at (1, 0, 0) to
 // (10, -1, 0); the other project's project record stays out; an undo step is recorded.
+// Edit > Insert > Project through the model editor's dialog: Insert waits for a project, the
+// ranges are checked when Insert is pressed, and the values reach the inserted vertices.
+TEST(ProjectInsert, ThroughTheInsertDialog) {
+  const fs::path dir = Folder("insertdialog");
+  const fs::path zan = Example(dir);
+  const fs::path part = OneVertexProject(dir);
+  vui::ScriptedQuestions q;
+  vexo::CZanApp app;
+  ASSERT_TRUE(app.InitInstance(Q(zan)));
+  struct Case {
+    const char* field;
+    const char* text;
+    const char* message;
+  };
+  const Case refused[] = {
+      {"xScale", "0", "Please enter a number between 0.01 and 10000."},
+      {"yScale", "10001", "Please enter a number between 0.01 and 10000."},
+      {"zScale", "0.0005", "Please enter a number between 0.001 and 10000."},
+      {"rotation", "181", "Please enter a number between -180 and 180."},
+  };
+  bool shown = false;
+  QTimer::singleShot(0, [&] {
+    auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    ASSERT_TRUE(d);
+    shown = true;
+    EXPECT_EQ(d->windowTitle(), "Insert");
+    auto* insert = d->findChild<QPushButton*>("insert");
+    EXPECT_FALSE(insert->isEnabled());
+    q.answerFile(Q(part));
+    d->findChild<QPushButton*>("project")->click();
+    EXPECT_TRUE(insert->isEnabled());
+    EXPECT_EQ(d->findChild<QLabel*>("path")->text(), Q(part));
+    for (const Case& c : refused) {
+      auto* field = d->findChild<QLineEdit*>(c.field);
+      const QString was = field->text();
+      field->setText(c.text);
+      insert->click();
+      EXPECT_TRUE(d->isVisible()) << c.field;
+      EXPECT_EQ(q.asked().back().text, c.message) << c.field;
+      field->setText(was);
+    }
+    d->findChild<QLineEdit*>("xOrigin")->setText("10");
+    d->findChild<QLineEdit*>("xScale")->setText("2");
+    d->findChild<QLineEdit*>("zScale")->setText("0.005");
+    d->findChild<QLineEdit*>("rotation")->setText("90");
+    insert->click();
+  });
+  ASSERT_TRUE(Command(app, vexo::ID_INSERT_PROJECT));
+  EXPECT_TRUE(shown);
+  // (1, 0, 0) scaled to (2, 0, 0), turned by -90 degrees to (0, -2, 0), moved by (10, 0, 0).
+  EXPECT_TRUE(HasVertexAt(app.document()->model(), 10, -2, 0));
+  EXPECT_EQ(app.mainFrame()->Undo().UndoDescription(), "Insert " + part.string());
+  app.document()->SetModifiedFlag(false);
+}
+
 TEST(ProjectInsert, TransformsAndSkipsTheProjectRecord) {
   const fs::path dir = Folder("insert");
   const fs::path zan = Example(dir);
-  const fs::path part = dir / "part.zan";
-  {
-    ZanTotalModel m;
-    new ZanProject(&m);
-    auto* p = new Vector3d(&m);
-    p->X(1);
-    auto* v = new Vertex(&m);
-    v->HasGeometry(p);
-    ASSERT_GT(m.Write(part.c_str()), 0);
-  }
+  const fs::path part = OneVertexProject(dir);
   vui::ScriptedQuestions q;
   vexo::CZanApp app;
   ASSERT_TRUE(app.InitInstance(Q(zan)));
