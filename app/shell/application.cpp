@@ -202,7 +202,7 @@ bool CZanApp::InitInstance(const QString& file) {
   frame_ = std::make_unique<CSplitterFrame>(commands_);
   doc_ = std::make_unique<CZanDoc>(frame_.get());
   frame_->SetDocument(doc_.get());
-  commands_.setRoute({frame_->planViews(), frame_.get(), doc_.get(), this});
+  commands_.setRoute({frame_->viewCommands(), frame_->planViews(), frame_.get(), doc_.get(), this});
   // The plan views' daylight marker, moved or dropped, calculates the open daylight window there.
   frame_->planViews()->daylightNotify = [this] {
     if (!daylight_ || !daylight_->IsOpen()) return;

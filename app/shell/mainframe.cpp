@@ -2,6 +2,8 @@
 #include "lifecycle.h"
 
 #include <QApplication>
+
+#include <cmath>
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QFrame>
@@ -45,6 +47,53 @@ constexpr int kTreeWidth = 150;  // the tree pane's width until the settings say
 constexpr int kShowMaximized = 3;  // the show command kept in "WindowPlacement"
 constexpr int kShowNormal = 1;
 
+// Zoom, expand, collapse and the viewpoint, before the plan views' own handling.
+class FrameViewCommands : public vui::CommandTarget {
+ public:
+  explicit FrameViewCommands(CSplitterFrame& frame) : f_(frame) {}
+  bool updateCommand(int id, vui::CommandState& state) override {
+    const bool notSimulation = f_.mode() != 2;
+    switch (id) {
+      case ID_ZOOM_IN:
+        state.enabled = notSimulation && f_.ZoomInFits();
+        return true;
+      case ID_EXPAND_VIEW:
+        state.enabled = notSimulation && f_.ExpandFits();
+        return true;
+      case ID_ZOOM_OUT:
+      case ID_COLLAPSE_VIEW:
+      case ID_VIEWPOINT_LEFT:
+      case ID_VIEWPOINT_DOWN:
+      case ID_VIEWPOINT_UP:
+      case ID_VIEWPOINT_RIGHT:
+        state.enabled = notSimulation;
+        return true;
+      default:
+        return false;
+    }
+  }
+  bool runCommand(int id) override {
+    vui::CommandState state;
+    if (!updateCommand(id, state)) return false;
+    if (!state.enabled) return true;
+    switch (id) {
+      case ID_ZOOM_IN: f_.Zoom(true); break;
+      case ID_ZOOM_OUT: f_.Zoom(false); break;
+      case ID_EXPAND_VIEW: f_.ExpandView(0.2); break;
+      case ID_COLLAPSE_VIEW: f_.ExpandView(-0.2); break;
+      case ID_VIEWPOINT_LEFT: f_.TurnViewpoint(0, 1); break;
+      case ID_VIEWPOINT_DOWN: f_.TurnViewpoint(1, 0); break;
+      case ID_VIEWPOINT_UP: f_.TurnViewpoint(-1, 0); break;
+      case ID_VIEWPOINT_RIGHT: f_.TurnViewpoint(0, -1); break;
+      default: break;
+    }
+    return true;
+  }
+
+ private:
+  CSplitterFrame& f_;
+};
+
 CSplitterFrame::WorkAreaMaker& Maker(int mode) {
   static CSplitterFrame::WorkAreaMaker makers[3];
   return makers[mode];
@@ -71,6 +120,7 @@ CSplitterFrame::CSplitterFrame(vui::Commands& commands, QWidget* parent)
   buildStatusBar();
   buildClient();
   resize(1024, 720);
+  viewCommands_ = std::make_unique<FrameViewCommands>(*this);
   LoadSettings();
   program_folder_ = ProgramFolder();
   // Default database: the settings', else the standard database installed with the program.
@@ -161,6 +211,7 @@ void CSplitterFrame::buildMenus() {
               ID_APP_SETUP});
 
   QMenu* help = menu(nullptr, "&Help");
+  help_menu_ = help;
   add(help, {ID_HELP_TOPICS, ID_ONLINE_HELP, 0, ID_HELP_DANISH, ID_HELP_ENGLISH, 0});
   add(menu(help, "Vexo on the &Web"), {ID_WEB_MAKER, ID_WEB_PRODUCT, 0, ID_MAIL_SUPPORT, ID_MAIL_FORUM,
                                        ID_SUBSCRIBE_LIST, ID_SUBSCRIBE_NEWS, 0, ID_CHECK_UPDATE});
@@ -539,9 +590,118 @@ void CSplitterFrame::ShowWorkArea(int mode) {
   }
   areas_[mode]->show();
   mode_ = mode;
+  if (mode != 0) modeMenu(mode);
+  for (int m = 1; m < 3; ++m)
+    if (mode_menus_[m]) mode_menus_[m]->menuAction()->setVisible(m == mode_);
   setWindowTitle(title);
   if (doc_) doc_->SetMode(mode);
   commands_.updateAll();
+}
+
+QMenu* CSplitterFrame::modeMenu(int mode) {
+  if (mode != 1 && mode != 2) return nullptr;
+  if (!mode_menus_[mode]) {
+    auto* m = new QMenu(mode == 1 ? QStringLiteral("&Ombrix") : QStringLiteral("&Simulation"), this);
+    m->setObjectName(mode == 1 ? "sunMenu" : "simulationMenu");
+    commands_.watch(m);
+    menuBar()->insertMenu(help_menu_->menuAction(), m);
+    m->addAction(commands_.action(ID_SHOW_PLANS));
+    if (mode == 1) {
+      m->addSeparator();
+      for (int id : {ID_ZOOM_IN, ID_ZOOM_OUT, ID_EXPAND_VIEW, ID_COLLAPSE_VIEW}) m->addAction(commands_.action(id));
+      m->addSeparator();
+      for (int id : {ID_VIEWPOINT_LEFT, ID_VIEWPOINT_DOWN, ID_VIEWPOINT_UP, ID_VIEWPOINT_RIGHT})
+        m->addAction(commands_.action(id));
+    }
+    m->addSeparator();
+    m->menuAction()->setVisible(mode == mode_);
+    mode_menus_[mode] = m;
+  }
+  return mode_menus_[mode];
+}
+
+// ---- View commands --------------------------------------------------------------------------
+
+namespace {
+// The drawing's coordinates stay within 32000 units of 0.1 mm.
+bool ExtentsFit(const plan::ViewState& s, double factor) {
+  for (int axis = 0; axis < 3; ++axis)
+    if ((s.max[axis] - s.min[axis]) * factor * 10000.0 / s.scale > 32000.0) return false;
+  return true;
+}
+}  // namespace
+
+bool CSplitterFrame::ZoomInFits() const { return ExtentsFit(views_->state(), views_->state().zoomFactor); }
+
+bool CSplitterFrame::ExpandFits() const { return ExtentsFit(views_->state(), 1.4); }
+
+void CSplitterFrame::Zoom(bool in) {
+  if (mode_ == 0) {
+    views_->runCommand(in ? ID_ZOOM_IN : ID_ZOOM_OUT);  // with the rectangle of the last drag
+    return;
+  }
+  plan::ViewState& s = views_->state();
+  s.scale = in ? plan::ZoomIn(s.scale, s.zoomFactor) : plan::ZoomOut(s.scale, s.zoomFactor);
+  RefreshViews(false, true);
+}
+
+void CSplitterFrame::ExpandView(double share) {
+  plan::ViewState& s = views_->state();
+  if (s.ExtentsEmpty()) return;
+  for (int axis = 0; axis < 3; ++axis) {
+    const double grow = (s.max[axis] - s.min[axis]) * share;
+    s.min[axis] -= grow;
+    s.max[axis] += grow;
+  }
+  views_->refresh(false);  // the scales again from the new box
+  if (mode_ != 0 && areas_[mode_]) areas_[mode_]->update();
+}
+
+void CSplitterFrame::TurnViewpoint(int elevation, int azimuth) {
+  plan::ViewState& s = views_->state();
+  plan::Point& eye = s.marker[plan::kEye];
+  const plan::Point& target = s.marker[plan::kViewPoint];
+  const double dx = eye.x - target.x, dy = eye.y - target.y, dz = eye.z - target.z;
+  if (dx == 0 && dy == 0 && dz == 0) return;  // no direction to turn
+  const double step = s.rotateStep * M_PI / 180.0;
+  const double az = std::atan2(dy, dx) + azimuth * step;
+  const double el = std::atan2(dz, std::hypot(dx, dy)) + elevation * step;
+  eye = {target.x + std::cos(el) * std::cos(az), target.y + std::cos(el) * std::sin(az), target.z + std::sin(el)};
+  if (mode_ == 0) {
+    if (CZanView* pane = views_->pane(plan::kXYZ)) pane->UpdateViewpoint();
+  } else {
+    RefreshViews(false, true);
+  }
+}
+
+double CSplitterFrame::PlanScale() const { return views_ ? views_->state().scale : scale_; }
+double CSplitterFrame::PlanGrid() const { return views_ ? views_->state().grid : grid_; }
+
+void CSplitterFrame::SetPlanScale(double scale, double grid) {
+  scale_ = scale;
+  grid_ = grid;
+  if (views_) {
+    views_->state().scale = scale;
+    views_->state().grid = grid;
+  }
+}
+
+void CSplitterFrame::shareViewSettings(bool toViews) {
+  if (!views_) return;
+  plan::ViewState& s = views_->state();
+  if (toViews) {
+    s.scale = scale_;
+    s.grid = grid_;
+    s.snap = snap_;
+    s.rotateStep = move_;
+    s.zoomFactor = zoom_;
+  } else {
+    scale_ = s.scale;
+    grid_ = s.grid;
+    snap_ = s.snap;
+    move_ = s.rotateStep;
+    zoom_ = s.zoomFactor;
+  }
 }
 
 // ---- Settings ------------------------------------------------------------------------------
@@ -585,10 +745,12 @@ void CSplitterFrame::LoadSettings() {
   local_undo_ = static_cast<int>(p.GetProfileInt("ViewSettings", "LocalUndo", 0));
   english_help_ = static_cast<int>(p.GetProfileInt("ViewSettings", "F1EnglishHelp", 0));
   auto_update_ = static_cast<int>(p.GetProfileInt("ViewSettings", "AutoUpdateView", 1));
+  shareViewSettings(true);
 }
 
 void CSplitterFrame::SaveSettings() {
   const plat::Profile& p = AppProfile();
+  shareViewSettings(false);
   // A minimised frame keeps the placement of its last normal close.
   if (!isMinimized()) {
     const QRect r = normalGeometry().isValid() ? normalGeometry() : geometry();
@@ -666,6 +828,7 @@ int CSplitterFrame::SetModel(STEPmodel* model, bool rebuildTree) {
 void CSplitterFrame::RefreshViews(bool rebuildTree, bool recomputeExtents) {
   if (rebuildTree) FillTree();
   if (views_) views_->refresh(recomputeExtents);
+  if (mode_ != 0 && areas_[mode_]) areas_[mode_]->update();
 }
 
 int CSplitterFrame::ImportDatabaseElements() {

@@ -76,6 +76,26 @@ class CSplitterFrame : public QMainWindow, public EditorFrame, public vui::Comma
   void SetSimulationRunning(bool running);
   bool simulationRunning() const { return simulation_running_; }
 
+  // The mode's own menu in the menu bar, shown while the mode is (1 sun and shadow, 2
+  // simulation; made on first use). The tools of a mode add their commands to it.
+  QMenu* modeMenu(int mode);
+
+  // ---- View commands -------------------------------------------------------------------
+  // Zoom, expand and collapse of the model box and the 3D viewpoint: asked before the plan
+  // views, so that their enabling follows the frame's rules.
+  vui::CommandTarget* viewCommands() const { return viewCommands_.get(); }
+  // Zoom In only while every extent of the model box, zoomed, stays within the drawing's range.
+  bool ZoomInFits() const;
+  bool ExpandFits() const;
+  // Each axis of the model box grows (0.2) or shrinks (-0.2) by that share of its extent at
+  // both ends.
+  void ExpandView(double share);
+  // Turns the 3D eye about the target by whole move steps (degrees) of elevation and azimuth;
+  // the eye ends one metre from the target.
+  void TurnViewpoint(int elevation, int azimuth);
+  // Zoom In or Out: the plan views' own zoom in the plan mode, else the scale alone.
+  void Zoom(bool in);
+
   // ---- Settings (ViewSettings and WindowPlacement of the profile) ----------------------
   void LoadSettings();
   void SaveSettings();
@@ -116,12 +136,10 @@ class CSplitterFrame : public QMainWindow, public EditorFrame, public vui::Comma
   bool importing() const { return importing_; }
   // After a change made outside the editor (a component dropped from the database window).
   void ModelChanged();
-  double PlanScale() const { return scale_; }
-  void SetPlanScale(double scale, double grid) {
-    scale_ = scale;
-    grid_ = grid;
-  }
-  double PlanGrid() const { return grid_; }
+  // The plan views' scale and grid (the settings' until the views exist).
+  double PlanScale() const;
+  void SetPlanScale(double scale, double grid);
+  double PlanGrid() const;
   bool ErrorReports() const { return error_ != 0; }
   // What the editing commands of the views ask of the frame, the document and the tree.
   EditHooks EditorHooks();
@@ -163,6 +181,8 @@ class CSplitterFrame : public QMainWindow, public EditorFrame, public vui::Comma
   void updateClock();
   void fillRecentFiles();
   void updateToolTips();
+  // The view settings to the plan views (after reading them) or back (before writing them).
+  void shareViewSettings(bool toViews);
 
   vui::Commands& commands_;
   vui::MessageEndpoint* endpoint_;
@@ -175,6 +195,9 @@ class CSplitterFrame : public QMainWindow, public EditorFrame, public vui::Comma
   QWidget* areas_[3] = {};
   QMenu* file_menu_ = nullptr;
   QMenu* tools_menu_ = nullptr;
+  QMenu* help_menu_ = nullptr;
+  QMenu* mode_menus_[3] = {};
+  std::unique_ptr<vui::CommandTarget> viewCommands_;
   QList<QAction*> recent_;
   ExternalAppList* apps_ = nullptr;
   vui::PlanSplitter* plans_ = nullptr;

@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QSplitter>
 #include <QToolBar>
@@ -20,6 +21,7 @@
 #include "commands.h"
 #include "document.h"
 #include "externalapps.h"
+#include "planview.h"
 #include "preview.h"
 #include "qorn5sheet.h"
 #include "zanmdl/entities.h"
@@ -169,6 +171,92 @@ TEST(FrameWorkAreas, SwitchingKeepsThePlanLayout) {
   EXPECT_EQ(made, 1);  // the work area is kept
   vexo::CSplitterFrame::SetWorkAreaMaker(2, previous);
   vexo::CSplitterFrame::SetWorkAreaMaker(1, sun);
+}
+
+// Zoom In and Expand View stay within the drawing's range of the model box; Expand then
+// Collapse does not give the box back; the viewpoint turns by the move step about the target.
+TEST(FrameViewCommands, ZoomExpandAndViewpoint) {
+  vui::ScriptedQuestions q;
+  vexo::CZanApp app;
+  ASSERT_TRUE(app.InitInstance());
+  vexo::CSplitterFrame& f = *app.mainFrame();
+  plan::ViewState& s = f.planViews()->state();
+  s.min = {0, 0, 0};
+  s.max = {10, 4, 3};
+  s.zoomFactor = 1.3;
+  struct Enabling {
+    int id;
+    double scale;
+    bool enabled;
+  };
+  // 10 m x 10000 x 1.3 / scale <= 32000 from 4.0625; 10 m x 1.4 x 10000 / scale from 4.375.
+  const Enabling enabling[] = {{vexo::ID_ZOOM_IN, 4.1, true},     {vexo::ID_ZOOM_IN, 4.0, false},
+                               {vexo::ID_EXPAND_VIEW, 4.4, true}, {vexo::ID_EXPAND_VIEW, 4.3, false},
+                               {vexo::ID_ZOOM_OUT, 1.0, true},    {vexo::ID_COLLAPSE_VIEW, 1.0, true}};
+  for (const Enabling& c : enabling) {
+    s.scale = c.scale;
+    app.commands().updateAll();
+    EXPECT_EQ(app.commands().action(c.id)->isEnabled(), c.enabled) << c.id << " at " << c.scale;
+  }
+  s.scale = 100;
+  ASSERT_TRUE(Command(app, vexo::ID_EXPAND_VIEW));
+  EXPECT_DOUBLE_EQ(s.min.x, -2);
+  EXPECT_DOUBLE_EQ(s.max.x, 12);
+  ASSERT_TRUE(Command(app, vexo::ID_COLLAPSE_VIEW));
+  EXPECT_NEAR(s.min.x, 0.8, 1e-12);
+  EXPECT_NEAR(s.max.x, 9.2, 1e-12);
+  EXPECT_NEAR(s.max.z - s.min.z, 3 * 1.4 * 0.6, 1e-12);
+  s.min = {0, 0, 0};
+  s.max = {1, 1, 1};
+  s.scale = 1.2;
+  ASSERT_TRUE(Command(app, vexo::ID_ZOOM_IN));
+  EXPECT_DOUBLE_EQ(s.scale, 1.0);  // never below 1:1
+
+  struct Turn {
+    int id;
+    plan::Point eye;
+  };
+  const Turn turns[] = {{vexo::ID_VIEWPOINT_LEFT, {1, 1, 1}},
+                        {vexo::ID_VIEWPOINT_RIGHT, {1, -1, 1}},
+                        {vexo::ID_VIEWPOINT_DOWN, {1, 0, 2}},
+                        {vexo::ID_VIEWPOINT_UP, {1, 0, 0}}};
+  s.rotateStep = 90;
+  for (const Turn& t : turns) {
+    s.marker[plan::kViewPoint] = {1, 0, 1};
+    s.marker[plan::kEye] = {3, 0, 1};  // east of the target, level with it
+    ASSERT_TRUE(Command(app, t.id));
+    const plan::Point& e = s.marker[plan::kEye];
+    EXPECT_NEAR(e.x, t.eye.x, 1e-12) << t.id;
+    EXPECT_NEAR(e.y, t.eye.y, 1e-12) << t.id;
+    EXPECT_NEAR(e.z, t.eye.z, 1e-12) << t.id;
+  }
+}
+
+// Each work area brings its own menu into the menu bar while it is shown; in the simulation the
+// view commands are off.
+TEST(FrameWorkAreas, TheModesOwnMenus) {
+  vui::ScriptedQuestions q;
+  vexo::CZanApp app;
+  auto previous = vexo::CSplitterFrame::SetWorkAreaMaker(2, [](vexo::CSplitterFrame&) { return new QLabel("simulation"); });
+  ASSERT_TRUE(app.InitInstance());
+  vexo::CSplitterFrame& f = *app.mainFrame();
+  auto titles = [&] {
+    QStringList shown;
+    for (QAction* a : f.menuBar()->actions())
+      if (a->isVisible()) shown << a->text();
+    return shown;
+  };
+  const QStringList plan = titles();
+  EXPECT_FALSE(plan.contains("&Simulation"));
+  ASSERT_TRUE(Command(app, vexo::ID_SHOW_SIMULATION));
+  EXPECT_EQ(titles(), QStringList(plan).replaceInStrings("&Help", "&Simulation") << "&Help");
+  EXPECT_TRUE(f.modeMenu(2)->actions().contains(app.commands().action(vexo::ID_SHOW_PLANS)));
+  app.commands().updateAll();
+  for (int id : {vexo::ID_ZOOM_IN, vexo::ID_ZOOM_OUT, vexo::ID_EXPAND_VIEW, vexo::ID_VIEWPOINT_LEFT})
+    EXPECT_FALSE(app.commands().action(id)->isEnabled()) << id;
+  ASSERT_TRUE(Command(app, vexo::ID_SHOW_PLANS));
+  EXPECT_EQ(titles(), plan);
+  vexo::CSplitterFrame::SetWorkAreaMaker(2, previous);
 }
 
 // Help: the viewer beside the program with the help folder, language and topic, else the

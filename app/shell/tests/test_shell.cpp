@@ -119,8 +119,9 @@ TEST(MainFrame, CommandsAreRoutedAndUnbuiltOnesDisabled) {
   EXPECT_TRUE(commands.action(vexo::ID_SHOW_PLANS)->isChecked());
   EXPECT_TRUE(commands.action(vexo::ID_APP_ABOUT)->isEnabled());
   EXPECT_TRUE(commands.action(vexo::ID_ZOOM_IN)->isEnabled());  // the plan views handle it
-  EXPECT_FALSE(commands.action(vexo::ID_EXPAND_VIEW)->isEnabled());  // no target handles it yet
-  EXPECT_FALSE(commands.run(vexo::ID_EXPAND_VIEW));
+  EXPECT_TRUE(commands.action(vexo::ID_EXPAND_VIEW)->isEnabled());  // the frame's view commands
+  EXPECT_FALSE(commands.action(vexo::ID_FILE_PRINT_SETUP)->isEnabled());  // no target handles it yet
+  EXPECT_FALSE(commands.run(vexo::ID_FILE_PRINT_SETUP));
   commands.action(vexo::ID_APP_EXIT)->trigger();
   EXPECT_FALSE(s.frame().isVisible());
 }
