@@ -1,4 +1,5 @@
 #include "aboutdlg.h"
+#include "shellcalls.h"
 
 #include <link.h>
 
@@ -28,10 +29,6 @@ const QColor kLightGrey(243, 243, 243);
 const QColor kLine(224, 224, 224);
 const QColor kLink(15, 107, 189);
 
-// The contact addresses (the links normalise them when clicked).
-const char* const kWebSite = "www.kelvara.example";
-const char* const kSupport = "support@kelvara.example";
-const char* const kUsers = "vexo-users@kelvara.example";
 
 void Paint(QWidget* w, const QColor& background) {
   w->setAutoFillBackground(true);
@@ -137,13 +134,17 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
   system_->setObjectName("system");
   system_->setWordWrap(true);
   grid->addWidget(system_, 0, 1);
-  grid->addWidget(Heading(QStringLiteral("Web site"), body), 1, 0);
-  grid->addWidget(Heading(QStringLiteral("Support"), body), 2, 0);
-  grid->addWidget(Heading(QStringLiteral("Users' list"), body), 3, 0);
-  const char* const links[] = {kWebSite, kSupport, kUsers};
+  // The contact addresses the build or the profile gives (the links normalise them when
+  // clicked); an address not set has no line.
+  const Web links[] = {Web::ProductHome, Web::SupportMail, Web::UsersList};
+  const char* const headings[] = {"Web site", "Support", "Users' list"};
   const char* const linkNames[] = {"webSite", "support", "usersList"};
+  int row = 1;
   for (int i = 0; i < 3; ++i) {
-    auto* link = new vui::CStaticLnk(QString::fromLatin1(links[i]), body);
+    const QString address = WebAddress(links[i]);
+    if (address.isEmpty()) continue;
+    grid->addWidget(Heading(QString::fromLatin1(headings[i]), body), row, 0);
+    auto* link = new vui::CStaticLnk(address, body);
     link->setObjectName(linkNames[i]);
     link->linkColour = kLink;
     link->setPalette([&] {
@@ -151,7 +152,7 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
       p.setColor(QPalette::WindowText, kLink);
       return p;
     }());
-    grid->addWidget(link, 1 + i, 1);
+    grid->addWidget(link, row++, 1);
   }
   grid->setColumnStretch(1, 1);
   layout->addWidget(body);

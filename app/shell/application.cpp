@@ -1,5 +1,9 @@
 #include "application.h"
 
+#include <dlfcn.h>
+
+#include <filesystem>
+
 #include <QCommandLineParser>
 #include <QDateTime>
 #include <QDir>
@@ -18,6 +22,7 @@
 #include "shellcalls.h"
 #include "update.h"
 #include "wizard.h"
+#include "platform/com.h"
 #include "platform/settings.h"
 #include "platform/text.h"
 #include "mainframe.h"
@@ -54,9 +59,19 @@ QWidget* NewSimulationArea(CSplitterFrame& frame) {
   return new CQorn5View(host);
 }
 
-std::string& VersionAddress() {
-  static std::string address = WebAddresses::kLatestVersion;
+std::string& VersionOverride() {
+  static std::string address;
   return address;
+}
+
+std::string VersionAddress() {
+  return VersionOverride().empty() ? WebAddress(Web::LatestVersion).toStdString() : VersionOverride();
+}
+
+// Where a newer version can be had, for the messages.
+QString ProductSite() {
+  const QString site = WebAddress(Web::ProductHome);
+  return site.isEmpty() ? QStringLiteral("the Vexo web site") : site;
 }
 
 uint64_t Tick() { return static_cast<uint64_t>(QDateTime::currentMSecsSinceEpoch()); }
@@ -71,7 +86,7 @@ QWidget* WizardOnPage(QWidget* main, int page) {
 
 }  // namespace
 
-void CZanApp::SetVersionAddress(const std::string& address) { VersionAddress() = address; }
+void CZanApp::SetVersionAddress(const std::string& address) { VersionOverride() = address; }
 
 namespace {
 // The simulation's work area over the frame's model, project and database.
@@ -248,7 +263,7 @@ bool CZanApp::InitInstance(const QString& file) {
                       QStringLiteral("A new Vexo update can be found on %1\n\nTo avoid this message in the future "
                                      "update your Vexo version,\nor disable 'Auto check for update' in the options "
                                      "dialog.")
-                          .arg(QString::fromLatin1(WebAddresses::kProductHome)),
+                          .arg(ProductSite()),
                       QStringLiteral("Vexo"), plat::MB_OK | plat::MB_ICONINFORMATION);
   }
   return true;
@@ -259,6 +274,24 @@ ZanDB& CZanApp::database() { return frame_->database(); }
 std::string CZanApp::DatabasePath() const {
   if (frame_ && !frame_->databasePath().isEmpty()) return frame_->databasePath().toStdString();
   return plat::TextFromPath(plat::ProgramDir().parent_path() / "data" / "Standard.zandb");
+}
+
+bool CZanApp::RegisterServer(const QString& path) {
+  const std::string file = path.toStdString();
+  const plat::HRESULT hr = plat::RegisterServerModule(file);
+  bool ok = plat::SUCCEEDED(hr);
+  if (hr == plat::CO_E_ERRORINDLL) {
+    // A module of the older kind registers through "DllRegister", which answers not 0.
+    if (void* handle = ::dlopen(std::filesystem::absolute(file).c_str(), RTLD_NOW | RTLD_LOCAL)) {
+      using Register = int (*)();
+      if (auto fn = reinterpret_cast<Register>(::dlsym(handle, "DllRegister"))) ok = fn() != 0;
+      ::dlclose(handle);
+    }
+  }
+  if (ok) frame_->SetStatusText(QStringLiteral("Register: '%1' OK").arg(path));
+  else vui::MessageBox(frame_.get(), QStringLiteral("Can't Register: '%1'").arg(path), QStringLiteral("Vexo"),
+                       plat::MB_OK | plat::MB_ICONERROR);
+  return ok;
 }
 
 void CZanApp::OnCheckForUpdate() {
@@ -280,7 +313,7 @@ void CZanApp::OnCheckForUpdate() {
                .arg(n % 1000000 / 10000)
                .arg(n % 10000 / 100)
                .arg(n % 100)
-               .arg(own, QString::fromLatin1(WebAddresses::kProductHome));
+               .arg(own, ProductSite());
   else
     text = QStringLiteral("Vexo is up to date.\nYou have the newest version, %1.").arg(own);
   vui::MessageBox(frame_.get(), text, QStringLiteral("Vexo"), plat::MB_OK | plat::MB_ICONINFORMATION);
@@ -291,6 +324,10 @@ bool CZanApp::OpenDocumentFile(const QString& path) {
   return doc_->OnOpenDocument(path);
 }
 
+namespace {
+constexpr Web kMakerHome = Web::MakerHome, kProductHome = Web::ProductHome, kOnlineHelp = Web::OnlineHelp;
+}  // namespace
+
 bool CZanApp::updateCommand(int id, vui::CommandState& state) {
   if (id >= ID_APP_FIRST && id <= ID_APP_LAST) {
     state.enabled = apps_ && apps_->IsEnabled(id);
@@ -300,9 +337,16 @@ bool CZanApp::updateCommand(int id, vui::CommandState& state) {
     state.enabled = !frame_ || frame_->mode() == 0;
     return true;
   }
+  // The maker's pages only when the build or the profile gives their addresses.
+  const Web* web = id == ID_WEB_MAKER ? &kMakerHome : id == ID_WEB_PRODUCT ? &kProductHome
+                 : id == ID_ONLINE_HELP ? &kOnlineHelp : nullptr;
+  if (web) {
+    state.enabled = !WebAddress(*web).isEmpty();
+    return true;
+  }
   return id == ID_APP_ABOUT || id == ID_APP_EXIT || id == ID_FILE_OPEN || id == ID_FILE_BROWSE ||
-         id == ID_APP_SETUP || id == ID_WEB_MAKER || id == ID_WEB_PRODUCT || id == ID_ONLINE_HELP ||
-         id == ID_CHECK_UPDATE || id == ID_OPEN_DATABASE || id == ID_DAYLIGHT;
+         id == ID_APP_SETUP || id == ID_CHECK_UPDATE || id == ID_OPEN_DATABASE || id == ID_DAYLIGHT ||
+         id == ID_REGISTER;
 }
 
 bool CZanApp::runCommand(int id) {
@@ -371,17 +415,25 @@ bool CZanApp::runCommand(int id) {
       }
       return true;
     case ID_WEB_MAKER:
-      OpenAddress(WebAddresses::kMakerHome);
+      OpenWeb(Web::MakerHome);
       return true;
     case ID_WEB_PRODUCT:
-      OpenAddress(WebAddresses::kProductHome);
+      OpenWeb(Web::ProductHome);
       return true;
     case ID_ONLINE_HELP:
-      OpenAddress(QString::fromLatin1(WebAddresses::kOnlineHelp) + (frame_ && frame_->EnglishHelp() ? "en/" : "da/"));
+      OpenWeb(Web::OnlineHelp, frame_ && frame_->EnglishHelp() ? "en/" : "da/");
       return true;
     case ID_CHECK_UPDATE:
       OnCheckForUpdate();
       return true;
+    case ID_REGISTER: {
+      vui::FileDialogSpec fd;
+      fd.title = QStringLiteral("Register");
+      fd.filter = "Plug-in (*.so)|*.so|All Files (*.*)|*.*||";
+      const QString chosen = vui::AskFileName(frame_.get(), fd);
+      if (!chosen.isEmpty()) RegisterServer(chosen);
+      return true;
+    }
     default:
       if (id >= ID_APP_FIRST && id <= ID_APP_LAST) {
         if (apps_) apps_->Launch(id);

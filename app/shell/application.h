@@ -36,6 +36,9 @@ class CZanApp : public vui::CommandTarget {
   bool OpenDocumentFile(const QString& path);
   vui::Commands& commands() { return commands_; }
   ExternalAppList* externalApps() const { return apps_.get(); }
+  // Registers a plug-in module: its DllRegisterServer (success 0 or more), else its DllRegister
+  // (success not 0). The status bar says so, or a message box that it failed.
+  bool RegisterServer(const QString& path);
   // Help > Check for new update: asks the version server and always answers.
   void OnCheckForUpdate();
   // The address of the newest version's number (a setting of the build; tests point it at

@@ -62,6 +62,7 @@ const CommandRow kCommands[] = {
     {ID_MAIL_FORUM, "Mail to Vexo english &debate forum", "Mail to Vexo english debate forum", nullptr, "mail-send", kNone},
     {ID_SUBSCRIBE_LIST, "&Subscribe to the Vexo mailing list", "Subscribe to the Vexo mailing list", nullptr, nullptr, kNone},
     {ID_SUBSCRIBE_NEWS, "Subscribe to Vexo english &newsgroup", "Subscribe to Vexo english newsgroup", nullptr, nullptr, kNone},
+    {ID_REGISTER, "&Register Plug-in...", "Register DLL or OCX", nullptr, nullptr, kNone},
     {ID_APP_SETUP, "&Setup...", "Choose the programs of this menu", nullptr, "preferences-system", kNone},
     {ID_APP_ABOUT, "&About Vexo...", "About Vexo", "about", "help-about", kNone},
 };

@@ -199,12 +199,20 @@ void RecentFiles::Add(const QString& path) {
 }
 
 // ---- The document ---------------------------------------------------------------------------
+namespace {
+CZanDoc* g_document = nullptr;  // the program's one document, for the model's message callback
+bool g_showReadErrors = true;
+}  // namespace
+
 CZanDoc::CZanDoc(CSplitterFrame* frame)
     : EditorDoc(frame), frame_(frame), model_(std::make_unique<ZanTotalModel>()) {
   model_->Name("NoName");
+  model_->Message(&CZanDoc::StepMessage);
+  g_document = this;
 }
 
 CZanDoc::~CZanDoc() {
+  if (g_document == this) g_document = nullptr;
   if (frame_) frame_->ClearModel();
   if (!mail_folder_.isEmpty()) QDir(mail_folder_).removeRecursively();
 }
@@ -232,6 +240,20 @@ void CZanDoc::DeleteContents() {
   if (frame_) frame_->ClearModel();
   model_->Delete();
   model_->Name("NoName");
+  g_showReadErrors = true;
+}
+
+void CZanDoc::StepMessage(const char* text) {
+  if (!g_showReadErrors) return;
+  CSplitterFrame* frame = g_document ? g_document->frame_ : nullptr;
+  if (!frame || !frame->isVisible() || !frame->ErrorReports()) {
+    g_showReadErrors = false;
+    return;
+  }
+  const QString message = QString::fromStdString(plat::Cp1252ToUtf8(text ? text : ""));
+  if (vui::MessageBox(frame, message, QStringLiteral("Select Cancel to hide more STEPerrors"),
+                      plat::MB_OKCANCEL | plat::MB_ICONERROR) != plat::IDOK)
+    g_showReadErrors = false;
 }
 
 void CZanDoc::FillTree() {

@@ -81,6 +81,10 @@ class CZanDoc : public EditorDoc, public vui::CommandTarget {
   // Before the project is closed: "Save changes to ...?"; false when the user cancelled.
   bool SaveModified();
   void DeleteContents();
+  // The model's message callback: read and write errors shown one by one while the setting
+  // "Error" is on and the main window is shown, until the person chooses Cancel (again after
+  // the next DeleteContents).
+  static void StepMessage(const char* text);
 
   // 0 plan editor, 1 sun and shadow, 2 simulation: set by the frame's mode commands.
   void SetMode(int mode) { mode_ = mode; }

@@ -208,7 +208,7 @@ void CSplitterFrame::buildMenus() {
   QMenu* tools = menu(nullptr, "&Tools");
   tools_menu_ = tools;
   add(tools, {ID_OPEN_DATABASE, ID_DAYLIGHT, ID_ECORB, 0, ID_MODEL_DOCUMENTATION, ID_CONSTRUCTION_DOCUMENTATION, 0,
-              ID_APP_SETUP});
+              ID_APP_SETUP, ID_REGISTER});
 
   QMenu* help = menu(nullptr, "&Help");
   help_menu_ = help;
@@ -400,10 +400,16 @@ bool CSplitterFrame::updateCommand(int id, vui::CommandState& state) {
     case ID_HELP_DANISH:
     case ID_HELP_ENGLISH:
     case ID_HELP_TOPICS:
+      return true;
     case ID_MAIL_SUPPORT:
+      state.enabled = !WebAddress(Web::SupportMail).isEmpty();
+      return true;
     case ID_MAIL_FORUM:
+      state.enabled = !WebAddress(Web::ForumMail).isEmpty();
+      return true;
     case ID_SUBSCRIBE_LIST:
     case ID_SUBSCRIBE_NEWS:
+      state.enabled = !WebAddress(Web::MailingList).isEmpty();
       return true;
     case ID_EDIT_PROPERTIES:
       state.enabled = HasProperties(selectedObject());
@@ -470,14 +476,14 @@ bool CSplitterFrame::runCommand(int id) {
       OnHelpRequest(QStringLiteral("help\\index_chm.htm"));
       return true;
     case ID_MAIL_SUPPORT:
-      OpenAddress(WebAddresses::kSupportMail);
+      OpenWeb(Web::SupportMail);
       return true;
     case ID_MAIL_FORUM:
-      OpenAddress(WebAddresses::kForumMail);
+      OpenWeb(Web::ForumMail);
       return true;
     case ID_SUBSCRIBE_LIST:
     case ID_SUBSCRIBE_NEWS:
-      OpenAddress(WebAddresses::kMailingList);
+      OpenWeb(Web::MailingList);
       return true;
     case ID_EDIT_PROPERTIES:
     case ID_EDIT_DEFAULTS: {
@@ -799,7 +805,7 @@ void CSplitterFrame::ShowHelp(const QString& topic, bool english) {
     if (!topic.isEmpty()) args << QStringLiteral("--topic") << topic;
     StartProgram(viewer, args, folder);
   } else {
-    OpenAddress(QString::fromLatin1(WebAddresses::kOnlineHelp) + language + '/');
+    OpenWeb(Web::OnlineHelp, language + '/');  // nothing when no online help is set
   }
 }
 

@@ -20,6 +20,33 @@ const plat::Profile& AppProfile() {
 
 QString ProgramFolder() { return QCoreApplication::applicationDirPath(); }
 
+namespace {
+struct WebRow {
+  const char* key;
+  const char* built;
+};
+const WebRow kWeb[] = {
+    {"MakerHome", VEXO_WEB_MakerHome},     {"ProductHome", VEXO_WEB_ProductHome}, {"OnlineHelp", VEXO_WEB_OnlineHelp},
+    {"LatestVersion", VEXO_WEB_LatestVersion}, {"SupportMail", VEXO_WEB_SupportMail}, {"ForumMail", VEXO_WEB_ForumMail},
+    {"MailingList", VEXO_WEB_MailingList}, {"UsersList", VEXO_WEB_UsersList},
+};
+}  // namespace
+
+const char* WebKey(Web which) { return kWeb[static_cast<int>(which)].key; }
+
+QString WebAddress(Web which) {
+  const WebRow& row = kWeb[static_cast<int>(which)];
+  const std::string set = AppProfile().GetProfileString("Web", row.key);
+  return QString::fromStdString(set.empty() ? std::string(row.built) : set).trimmed();
+}
+
+bool OpenWeb(Web which, const QString& tail) {
+  QString address = WebAddress(which);
+  if (address.isEmpty()) return false;
+  if (!address.contains(QLatin1Char(':'))) address.prepend(address.contains('@') ? "mailto:" : "https://");
+  return OpenAddress(address + tail);
+}
+
 void SetProgramStarter(ProgramStarter starter) { Starter() = std::move(starter); }
 
 bool StartProgram(const QString& program, const QStringList& args, const QString& workingFolder) {

@@ -27,15 +27,15 @@ bool OpenAddress(const QString& address);
 using ProgramStarter = std::function<bool(const QString& program, const QStringList& args, const QString& folder)>;
 void SetProgramStarter(ProgramStarter starter);
 
-// Addresses of the maker's pages (settings of the build).
-struct WebAddresses {
-  static constexpr const char* kMakerHome = "https://www.kelvara.example/";
-  static constexpr const char* kProductHome = "https://vexo.kelvara.example/";
-  static constexpr const char* kOnlineHelp = "https://vexo.kelvara.example/help/";
-  static constexpr const char* kLatestVersion = "https://vexo.kelvara.example/vexo/latest-version.txt";
-  static constexpr const char* kSupportMail = "mailto:support@kelvara.example";
-  static constexpr const char* kForumMail = "mailto:forum@kelvara.example";
-  static constexpr const char* kMailingList = "https://vexo.kelvara.example/lists/";
-};
+// The maker's web and mail addresses. Each is a setting of the build (cmake -DVEXO_WEB_<Key>=...)
+// that the profile's section "Web" (key <Key>) replaces; none is set unless given, and a command
+// whose address is empty is off.
+enum class Web { MakerHome, ProductHome, OnlineHelp, LatestVersion, SupportMail, ForumMail, MailingList, UsersList };
+// The profile key of an address ("MakerHome", ...).
+const char* WebKey(Web which);
+QString WebAddress(Web which);
+// Opens an address of the maker (followed by `tail`) with the desktop's handler: a bare mail
+// address as a mailto: link, a bare host name as an https: one. False when it is not set.
+bool OpenWeb(Web which, const QString& tail = {});
 
 }  // namespace vexo

@@ -226,3 +226,41 @@ TEST(ProjectDocument, StartUpFallsBackToANewProject) {
   settings.DeleteValue("Open Recent File");
   recent.Delete();
 }
+
+// Read errors are shown one by one while "Error" is on, until the person chooses Cancel; with the
+// setting off none is shown.
+TEST(ProjectDocument, ReadErrorsShownUntilCancel) {
+  const fs::path dir = Folder("readerrors");
+  const fs::path zan = Example(dir);
+  std::string text = Content(zan);
+  const size_t data = text.find("DATA;\n") + 6;
+  text.insert(data, "#99998 = NO_SUCH_THING('a');\n#99999 = NO_SUCH_THING('b');\n");
+  Write(zan, text);
+  struct Case {
+    int setting;
+    std::vector<int> answers;  // to the error boxes, then to "Found ... Continue anyway"
+    size_t boxes;
+  };
+  const Case cases[] = {{1, {plat::IDCANCEL, plat::IDYES}, 1}, {1, {plat::IDOK, plat::IDOK, plat::IDYES}, 2}, {0, {}, 0}};
+  const QString caption = "Select Cancel to hide more STEPerrors";
+  for (const Case& c : cases) {
+    vexo::AppProfile().WriteProfileInt("ViewSettings", "Error", c.setting);
+    vui::ScriptedQuestions q;
+    for (int a : c.answers) q.answer(a);
+    vexo::CZanApp app;
+    ASSERT_TRUE(app.InitInstance());
+    ASSERT_TRUE(app.OpenDocumentFile(Q(zan)));
+    size_t boxes = 0;
+    for (const vui::Asked& a : q.asked())
+      if (a.caption == caption) {
+        ++boxes;
+        EXPECT_TRUE(a.text.startsWith("STEP error: ")) << a.text.toStdString();
+      }
+    EXPECT_EQ(boxes, c.boxes) << "setting " << c.setting;
+    if (c.setting) {
+      EXPECT_EQ(q.asked().back().text, "Found 2 errors. Continue anyway");
+    }
+    app.document()->SetModifiedFlag(false);
+  }
+  vexo::AppProfile().WriteProfileInt("ViewSettings", "Error", 0);
+}

@@ -270,6 +270,9 @@ TEST(FrameHelp, ViewerArgumentsAndTheOnlineFallback) {
   vexo::CSplitterFrame& f = *app.mainFrame();
   f.SetProgramFolder(Q(dir));
   const QString folder = Q(dir);
+  P().DeleteProfileEntry("Web", "OnlineHelp");
+  f.OnHelpRequest(f.HelpTopic());  // viewer missing and no online help known: nothing
+  P().WriteProfileString("Web", "OnlineHelp", "https://help.test/vexo/");
   f.OnHelpRequest(f.HelpTopic());  // viewer missing
   Write(dir / "VexoHelp", "");
   f.OnHelpRequest(f.HelpTopic());                      // F1 in the plan views
@@ -279,7 +282,7 @@ TEST(FrameHelp, ViewerArgumentsAndTheOnlineFallback) {
   EXPECT_EQ(programs.started.size(), 4u);
   QCoreApplication::processEvents();
   const std::vector<QStringList> expected = {
-      {"xdg-open", QString::fromLatin1(vexo::WebAddresses::kOnlineHelp) + "da/"},
+      {"xdg-open", "https://help.test/vexo/da/"},
       {folder + "/VexoHelp", "--help-dir", folder + "/Help", "--lang", "da", "--topic", "struktur.htm"},
       {folder + "/VexoHelp", "--help-dir", folder + "/Help", "--lang", "en"},
       {folder + "/VexoHelp", "--help-dir", folder + "/Help", "--lang", "da"},
@@ -287,6 +290,42 @@ TEST(FrameHelp, ViewerArgumentsAndTheOnlineFallback) {
   };
   EXPECT_EQ(programs.started, expected);
   EXPECT_EQ(programs.folders.back(), folder);
+  P().DeleteProfileEntry("Web", "OnlineHelp");
+}
+
+// The maker's addresses come from the build or the profile; a command without one is off, and
+// a bare mail address or host name opens as a mailto: or https: link.
+TEST(WebAddresses, CommandsFollowTheirSettings) {
+  using vexo::Web;
+  struct Case {
+    int id;
+    Web web;
+    const char* value;
+    const char* opened;
+  };
+  const Case cases[] = {
+      {vexo::ID_WEB_MAKER, Web::MakerHome, "https://maker.test/", "https://maker.test/"},
+      {vexo::ID_WEB_PRODUCT, Web::ProductHome, "vexo.test", "https://vexo.test"},
+      {vexo::ID_MAIL_SUPPORT, Web::SupportMail, "help@vexo.test", "mailto:help@vexo.test"},
+      {vexo::ID_MAIL_FORUM, Web::ForumMail, "mailto:forum@vexo.test", "mailto:forum@vexo.test"},
+      {vexo::ID_SUBSCRIBE_LIST, Web::MailingList, "https://lists.vexo.test/", "https://lists.vexo.test/"},
+  };
+  vui::ScriptedQuestions q;
+  RecordedPrograms programs;
+  vexo::CZanApp app;
+  ASSERT_TRUE(app.InitInstance());
+  for (const Case& c : cases) {
+    const char* key = vexo::WebKey(c.web);
+    P().DeleteProfileEntry("Web", key);
+    app.commands().updateAll();
+    // Off unless the build gave an address.
+    EXPECT_EQ(app.commands().action(c.id)->isEnabled(), !vexo::WebAddress(c.web).isEmpty()) << key;
+    P().WriteProfileString("Web", key, c.value);
+    programs.started.clear();
+    ASSERT_TRUE(Command(app, c.id)) << key;
+    EXPECT_EQ(programs.started, std::vector<QStringList>({{"xdg-open", c.opened}})) << key;
+    P().DeleteProfileEntry("Web", key);
+  }
 }
 
 // The list in the profile: read up to the first gap, the batch runner retired once, duplicates
@@ -489,7 +528,7 @@ TEST(UpdateCheck, TheCommandAnswers) {
   ASSERT_TRUE(app.InitInstance());
   vexo::CZanApp::SetVersionAddress(server.address("/v.txt"));
   for (int i = 0; i < 3; ++i) ASSERT_TRUE(Command(app, vexo::ID_CHECK_UPDATE));
-  vexo::CZanApp::SetVersionAddress(vexo::WebAddresses::kLatestVersion);
+  vexo::CZanApp::SetVersionAddress({});  // the setting's again
   ASSERT_EQ(q.asked().size(), 3u);
   EXPECT_EQ(q.asked()[0].text, QString::fromStdString("Vexo is up to date.\nYou have the newest version, " + own + "."));
   EXPECT_TRUE(q.asked()[1].text.startsWith("A new version of Vexo is available: 99.0.0.1.\nYou have version "));
@@ -573,4 +612,33 @@ TEST(FrameToolTips, UndoRedoAndTheDatabase) {
   app.commands().updateAll();
   EXPECT_EQ(app.commands().action(vexo::ID_OPEN_DATABASE)->toolTip(), "No building components database selected");
   app.document()->SetModifiedFlag(false);
+}
+
+// Tools > Register Plug-in: a module with its registration entry is registered and said so in
+// the status bar; any other file is refused with its path.
+TEST(RegisterPlugin, ModuleRegisteredOtherFilesRefused) {
+  const fs::path dir = Folder("register");
+  Write(dir / "notes.so", "not a library");
+  struct Case {
+    QString path;
+    bool ok;
+  };
+  const Case cases[] = {{Q(dir / "notes.so"), false}, {QString::fromUtf8(ECORB_MODULE), true}};
+  vui::ScriptedQuestions q;
+  vexo::CZanApp app;
+  ASSERT_TRUE(app.InitInstance());
+  for (const Case& c : cases) {
+    const size_t asked = q.asked().size();
+    q.answerFile(c.path);
+    ASSERT_TRUE(Command(app, vexo::ID_REGISTER));
+    ASSERT_GE(q.asked().size(), asked + 1);
+    EXPECT_EQ(q.asked()[asked].caption, "Register");
+    if (c.ok) {
+      EXPECT_EQ(q.asked().size(), asked + 1) << "no message";
+      EXPECT_EQ(app.mainFrame()->findChild<QLabel*>("message")->text(), "Register: '" + c.path + "' OK");
+    } else {
+      ASSERT_EQ(q.asked().size(), asked + 2);
+      EXPECT_EQ(q.asked().back().text, "Can't Register: '" + c.path + "'");
+    }
+  }
 }
