@@ -20,6 +20,11 @@ struct WaitCursor {
   ~WaitCursor() { QApplication::restoreOverrideCursor(); }
 };
 
+ExportCommands*& LatestSlot() {
+  static ExportCommands* latest = nullptr;
+  return latest;
+}
+
 std::filesystem::path PathOf(const QString& chosen) { return std::filesystem::path(chosen.toStdString()); }
 
 // The save dialog of an export; empty when cancelled.
@@ -39,7 +44,16 @@ QString AskSave(QWidget* window, std::string_view filter, const char* suffix, co
 
 ExportCommands::ExportCommands(ExportHost host) : host_(std::move(host)) {
   if (!host_.open) host_.open = [](const QString& path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
+  previous_ = Latest();
+  LatestSlot() = this;
+  AddExportScreens();
 }
+
+ExportCommands::~ExportCommands() {
+  if (LatestSlot() == this) LatestSlot() = previous_;
+}
+
+ExportCommands* ExportCommands::Latest() { return LatestSlot(); }
 
 bool ExportCommands::hasModel() const {
   ZanTotalModel* m = host_.model ? host_.model() : nullptr;

@@ -36,6 +36,12 @@ struct ExportHost {
 class ExportCommands {
  public:
   explicit ExportCommands(ExportHost host);
+  ~ExportCommands();
+  ExportCommands(const ExportCommands&) = delete;
+  ExportCommands& operator=(const ExportCommands&) = delete;
+  // The newest instance alive (the main frame's), null when none.
+  static ExportCommands* Latest();
+  ZanTotalModel* Model() const { return host_.model ? host_.model() : nullptr; }
 
   bool updateCommand(int id, vui::CommandState& state);
   bool runCommand(int id);
@@ -52,6 +58,11 @@ class ExportCommands {
  private:
   bool hasModel() const;
   ExportHost host_;
+  ExportCommands* previous_ = nullptr;
 };
+
+// Adds the pictures of the export tools to tools/screenshots (once): the production tool after
+// a run of the project of the newest ExportCommands alive.
+void AddExportScreens();
 
 }  // namespace vexo
