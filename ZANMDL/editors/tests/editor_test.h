@@ -75,7 +75,7 @@ struct Project {
     heating->system_type = HeatSys;
     heating->has_component = radiator;
     AddSchedule(heating, thermostat, always);
-    zone->has_service = new STEPaggr;
+    if (!zone->has_service) zone->has_service = new STEPaggr;  // a zone may come with its list
     zone->has_service->Append(heating);
   }
   ~Project() { CurrentModel(nullptr); }

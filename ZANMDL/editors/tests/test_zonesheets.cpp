@@ -198,7 +198,7 @@ TEST(FloorHeatingSheet, TheLayerListShowsTheDestinationFromTheZonesSide) {
       wall = static_cast<Construction*>(h);
   ASSERT_TRUE(wall);
   auto* element = Add<ConstructionElement>(&model, "Shared wall");
-  element->composed_of = new STEPaggr;
+  if (!element->composed_of) element->composed_of = new STEPaggr;
   auto* concrete = Add<ConstructionMaterial>(&model, "c1");
   concrete->name = "Concrete";
   const std::pair<double, ConstructionMaterial*> layers[] = {{0.1, concrete}, {0.05, nullptr}, {0.015, concrete}};
