@@ -23,10 +23,13 @@
 #include "koda/stepaggr.h"
 #include "ombrix_date_dlg.h"
 #include "ombrix_time.h"
+#include "platform/files.h"
 #include "platform/settings.h"
 #include "platform/version.h"
 #include "platform/text.h"
+#include "sun_export.h"
 #include "vexoui/messages.h"
+#include "vexoui/questions.h"
 #include "vexoui/screens.h"
 #include "zanmdl/entities.h"
 
@@ -85,6 +88,12 @@ template <class T, class Fn>
 void ForEach(STEPaggr* list, Fn fn) {
   for (STEPlist* n = list ? list->First() : nullptr; n; n = n->next)
     if (n->value.inst) fn(static_cast<T*>(n->value.inst));
+}
+
+// A path without its extension: up to its last "." after the start of the file name.
+QString WithoutExtension(const QString& path) {
+  const int dot = path.lastIndexOf(QLatin1Char('.'));
+  return dot > 0 && dot > path.lastIndexOf(QLatin1Char('/')) + 1 ? path.left(dot) : path;
 }
 
 Vector At(Vertex* v) { return Vector(v->X(), v->Y(), v->Z()); }
@@ -735,11 +744,7 @@ void COmbrixView::OnSunDate() {
 
 void COmbrixView::OnCaptureFile() {
   if (avi_->IsRecording()) avi_->Close();
-  if (avi_->Path().isEmpty() && host_.projectPath) {
-    const QString project = host_.projectPath();
-    const int dot = project.lastIndexOf(QLatin1Char('.'));
-    avi_->SetPath(dot > 0 && dot > project.lastIndexOf(QLatin1Char('/')) ? project.left(dot) : project);
-  }
+  if (avi_->Path().isEmpty() && host_.projectPath) avi_->SetPath(WithoutExtension(host_.projectPath()));
   avi_->StartCapture(this);
   UpdateCommands();
 }
@@ -756,6 +761,35 @@ void COmbrixView::OnAddAnimation() {
 void COmbrixView::OnViewFile() {
   avi_->ViewCapture(this);
   UpdateCommands();
+}
+
+// ---- DirectX export ------------------------------------------------------------------------
+
+void COmbrixView::OnExport() {
+  ZanTotalModel* project = host_.model ? host_.model() : nullptr;
+  if (!model_ || !project) return;
+  vui::FileDialogSpec fd;
+  fd.title = QStringLiteral("Save As");
+  fd.filter = "DirectX File (*.x)|*.x|All Files (*.*)|*.*||";
+  fd.defaultSuffix = QStringLiteral("x");
+  fd.start = host_.projectPath ? WithoutExtension(host_.projectPath()) : QString();
+  fd.save = true;
+  const QString chosen = vui::AskFileName(this, fd);
+  if (chosen.isEmpty()) return;
+  plat::ReplacingFile file;
+  if (!file.Open(std::filesystem::path(chosen.toStdString()))) {
+    vui::MessageBox(this, QStringLiteral("Can't create x file"), {}, plat::MB_OK | plat::MB_ICONERROR);
+    return;
+  }
+  plat::WaitCursor wait;
+  SunDirectXWriter writer(file.File());
+  if (!writer.WriteSunExport(project, model_.get())) {
+    file.Abandon();
+    vui::MessageBox(this, QStringLiteral("The polygon tessellator of the system (libGLU) is not installed."), {},
+                    plat::MB_OK | plat::MB_ICONERROR);
+    return;
+  }
+  if (!file.Commit()) vui::MessageBox(this, QStringLiteral("Can't create x file"), {}, plat::MB_OK | plat::MB_ICONERROR);
 }
 
 // ---- Printing ------------------------------------------------------------------------------
@@ -810,7 +844,7 @@ void COmbrixView::MakeCommands() {
           &COmbrixView::OnAddAnimation);
   connect(make(kViewFile, QStringLiteral("View File...")), &QAction::triggered, this, &COmbrixView::OnViewFile);
   make(kFotra, QStringLiteral("Fotra..."));
-  make(kExport, QStringLiteral("Export..."));
+  connect(make(kExport, QStringLiteral("Export...")), &QAction::triggered, this, &COmbrixView::OnExport);
   connect(make(kPrint, QStringLiteral("Print...")), &QAction::triggered, this,
           &COmbrixView::OnPrint);
   connect(make(kPrintPreview, QStringLiteral("Print Preview")), &QAction::triggered, this,
@@ -867,8 +901,9 @@ void COmbrixView::UpdateCommands() {
   set(kAddScreen, avi_->IsRecording());
   set(kAddAnimation, avi_->IsRecording());
   set(kViewFile, !recording_);
-  // The PV production tool and the DirectX export are not in this build.
-  for (int id : {kFotra, kExport}) set(id, false);
+  set(kExport, m && idle);
+  // The PV production tool is not in this build.
+  set(kFotra, false);
   set(kPrint, true);
   set(kPrintPreview, true);
 }

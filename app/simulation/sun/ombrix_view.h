@@ -63,6 +63,8 @@ class COmbrixView : public QWidget {
   void OnAddScreen();
   void OnAddAnimation();
   void OnViewFile();
+  // The DirectX file of the rooms and of the hour's results.
+  void OnExport();
   void OnPrint();
   void OnPrintPreview();
   // One animation step (the timer's).

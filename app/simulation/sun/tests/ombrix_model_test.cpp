@@ -3,7 +3,12 @@
 // openings. Expected areas are worked out by hand from the sun's altitude and the geometry.
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cmath>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
 #include <memory>
 #include <ostream>
 #include <vector>
@@ -12,6 +17,7 @@
 #include "platform/run_program.h"
 #include "weather_writer.h"
 #include "ombrix_model.h"
+#include "sun_export.h"
 #include "zanmdl/entities.h"
 
 using Ombrix::XFaceSide;
@@ -352,5 +358,132 @@ TEST_P(InnerOpening, LightPassesOnlyFromPatchesOfAtLeastOneHundredthSquareMetre)
 
 INSTANTIATE_TEST_SUITE_P(Sun, InnerOpening,
                          ::testing::Values(PassCase{1.0, true}, PassCase{0.09, false}));
+
+// ---- The DirectX file of the view ----------------------------------------------------------
+
+struct Mesh {
+  int number = 0;
+  std::vector<Vector> vertices;  // model axes
+  std::string material;          // the comment naming it
+};
+
+// The meshes of a file, with the vertex lines checked for the x;z;y; form with "." decimals.
+std::vector<Mesh> ReadMeshes(const std::string& text, int& badLines) {
+  std::vector<Mesh> meshes;
+  std::istringstream in(text);
+  std::string line;
+  const std::regex head(R"(Mesh MeshN(\d+) \{)"), vertex(R"((-?[0-9.e+-]+);(-?[0-9.e+-]+);(-?[0-9.e+-]+);[,;])");
+  std::smatch m;
+  badLines = 0;
+  while (std::getline(in, line)) {
+    if (std::regex_match(line, m, head)) {
+      meshes.push_back({std::stoi(m[1]), {}, {}});
+      std::getline(in, line);
+      const int n = std::stoi(line);
+      for (int i = 0; i < n && std::getline(in, line); ++i) {
+        if (!std::regex_match(line, m, vertex)) {
+          ++badLines;
+          continue;
+        }
+        meshes.back().vertices.emplace_back(std::stod(m[1]), std::stod(m[3]), std::stod(m[2]));
+      }
+    } else if (line.rfind("// ", 0) == 0 && !meshes.empty() && line.find(' ', 3) == std::string::npos) {
+      meshes.back().material = line.substr(3);
+    }
+  }
+  return meshes;
+}
+
+struct ExportCase {
+  double hour;
+  bool sunLayer;
+  const char* numericLocale;  // the program's locale while writing ("" none)
+};
+void PrintTo(const ExportCase& c, std::ostream* os) {
+  *os << c.hour << " h" << (*c.numericLocale ? std::string(" in ") + c.numericLocale : std::string());
+}
+
+class SunExport : public ::testing::TestWithParam<ExportCase> {};
+
+// A finish on both sides of every surface, so that the rooms are written.
+void Finishes(ZanTotalModel& m, fixtures::Project& p) {
+  for (fixtures::RoomParts& r : p.rooms) {
+    std::vector<EnclosingElement*> elements{r.floor_element, r.ceiling_element};
+    for (Construction* w : r.wall_elements) elements.push_back(w);
+    for (EnclosingElement* e : elements) {
+      if (!e->has_finish) e->has_finish = new STEPaggr;
+      for (STEPlist* n = e->RepresentedBy()->HasFaceSide()->First(); n; n = n->next) {
+        auto* f = new Finish(&m);
+        f->RepresentedBy(static_cast<FaceSide*>(n->value.inst));
+        e->has_finish->Append(f);
+      }
+    }
+  }
+}
+
+std::string ExportText(STEPmodel* project, const OmbrixModel* sun, const char* numericLocale) {
+  const std::string before = std::setlocale(LC_NUMERIC, nullptr);
+  if (*numericLocale) std::setlocale(LC_NUMERIC, numericLocale);
+  const std::string file = (plat::testing::TestFolder("sun-model", "export") / "view.x").string();
+  std::FILE* out = std::fopen(file.c_str(), "w");
+  if (!out) return {};
+  {
+    SunDirectXWriter writer(out);
+    writer.WriteSunExport(project, sun);
+  }
+  std::fclose(out);
+  std::setlocale(LC_NUMERIC, before.c_str());
+  std::ifstream in(file);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+TEST_P(SunExport, RoomsThenTheSunLayerOneMillimetreIntoTheRooms) {
+  const ExportCase c = GetParam();
+  if (!vexo::MeshTessellator::Available()) GTEST_SKIP() << "the system's tessellator (libGLU) is not installed";
+  if (*c.numericLocale) {
+    const std::string before = std::setlocale(LC_NUMERIC, nullptr);
+    if (!std::setlocale(LC_NUMERIC, c.numericLocale)) GTEST_SKIP() << c.numericLocale << " is not installed";
+    std::setlocale(LC_NUMERIC, before.c_str());
+  }
+  Scene s;
+  fixtures::WallWithWindow w = fixtures::MakeWallWithWindow(&s.m);
+  Thick(s.m, w.project);
+  Finishes(s.m, w.project);
+  s.Make(w.project.building, 55.4);
+  s.model->ShadeAt(c.hour < 0 ? s.SolarNoon() : c.hour);
+
+  int bad = 0;
+  const std::size_t rooms = ReadMeshes(ExportText(&s.m, nullptr, ""), bad).size();
+  ASSERT_GT(rooms, 0u);
+  const std::string text = ExportText(&s.m, s.model.get(), c.numericLocale);
+  ASSERT_EQ(text.rfind("xof 0302txt 0032\nHeader {\n1;\n0;\n1;\n}\n\n", 0), 0u);
+  const std::vector<Mesh> meshes = ReadMeshes(text, bad);
+  EXPECT_EQ(bad, 0) << "vertex lines as x;z;y; with '.' decimals";
+  for (std::size_t i = 0; i < meshes.size(); ++i) EXPECT_EQ(meshes[i].number, static_cast<int>(i) + 1);
+  if (!c.sunLayer) {
+    EXPECT_EQ(meshes.size(), rooms) << "sun below the horizon: the rooms only";
+    return;
+  }
+  ASSERT_GT(meshes.size(), rooms);
+  // Every vertex of the sun layer lies 1 mm from the plane of a face side, on the room's side.
+  for (std::size_t i = rooms; i < meshes.size(); ++i)
+    for (const Vector& p : meshes[i].vertices) {
+      bool onPlane = false;
+      for (XRoom* R : s.model->Rooms())
+        for (XFaceSide* S : R->faceSides)
+          for (const XFaceSide* T : {S, S->outside.get()}) {
+            if (!T) continue;
+            const double* pl = T->plane();
+            onPlane = onPlane || std::fabs(pl[0] * p.x + pl[1] * p.y + pl[2] * p.z + pl[3] - 0.001) < 2e-5;
+          }
+      EXPECT_TRUE(onPlane) << p.x << " " << p.y << " " << p.z;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sun, SunExport,
+                         ::testing::Values(ExportCase{-1, true, ""}, ExportCase{1.0, false, ""},
+                                           ExportCase{-1, true, "da_DK.utf8"}));
 
 }  // namespace

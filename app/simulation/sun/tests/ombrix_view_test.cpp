@@ -167,6 +167,27 @@ TEST(Video, AnAnimationIsRecordedFrameByFrameIntoTheChosenFile) {
   EXPECT_GT(std::filesystem::file_size(file), 0u);
 }
 
+TEST(Export, WritesTheChosenFileOrSaysItCannot) {
+  Project p;
+  COmbrixView view(p.Host());
+  ASSERT_TRUE(view.model());
+  view.ShowDay(172, 12);
+  ASSERT_TRUE(view.action(32954)->isEnabled());
+  const std::filesystem::path folder = plat::testing::TestFolder("sun-view", "export");
+  {
+    vui::ScriptedQuestions script;
+    script.answerFile(QString::fromStdString((folder / "view.x").string()));
+    view.OnExport();
+    EXPECT_TRUE(script.asked().size() == 1 && script.asked()[0].kind == vui::Asked::File);
+  }
+  EXPECT_EQ(plat::testing::ReadText(folder / "view.x").rfind("xof 0302txt 0032\n", 0), 0u);
+  vui::ScriptedQuestions script;
+  script.answerFile(QString::fromStdString((folder / "missing" / "view.x").string()));
+  view.OnExport();
+  ASSERT_EQ(script.asked().size(), 2u);
+  EXPECT_EQ(script.asked()[1].text, QStringLiteral("Can't create x file"));
+}
+
 // ---- The date dialog ----------------------------------------------------------------------
 
 struct HourTextCase {
