@@ -340,8 +340,8 @@ void CEntityPage::build() {
     } else if (auto* check = qobject_cast<QCheckBox*>(w)) {
       connect(check, &QCheckBox::clicked, this, react);
     } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
-      connect(combo, &QComboBox::activated, this, [this, react] {
-        setModified();
+      connect(combo, &QComboBox::activated, this, [this, react, i] {
+        if (!form_.fieldList()[i].quiet) setModified();
         react();
       });
     }

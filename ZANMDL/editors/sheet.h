@@ -80,6 +80,8 @@ struct FieldSpec {
   bool hidden = false;
   // Starts a column of its own beside the fields before it.
   bool newColumn = false;
+  // A choice that changes the entity at once without marking the page modified.
+  bool quiet = false;
 
   FieldSpec& range(double lo, double hi) { ranged = true; min = lo; max = hi; return *this; }
   FieldSpec& def(double v) { hasDefault = true; numDefault = v; return *this; }
@@ -95,6 +97,7 @@ struct FieldSpec {
   FieldSpec& onlyWith(std::function<bool(STEPheader*)> f) { present = std::move(f); return *this; }
   FieldSpec& notShown() { hidden = true; return *this; }
   FieldSpec& besides() { newColumn = true; return *this; }
+  FieldSpec& leavesPageUnmodified() { quiet = true; return *this; }
 };
 
 template <class E, class T>

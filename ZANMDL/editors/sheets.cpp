@@ -434,6 +434,7 @@ PageSpec TempCtrlPage() {
   p.rename = RenameRule::Prefix;
   p.storeBeforeNew = false;
   p.applyWithout = true;
+  p.keepWithoutSchedule = true;
   p.fields = {Num(&TempCtrl::temp_limit, tr("Temp. Limit (°C)")).id("tempLimit").def(5),
               Num(&TempCtrl::sf4, tr("Sf4 shutter")).id("sf4").def(0)};
   return p;

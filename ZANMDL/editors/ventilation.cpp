@@ -130,7 +130,7 @@ PageSpec VentilationPage() {
   PageSpec p = Page<Ventilation>(tr("Ventilation"), "Ventilation", "systems\\systems_ventilation.htm");
   p.rename = RenameRule::Prefix;
   const QString input = tr("Input"), output = tr("Output"), recovery = tr("Recovery Unit");
-  FieldSpec airSource = Ref(&Ventilation::air_source, tr("Air Source")).id("airSource").noCopy();
+  FieldSpec airSource = Ref(&Ventilation::air_source, tr("Air Source")).id("airSource").noCopy().leavesPageUnmodified();
   airSource.refItems = [](CEntityPage& page) { return OtherZones(page, QObject::tr("Outdoor"), false); };
   airSource.setRef = [](STEPheader*, STEPheader*, ModelJournal&) {};  // written when chosen
   airSource.changed = [](CEntityPage& page) {
@@ -247,7 +247,7 @@ PageSpec InletCtrlPage() {
 // A zone chosen on a control page: written into the control at once, not by the page's store.
 template <class E>
 FieldSpec ZoneChoice(ThermalZone* E::*member, const QString& label, const char* name, std::function<void(CEntityPage&)> after = {}) {
-  FieldSpec f = Ref(member, label).id(name).noCopy();
+  FieldSpec f = Ref(member, label).id(name).noCopy().leavesPageUnmodified();
   f.refItems = [](CEntityPage& page) { return OtherZones(page, QObject::tr("(Current zone)"), true); };
   f.setRef = [](STEPheader*, STEPheader*, ModelJournal&) {};
   f.changed = [member, name, after](CEntityPage& page) {
@@ -421,7 +421,7 @@ FieldSpec ActiveComponent(int bit, const QString& label, const char* name) {
 
 PageSpec NightCoolCtrlPage() {
   PageSpec p = ControlPage<NightCoolCtrl>(tr("NightCoolCtrl"), "NightCoolCtrl", "systems\\natk\xF8ling.htm");
-  FieldSpec construction = Ref(&NightCoolCtrl::sensor_const, tr("Construction")).id("sensorConst").noCopy();
+  FieldSpec construction = Ref(&NightCoolCtrl::sensor_const, tr("Construction")).id("sensorConst").noCopy().leavesPageUnmodified();
   construction.refItems = SensorConstructions;
   construction.setRef = [](STEPheader*, STEPheader*, ModelJournal&) {};
   construction.changed = [](CEntityPage& page) {

@@ -180,7 +180,7 @@ PageSpec VentingPage() {
   p.rename = RenameRule::Prefix;
   p.selectMarksModified = false;
   auto formula = [](CEntityPage& page) { return static_cast<int>(page.value(kNatVent)) == 0; };
-  FieldSpec sensor = Ref(&Venting::sensor, QString()).id("sensor").in(tr("Sensor Zone")).noCopy();
+  FieldSpec sensor = Ref(&Venting::sensor, QString()).id("sensor").in(tr("Sensor Zone")).noCopy().leavesPageUnmodified();
   sensor.refItems = [](CEntityPage& page) { return OtherZones(page, QObject::tr("(Current)"), false); };
   sensor.setRef = [](STEPheader*, STEPheader*, ModelJournal&) {};  // written when chosen
   sensor.changed = [](CEntityPage& page) {
@@ -198,7 +198,7 @@ PageSpec VentingPage() {
       sensor,
       Choice(&Venting::natvent, QString(),
              {tr("(Disabled)"), tr("(Automatic)"), tr("Single Sided"), tr("Cross"), tr("Combined Two Levels"), tr("Combined")})
-          .id("natvent").in(tr("Natural Ventilation")).def(0).writtenAtOnce(),
+          .id("natvent").in(tr("Natural Ventilation")).def(0).writtenAtOnce().leavesPageUnmodified(),
   };
   p.extra = [](CEntityPage& page, QWidget* area) {
     auto* button = new QPushButton(QObject::tr("TmpFactor (/h/K)"), area);

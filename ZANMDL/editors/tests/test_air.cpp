@@ -123,6 +123,7 @@ TEST(VentilationSheet, TheAirSourceIsAnotherZoneOrOutdoorAndIsWrittenWhenChosen)
   EXPECT_EQ(source->currentIndex(), -1);
   edtest::Choose(source, "Tall");
   EXPECT_EQ(unit->air_source, tall);
+  EXPECT_FALSE(page->isModified());
 }
 
 TEST(VentilationSheet, DeleteTakesTheUnitsOwnPartsAlong) {
@@ -452,6 +453,28 @@ TEST(VentingSheet, TheTemperatureFactorOfTheOpenings) {
   s.activate(page);
   Click(page, "copy");
   EXPECT_EQ(static_cast<Venting*>(page->current())->has_venting_geometry, nullptr);
+}
+
+TEST(AirSheets, AControlMadeForASystemWithoutSchedulesIsLinkedByOk) {
+  struct Case {
+    SysType kind;
+    int type, component;
+  };
+  const Case cases[] = {{VentingSys, VentingCtrl::kType, Venting::kType}, {ShutterSys, TempCtrl::kType, Shutter::kType}};
+  for (auto [kind, type, component] : cases) {
+    SCOPED_TRACE(type);
+    ZoneSheet s(kind);
+    CEntityPage* page = s.page(type);
+    s.activate(page);
+    Click(page, "new");
+    STEPheader* made = page->current();
+    s.activate(s.page(component));
+    Click(s.sheet->activePage(), "new");
+    s.activate(page);
+    EXPECT_EQ(page->current(), made);
+    s.sheet->okButton()->click();
+    EXPECT_EQ(s.sheet->ScheduleControl(), made);
+  }
 }
 
 TEST(VentingSheet, TheControlPageShowsTheSchedulesControlAgainWhenComingBack) {
