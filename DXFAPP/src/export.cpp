@@ -36,18 +36,22 @@ std::vector<STEPheader*> InstancesOf(STEPmodel* m, int type) {
 
 // Keeps the project record with its output selections, the building elements the plan uses
 // and the site the building stands on; everything else of the previous export goes.
-void ClearProject(const PlanDocument& doc, STEPmodel* m) {
+void ClearProject(const PlanDocument& doc, STEPmodel* m, const std::vector<const PlanDocument*>& others) {
   std::unordered_set<const STEPheader*> keep;
   auto keepElement = [&](BuildingElement* e) {
     if (e && e->Model() == m) keep.insert(e);
   };
-  for (PlanLine* l : doc.faces.Lines()) {
-    if (l->kind == kFace) keepElement(static_cast<PlanFace*>(l)->element);
-    if (l->kind == kWinDoor) keepElement(static_cast<PlanWinDoor*>(l)->element);
-  }
-  for (const PlanSpace* s : doc.spaces.Spaces()) {
-    keepElement(s->floorElement);
-    keepElement(s->ceilingElement);
+  std::vector<const PlanDocument*> plans = others;
+  plans.push_back(&doc);
+  for (const PlanDocument* plan : plans) {
+    for (PlanLine* l : plan->faces.Lines()) {
+      if (l->kind == kFace) keepElement(static_cast<PlanFace*>(l)->element);
+      if (l->kind == kWinDoor) keepElement(static_cast<PlanWinDoor*>(l)->element);
+    }
+    for (const PlanSpace* s : plan->spaces.Spaces()) {
+      keepElement(s->floorElement);
+      keepElement(s->ceilingElement);
+    }
   }
   for (STEPheader* h : InstancesOf(m, ZanProject::kType)) keep.insert(h);
   // The output selections belong to the project too; they name zones by text only.
@@ -244,18 +248,19 @@ class Exporter {
 
 }  // namespace
 
-void ExportProject(const PlanDocument& doc, STEPmodel* project, const FilterSettings& filter) {
+void ExportProject(const PlanDocument& doc, STEPmodel* project, const FilterSettings& filter,
+                   const std::vector<const PlanDocument*>& others) {
   if (!project) return;
   CurrentModel(project);
-  ClearProject(doc, project);
+  ClearProject(doc, project, others);
   Exporter ex(project, filter.floor, filter.floor + filter.height);
   ex.Run(doc, filter);
 }
 
 bool WriteProject(const PlanDocument& doc, STEPmodel* project, const FilterSettings& filter,
-                  const std::filesystem::path& path) {
+                  const std::filesystem::path& path, const std::vector<const PlanDocument*>& others) {
   if (!project || doc.spaces.Spaces().empty()) return false;
-  ExportProject(doc, project, filter);
+  ExportProject(doc, project, filter, others);
   const std::string ext = path.extension().string();
   const bool xml = ext == ".xml" || ext == ".zanxml" || ext == ".vexoxml";
   std::filesystem::path temp = path;

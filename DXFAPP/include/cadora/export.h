@@ -1,6 +1,7 @@
 #pragma once
 // Turns the plan of one storey into the building model of a project and writes it.
 #include <filesystem>
+#include <vector>
 
 #include "cadora/filter.h"
 #include "cadora/plan.h"
@@ -14,12 +15,14 @@ namespace cadora {
 // and windows and doors in them. Kept through the rebuild: the project record and its output
 // selections, the building elements the plan refers to, and the site with its location and ground, which the building
 // stands on. Every room gets a thermal zone of its own, so that the project runs as written.
-void ExportProject(const PlanDocument& doc, STEPmodel* project, const FilterSettings& filter);
+// The elements the plans in `others` refer to (other open drawings) are kept as well.
+void ExportProject(const PlanDocument& doc, STEPmodel* project, const FilterSettings& filter,
+                   const std::vector<const PlanDocument*>& others = {});
 
 // Exports and writes the project (STEP text, or XML for ".xml", ".zanxml" and ".vexoxml") to
 // a new file in the target's folder renamed into place. False when the plan has no spaces or
 // the write fails; the previous file then stays whole.
 bool WriteProject(const PlanDocument& doc, STEPmodel* project, const FilterSettings& filter,
-                  const std::filesystem::path& path);
+                  const std::filesystem::path& path, const std::vector<const PlanDocument*>& others = {});
 
 }  // namespace cadora

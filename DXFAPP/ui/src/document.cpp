@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 
+#include <algorithm>
 #include <cfloat>
 #include <filesystem>
 
@@ -35,6 +36,12 @@ class WaitCursor {
 
 std::filesystem::path FsPath(const QString& p) { return std::filesystem::path(p.toStdString()); }
 
+// Every document of the program: a project write keeps the elements any of them uses.
+std::vector<DxfDoc*>& Documents() {
+  static std::vector<DxfDoc*> all;
+  return all;
+}
+
 }  // namespace
 
 void ZoomStack::Push(ZoomState s) {
@@ -54,12 +61,17 @@ bool ZoomStack::Undo(ZoomState& s) {
 }
 
 DxfDoc::DxfDoc(QObject* parent) : QObject(parent) {
+  Documents().push_back(this);
   plan.spaces.normalPen = kPenBlack;
   plan.extents[0] = plan.extents[1] = DBL_MAX;
   plan.extents[2] = plan.extents[3] = -DBL_MAX;
 }
 
-DxfDoc::~DxfDoc() { DeleteContents(); }
+DxfDoc::~DxfDoc() {
+  auto& all = Documents();
+  all.erase(std::remove(all.begin(), all.end(), this), all.end());
+  DeleteContents();
+}
 
 QString DxfDoc::title() const { return path_.isEmpty() ? QStringLiteral("Untitled") : QFileInfo(path_).fileName(); }
 
@@ -186,7 +198,10 @@ void DxfDoc::HandOutNodes(ChildFrame* first) {
 bool DxfDoc::WriteProject(const QString& path) {
   CadoraApp* app = CadoraApp::instance();
   if (!app || !app->project()) return false;
-  const bool ok = cadora::WriteProject(plan, app->project(), TheFilter(), FsPath(path));
+  std::vector<const PlanDocument*> others;
+  for (const DxfDoc* d : Documents())
+    if (d != this) others.push_back(&d->plan);
+  const bool ok = cadora::WriteProject(plan, app->project(), TheFilter(), FsPath(path), others);
   CurrentModel(app->project());
   return ok;
 }

@@ -403,6 +403,33 @@ TEST(Elements, TheDatabaseWindowsChoiceBecomesTheProgramsOwn) {
   EXPECT_STREQ(e0->Name().c_str(), "Outer wall");
 }
 
+TEST(Elements, SavingOneDrawingKeepsTheElementsOfAnother) {
+  Program p;
+  DxfDoc* docs[2];
+  for (int i = 0; i < 2; ++i) {
+    ChildFrame* child = p.frame.OpenFile(p.write(i ? "b.dxf" : "a.dxf", SamplePlanDxf()));
+    ASSERT_NE(child, nullptr);
+    docs[i] = child->document();
+    PlanDocument& plan = docs[i]->plan;
+    PlanFace* f = plan.faces.AddFace(plan.points.FindOrAdd(0, 0), plan.points.FindOrAdd(5, 0), 0.3, kPenBlack);
+    ASSERT_NE(f, nullptr);
+    plan.spaces.AddSpace("Room", 0)->faces.Add(f);
+    ZanTotalModel window;
+    auto* chosen = new ConstructionElement(&window);
+    chosen->Sfb(i ? "21.30.02" : "21.30.01");
+    f->element = DxfView::OwnElementFor(*chosen);
+  }
+  // Writing the first drawing's project rebuilds the program's model; the element only the
+  // second drawing uses stays in it.
+  const BuildingElement* second = static_cast<PlanFace*>(docs[1]->plan.faces.Lines().front())->element;
+  ASSERT_TRUE(docs[0]->WriteProject(QString::fromStdString((p.dir / "a.zan").string())));
+  bool kept = false;
+  for (STEPheader* h = p.app.project()->Inst(); h; h = h->NextHead())
+    kept = kept || (h == second && h->IsKindOf(BuildingElement::kType) &&
+                    std::string(static_cast<BuildingElement*>(h)->Sfb().c_str()) == "21.30.02");
+  EXPECT_TRUE(kept);
+}
+
 #ifdef CADORA_VEXOCLI
 // A user's session: an ezdxf plan of two rooms with double-line walls becomes centre lines,
 // nodes, faces, a window and two rooms with the commands; elements come from the database
