@@ -2,6 +2,7 @@
 // room sides) and 200 walls with a phase-change layer, one sub-step each per iteration.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -99,6 +100,26 @@ void BM_MoistureStep(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * 200);
 }
 BENCHMARK(BM_MoistureStep);
+
+// As the year runs it: each step starts from temperatures the construction step has just moved
+// (by hundredths of a kelvin, up and down), so every node takes its saturation pressure anew.
+void BM_MoistureStepMovingTemperatures(benchmark::State& state) {
+  Walls w(200, true);
+  int step = 0;
+  for (auto _ : state) {
+    const double shift = (step++ & 1) ? 0.013 : -0.011;
+    for (auto& f : w.faces) {
+      const int n = std::min(f->nodeCount, static_cast<int>(f->moist.state.size()));
+      for (int i = 0; i < n; ++i) {
+        f->moist.state[static_cast<size_t>(i)].Tm = f->tx[static_cast<size_t>(i)].T();
+        f->tx[static_cast<size_t>(i)].T(f->tx[static_cast<size_t>(i)].T() + shift * (1.0 + 0.01 * i));
+      }
+      f->MoistDist(600);
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * 200);
+}
+BENCHMARK(BM_MoistureStepMovingTemperatures);
 
 void BM_PhaseChangeStep(benchmark::State& state) {
   Walls w(200, false);

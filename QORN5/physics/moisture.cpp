@@ -397,7 +397,31 @@ void SimFace::MoistDist(double dt) {
   const double Pa0 = air[0]->air.Pv();
   const double Pa1 = air[1]->air.Pv();
 
-  // 1.-2. Conductances and the hysteresis capacities.
+  // 1. Saturation pressures, in a loop of their own: its nodes do not wait for each other.
+  for (int k = 1; k < n - 1; ++k) {
+    MoistNodeState& s = ml.state[static_cast<size_t>(k)];
+    const double tNow = T[k].T();
+    double pvsRef;
+    if (s.Tm == s.pvsKeptT) {
+      pvsRef = s.pvsKept;
+      s.rPvsRef = s.rPvsKept;
+    } else {
+      pvsRef = TX::Pvs(s.Tm);
+      s.rPvsRef = 1.0 / pvsRef;
+    }
+    if (tNow == s.Tm) {
+      s.pvsNow = pvsRef;
+      s.rPvsNow = s.rPvsRef;
+    } else {
+      s.pvsNow = s.pvsTrack.At(tNow);
+      s.rPvsNow = 1.0 / s.pvsNow;
+    }
+    s.pvsKeptT = tNow;
+    s.pvsKept = s.pvsNow;
+    s.rPvsKept = s.rPvsNow;
+  }
+
+  // 2. Conductances and the hysteresis capacities.
   double rPrev = 0;
   int i = 1;
   for (MoistGroup* g = ml.first; g; g = g->next) {
@@ -410,30 +434,13 @@ void SimFace::MoistDist(double dt) {
     const double halfDx = 0.5 * g->dx;
     for (int j = 0; j < g->count && i < n - 1; ++j, ++i) {
       MoistNodeState& s = ml.state[static_cast<size_t>(i)];
-      const double tNow = T[i].T();
-      double pvsRef;
-      if (s.Tm == s.pvsKeptT) {
-        pvsRef = s.pvsKept;
-        s.rPvsRef = s.rPvsKept;
-      } else {
-        pvsRef = TX::Pvs(s.Tm);
-        s.rPvsRef = 1.0 / pvsRef;
-      }
-      if (tNow == s.Tm) {
-        s.pvsNow = pvsRef;
-        s.rPvsNow = s.rPvsRef;
-      } else {
-        s.pvsNow = s.pvsTrack.At(tNow);
-        s.rPvsNow = 1.0 / s.pvsNow;
-      }
-      s.pvsKeptT = tNow;
-      s.pvsKept = s.pvsNow;
-      s.rPvsKept = s.rPvsNow;
       const double phi = ClampPhi(T[i].Pv() * s.rPvsNow);
       const double dl = delta ? delta->Fx(phi, s.segDelta) : 0.0;
       const double r = dl > 0 ? halfDx / dl : 1e30;
-      Kv[i] = 1.0 / (r + rPrev + (j == 0 ? g->Z : 0.0));
-      rPrev = r;
+      // The resistance for now (and the layer's moisture resistance in the flows' place,
+      // unused until step 8): the conductances' divisions follow in a loop of their own.
+      Kv[i] = r;
+      gl[i] = j == 0 ? g->Z : 0.0;
       const double l = s.us, mm = s.ud;
       double fs = 0, v = 0, fd = 0, w = 0;
       if (sorp) sorp->FxSlope(phi, fs, v, s.segSorp);
@@ -455,6 +462,11 @@ void SimFace::MoistDist(double dt) {
       s.xi = xi;
       c[i] = xi * g->capFactor;
     }
+  }
+  for (int k = 1; k < i; ++k) {
+    const double r = Kv[k];
+    Kv[k] = 1.0 / (r + rPrev + gl[k]);
+    rPrev = r;
   }
   // 3. Ends.
   c[0] = c[n - 1] = 0;
