@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMenu>
 #include <QToolBar>
 #include <QStandardPaths>
 #include <QTimer>
@@ -102,7 +103,11 @@ QWidget* SimulationArea(CSplitterFrame& f) {
   };
   host.running = [&f](bool on) { f.SetSimulationRunning(on); };
   host.project = [&f] { return f.GetProject(); };
-  return new CQorn5View(host, &f);
+  auto* view = new CQorn5View(host, &f);
+  // The view's commands also in the frame's Simulation menu.
+  if (QMenu* menu = f.modeMenu(2))
+    for (QAction* a : view->commands()) menu->addAction(a);
+  return view;
 }
 
 // The sun and shadow tool over the frame's model, seen from the 3D pane's eye.

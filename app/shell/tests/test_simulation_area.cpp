@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QMenu>
 #include <QTemporaryDir>
 
 #include "application.h"
@@ -26,6 +27,12 @@ TEST(SimulationArea, TheSimulationCommandShowsTheSheetOverTheProject) {
   EXPECT_TRUE(view->isVisibleTo(frame));
   EXPECT_EQ(static_cast<STEPmodel*>(view->sheet()->model()), frame->Model());
   EXPECT_EQ(view->sheet()->resultPath(), std::string(frame->Model()->Name()));
+  // The view's commands are in the frame's Simulation menu too.
+  ASSERT_NE(frame->modeMenu(2), nullptr);
+  QStringList names;
+  for (QAction* a : frame->modeMenu(2)->actions()) names << a->objectName();
+  for (const char* n : {"exportQo3", "exportGeometry", "exportTable", "print", "modelList", "engineOptions"})
+    EXPECT_TRUE(names.contains(QString::fromLatin1(n))) << n;
   app.document()->SetModifiedFlag(false);
 }
 
