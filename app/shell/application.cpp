@@ -24,6 +24,7 @@
 #include "update.h"
 #include "wizard.h"
 #include "platform/com.h"
+#include "qorn5/services.h"
 #include "platform/settings.h"
 #include "platform/text.h"
 #include "mainframe.h"
@@ -222,6 +223,7 @@ bool CZanApp::InitInstance(const QString& file) {
   frame_ = std::make_unique<CSplitterFrame>(commands_);
   doc_ = std::make_unique<CZanDoc>(frame_.get());
   frame_->SetDocument(doc_.get());
+  SetEngineMainWindow(frame_->handle());  // the engine's lines reach the model list
   commands_.setRoute({frame_->viewCommands(), frame_->planViews(), frame_.get(), doc_.get(), this});
   // The plan views' daylight marker, moved or dropped, calculates the open daylight window there.
   frame_->planViews()->daylightNotify = [this] {

@@ -44,6 +44,7 @@ const CommandRow kCommands[] = {
     {ID_VIEWPOINT_DOWN, "Viewpoint &Down", "Viewpoint Down", "view-down", nullptr, kNone},
     {ID_VIEWPOINT_UP, "Viewpoint &Up", "Viewpoint Up", "view-up", nullptr, kNone},
     {ID_VIEWPOINT_RIGHT, "Viewpoint &Right", "Viewpoint Right", "view-right", nullptr, kNone},
+    {ID_MODEL_LIST, "View &ModelList", "List the model as text", nullptr, nullptr, kNone},
     {ID_OPEN_DATABASE, "Open &Stova", "The building components database", "database", nullptr, kNone},
     {ID_DAYLIGHT, "&Daylight...", "Daylight in a room", "daylight", nullptr, kNone},
     {ID_ECORB, "&Life Cycle Assessment...", "Environmental impact of the building's constructions", nullptr, nullptr, kNone},

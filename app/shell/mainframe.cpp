@@ -28,6 +28,7 @@
 #include "exportcommands.h"
 #include "externalapps.h"
 #include "messages.h"
+#include "modellist.h"
 #include "shellcalls.h"
 #include "platform/settings.h"
 #include "koda/stepaggr.h"
@@ -133,6 +134,12 @@ CSplitterFrame::CSplitterFrame(vui::Commands& commands, QWidget* parent)
         break;
       }
   }
+  // The lines of the engine and the plug-ins, sent while they run: a text and the object it
+  // concerns; both empty close the model list.
+  endpoint_->on(WM_ShowModelItem, [this](plat::WParam text, plat::LParam object) {
+    ShowModelItem(reinterpret_cast<STEPheader*>(object), reinterpret_cast<const char*>(text), nullptr);
+    return plat::LResult(0);
+  });
   // Help requests of every window of the program arrive here, after the event that asked.
   endpoint_->on(WM_F1Help, [this](plat::WParam, plat::LParam topic) {
     OnHelpRequest(topic ? QString::fromUtf8(reinterpret_cast<const char*>(topic)) : QString());
@@ -202,7 +209,7 @@ void CSplitterFrame::buildMenus() {
 
   QMenu* view = menu(nullptr, "&View");
   add(view, {ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR, 0, ID_SHOW_PLANS, ID_SHOW_SUN, ID_SHOW_SIMULATION, 0,
-             ID_EXPAND_TREE, ID_COLLAPSE_TREE, 0, ID_UPDATE_VIEW, ID_ZOOM_IN, ID_ZOOM_OUT, ID_EXPAND_VIEW,
+             ID_EXPAND_TREE, ID_COLLAPSE_TREE, ID_MODEL_LIST, 0, ID_UPDATE_VIEW, ID_ZOOM_IN, ID_ZOOM_OUT, ID_EXPAND_VIEW,
              ID_COLLAPSE_VIEW, 0, ID_VIEWPOINT_LEFT, ID_VIEWPOINT_DOWN, ID_VIEWPOINT_UP, ID_VIEWPOINT_RIGHT});
 
   QMenu* tools = menu(nullptr, "&Tools");
@@ -417,6 +424,9 @@ bool CSplitterFrame::updateCommand(int id, vui::CommandState& state) {
     case ID_EDIT_DEFAULTS:
       state.enabled = model_ != nullptr;
       return true;
+    case ID_MODEL_LIST:
+      state.enabled = model_ && !model_->IsEmpty();
+      return true;
     case ID_ECORB:
       state.enabled = LifeCycleEnabled(*this);
       return true;
@@ -501,6 +511,9 @@ bool CSplitterFrame::runCommand(int id) {
     }
     case ID_ECORB:
       RunLifeCycle(*this);
+      return true;
+    case ID_MODEL_LIST:
+      ShowModelList();
       return true;
     default:
       return false;
@@ -588,6 +601,7 @@ void CSplitterFrame::ShowWorkArea(int mode) {
     if (!areas_[mode]) return;
   }
   const QString title = windowTitle();
+  CloseModelList();
   // The plan splitter is kept aside with its row and column shares and scroll positions.
   QWidget* old = splitter_->replaceWidget(1, areas_[mode]);
   if (old) {
@@ -787,6 +801,37 @@ void CSplitterFrame::SaveSettings() {
   p.WriteProfileInt("ViewSettings", "DefaultCy", default_cy_);
 }
 
+// ---- The model list ------------------------------------------------------------------------
+
+void CSplitterFrame::ShowModelList() {
+  if (!model_list_) {
+    ModelListHost host;
+    host.model = [this] { return dynamic_cast<ZanTotalModel*>(model_); };
+    host.project = [this] { return model_ ? GetProject() : nullptr; };
+    host.databasePath = [this] { return database_; };
+    host.showObject = [this](STEPheader* object) { tree_->ShowObject(object, true); };
+    model_list_ = new CModelListDlg(host, this);
+    model_list_->setAttribute(Qt::WA_DeleteOnClose);
+    model_list_->setWindowFlag(Qt::Window);
+  }
+  model_list_->FillList();
+  model_list_->show();
+  model_list_->raise();
+}
+
+void CSplitterFrame::ShowModelItem(STEPheader* object, const char* section, const char* text) {
+  if (!object && !(section && *section)) {
+    CloseModelList();
+    return;
+  }
+  if (!model_list_) ShowModelList();
+  model_list_->AddLine(object, section ? section : "", text);
+}
+
+void CSplitterFrame::CloseModelList() { delete model_list_.data(); }
+
+CModelListDlg* CSplitterFrame::modelList() const { return model_list_.data(); }
+
 // ---- Help ----------------------------------------------------------------------------------
 
 QString CSplitterFrame::HelpTopic() const {
@@ -870,6 +915,7 @@ void CSplitterFrame::ModelChanged() {
 }
 
 void CSplitterFrame::ClearModel() {
+  CloseModelList();
   tree_->clear();
   current_ = nullptr;
   buildings_.clear();

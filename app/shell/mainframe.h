@@ -2,6 +2,7 @@
 // The main window: the model tree beside the work area (for now the four plan panes), the menus,
 // the tool bar and the status bar with its clock.
 #include <QMainWindow>
+#include <QPointer>
 
 #include <functional>
 #include <memory>
@@ -36,6 +37,7 @@ class ExportCommands;
 class ObjectSelection;
 class PlanViews;
 class ExternalAppList;
+class CModelListDlg;
 
 class CSplitterFrame : public QMainWindow, public EditorFrame, public vui::CommandTarget {
   Q_OBJECT
@@ -150,6 +152,16 @@ class CSplitterFrame : public QMainWindow, public EditorFrame, public vui::Comma
   const QString& programFolder() const { return program_folder_; }
   void SetProgramFolder(const QString& folder) { program_folder_ = folder; }
 
+  // ---- The model list ------------------------------------------------------------------
+  // View ModelList: the window made when it is not open, filled with the listing and shown.
+  void ShowModelList();
+  // A line of the model set-up, the engine or the database import (model texts): with an
+  // object or a section it opens the list (listing first) and adds the line; with neither it
+  // closes it.
+  void ShowModelItem(STEPheader* object, const char* section, const char* text);
+  void CloseModelList();
+  CModelListDlg* modelList() const;
+
   // ---- Help ----------------------------------------------------------------------------
   // Starts the help viewer beside the program on a topic ("ombrix\\ombrix.htm"), or opens the
   // online help when the viewer is not installed.
@@ -198,6 +210,7 @@ class CSplitterFrame : public QMainWindow, public EditorFrame, public vui::Comma
   QMenu* help_menu_ = nullptr;
   QMenu* mode_menus_[3] = {};
   std::unique_ptr<vui::CommandTarget> viewCommands_;
+  QPointer<CModelListDlg> model_list_;
   QList<QAction*> recent_;
   ExternalAppList* apps_ = nullptr;
   vui::PlanSplitter* plans_ = nullptr;
