@@ -15,6 +15,7 @@
 #include <QTimer>
 
 #include "aboutdlg.h"
+#include "adddialogs.h"
 #include "commands.h"
 #include "document.h"
 #include "externalapps.h"
@@ -162,6 +163,7 @@ CZanApp::CZanApp() {
     });
     for (int page = 0; page < 3; ++page)
       vui::AddScreen(QStringLiteral("projectWizard%1").arg(page), [page](QWidget* main) { return WizardOnPage(main, page); });
+    vui::AddScreen("insertProject", [](QWidget* main) -> QWidget* { return new CInsertBldgDlg(Vector(0, 0, 0), main); });
     vui::AddScreen("appConfig", [](QWidget* main) -> QWidget* {
       auto* frame = qobject_cast<CSplitterFrame*>(main);
       if (!frame || !frame->externalApps()) return nullptr;
@@ -199,6 +201,7 @@ CZanApp::~CZanApp() {
   daylight_.reset();
   // The document lets go of the model before the frame (and with it the undo files) goes.
   doc_.reset();
+  SetEngineMainWindow(0);
   frame_.reset();
 }
 
