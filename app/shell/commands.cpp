@@ -50,6 +50,7 @@ const CommandRow kCommands[] = {
     {ID_ECORB, "&Life Cycle Assessment...", "Environmental impact of the building's constructions", nullptr, nullptr, kNone},
     {ID_RADIANCE_EXPORT, "&Radiance...", "Save as Radiance Scene File", "radiance", nullptr, kNone},
     {ID_DIRECTX_EXPORT, "&DirectX...", "Save as a DirectX Scene File", nullptr, nullptr, kNone},
+    {ID_TARN10_EXPORT, "&Tarn06/Tarn10...", "Export to Tarn10", nullptr, nullptr, kNone},
     {ID_MODEL_DOCUMENTATION, "&Model Documentation", "View Model Documentation", nullptr, nullptr, kNone},
     {ID_CONSTRUCTION_DOCUMENTATION, "&Construction Documentation...", "View Construction Documentation", nullptr, nullptr, kNone},
     {ID_ONLINE_HELP, "&Online Help...", "Open the online help", nullptr, "help-browser", kNone},

@@ -187,7 +187,7 @@ void CSplitterFrame::buildMenus() {
   add(file, {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_BROWSE, ID_FILE_SAVE, ID_FILE_SAVE_AS, ID_FILE_RECOVER, 0});
   add(menu(file, "&Data Base"), {ID_DB_CHANGE, ID_DB_DEFAULT});
   add(file, {ID_FILE_COPY_PROJECT, ID_FILE_MAIL_PROJECT, 0});
-  add(menu(file, "&Export..."), {ID_RADIANCE_EXPORT, ID_DIRECTX_EXPORT});
+  add(menu(file, "&Export..."), {ID_TARN10_EXPORT, ID_RADIANCE_EXPORT, ID_DIRECTX_EXPORT});
   add(file, {0, ID_FILE_PRINT_SETUP, 0});
   // The recent files stand between Print Setup and Exit, numbered as they are listed.
   for (int id = ID_FILE_MRU_FIRST; id <= ID_FILE_MRU_LAST; ++id) {

@@ -2,10 +2,12 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QProcess>
 #include <QUrl>
 
 #include "directx.h"
 #include "documentation.h"
+#include "tarn10.h"
 #include "platform/files.h"
 #include "platform/text.h"
 #include "vexoui/commands.h"
@@ -44,6 +46,8 @@ QString AskSave(QWidget* window, std::string_view filter, const char* suffix, co
 
 ExportCommands::ExportCommands(ExportHost host) : host_(std::move(host)) {
   if (!host_.open) host_.open = [](const QString& path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
+  if (!host_.start)
+    host_.start = [](const QString& program, const QStringList& args) { return QProcess::startDetached(program, args); };
   previous_ = Latest();
   LatestSlot() = this;
   AddExportScreens();
@@ -96,6 +100,9 @@ bool ExportCommands::runCommand(int id) {
       return true;
     case kConstructionDocCommand:
       ExportConstructionList();
+      return true;
+    case kTarn10Command:
+      ExportTarn10();
       return true;
     default:
       return false;
@@ -150,6 +157,20 @@ void ExportCommands::ExportConstructionList() {
   if (chosen.isEmpty()) return;
   const std::string text = ConstructionList(model);
   if (!text.empty()) plat::ReplaceFileContents(PathOf(chosen), text);
+}
+
+void ExportCommands::ExportTarn10() {
+  ZanTotalModel* model = host_.model();
+  const QString chosen = AskSave(host_.window, "Tarn10 file (*.xml)|*.xml|All Files (*.*)|*.*||", "xml",
+                                 DefaultName(model, "_tarn10"));
+  if (chosen.isEmpty()) return;
+  {
+    WaitCursor wait;
+    if (!plat::ReplaceFileContents(PathOf(chosen), Tarn10File(model, chosen.toStdString(), LocalDateTime()))) return;
+  }
+  // The energy-frame program only when one is configured, with the file as its one argument.
+  const std::string program = Tarn10Program();
+  if (!program.empty()) host_.start(QString::fromStdString(program), {chosen});
 }
 
 }  // namespace vexo

@@ -31,6 +31,8 @@ struct ExportHost {
   std::function<bool()> planMode = [] { return true; };
   std::function<RadianceView()> view = [] { return RadianceView(); };  // the 3D pane's markers
   std::function<void(const QString& path)> open;  // shows a written document (the desktop's viewer)
+  // Starts an outside program with an argument vector (never through a shell).
+  std::function<bool(const QString& program, const QStringList& args)> start;
 };
 
 class ExportCommands {
@@ -50,6 +52,7 @@ class ExportCommands {
   void ExportRadiance();
   void ShowModelDocumentation();
   void ExportConstructionList();
+  void ExportTarn10();
 
   // The default name of an export: the project's path up to its last "." (after the first
   // character), else the whole path, with `tail` added.

@@ -5,7 +5,10 @@
 #include "example.h"
 #include "exportcommands.h"
 #include "tessellator.h"
+#include "platform/files.h"
 #include "platform/run_program.h"
+#include "platform/settings.h"
+#include "tarn10.h"
 #include "vexoui/commands.h"
 #include "vexoui/questions.h"
 
@@ -79,6 +82,44 @@ TEST(ExportCommands, EnabledForAModelDocumentationOnlyInPlanMode) {
   EXPECT_FALSE(f.enabled(vexo::kDirectXCommand));
   vui::CommandState other;
   EXPECT_FALSE(f.commands.updateCommand(1, other));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ExportCommands, TheEnergyFrameFileStartsItsProgramOnlyWhenConfigured) {
+  const fs::path dir = plat::testing::TestFolder("vexo-exportcommands", "tarn10");
+  Frame f;
+  f.room.model.Name((dir / "house.v1.zan").c_str());
+  std::vector<QStringList> started;
+  vexo::ExportHost host;
+  host.model = [&] { return &f.room.model; };
+  host.start = [&](const QString& program, const QStringList& args) {
+    started.push_back(QStringList{program} + args);
+    return true;
+  };
+  vexo::ExportCommands commands(host);
+  const plat::SettingsKey key(plat::HKEY_LOCAL_MACHINE, "Software\\Kelvara\\Tarn06");
+  key.Delete();
+  vui::ScriptedQuestions script;
+  const QString file = QString::fromStdString((dir / "out.xml").string());
+  script.answerFile(file);
+  commands.runCommand(vexo::kTarn10Command);
+  ASSERT_EQ(script.asked().size(), 1u);
+  EXPECT_EQ(script.asked()[0].text, QString::fromStdString((dir / "house.v1_tarn10").string()));
+  EXPECT_NE(plat::testing::ReadText(dir / "out.xml").find("<TARN05>\n"), std::string::npos);
+  EXPECT_TRUE(started.empty()) << "no program configured";
+
+  const fs::path program = dir / vexo::kTarn10ProgramName;
+  plat::ReplaceFileContents(program, "#!/bin/sh\n");
+  fs::permissions(program, fs::perms::owner_all);
+  key.WriteString("stylesheet", dir.string() + "/");
+  script.answerFile(file);
+  commands.runCommand(vexo::kTarn10Command);
+  key.Delete();
+  ASSERT_EQ(started.size(), 1u);
+  EXPECT_EQ(started[0], (QStringList{QString::fromStdString(program.string()), file}));
 }
 
 }  // namespace
