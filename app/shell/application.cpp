@@ -127,6 +127,7 @@ SunHost SunHostOf(QWidget* main) {
   };
   host.statusText = [f](const QString& text) { f->SetStatusText(text); };
   host.projectPath = [f] { return f->document() ? f->document()->path() : QString(); };
+  host.pvProperties = [f] { return f->database().PvProperties() != 0; };
   host.menuBar = f->menuBar();
   return host;
 }

@@ -19,6 +19,7 @@
 #include <cmath>
 
 #include "avicapture.h"
+#include "fotradlg.h"
 #include "editor/plan_math.h"
 #include "koda/stepaggr.h"
 #include "ombrix_date_dlg.h"
@@ -792,6 +793,24 @@ void COmbrixView::OnExport() {
   if (!file.Commit()) vui::MessageBox(this, QStringLiteral("Can't create x file"), {}, plat::MB_OK | plat::MB_ICONERROR);
 }
 
+// ---- Photovoltaic production ----------------------------------------------------------------
+
+bool COmbrixView::PvTool() const { return model_ && model_->pvCount > 0 && host_.pvProperties && host_.pvProperties(); }
+
+void COmbrixView::OnFotra() {
+  if (!PvTool()) return;
+  {
+    CFotraDlg dlg(model_.get(), this, host_.projectPath ? host_.projectPath().toStdString() : std::string());
+    dlg.exec();
+  }
+  // The tool walked the sun through its period: back to the view's own day and hour.
+  model_->calendar.Year(year);
+  model_->sun.Date(day, 0);
+  SetWeatherAvailable();
+  Shade();
+  update();
+}
+
 // ---- Printing ------------------------------------------------------------------------------
 
 void COmbrixView::OnPrint() {
@@ -843,7 +862,7 @@ void COmbrixView::MakeCommands() {
   connect(make(kAddAnimation, QStringLiteral("Add Animation")), &QAction::triggered, this,
           &COmbrixView::OnAddAnimation);
   connect(make(kViewFile, QStringLiteral("View File...")), &QAction::triggered, this, &COmbrixView::OnViewFile);
-  make(kFotra, QStringLiteral("Fotra..."));
+  connect(make(kFotra, QStringLiteral("Fotra...")), &QAction::triggered, this, &COmbrixView::OnFotra);
   connect(make(kExport, QStringLiteral("Export...")), &QAction::triggered, this, &COmbrixView::OnExport);
   connect(make(kPrint, QStringLiteral("Print...")), &QAction::triggered, this,
           &COmbrixView::OnPrint);
@@ -902,8 +921,8 @@ void COmbrixView::UpdateCommands() {
   set(kAddAnimation, avi_->IsRecording());
   set(kViewFile, !recording_);
   set(kExport, m && idle);
-  // The PV production tool is not in this build.
-  set(kFotra, false);
+  // Not while animating: the tool sets the model's own sun and calendar day by day.
+  set(kFotra, PvTool() && idle);
   set(kPrint, true);
   set(kPrintPreview, true);
 }
@@ -912,8 +931,7 @@ QMenu* COmbrixView::contextMenu() {
   UpdateCommands();
   if (!context_) context_ = new QMenu(this);
   context_->clear();
-  const bool pv = false;  // the PV production tool is not in this build
-  const int rows = pv && model_ && model_->pvCount > 0 ? static_cast<int>(std::size(kContextMenu)) : kContextRowsShown;
+  const int rows = PvTool() ? static_cast<int>(std::size(kContextMenu)) : kContextRowsShown;
   for (int i = 0; i < rows; ++i) {
     const MenuRow& row = kContextMenu[i];
     if (!row.text) {

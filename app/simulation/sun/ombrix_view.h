@@ -38,6 +38,8 @@ struct SunHost {
   std::function<void(const QString&)> statusText;
   // The project's file; its folder and name without extension name a new video.
   std::function<QString()> projectPath;
+  // The components database holds the PV properties (the production tool needs them).
+  std::function<bool()> pvProperties = [] { return false; };
   // The frame's menu bar: it gets the "Ombrix" menu while the view is shown.
   QMenuBar* menuBar = nullptr;
 };
@@ -65,6 +67,8 @@ class COmbrixView : public QWidget {
   void OnViewFile();
   // The DirectX file of the rooms and of the hour's results.
   void OnExport();
+  // The photovoltaic production tool on the view's model.
+  void OnFotra();
   void OnPrint();
   void OnPrintPreview();
   // One animation step (the timer's).
@@ -128,6 +132,8 @@ class COmbrixView : public QWidget {
   void BuildModel();
   // True (and the model dropped) when the document's buildings are no longer those modelled.
   bool Stale();
+  // The production tool can run: PV arrays in the model and PV properties in the database.
+  bool PvTool() const;
   void MakeCommands();
   void UpdateCommands();
   void Shade();

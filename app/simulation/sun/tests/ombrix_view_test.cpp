@@ -7,6 +7,9 @@
 #include <QCalendarWidget>
 #include <QHelpEvent>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPainter>
 #include <QTest>
 
@@ -186,6 +189,59 @@ TEST(Export, WritesTheChosenFileOrSaysItCannot) {
   view.OnExport();
   ASSERT_EQ(script.asked().size(), 2u);
   EXPECT_EQ(script.asked()[1].text, QStringLiteral("Can't create x file"));
+}
+
+struct PvMenuCase {
+  bool pvProperties;
+  int rows;
+};
+void PrintTo(const PvMenuCase& c, std::ostream* os) { *os << (c.pvProperties ? "PV properties" : "none"); }
+
+class PvMenu : public ::testing::TestWithParam<PvMenuCase> {};
+
+TEST_P(PvMenu, TheProductionToolIsOfferedWithArraysAndTheDatabasesPvProperties) {
+  const PvMenuCase c = GetParam();
+  Project p;
+  fixtures::TopologyBuilder b(&p.m);
+  Face* face = b.Polygon({{1, 1, 3}, {3, 1, 3}, {3, 2, 3}, {1, 2, 3}});
+  b.AddSide(face, nullptr);
+  b.AddSide(face, nullptr);
+  auto* pv = new PvArray(&p.m);
+  pv->represented_by = face;
+  p.w.project.rooms[0].ceiling_element->includes_segments->Append(pv);
+  SunHost host = p.Host();
+  host.pvProperties = [c] { return c.pvProperties; };
+  COmbrixView view(host);
+  ASSERT_TRUE(view.model());
+  ASSERT_EQ(view.model()->pvCount, 1);
+  QMenu* menu = view.contextMenu();
+  ASSERT_EQ(menu->actions().size(), c.rows);
+  EXPECT_EQ(menu->actions().back()->text(), c.pvProperties ? QStringLiteral("Fotra") : QStringLiteral("Capture Animation"));
+  EXPECT_EQ(view.action(32952)->isEnabled(), c.pvProperties);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sun, PvMenu, ::testing::Values(PvMenuCase{true, 13}, PvMenuCase{false, 11}));
+
+TEST(Menu, TheOmbrixMenuIsInTheFramesMenuBarWhileTheViewIsShown) {
+  Project p;
+  QMainWindow frame;
+  frame.menuBar()->addMenu(QStringLiteral("&File"));
+  frame.menuBar()->addMenu(QStringLiteral("&Help"));
+  SunHost host = p.Host();
+  host.menuBar = frame.menuBar();
+  auto* view = new COmbrixView(host);
+  frame.setCentralWidget(view);
+  frame.show();
+  const QList<QAction*> top = frame.menuBar()->actions();
+  ASSERT_EQ(top.size(), 3);
+  EXPECT_EQ(top[1]->text(), QStringLiteral("Ombrix")) << "before the help menu";
+  EXPECT_TRUE(top[1]->isVisible());
+  view->hide();
+  EXPECT_FALSE(top[1]->isVisible());
+  QStringList items;
+  for (QAction* a : view->ombrixMenu()->actions()) items << a->text();
+  EXPECT_EQ(items.join(QLatin1Char('|')), QStringLiteral("Sun Date|Next Time|Previous Time||Refresh||Animate|Kill Animate||"
+                                                          "Video...||Fotra...|Export...||Print...|Print Preview"));
 }
 
 // ---- The date dialog ----------------------------------------------------------------------
