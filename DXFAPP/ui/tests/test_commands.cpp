@@ -262,6 +262,82 @@ TEST(Nodes, TheFirstWindowsNodesGoWithTheArchive) {
   EXPECT_TRUE(r.p.frame.OpenDocumentWindow(child->sharedDocument())->nodes.empty());
 }
 
+TEST(ModelCommands, EditRenameAndRemove) {
+  Row r;
+  DxfView* model = r.o.child->view(1);
+  model->setFocus();
+  vui::Commands& commands = r.p.frame.commands();
+  model->SetBand(Band(model, -0.5, -0.5, 3.5, 0.5));
+  commands.run(kCmdMakeFace);
+  Dialogs dialogs;
+  vui::ScriptedQuestions script;
+  model->SetBand(Band(model, 0.7, -0.3, 2.3, 0.3));
+  commands.run(kCmdMakeDoor);
+  PlanLineList& faces = r.o.doc->plan.faces;
+  ASSERT_EQ(OfKind(faces, kWinDoor).size(), 1u);
+  auto* door = static_cast<PlanWinDoor*>(OfKind(faces, kWinDoor)[0]);
+  EXPECT_EQ(door->window, 0);
+  EXPECT_DOUBLE_EQ(door->height, 2.1);
+  EXPECT_DOUBLE_EQ(door->offset, 0);
+
+  // Edit Current: the face's and the door's dialog, with what each lets the user change.
+  struct Case {
+    PlanLine* line;
+    const char* id;
+    bool heightEnabled;
+  } cases[] = {{OfKind(faces, kFace)[0], "South", false}, {door, "Front door", true}};
+  for (const Case& c : cases) {
+    model->SetCurrentItem(c.line);
+    commands.updateAll();
+    EXPECT_TRUE(commands.action(kCmdEditCurrent)->isEnabled());
+    dialogs.answer = [&c](ModalDialog& d) {
+      EXPECT_EQ(d.findChild<QLineEdit*>(QStringLiteral("height"))->isEnabled(), c.heightEnabled) << c.id;
+      d.findChild<QLineEdit*>(QStringLiteral("id"))->setText(QString::fromLatin1(c.id));
+      d.findChild<QLineEdit*>(QStringLiteral("height"))->setText(QStringLiteral("2.4"));
+      d.accept();
+      return d.result();
+    };
+    commands.run(kCmdEditCurrent);
+    EXPECT_EQ(c.line->name, c.id);
+  }
+  EXPECT_DOUBLE_EQ(door->height, 2.4);
+
+  // A space renamed through its properties, then its faces and itself removed.
+  model->SetBand(Band(model, -0.5, -0.5, 3.5, 0.5));
+  dialogs.answer = [](ModalDialog& d) {
+    d.findChild<QLineEdit*>(QStringLiteral("spaceName"))->setText(QStringLiteral("Hall"));
+    d.accept();
+    return d.result();
+  };
+  commands.run(kCmdMakeSpace);
+  dialogs.answer = [](ModalDialog& d) {
+    EXPECT_EQ(d.findChild<QLineEdit*>(QStringLiteral("spaceName"))->text(), QStringLiteral("Hall"));
+    d.findChild<QLineEdit*>(QStringLiteral("spaceName"))->setText(QStringLiteral("Lobby"));
+    d.accept();
+    return d.result();
+  };
+  commands.run(kCmdSpaceProperties);
+  PlanSpace* space = r.o.doc->plan.spaces.Current();
+  ASSERT_NE(space, nullptr);
+  EXPECT_EQ(space->name, "Lobby");
+  // Rm Face over the band: the faces, the door on one of them, and their place in the space.
+  script.answer(plat::IDYES);
+  commands.run(kCmdRmFace);
+  EXPECT_EQ(faces.Count(), 0u);
+  EXPECT_EQ(space->faces.Count(), 0u);
+  EXPECT_EQ(model->currentItem(), nullptr);
+  script.answer(plat::IDNO);
+  commands.run(kCmdRmSpace);
+  EXPECT_EQ(r.o.doc->plan.spaces.Spaces().size(), 1u);
+  script.answer(plat::IDYES);
+  commands.run(kCmdRmSpace);
+  EXPECT_TRUE(r.o.doc->plan.spaces.Spaces().empty());
+  std::vector<QString> asked;
+  for (const vui::Asked& a : script.asked()) asked.push_back(a.text);
+  EXPECT_EQ(asked, (std::vector<QString>{QStringLiteral("Remove Selected Faces"), QStringLiteral("Remove Current Space"),
+                                         QStringLiteral("Remove Current Space")}));
+}
+
 TEST(SpaceTree, AreasOfSpacesFacesWindowsAndDoors) {
   PlanDocument plan;
   PlanPoint* a = plan.points.FindOrAdd(0, 0);
