@@ -5,6 +5,10 @@
 
 #include <cmath>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QFileInfo>
 #include <QFrame>
 #include <QKeyEvent>
@@ -121,6 +125,7 @@ CSplitterFrame::CSplitterFrame(vui::Commands& commands, QWidget* parent)
   buildStatusBar();
   buildClient();
   resize(1024, 720);
+  setAcceptDrops(true);
   viewCommands_ = std::make_unique<FrameViewCommands>(*this);
   LoadSettings();
   program_folder_ = ProgramFolder();
@@ -568,6 +573,24 @@ void CSplitterFrame::closeEvent(QCloseEvent* event) {
     vui::AppClock().stop(clockTimer_);
     clockTimer_ = 0;
   }
+}
+
+namespace {
+QString DroppedFile(const QMimeData* data) {
+  if (!data || !data->hasUrls() || data->urls().isEmpty() || !data->urls().front().isLocalFile()) return {};
+  return data->urls().front().toLocalFile();
+}
+}  // namespace
+
+void CSplitterFrame::dragEnterEvent(QDragEnterEvent* event) {
+  if (!DroppedFile(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void CSplitterFrame::dropEvent(QDropEvent* event) {
+  const QString file = DroppedFile(event->mimeData());
+  if (file.isEmpty()) return;
+  event->acceptProposedAction();
+  if (doc_ && doc_->SaveModified()) doc_->OnOpenDocument(file);
 }
 
 void CSplitterFrame::keyPressEvent(QKeyEvent* event) {

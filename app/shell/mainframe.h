@@ -183,6 +183,9 @@ class CSplitterFrame : public QMainWindow, public EditorFrame, public vui::Comma
   void closeEvent(QCloseEvent* event) override;
   void changeEvent(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  // A project file dropped on the window is opened, after the question to save the open one.
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   void setCommandIcons();

@@ -4,6 +4,10 @@
 #include <unistd.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QLabel>
 #include <QStatusBar>
 #include <QTreeWidget>
@@ -263,4 +267,29 @@ TEST(ProjectDocument, ReadErrorsShownUntilCancel) {
     app.document()->SetModifiedFlag(false);
   }
   vexo::AppProfile().WriteProfileInt("ViewSettings", "Error", 0);
+}
+
+// A project file dropped on the main window opens; a drop of anything but a file is refused.
+TEST(ProjectDocument, AFileDroppedOnTheWindowOpens) {
+  const fs::path dir = Folder("dropped");
+  const fs::path zan = Example(dir);
+  vui::ScriptedQuestions q;
+  vexo::CZanApp app;
+  ASSERT_TRUE(app.InitInstance());
+  vexo::CSplitterFrame& f = *app.mainFrame();
+  QMimeData text;
+  text.setText("office.zan");
+  QDragEnterEvent refused(QPoint(10, 10), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&f, &refused);
+  EXPECT_FALSE(refused.isAccepted());
+  QMimeData file;
+  file.setUrls({QUrl::fromLocalFile(Q(zan))});
+  QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &file, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&f, &enter);
+  EXPECT_TRUE(enter.isAccepted());
+  QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &file, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&f, &drop);
+  EXPECT_EQ(app.document()->path(), Q(zan));
+  EXPECT_EQ(TreeBuildings(f), QStringList{"Office"});
+  app.document()->SetModifiedFlag(false);
 }

@@ -65,13 +65,14 @@ TEST(FrameSettings, DefaultsAndTheRoundTripThroughAClose) {
     EXPECT_TRUE(f.AutoUpdateView());
     EXPECT_FALSE(f.EnglishHelp());
     f.SetPlanScale(250.5, 0.25);
+    f.planViews()->state().zoomFactor = 1.5;  // as the plan views' options set it
     f.setGeometry(40, 50, 700, 500);
     f.splitter()->setSizes({210, 490});
     EXPECT_TRUE(f.close());
   }
   EXPECT_EQ(P().GetProfileInt("ViewSettings", "Scale", 0), 250500u);
   EXPECT_EQ(P().GetProfileInt("ViewSettings", "Grid", 0), 250u);
-  EXPECT_EQ(P().GetProfileInt("ViewSettings", "ZoomFactor", 0), 1300u);
+  EXPECT_EQ(P().GetProfileInt("ViewSettings", "ZoomFactor", 0), 1500u);
   EXPECT_EQ(P().GetProfileInt("WindowPlacement", "TreeWidth", 0), 210u);
   EXPECT_EQ(P().GetProfileInt("WindowPlacement", "Left", 0), 40u);
   EXPECT_EQ(P().GetProfileInt("WindowPlacement", "Bottom", 0), 550u);
@@ -82,6 +83,11 @@ TEST(FrameSettings, DefaultsAndTheRoundTripThroughAClose) {
     vexo::CSplitterFrame& f = *app.mainFrame();
     EXPECT_DOUBLE_EQ(f.PlanScale(), 250.5);
     EXPECT_DOUBLE_EQ(f.PlanGrid(), 0.25);
+    // The plan views draw with what was read.
+    EXPECT_DOUBLE_EQ(f.planViews()->state().scale, 250.5);
+    EXPECT_DOUBLE_EQ(f.planViews()->state().grid, 0.25);
+    EXPECT_DOUBLE_EQ(f.planViews()->state().zoomFactor, 1.5);
+    EXPECT_DOUBLE_EQ(f.planViews()->state().rotateStep, 5.0);
     EXPECT_EQ(f.normalGeometry().size(), QSize(700, 500));
     EXPECT_EQ(f.splitter()->sizes().value(0), 210);
     f.close();
