@@ -18,6 +18,7 @@
 #include <fstream>
 
 #include "balance_page.h"
+#include "cfddlg.h"
 #include "engine_options.h"
 #include "modellist.h"
 #include "platform/files.h"
@@ -131,6 +132,10 @@ CQorn5View::CQorn5View(const SimulationHost& host, QWidget* parent)
   };
   command("exportQo3", "Export qorn3...", "Export the model as qorn3 input text", [this] { OnExportModel(false); });
   command("exportGeometry", "Export Geometry...", "Export the zones' geometry as text", [this] { OnExportModel(true); });
+  command("cfd", "CFD...", "Save qCon for CFD", [this] {
+    const QString project = sheet_->host().projectPath ? sheet_->host().projectPath() : QString();
+    RunCfdExport(this, sheet_->hourTable(), QFileInfo(project).completeBaseName());
+  });
   command("exportTable", "Table", "Export current table to a file", [this] { OnExportTable(); })
       ->setShortcut(QKeySequence(Qt::ALT | Qt::Key_X));
   command("copy", "Copy", "Copy the table to the clipboard", [this] { OnCopy(); });
@@ -186,6 +191,7 @@ void CQorn5View::updateCommands() {
   for (QAction* a : commands_) {
     const QString n = a->objectName();
     if (n == QLatin1String("exportTable")) a->setEnabled(canExportTable());
+    else if (n == QLatin1String("cfd")) a->setEnabled(sheet_->activePage() == sheet_->tablePage());
     else if (n == QLatin1String("copy")) a->setEnabled(canCopy());
     else if (n == QLatin1String("saveLogAs")) a->setEnabled(canSaveLogAs());
     else if (n == QLatin1String("print") || n == QLatin1String("printPreview")) a->setEnabled(canPrint());
