@@ -139,7 +139,8 @@ COmbrixView::~COmbrixView() {
   KillTimer();
   recording_ = false;
   avi_->Close();
-  if (menu_ && host_.menuBar) host_.menuBar->removeAction(menu_->menuAction());
+  // The frame's menu bar may be gone already (the frame deletes its children in any order);
+  // deleting the menu takes its entry out of a bar that is still there.
   delete menu_;
 }
 
