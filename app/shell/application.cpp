@@ -100,9 +100,8 @@ QWidget* SimulationArea(CSplitterFrame& f) {
   host.databasePath = [&f] { return f.databasePath(); };
   host.mainWindow = f.handle();
   host.statusText = [&f](const QString& text) { f.SetStatusText(text); };
-  host.modelItem = [&f](const char* section, const char* text) {
-    f.SetStatusText(QString::fromUtf8(section ? section : "") + ": " + QString::fromUtf8(text ? text : ""));
-  };
+  host.modelItem = [&f](const char* section, const char* text) { f.ShowModelItem(nullptr, section, text); };
+  host.showModelList = [&f] { f.ShowModelList(); };
   host.running = [&f](bool on) { f.SetSimulationRunning(on); };
   host.project = [&f] { return f.GetProject(); };
   auto* view = new CQorn5View(host, &f);

@@ -33,6 +33,7 @@
 #include "externalapps.h"
 #include "messages.h"
 #include "modellist.h"
+#include "qorn5sheet.h"
 #include "shellcalls.h"
 #include "platform/settings.h"
 #include "koda/stepaggr.h"
@@ -833,6 +834,10 @@ void CSplitterFrame::ShowModelList() {
     host.project = [this] { return model_ ? GetProject() : nullptr; };
     host.databasePath = [this] { return database_; };
     host.showObject = [this](STEPheader* object) { tree_->ShowObject(object, true); };
+    host.messagesOnly = [this] {
+      auto* view = qobject_cast<CQorn5View*>(workArea(2));
+      return mode_ == 2 && view && view->listsMessagesOnly();
+    };
     model_list_ = new CModelListDlg(host, this);
     model_list_->setAttribute(Qt::WA_DeleteOnClose);
     model_list_->setWindowFlag(Qt::Window);

@@ -155,13 +155,14 @@ CQorn5View::CQorn5View(const SimulationHost& host, QWidget* parent)
 }
 
 // The run's messages reach the model list as well as the frame.
+// Without a message list of the frame's, the run's lines go to the view's own.
 SimulationHost CQorn5View::WithMessages(SimulationHost host) {
-  auto frame = host.modelItem;
-  host.modelItem = [this, frame](const char* section, const char* text) {
-    messageLine(section, text);
-    if (frame) frame(section, text);
-  };
+  if (!host.modelItem) host.modelItem = [this](const char* section, const char* text) { messageLine(section, text); };
   return host;
+}
+
+bool CQorn5View::listsMessagesOnly() const {
+  return sheet_->activePage() == sheet_->simulationPage() || weatherDialog_;
 }
 
 void CQorn5View::messageLine(const char* section, const char* text) {
@@ -172,13 +173,17 @@ void CQorn5View::messageLine(const char* section, const char* text) {
 CModelListDlg* CQorn5View::modelList() const { return modelList_; }
 
 void CQorn5View::OnModelList() {
+  if (sheet_->host().showModelList) {
+    sheet_->host().showModelList();
+    return;
+  }
   if (!modelList_) {
     ModelListHost h;
     const SimulationHost& host = sheet_->host();
     h.model = [this] { return sheet_->model(); };
     h.project = [this] { return sheet_->host().project ? sheet_->host().project() : ProjectOf(sheet_->model()); };
     h.databasePath = host.databasePath;
-    h.messagesOnly = [this] { return sheet_->activePage() == sheet_->simulationPage() || weatherDialog_; };
+    h.messagesOnly = [this] { return listsMessagesOnly(); };
     modelList_ = new CModelListDlg(h, this);
     modelList_->setAttribute(Qt::WA_DeleteOnClose);
     modelList_->setWindowFlag(Qt::Window);

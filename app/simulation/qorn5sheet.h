@@ -130,6 +130,8 @@ class CQorn5View : public QWidget {
   // The model list over the model; while the run is shown it only collects the run's messages.
   void OnModelList();
   CModelListDlg* modelList() const;
+  // Filling the model list only empties it now (the run is shown or a weather conversion open).
+  bool listsMessagesOnly() const;
   // The commands' enabled state after a page change or a run.
   void updateCommands();
   const std::vector<QAction*>& commands() const { return commands_; }

@@ -24,6 +24,7 @@ struct SimulationHost {
   plat::WindowHandle mainWindow = 0;
   std::function<void(const QString&)> statusText;                // the frame's status bar
   std::function<void(const char* section, const char* text)> modelItem;  // the message list
+  std::function<void()> showModelList;  // the frame's model list; unset: the view's own
   std::function<void(bool running)> running;                     // the frame's run-time tool buttons
   std::function<ZanProject*()> project;                          // the model's project record, made when missing
   std::function<void()> modified;                                // the project changed (options, parameter lists)

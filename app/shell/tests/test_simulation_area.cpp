@@ -9,6 +9,7 @@
 #include "commands.h"
 #include "document.h"
 #include "mainframe.h"
+#include "modellist.h"
 #include "qorn5sheet.h"
 #include "vexoui/questions.h"
 
@@ -33,6 +34,18 @@ TEST(SimulationArea, TheSimulationCommandShowsTheSheetOverTheProject) {
   for (QAction* a : frame->modeMenu(2)->actions()) names << a->objectName();
   for (const char* n : {"exportQo3", "exportGeometry", "exportTable", "print", "modelList", "engineOptions"})
     EXPECT_TRUE(names.contains(QString::fromLatin1(n))) << n;
+  // The run's lines reach the frame's model list, which only collects them while the run is shown.
+  vexo::CQorn5PropertySheet* sheet = view->sheet();
+  ASSERT_TRUE(sheet->setActivePage(sheet->simulationIndex()));
+  sheet->host().modelItem("Simulation", "PrepareModel");
+  ASSERT_NE(frame->modelList(), nullptr);
+  EXPECT_EQ(frame->modelList()->rows(), 1);
+  view->OnModelList();
+  EXPECT_EQ(view->modelList(), nullptr);  // one list: the frame's
+  EXPECT_EQ(frame->modelList()->rows(), 0);
+  sheet->setActivePage(0);
+  view->OnModelList();
+  EXPECT_GT(frame->modelList()->rows(), 100);
   app.document()->SetModifiedFlag(false);
 }
 
