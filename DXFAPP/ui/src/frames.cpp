@@ -190,9 +190,11 @@ DxfView* ChildFrame::view(int i) const { return qobject_cast<DxfView*>(splitter_
 
 DxfView* ChildFrame::activeView() const {
   for (int i = 0; i < paneCount(); ++i)
-    if (view(i)->hasFocus() || view(i)->viewport()->hasFocus()) return view(i);
+    if (view(i) == lastActive_) return view(i);
   return paneCount() ? view(0) : nullptr;
 }
+
+void ChildFrame::SetActiveView(DxfView* v) { lastActive_ = v; }
 
 void ChildFrame::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
@@ -289,6 +291,8 @@ std::vector<std::pair<QString, int>> ChildFrame::PopupEntries(DxfView* v, QPoint
 }
 
 void ChildFrame::ContextMenu(DxfView* v, QPoint device, QPoint logical) {
+  // The commands of the menu work on the pane that was clicked.
+  SetActiveView(v);
   for (FrameNode& n : nodes)
     if (n.point && n.region.contains(logical)) {
       NodeDialog dialog(&n, this);

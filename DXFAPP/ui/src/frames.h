@@ -69,8 +69,9 @@ class ChildFrame : public QWidget, public vui::CommandTarget {
   DxfDoc* document() const { return doc_.get(); }
   std::shared_ptr<DxfDoc> sharedDocument() const { return doc_; }
   QSplitter* splitter() const { return splitter_; }
-  // The pane that has the focus last, or the first.
+  // The pane that had the focus or a click last, or the first.
   DxfView* activeView() const;
+  void SetActiveView(DxfView* v);
   DxfView* view(int i) const;
   int paneCount() const;
   // Splits into a drawing view and a model view (a second pane is the model view).
@@ -113,6 +114,7 @@ class ChildFrame : public QWidget, public vui::CommandTarget {
   MainFrame* main_;
   QSplitter* splitter_;
   bool initialised_ = false;
+  QPointer<DxfView> lastActive_;
 };
 
 class MainFrame : public QMainWindow, public vui::CommandTarget {

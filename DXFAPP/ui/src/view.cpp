@@ -344,7 +344,13 @@ void DxfView::ClickAt(QPoint l, bool ctrl) {
   viewport()->update();
 }
 
+void DxfView::focusInEvent(QFocusEvent* e) {
+  QAbstractScrollArea::focusInEvent(e);
+  frame_->SetActiveView(this);
+}
+
 void DxfView::mousePressEvent(QMouseEvent* e) {
+  frame_->SetActiveView(this);
   if (e->button() != Qt::LeftButton) return;
   const QPoint l = logicalOf(e->position().toPoint());
   for (FrameNode& n : frame_->nodes)

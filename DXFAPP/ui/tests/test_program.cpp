@@ -292,6 +292,11 @@ TEST(PlanView, PopupsTakeTheToolTips) {
   EXPECT_EQ(child->view(1)->mode(), DxfView::kModelView);
   entries = child->PopupEntries(child->view(1), QPoint(0, 0));
   EXPECT_EQ(entries.front().first, QStringLiteral("Make Space (Ctrl+E)"));
+  // Commands work on the pane clicked last.
+  for (int pane : {1, 0, 1}) {
+    QTest::mouseClick(child->view(pane)->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(3, 3));
+    EXPECT_EQ(child->activeView(), child->view(pane));
+  }
 }
 
 TEST(FilterSheet, AllExcludesTheViews) {
