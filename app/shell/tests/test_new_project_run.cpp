@@ -23,6 +23,7 @@
 #include "platform/run_program.h"
 #include "shell_test_util.h"
 #include "vexoui/questions.h"
+#include "../../editor/ui/tests/dialog_answers.h"
 #include "wizard.h"
 #include "zanmdl/entities.h"
 
@@ -30,21 +31,8 @@ namespace {
 
 using namespace shelltest;
 
-// Answers the next modal dialog: `fill` works in it, then it is accepted.
-void AnswerDialog(std::function<void(QDialog*)> fill) {
-  QTimer::singleShot(0, [fill] {
-    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-    ASSERT_TRUE(dialog);
-    fill(dialog);
-    dialog->accept();
-  });
-}
-
-void Type(QDialog* d, const char* field, const QString& text) {
-  auto* e = d->findChild<QLineEdit*>(field);
-  ASSERT_TRUE(e) << field;
-  e->setText(text);
-}
+using dialogtest::AnswerDialog;
+using dialogtest::Type;
 
 void Focus(QWidget* w) {
   QFocusEvent in(QEvent::FocusIn, Qt::MouseFocusReason);

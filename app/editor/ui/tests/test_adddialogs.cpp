@@ -13,25 +13,13 @@
 #include "../../tests/editor_test_util.h"
 #include "adddialogs.h"
 #include "vexoui/questions.h"
+#include "dialog_answers.h"
 
 namespace vexo {
 namespace {
 
-// Answers the next modal dialog: `fill` types into it, then it is accepted.
-void AnswerDialog(std::function<void(QDialog*)> fill) {
-  QTimer::singleShot(0, [fill] {
-    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-    ASSERT_TRUE(dialog);
-    fill(dialog);
-    dialog->accept();
-  });
-}
-
-void Type(QDialog* d, const char* field, const QString& text) {
-  auto* e = d->findChild<QLineEdit*>(field);
-  ASSERT_TRUE(e) << field;
-  e->setText(text);
-}
+using dialogtest::AnswerDialog;
+using dialogtest::Type;
 
 TEST(AddDialogs, ABuildingTwoRoomsAndAWindowThroughTheDialogs) {
   auto model = std::make_unique<ZanTotalModel>();
