@@ -85,6 +85,17 @@ TEST(CAVIFile, RecordsStampedFramesOfTheFirstSize) {
   };
   EXPECT_GT(dark(10, 10, 80, 30), 5);
   EXPECT_EQ(dark(width - 40, height - 30, width, height), 0);
+
+  // A video player's reader sees the recording as it was made.
+  const char* probe = "/usr/bin/ffprobe";
+  if (!fs::exists(probe)) GTEST_SKIP() << "ffprobe is not installed";
+  ASSERT_EQ(plat::testing::RunProgram(probe, {"-v", "error", "-select_streams", "v:0", "-show_entries",
+                                              "stream=width,height,nb_frames", "-of", "default=noprint_wrappers=1",
+                                              (dir / "sun.avi").string()},
+                                      dir),
+            0);
+  EXPECT_EQ(plat::testing::ReadText(dir / "stdout.txt"),
+            "width=" + std::to_string(width) + "\nheight=" + std::to_string(height) + "\nnb_frames=21\n");
 }
 
 TEST(CAVIFile, ViewingClosesTheRecordingAndOpensTheChosenFile) {
