@@ -214,11 +214,13 @@ void CFotraDlg::BuildRows() {
   set(0, 0, QString::asprintf(" %d", period_.startYear));
   set(0, 1, QStringLiteral("Total"));
   for (int i = 0; i < arrays; ++i) set(0, i + 2, QString::fromStdString(model_->ArrayName(i)));
+  for (int c = 1; c < arrays + 2; ++c) grid_->item(0, c)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
   for (int m = 0; m < values_.months; ++m)
     set(m + 1, 0, QString::fromLatin1(Calendar::MonthName((period_.startMonth - 1 + m) % 12 + 1)));
   set(values_.months + 1, 0, QStringLiteral("Sum (kWh)"));
-  grid_->resizeColumnsToContents();
-  grid_->horizontalHeader()->setStretchLastSection(true);
+  // Month names as wide as they need, the production columns sharing the rest.
+  grid_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+  grid_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
 }
 
 void CFotraDlg::OnStart() {
@@ -292,7 +294,6 @@ void CFotraDlg::Simulate(int steps) {
         return true;
       },
       log.get());
-  grid_->resizeColumnsToContents();
   progress_->setValue(0);
   if (log) log->Close();
   QApplication::restoreOverrideCursor();
