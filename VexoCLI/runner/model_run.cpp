@@ -13,6 +13,7 @@
 #include "platform/text.h"
 #include "zanmdl/calendar.h"
 #include "zanmdl/entities.h"
+#include "zanmdl/weather.h"
 
 namespace vexorun {
 
@@ -138,21 +139,15 @@ bool ModelRun::InitializeBuildings(bool report) {
     b->Initialize();
     if (!b->HasThermalZones() || b->HasThermalZones()->GetMemberCount() == 0) continue;
     if (Site* site = b->LocatedOnSite()) {
-      std::string stored = site->WeatherFile().c_str();
-      if (settings_.weatherBesideModel && !stored.empty() && !plat::PathFromText(stored).is_absolute()) {
-        const std::filesystem::path beside = plat::PathFromText(model_->Name()).parent_path() / plat::PathFromText(stored);
-        stored = plat::TextFromPath(beside);
-        site->WeatherFile(stored.c_str());
-      }
-      if (!ReadablePath(plat::PathFromText(stored))) {
-        const plat::PathParts parts = plat::SplitPath(stored);
-        const std::filesystem::path climate = plat::ProgramDir() / "Climate" / plat::PathFromText(parts.name + parts.extension);
-        if (settings_.climateFolder && !(parts.name + parts.extension).empty() && ReadablePath(climate)) {
-          site->WeatherFile(plat::TextFromPath(climate).c_str());
-        } else {
-          line(plat::Format(text::kNoWeather, stored.c_str()));
-          found = false;
-        }
+      const std::string stored = site->WeatherFile().c_str();
+      std::string tried;
+      const std::string path =
+          FindWeatherFile(stored, model_->Name(), settings_.weatherBesideModel, settings_.climateFolder, &tried);
+      if (!path.empty()) {
+        if (path != stored) site->WeatherFile(path.c_str());
+      } else {
+        line(plat::Format(text::kNoWeather, tried.c_str()));
+        found = false;
       }
     } else if (b == current) {
       line(text::kNoSite);

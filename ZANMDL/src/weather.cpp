@@ -8,8 +8,11 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
+#include "platform/files.h"
 #include "platform/text.h"
 #include "zanmdl/calendar.h"
 #include "zanmdl/entities.h"
@@ -60,6 +63,28 @@ std::string Name(const unsigned char* p, size_t n) {
 }
 
 }  // namespace
+
+std::string FindWeatherFile(const std::string& stored, const std::string& modelPath, bool besideModel,
+                            bool climateFolder, std::string* tried) {
+  namespace fs = std::filesystem;
+  // A FIFO or device would keep the open waiting; a folder reads nothing.
+  auto readable = [](const fs::path& path) {
+    if (plat::IsSpecialFile(path)) return false;
+    std::ifstream in(path, std::ios::binary);
+    return in.good();
+  };
+  std::string path = stored;
+  if (besideModel && !stored.empty() && !plat::PathFromText(stored).is_absolute())
+    path = plat::TextFromPath(plat::PathFromText(modelPath).parent_path() / plat::PathFromText(stored));
+  if (tried) *tried = path;
+  if (stored.empty()) return {};
+  if (readable(plat::PathFromText(path))) return path;
+  const plat::PathParts parts = plat::SplitPath(stored);
+  const std::string name = parts.name + parts.extension;
+  if (!climateFolder || name.empty()) return {};
+  const fs::path climate = plat::ProgramDir() / "Climate" / plat::PathFromText(name);
+  return readable(climate) ? plat::TextFromPath(climate) : std::string();
+}
 
 const double Weather::terrain[4][2] = {{0.68, 0.17}, {0.52, 0.20}, {0.35, 0.25}, {0.21, 0.33}};
 

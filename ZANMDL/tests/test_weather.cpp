@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/text.h"
 #include "weather_writer.h"
 #include "zanmdl/calendar.h"
 #include "zanmdl/entities.h"
@@ -341,6 +342,39 @@ TEST_F(WeatherFile, UnsortedKeysEndTheSearch) {
     int r = w.Search(d, &cal);
     EXPECT_TRUE(r >= -4 && r < 40);
   }
+}
+
+// Where a project's weather file is read from: the path as stored, beside the model, or the
+// file of that name in the program's climate folder; never a folder, never an empty name.
+TEST_F(WeatherFile, FoundAsStoredBesideTheModelOrInTheClimateFolder) {
+  const std::string stored = Write("own.dry", Header(0), zanfix::PatternDays(1, 1, 2, false));
+  const std::string model = Path("house.zan");
+  const fs::path climate = plat::ProgramDir() / "Climate";
+  fs::create_directories(climate);
+  const std::string climateName = "found-" + std::to_string(::getpid()) + ".dry";
+  fs::copy_file(stored, climate / climateName, fs::copy_options::overwrite_existing);
+  fs::create_directories(dir_ / "folder.dry");
+  struct Case {
+    std::string stored;
+    bool beside, climateFolder;
+    std::string found, tried;
+  } cases[] = {
+      {stored, false, false, stored, stored},
+      {stored, true, false, stored, stored},  // an absolute path stays as it is
+      {"own.dry", true, false, Path("own.dry"), Path("own.dry")},
+      {"sub/own.dry", true, true, "", Path("sub/own.dry")},
+      {climateName, false, true, (climate / climateName).string(), climateName},
+      {climateName, false, false, "", climateName},
+      {"nowhere/" + climateName, true, true, (climate / climateName).string(), Path("nowhere/" + climateName)},
+      {Path("folder.dry"), false, true, "", Path("folder.dry")},
+      {"", true, true, "", ""},
+  };
+  for (const Case& c : cases) {
+    std::string tried;
+    EXPECT_EQ(FindWeatherFile(c.stored, model, c.beside, c.climateFolder, &tried), c.found) << c.stored;
+    EXPECT_EQ(tried, c.tried) << c.stored;
+  }
+  fs::remove(climate / climateName);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "zanmdl/api.h"
 
@@ -8,6 +9,13 @@ class Location;
 class Calendar;
 class Sun;
 class Vector3d;
+
+// Where a site's weather file is read from: the stored path when it names a readable file;
+// a relative one beside the model when `besideModel`; else, when `climateFolder`, the file of
+// that name in the program's "Climate" folder. Empty when none is readable; `tried` then holds
+// the path the file was looked for first.
+ZANMDL_API std::string FindWeatherFile(const std::string& stored, const std::string& modelPath, bool besideModel,
+                                       bool climateFolder, std::string* tried = nullptr);
 
 // One hourly record of a day record, read in place (little-endian fields; the wind direction,
 // the wind speed in 0.1 m/s and the pressure exist only in the longer kinds).

@@ -66,7 +66,9 @@ CSiteProperty::CSiteProperty(Site* site, const PropertyContext& context)
   {
     // Only to learn the file's kind.
     Weather weather(site);
-    weather.Open(nullptr);
+    const std::string path = FindWeatherFile(site->WeatherFile().c_str(), site->Model() ? site->Model()->Name() : "",
+                                             false, true);
+    if (!path.empty()) weather.Open(nullptr, path.c_str());
     kind_->setText(QString::fromLatin1(weather.Type()));
     weather.Close();
   }

@@ -197,7 +197,9 @@ void COmbrixView::BuildModel() {
   model->groundReflectance = site->ReflRad();
   model->site = site;
   model->weather.SetSite(site);
-  model->weather.Open(site->HasLocation(), nullptr);
+  // Found as a run finds it: a bare name stands for the file in the program's climate folder.
+  const std::string weatherPath = FindWeatherFile(site->WeatherFile().c_str(), m->Name(), false, true);
+  if (!weatherPath.empty()) model->weather.Open(site->HasLocation(), weatherPath.c_str());
   if (site->HasLocation()) {
     model->sun.Locate(site->HasLocation(), 2002);
   } else {

@@ -347,6 +347,24 @@ TEST(Drawing, NightBackgroundAndTheColoursOfTheResults) {
   EXPECT_TRUE(FilledWith(noon.primitives(), QColor(204, 204, 204))) << "the sunlit window";
 }
 
+TEST(Weather, ABareNameIsTheFileInTheProgramsClimateFolderAsForARun) {
+  Project p;
+  p.w.project.building->LocatedOnSite()->WeatherFile("Synthetic.dxy");
+  if (!std::filesystem::exists(plat::ProgramDir() / "Climate" / "Synthetic.dxy"))
+    GTEST_SKIP() << "no weather year beside the programs";
+  COmbrixView view(p.Host());
+  ASSERT_TRUE(view.model());
+  view.ShowDay(172, 12.0);
+  EXPECT_TRUE(view.model()->weatherAvailable);
+  XHole* window = nullptr;
+  for (XRoom* R : view.model()->Rooms())
+    for (XFaceSide* S : R->faceSides)
+      for (XHole* H : S->holes)
+        if (H->element == p.w.window) window = H;
+  ASSERT_TRUE(window);
+  EXPECT_GT(window->direct + window->diffuse, 0) << "a south window at noon in June has light";
+}
+
 TEST(ToolTips, ShownWhenTwoHitTestsAgreeWithIrradianceOnlyOverASunlitOpening) {
   Project p;
   COmbrixView view(p.Host());
