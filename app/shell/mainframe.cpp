@@ -328,6 +328,9 @@ void CSplitterFrame::buildClient() {
     r.high = Vector(v.max.x, v.max.y, v.max.z);
     return r;
   };
+  // The report opens with the desktop's viewer, the energy-frame program with its file.
+  exportHost.open = [](const QString& path) { StartProgram(QStringLiteral("xdg-open"), {path}); };
+  exportHost.start = [](const QString& program, const QStringList& args) { return StartProgram(program, args); };
   exports_ = std::make_unique<ExportCommands>(exportHost);
   PlanViews::AddScreens();
   AddLifeCycleScreen();
