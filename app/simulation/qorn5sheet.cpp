@@ -206,8 +206,8 @@ void CQorn5View::updateCommands() {
 CQorn5View::~CQorn5View() = default;
 
 bool CQorn5View::canPrint() const {
-  return sheet_->activePage() == sheet_->tablePage() ||
-         (sheet_->activePage() == sheet_->balancePage() && sheet_->balancePage()->hasTable());
+  // The balance page prints its table, or the header alone while it shows none.
+  return sheet_->activePage() == sheet_->tablePage() || sheet_->activePage() == sheet_->balancePage();
 }
 bool CQorn5View::canExportTable() const {
   return sheet_->activePage() == sheet_->tablePage() || sheet_->activePage() == sheet_->balancePage();

@@ -216,6 +216,11 @@ TEST(SimulationView, AMonthOfTheExampleFromTheSimulationPage) {
   EXPECT_FALSE(Child<QComboBox>(balance, "years")->isEnabled());
   ASSERT_EQ(balance->tableList()->count(), 11);  // ten zones and the building
   EXPECT_EQ(balance->tableList()->currentData().toInt(), -1);
+  for (QAction* a : view.commands()) {
+    if (a->objectName() == QLatin1String("print")) {
+      EXPECT_TRUE(a->isEnabled());
+    }
+  }
   Choose(Child<QComboBox>(balance, "period"), QStringLiteral("Month"));
   const ResultGrid& b = balance->grid()->table();
   ASSERT_EQ(b.Text(1, 0), "qHeating");
