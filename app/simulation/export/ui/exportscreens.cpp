@@ -9,6 +9,7 @@
 #include "platform/text.h"
 #include "vexoui/screens.h"
 #include "zanmdl/entities.h"
+#include "zanmdl/weather.h"
 
 namespace vexo {
 namespace {
@@ -94,10 +95,7 @@ QWidget* PvAfterRun(ZanTotalModel* open, QWidget* main) {
     if (m->Read(true) != 0 || m->IsEmpty()) return nullptr;
   }
   Building* b = m->CurBuilding();
-  Building* shown = open->CurBuilding();
-  if (!b || !b->LocatedOnSite() || !shown || !shown->LocatedOnSite()) return nullptr;
-  // The weather file as the open project found it.
-  b->LocatedOnSite()->weather_file = shown->LocatedOnSite()->WeatherFile().c_str();
+  if (!b || !b->LocatedOnSite()) return nullptr;
   b->Initialize();
   AddRoofArray(m, b);
   Site* site = b->LocatedOnSite();
@@ -108,12 +106,9 @@ QWidget* PvAfterRun(ZanTotalModel* open, QWidget* main) {
   sun.groundReflectance = site->ReflRad();
   sun.site = site;
   sun.weather.SetSite(site);
-  if (sun.weather.Open(site->HasLocation(), nullptr) < 0) {
-    // A bare file name: the climate folder beside the program, as the model tree finds it.
-    const std::string name = plat::SplitPath(site->WeatherFile().c_str()).name + plat::SplitPath(site->WeatherFile().c_str()).extension;
-    const std::string beside = (plat::ProgramDir() / "Climate" / name).string();
-    sun.weather.Open(site->HasLocation(), beside.c_str());
-  }
+  // Found as a run finds it: a bare name stands for the file in the program's climate folder.
+  const std::string weather = FindWeatherFile(site->WeatherFile().c_str(), m->Name(), false, true);
+  if (!weather.empty()) sun.weather.Open(site->HasLocation(), weather.c_str());
   if (site->HasLocation()) sun.sun.Locate(site->HasLocation(), 2002);
   sun.Build(b);
   auto* dlg = new CFotraDlg(&sun, main);
