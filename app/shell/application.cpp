@@ -37,6 +37,7 @@
 #include "simscreens.h"
 #include "ombrix_view.h"
 #include "vexoui/messages.h"
+#include "vexoui/printing.h"
 #include "vexoui/questions.h"
 #include "vexoui/screens.h"
 #include "lumetui/window.h"
@@ -356,7 +357,7 @@ bool CZanApp::updateCommand(int id, vui::CommandState& state) {
   }
   return id == ID_APP_ABOUT || id == ID_APP_EXIT || id == ID_FILE_OPEN || id == ID_FILE_BROWSE ||
          id == ID_APP_SETUP || id == ID_CHECK_UPDATE || id == ID_OPEN_DATABASE || id == ID_DAYLIGHT ||
-         id == ID_REGISTER;
+         id == ID_REGISTER || id == ID_FILE_PRINT_SETUP;
 }
 
 bool CZanApp::runCommand(int id) {
@@ -368,6 +369,9 @@ bool CZanApp::runCommand(int id) {
     }
     case ID_FILE_NEW:
       if (doc_->SaveModified()) doc_->OnNewDocument();
+      return true;
+    case ID_FILE_PRINT_SETUP:
+      vui::PrintSetup(frame_.get());
       return true;
     case ID_FILE_OPEN: {
       vui::FileDialogSpec fd;

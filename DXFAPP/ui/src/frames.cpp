@@ -24,6 +24,7 @@
 #include "dialogs.h"
 #include "document.h"
 #include "vexoui/glyphs.h"
+#include "vexoui/printing.h"
 #include "vexoui/questions.h"
 #include "view.h"
 
@@ -390,7 +391,7 @@ bool ChildFrame::runCommand(int id) {
     case kCmdPrint:
     case kCmdPrintPreview: {
       if (!v) return false;
-      QPrinter printer;
+      QPrinter& printer = vui::ProgramPrinter();
       auto paint = [v](QPrinter* pr) {
         QPainter p(pr);
         const vui::Mapping m = v->mapping(*pr);
@@ -640,12 +641,9 @@ bool MainFrame::runCommand(int id) {
       const QString path = vui::AskFileName(this, fd);
       return !path.isEmpty() && OpenFile(path);
     }
-    case kCmdPrintSetup: {
-      QPrinter printer;
-      QPrintDialog dialog(&printer, this);
-      dialog.exec();
+    case kCmdPrintSetup:
+      vui::PrintSetup(this);
       return true;
-    }
     case kCmdExit:
       close();
       return true;

@@ -19,6 +19,7 @@
 #include "planview.h"
 #include "platform/settings.h"
 #include "platform/text.h"
+#include "vexoui/printing.h"
 #include "vexoui/questions.h"
 
 namespace vexo {
@@ -35,19 +36,19 @@ void PrintPane(PlanViews& views, int kind, QPrinter& printer) {
 void CZanView::printOn(QPrinter& printer) { PrintPane(views_, kind_, printer); }
 
 void CZanView::OnFilePrint() {
-  QPrinter printer(QPrinter::HighResolution);
+  QPrinter& printer = vui::ProgramPrinter();
   QPrintDialog dialog(&printer, this);
   dialog.setMinMax(1, 1);
   if (dialog.exec() == QDialog::Accepted) printOn(printer);
 }
 
 void CZanView::OnFilePrintDirect() {
-  QPrinter printer(QPrinter::HighResolution);
+  QPrinter& printer = vui::ProgramPrinter();
   printOn(printer);
 }
 
 void CZanView::OnFilePrintPreview() {
-  QPrinter printer(QPrinter::HighResolution);
+  QPrinter& printer = vui::ProgramPrinter();
   QPrintPreviewDialog preview(&printer, this);
   preview.setObjectName(QStringLiteral("printPreview"));
   connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* p) { printOn(*p); });

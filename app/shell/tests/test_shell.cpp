@@ -3,9 +3,13 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMenuBar>
+#include <QPageLayout>
+#include <QPrinter>
+#include <QRadioButton>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -16,6 +20,7 @@
 #include "mainframe.h"
 #include "vexoui/clock.h"
 #include "vexoui/glyphs.h"
+#include "vexoui/printing.h"
 #include "vexoui/splitter.h"
 
 namespace {
@@ -105,7 +110,7 @@ TEST(MainFrame, StatusBarClockFollowsTheClock) {
   EXPECT_EQ(s.clock.timerCount(), 0);
 }
 
-TEST(MainFrame, CommandsAreRoutedAndUnbuiltOnesDisabled) {
+TEST(MainFrame, CommandsAreRoutedToTheirTargets) {
   Shell s;
   vui::Commands& commands = s.app->commands();
   QAction* statusBar = commands.action(vexo::ID_VIEW_STATUS_BAR);
@@ -120,8 +125,22 @@ TEST(MainFrame, CommandsAreRoutedAndUnbuiltOnesDisabled) {
   EXPECT_TRUE(commands.action(vexo::ID_APP_ABOUT)->isEnabled());
   EXPECT_TRUE(commands.action(vexo::ID_ZOOM_IN)->isEnabled());  // the plan views handle it
   EXPECT_TRUE(commands.action(vexo::ID_EXPAND_VIEW)->isEnabled());  // the frame's view commands
-  EXPECT_FALSE(commands.action(vexo::ID_FILE_PRINT_SETUP)->isEnabled());  // no target handles it yet
-  EXPECT_FALSE(commands.run(vexo::ID_FILE_PRINT_SETUP));
+  // Print Setup chooses the page of the program's printer, which later prints use.
+  EXPECT_TRUE(commands.action(vexo::ID_FILE_PRINT_SETUP)->isEnabled());
+  const QPageLayout::Orientation before = vui::ProgramPrinter().pageLayout().orientation();
+  const QPageLayout::Orientation turned =
+      before == QPageLayout::Portrait ? QPageLayout::Landscape : QPageLayout::Portrait;
+  QTimer::singleShot(0, [turned] {
+    auto* setup = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    ASSERT_TRUE(setup);
+    EXPECT_EQ(setup->objectName(), "printSetup");
+    auto* choice = setup->findChild<QRadioButton*>(turned == QPageLayout::Landscape ? "landscape" : "portrait");
+    ASSERT_TRUE(choice);
+    choice->click();
+    setup->accept();
+  });
+  EXPECT_TRUE(commands.run(vexo::ID_FILE_PRINT_SETUP));
+  EXPECT_EQ(vui::ProgramPrinter().pageLayout().orientation(), turned);
   commands.action(vexo::ID_APP_EXIT)->trigger();
   EXPECT_FALSE(s.frame().isVisible());
 }

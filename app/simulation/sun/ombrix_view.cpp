@@ -30,6 +30,7 @@
 #include "platform/text.h"
 #include "sun_export.h"
 #include "vexoui/messages.h"
+#include "vexoui/printing.h"
 #include "vexoui/questions.h"
 #include "vexoui/screens.h"
 #include "zanmdl/entities.h"
@@ -817,7 +818,7 @@ void COmbrixView::OnFotra() {
 // ---- Printing ------------------------------------------------------------------------------
 
 void COmbrixView::OnPrint() {
-  QPrinter printer;
+  QPrinter& printer = vui::ProgramPrinter();
   QPrintDialog dialog(&printer, this);
   if (dialog.exec() != QDialog::Accepted) return;
   QPainter painter(&printer);
@@ -826,7 +827,7 @@ void COmbrixView::OnPrint() {
 }
 
 void COmbrixView::OnPrintPreview() {
-  QPrinter printer;
+  QPrinter& printer = vui::ProgramPrinter();
   QPrintPreviewDialog preview(&printer, this);
   connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* p) {
     QPainter painter(p);
