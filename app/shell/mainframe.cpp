@@ -304,7 +304,7 @@ void CSplitterFrame::buildClient() {
   };
   views_->treeActive = [this] { return tree_->IsActiveView(); };
   // The plan view's commands that add, split and delete, with their dialogs.
-  edits_ = new AddCommandsTarget(*this, [this] { return EditorHooks(); }, this);
+  edits_ = std::make_unique<AddCommandsTarget>(*this, [this] { return EditorHooks(); }, this);
   edits_->planViewActive = [this] { return !tree_->IsActiveView(); };
   edits_->refPoint = [this] {
     const plan::Point& p = views_->state().marker[plan::kRefPoint];

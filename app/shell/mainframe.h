@@ -205,7 +205,7 @@ class CSplitterFrame : public QMainWindow, public EditorFrame, public vui::Comma
   QSplitter* splitter_ = nullptr;
   ObjectSelection* selection_ = nullptr;
   ModelTree* tree_ = nullptr;
-  AddCommandsTarget* edits_ = nullptr;
+  std::unique_ptr<AddCommandsTarget> edits_;
   std::unique_ptr<ExportCommands> exports_;  // the export and documentation commands
   QWidget* areas_[3] = {};
   QMenu* file_menu_ = nullptr;
