@@ -30,6 +30,7 @@
 #include "weather_dialogs.h"
 #include "zandb5/import.h"
 #include "zandb5/zandb.h"
+#include "vexoui/printing.h"
 #include "vexoui/questions.h"
 #include "zanmdl/entities.h"
 
@@ -362,7 +363,7 @@ bool CQorn5View::PrintTo(QPrinter& printer) {
 
 void CQorn5View::OnPrintPreview() {
   if (!canPrint()) return;
-  QPrinter printer(QPrinter::HighResolution);
+  QPrinter& printer = vui::ProgramPrinter();
   QPrintPreviewDialog preview(&printer, this);
   connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* p) { PrintTo(*p); });
   preview.exec();
@@ -370,7 +371,7 @@ void CQorn5View::OnPrintPreview() {
 
 void CQorn5View::OnPrint() {
   if (!canPrint()) return;
-  QPrinter printer(QPrinter::HighResolution);
+  QPrinter& printer = vui::ProgramPrinter();
   QPrintDialog dialog(&printer, this);
   if (dialog.exec() == QDialog::Accepted) PrintTo(printer);
 }
