@@ -337,10 +337,10 @@ void CParamPage::OnCopy() {
   const std::string name = plat::Format("Copy of %s", current_->Name().c_str());
   p->Id(name.c_str());
   p->Name(name.c_str());
-  auto* texts = new STEPtextAggr;
+  // A new list comes with its own empty text list.
+  if (!p->Param()) p->Param(new STEPtextAggr);
   for (STEPlist* t = current_->Param() ? current_->Param()->First() : nullptr; t; t = t->next)
-    if (t->value.text) texts->Append(t->value.text);
-  p->Param(texts);
+    if (t->value.text) p->Param()->Append(t->value.text);
   lists_->Prepend(p);
   current_ = p;
   fillNames(false);

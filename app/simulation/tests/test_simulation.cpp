@@ -612,7 +612,7 @@ TEST(MoisturePage, OneEditedLayerFixesTheValuesOfEveryLayer) {
   ASSERT_GE(row, 0);
   Construction* c = m.At(row);
   ConstList* own = m.page->record()->FindConst(c, true);
-  own->Rh(new STEPaggr);
+  own->Rh()->Clear();
   own->Rh()->Append(55.0);
   m.list()->setCurrentRow(row == 0 ? 1 : 0);
   m.list()->setCurrentRow(row);
@@ -638,7 +638,7 @@ TEST(MoisturePage, UseDefaultDropsEveryConstructionsValuesButKeepsTheMarks) {
   MoistureSheet m;
   ASSERT_TRUE(m.Make(true));
   for (int i = 0; i < 3; ++i) {
-    m.page->record()->FindConst(m.At(i), true)->Rh(new STEPaggr);
+    m.page->record()->FindConst(m.At(i), true)->Rh()->Clear();
     m.page->record()->FindConst(m.At(i), false)->Rh()->Append(40.0);
   }
   m.list()->item(2)->setCheckState(Qt::Unchecked);
@@ -654,7 +654,7 @@ TEST(MoisturePage, TheSwitchChangesTheMeaningNotTheValues) {
   MoistureSheet m;
   ASSERT_TRUE(m.Make(true));
   ConstList* own = m.page->record()->FindConst(m.At(0), true);
-  own->Rh(new STEPaggr);
+  own->Rh()->Clear();
   own->Rh()->Append(0.04);
   auto* sw = Child<QCheckBox>(m.page, "rhSwitch");
   EXPECT_TRUE(sw->isChecked());
