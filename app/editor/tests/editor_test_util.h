@@ -14,6 +14,7 @@
 #include "koda/stepio.h"
 #include "editor/editor_frame.h"
 #include "platform/messages.h"
+#include "platform/run_program.h"
 #include "zanmdl/entities.h"
 
 namespace edtest {
@@ -24,9 +25,9 @@ inline void FixedClock(std::tm* out) {
   out->tm_mday = 1;
 }
 
+// A file of the process's own folder, which goes when the process ends.
 inline std::filesystem::path TempPath(const char* name) {
-  auto dir = std::filesystem::temp_directory_path() / ("vexoeditor-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
+  static const std::filesystem::path dir = plat::testing::TestFolder("vexoeditor", "files");
   return dir / name;
 }
 

@@ -15,18 +15,14 @@
 
 #include "application.h"
 #include "mainframe.h"
+#include "platform/run_program.h"
 #include "shellcalls.h"
 
 namespace shelltest {
 
 namespace fs = std::filesystem;
 
-inline fs::path Folder(const char* name) {
-  auto dir = fs::temp_directory_path() / ("vexo-doc-" + std::to_string(::getpid())) / name;
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
-}
+inline fs::path Folder(const char* name) { return plat::testing::TestFolder("vexo-doc", name); }
 
 // The example project in `dir`, with its database beside it as the project records.
 inline fs::path Example(const fs::path& dir) {
