@@ -123,6 +123,12 @@ void GraphSettings::Save() const {
   p.WriteProfileString(kSection, "Ydivision", plat::Format("%lg", ydivision));
 }
 
+void CGraph::showChart(QChart* chart) {
+  QChart* old = view_->chart();
+  view_->setChart(chart);
+  delete old;
+}
+
 // ---- The window ---------------------------------------------------------------------------
 
 CGraph::CGraph(qorn5ui::CResGrid* grid, const QString& modelName, QWidget* parent)
@@ -223,7 +229,7 @@ void CGraph::DrawBalance(const QString& table, const QString& period) {
   }
   chart->setTitle(column_ < 2 ? QStringLiteral("%1 Mean kWh").arg(period)
                               : QStringLiteral("%1 %2 kWh").arg(period, Show(g.Text(0, column_))));
-  view_->setChart(chart);
+  showChart(chart);
   legend(settings_.balanceLegend);
 }
 
@@ -330,7 +336,7 @@ void CGraph::DrawTable(const TableSource& source) {
   QString heading = Show(g.Text(0, 0));
   if (!source.filterName.isEmpty()) heading = QStringLiteral("%1 at time %2").arg(heading, source.filterName);
   chart->setTitle(heading);
-  view_->setChart(chart);
+  showChart(chart);
   legend(settings_.tableLegend);
 }
 

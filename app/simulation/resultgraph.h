@@ -75,6 +75,8 @@ class CGraph : public QDialog {
   void OnStep(bool next);
   void redraw();
   void legend(int position);
+  // The view takes the new chart; the one it showed is the graph's to delete.
+  void showChart(QChart* chart);
   void valueAxis(QValueAxis* axis) const;
 
   qorn5ui::CResGrid* grid_;
