@@ -265,9 +265,7 @@ TEST(EndToEnd, EzdxfPlanOfTwoRoomsRunsAYear) {
   auto* outputs = new ParamList(&model);
   auto* temperatures = new Params(&model);
   temperatures->Name("Temperatures");
-  temperatures->param = new STEPtextAggr;
   for (const char* p : {"ExtTmp([Outdoor])\xB0" "C", "Top(West)\xB0" "C", "Top(East)\xB0" "C"}) temperatures->param->Append(p);
-  outputs->has_params = new STEPaggr;
   outputs->has_params->Append(temperatures);
   auto* glazing = new CompletionElement(&model);
   glazing->Sfb("31.10.02");

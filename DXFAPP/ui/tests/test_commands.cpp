@@ -633,9 +633,7 @@ TEST(EndToEnd, CommandsMakeAPlanThatTheRunnerComputes) {
   auto* outputs = new ParamList(model);
   auto* temperatures = new Params(model);
   temperatures->Name("Temperatures");
-  temperatures->param = new STEPtextAggr;
   for (const char* t : {"ExtTmp([Outdoor])\xB0" "C", "Top(West)\xB0" "C", "Top(East)\xB0" "C"}) temperatures->param->Append(t);
-  outputs->has_params = new STEPaggr;
   outputs->has_params->Append(temperatures);
 
   const fs::path project = p.dir / "two rooms.zan";
