@@ -43,6 +43,7 @@ class RunTest : public ::testing::Test {
     Qorn5SetProfile("Kelvara", "ZanView");
   }
   void Make(const std::vector<zanfix::WeatherDay>& days = zanfix::PatternYear(false), bool window = false) {
+    facade.reset();  // an engine set up before reads its model as it goes
     project = qtest::MakeRunProject(config.Path() / "project", days, window);
     facade = std::make_unique<qorn5>();
     facade->model = project->model.get();
