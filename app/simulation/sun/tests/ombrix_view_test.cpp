@@ -63,6 +63,15 @@ struct Project {
   }
 };
 
+// The view's opening of that window of the model.
+XHole* HoleOf(COmbrixView& view, const void* element) {
+  for (XRoom* R : view.model()->Rooms())
+    for (XFaceSide* S : R->faceSides)
+      for (XHole* H : S->holes)
+        if (H->element == element) return H;
+  return nullptr;
+}
+
 plat::Profile Settings() { return plat::Profile(plat::kMaker, "ZanView"); }
 
 // ---- Time steps ---------------------------------------------------------------------------
@@ -356,11 +365,7 @@ TEST(Weather, ABareNameIsTheFileInTheProgramsClimateFolderAsForARun) {
   ASSERT_TRUE(view.model());
   view.ShowDay(172, 12.0);
   EXPECT_TRUE(view.model()->weatherAvailable);
-  XHole* window = nullptr;
-  for (XRoom* R : view.model()->Rooms())
-    for (XFaceSide* S : R->faceSides)
-      for (XHole* H : S->holes)
-        if (H->element == p.w.window) window = H;
+  XHole* window = HoleOf(view, p.w.window);
   ASSERT_TRUE(window);
   EXPECT_GT(window->direct + window->diffuse, 0) << "a south window at noon in June has light";
 }
@@ -376,11 +381,7 @@ TEST(ToolTips, ShownWhenTwoHitTestsAgreeWithIrradianceOnlyOverASunlitOpening) {
     QPainter painter(&canvas);
     view.Draw(painter, view.rect());
   }
-  XHole* window = nullptr;
-  for (XRoom* R : view.model()->Rooms())
-    for (XFaceSide* S : R->faceSides)
-      for (XHole* H : S->holes)
-        if (H->element == p.w.window) window = H;
+  XHole* window = HoleOf(view, p.w.window);
   ASSERT_TRUE(window);
   XPolygon2D* lit = window->sunlit.First();
   ASSERT_TRUE(lit);
