@@ -89,6 +89,27 @@ void Refine(std::vector<MLayer>& layers, const std::vector<int>& order, bool fro
   }
 }
 
+// Each node's group into the node's state, so that the step walks the nodes alone.
+void UnpackGroups(MoistLayerList& ml, double dt) {
+  int i = 1;
+  for (MoistGroup* g = ml.first; g; g = g->next) {
+    MoistureMaterial* m = g->material;
+    // The curves as built by the material's set-up.
+    g->capFactor = m ? m->density * g->dx / dt : 0.0;
+    for (int j = 0; j < g->count && i < ml.n - 1; ++j, ++i) {
+      MoistNodeState& s = ml.state[static_cast<size_t>(i)];
+      s.sorp = m ? m->sorption : nullptr;
+      s.desorp = m ? m->desorption : nullptr;
+      s.delta = m ? m->delta_rh : nullptr;
+      s.halfDx = 0.5 * g->dx;
+      s.zBefore = j == 0 ? g->Z : 0.0;
+      s.capFactor = g->capFactor;
+      s.rCap = g->capFactor > 0 ? 1.0 / g->capFactor : 0.0;
+    }
+  }
+  ml.unpackedDt = dt;
+}
+
 }  // namespace
 
 // ---- MoistLayerList -------------------------------------------------------------------------
@@ -199,6 +220,7 @@ bool MoistLayerList::Setup(Construction* c, MoistInit* init, TX* nodes) {
   state[0] = end;
   state[static_cast<size_t>(n - 1)] = end;
   g[0] = g[n] = 0;
+  unpackedDt = 0;
   return true;
 }
 
@@ -422,48 +444,38 @@ void SimFace::MoistDist(double dt) {
   }
 
   // 2. Conductances and the hysteresis capacities.
+  if (dt != ml.unpackedDt) UnpackGroups(ml, dt);
   double rPrev = 0;
-  int i = 1;
-  for (MoistGroup* g = ml.first; g; g = g->next) {
-    MoistureMaterial* m = g->material;
-    // The curves as built by the material's set-up, read without a call per node.
-    MoistCurve* sorp = m ? m->sorption : nullptr;
-    MoistCurve* desorp = m ? m->desorption : nullptr;
-    MoistCurve* delta = m ? m->delta_rh : nullptr;
-    g->capFactor = m ? m->density * g->dx / dt : 0.0;
-    const double halfDx = 0.5 * g->dx;
-    for (int j = 0; j < g->count && i < n - 1; ++j, ++i) {
-      MoistNodeState& s = ml.state[static_cast<size_t>(i)];
-      const double phi = ClampPhi(T[i].Pv() * s.rPvsNow);
-      const double dl = delta ? delta->Fx(phi, s.segDelta) : 0.0;
-      const double r = dl > 0 ? halfDx / dl : 1e30;
-      // The resistance for now (and the layer's moisture resistance in the flows' place,
-      // unused until step 8): the conductances' divisions follow in a loop of their own.
-      Kv[i] = r;
-      gl[i] = j == 0 ? g->Z : 0.0;
-      const double l = s.us, mm = s.ud;
-      double fs = 0, v = 0, fd = 0, w = 0;
-      if (sorp) sorp->FxSlope(phi, fs, v, s.segSorp);
-      if (desorp) desorp->FxSlope(phi, fd, w, s.segDesorp);
-      double us = std::max(fs, 1e-4);
-      double ud = std::max(fd, 1e-4);
-      if (std::fabs(ud - us) < 1e-10) ud = 1.001 * us;
-      s.us = us;
-      s.ud = ud;
-      const double span = (mm - l) * (mm - l);
-      double xi;
-      if (span < 1e-24)
-        xi = s.wetting ? v : w;
-      else if (!s.wetting)
-        xi = (0.1 * v * (u[i] - mm) * (u[i] - mm) + w * (u[i] - l) * (u[i] - l)) / span;
-      else
-        xi = (0.1 * w * (u[i] - l) * (u[i] - l) + v * (u[i] - mm) * (u[i] - mm)) / span;
-      if (!(xi >= 1e-5)) xi = 1e-5;
-      s.xi = xi;
-      c[i] = xi * g->capFactor;
-    }
+  for (int i = 1; i < n - 1; ++i) {
+    MoistNodeState& s = ml.state[static_cast<size_t>(i)];
+    const double phi = ClampPhi(T[i].Pv() * s.rPvsNow);
+    const double dl = s.delta ? s.delta->Fx(phi, s.segDelta) : 0.0;
+    // The resistance for now (and the layer's moisture resistance in the flows' place,
+    // unused until step 8): the conductances' divisions follow in a loop of their own.
+    Kv[i] = dl > 0 ? s.halfDx / dl : 1e30;
+    gl[i] = s.zBefore;
+    const double l = s.us, mm = s.ud;
+    double fs = 0, v = 0, fd = 0, w = 0;
+    if (s.sorp) s.sorp->FxSlope(phi, fs, v, s.segSorp);
+    if (s.desorp) s.desorp->FxSlope(phi, fd, w, s.segDesorp);
+    double us = std::max(fs, 1e-4);
+    double ud = std::max(fd, 1e-4);
+    if (std::fabs(ud - us) < 1e-10) ud = 1.001 * us;
+    s.us = us;
+    s.ud = ud;
+    const double span = (mm - l) * (mm - l);
+    double xi;
+    if (span < 1e-24)
+      xi = s.wetting ? v : w;
+    else if (!s.wetting)
+      xi = (0.1 * v * (u[i] - mm) * (u[i] - mm) + w * (u[i] - l) * (u[i] - l)) / span;
+    else
+      xi = (0.1 * w * (u[i] - l) * (u[i] - l) + v * (u[i] - mm) * (u[i] - mm)) / span;
+    if (!(xi >= 1e-5)) xi = 1e-5;
+    s.xi = xi;
+    c[i] = xi * s.capFactor;
   }
-  for (int k = 1; k < i; ++k) {
+  for (int k = 1; k < n - 1; ++k) {
     const double r = Kv[k];
     Kv[k] = 1.0 / (r + rPrev + gl[k]);
     rPrev = r;
@@ -517,20 +529,49 @@ void SimFace::MoistDist(double dt) {
       d[n - 1] += -F / ((T[n - 1].T() + kKelvin) * kRv) * Pa1;
   }
 
-  // 7. Thomas algorithm.
-  double b = di[0];
-  e[0] = up[0] / b;
-  y[0] = d[0] / b;
-  for (int j = 1; j < n; ++j) {
-    b = di[j] - lo[j] * e[j - 1];
-    e[j] = j < n - 1 ? up[j] / b : 0.0;
-    y[j] = (d[j] - lo[j] * y[j - 1]) / b;
+  // 7. The rows eliminated from both ends towards a middle row: the two sweeps do not wait
+  // for each other, so their chains (a division per row) overlap.
+  const int mid = n / 2;
+  {
+    double bf = di[0];
+    e[0] = up[0] / bf;
+    y[0] = d[0] / bf;
+    double bb = di[n - 1];
+    e[n - 1] = lo[n - 1] / bb;
+    y[n - 1] = d[n - 1] / bb;
+    int k = n - 2;
+    for (int j = 1; j < mid; ++j, --k) {
+      bf = di[j] - lo[j] * e[j - 1];
+      e[j] = up[j] / bf;
+      y[j] = (d[j] - lo[j] * y[j - 1]) / bf;
+      bb = di[k] - up[k] * e[k + 1];
+      e[k] = lo[k] / bb;
+      y[k] = (d[k] - up[k] * y[k + 1]) / bb;
+    }
+    for (; k > mid; --k) {
+      bb = di[k] - up[k] * e[k + 1];
+      e[k] = lo[k] / bb;
+      y[k] = (d[k] - up[k] * y[k + 1]) / bb;
+    }
   }
-  double pv = y[n - 1];
-  T[n - 1].Pv(pv);
-  for (int j = n - 2; j >= 0; --j) {
-    pv = y[j] - pv * e[j];
-    T[j].Pv(pv);
+  const double pm = (d[mid] - lo[mid] * y[mid - 1] - up[mid] * y[mid + 1]) /
+                    (di[mid] - lo[mid] * e[mid - 1] - up[mid] * e[mid + 1]);
+  T[mid].Pv(pm);
+  {
+    double pf = pm, pb = pm;
+    int k = mid + 1;
+    for (int j = mid - 1; j >= 0; --j, ++k) {
+      pf = y[j] - pf * e[j];
+      T[j].Pv(pf);
+      if (k < n) {
+        pb = y[k] - pb * e[k];
+        T[k].Pv(pb);
+      }
+    }
+    for (; k < n; ++k) {
+      pb = y[k] - pb * e[k];
+      T[k].Pv(pb);
+    }
   }
 
   // 8. Link flows.
@@ -545,30 +586,23 @@ void SimFace::MoistDist(double dt) {
   }
 
   // 9. Moisture contents.
-  i = 1;
-  for (MoistGroup* g = ml.first; g; g = g->next) {
-    MoistureMaterial* m = g->material;
-    MoistCurve* sorp = m ? m->sorption : nullptr;
-    MoistCurve* desorp = m ? m->desorption : nullptr;
-    const double rCap = g->capFactor > 0 ? 1.0 / g->capFactor : 0.0;
-    for (int j = 0; j < g->count && i < n - 1; ++j, ++i) {
-      double flow = gl[i] - gl[i + 1];
-      if (filt) {
-        const double bf = F / ((T[i].T() + kKelvin) * kRv);
-        flow += F > 0 ? (T[i - 1].Pv() - T[i].Pv()) * bf : -(T[i + 1].Pv() - T[i].Pv()) * bf;
-      }
-      const double du = flow * rCap;
-      u[i] = std::max(u[i] + du, 0.0);
-      MoistNodeState& s = ml.state[static_cast<size_t>(i)];
-      s.wetting = du >= 0;
-      const double pvs = s.pvsNow;
-      double phi = ClampPhi(du / s.xi + T[i].Pv() * s.rPvsNow);
-      const double phiD = ClampPhi(desorp ? desorp->Fy(u[i], s.segDesorpU) : 1.0);
-      const double phiS = ClampPhi(sorp ? sorp->Fy(u[i], s.segSorpU) : 1.0);
-      if (phi < phiD && phiD < 1) phi = phiD;
-      if (phi > phiS && phiS < 1) phi = phiS;
-      T[i].Pv(phi * pvs);
+  for (int i = 1; i < n - 1; ++i) {
+    MoistNodeState& s = ml.state[static_cast<size_t>(i)];
+    double flow = gl[i] - gl[i + 1];
+    if (filt) {
+      const double bf = F / ((T[i].T() + kKelvin) * kRv);
+      flow += F > 0 ? (T[i - 1].Pv() - T[i].Pv()) * bf : -(T[i + 1].Pv() - T[i].Pv()) * bf;
     }
+    const double du = flow * s.rCap;
+    u[i] = std::max(u[i] + du, 0.0);
+    s.wetting = du >= 0;
+    const double pvs = s.pvsNow;
+    double phi = ClampPhi(du / s.xi + T[i].Pv() * s.rPvsNow);
+    const double phiD = ClampPhi(s.desorp ? s.desorp->Fy(u[i], s.segDesorpU) : 1.0);
+    const double phiS = ClampPhi(s.sorp ? s.sorp->Fy(u[i], s.segSorpU) : 1.0);
+    if (phi < phiD && phiD < 1) phi = phiD;
+    if (phi > phiS && phiS < 1) phi = phiS;
+    T[i].Pv(phi * pvs);
   }
   // 10. Surface nodes.
   u[0] = u[1];

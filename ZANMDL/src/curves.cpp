@@ -1,6 +1,8 @@
 // Material curves: insertion-sorted point arrays with bisection look-ups.
 #include "zanmdl/curves.h"
 
+#include <cmath>
+#include <limits>
 #include <new>
 
 #include "zanmdl/entities.h"
@@ -112,6 +114,15 @@ double MoistCurve::Slope(double v) const {
   if (v < x[0]) return dydx[0];
   if (v > x[n]) return dydx[n - 1];
   return dydx[Bisect(x, n, v)];
+}
+
+bool MoistCurve::Seek(const double* a, bool ascending, double v, CurveHint& hint) const {
+  if (!ascending || !(a[0] <= v && v <= a[n])) return false;
+  const int lo = curve_detail::Segment(a, n, v, hint.seg);
+  hint.lo = a[lo];
+  // The last segment holds its end point too.
+  hint.hi = lo == n - 1 ? std::nextafter(a[n], std::numeric_limits<double>::infinity()) : a[lo + 1];
+  return true;
 }
 
 void MoistCurve::FxSlope(double v, double& fx, double& slope) const {

@@ -181,9 +181,10 @@ void Check(const Curve& c, std::initializer_list<Eval> evals) {
       EXPECT_EQ(slope, c.Slope(e.at)) << "at " << e.at;
     }
     // So do the look-ups that start from a kept segment, wherever it points.
-    if constexpr (requires(double f, double s, int seg) { c.FxSlope(0.0, f, s, seg); }) {
+    if constexpr (requires(double f, double s, CurveHint seg) { c.FxSlope(0.0, f, s, seg); }) {
       for (int start : {-3, 0, 1, 2, 40}) {
-        int seg = start;
+        CurveHint seg;
+        seg.seg = start;
         if (e.kind == Eval::Fy) {
           EXPECT_EQ(c.Fy(e.at, seg), c.Fy(e.at)) << "at " << e.at << " from " << start;
         } else {
@@ -191,7 +192,8 @@ void Check(const Curve& c, std::initializer_list<Eval> evals) {
           c.FxSlope(e.at, fx, slope, seg);
           EXPECT_EQ(fx, c.Fx(e.at)) << "at " << e.at << " from " << start;
           EXPECT_EQ(slope, c.Slope(e.at)) << "at " << e.at << " from " << start;
-          seg = start;
+          seg = CurveHint{};
+          seg.seg = start;
           EXPECT_EQ(c.Fx(e.at, seg), c.Fx(e.at)) << "at " << e.at << " from " << start;
         }
       }
@@ -248,7 +250,7 @@ TEST_F(Materials, MoistCurveKeptSegmentsAnswerAsTheSearch) {
   falling.Add(PointList(m, &points, {{0.2, 5}, {0.5, 3}, {0.7, 4}, {0.9, 1}}), false);
   points.Clear();
   for (const MoistCurve* c : {&rising, &falling}) {
-    int segX = 0, segY = 0;
+    CurveHint segX, segY;
     for (int pass = 0; pass < 2; ++pass)
       for (int k = 0; k <= 220; ++k) {
         const double v = pass == 0 ? -0.05 + 0.005 * k : 1.05 - 0.005 * k;
@@ -259,8 +261,12 @@ TEST_F(Materials, MoistCurveKeptSegmentsAnswerAsTheSearch) {
         const double u = 25 * v - 1;
         EXPECT_EQ(c->Fy(u, segY), c->Fy(u)) << u;
       }
+    // From a segment kept at a value in the last one: its end point belongs to it.
     for (double at : {0.2, 0.4, 0.6, 0.95, 1.0}) {
-      int seg = 3;
+      CurveHint seg;
+      seg.seg = 3;
+      EXPECT_EQ(c->Fx(at, seg), c->Fx(at)) << at;
+      c->Fx(0.9, seg);
       EXPECT_EQ(c->Fx(at, seg), c->Fx(at)) << at;
     }
   }

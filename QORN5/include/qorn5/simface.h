@@ -13,6 +13,7 @@
 
 #include "qorn5/cpfactor.h"
 #include "qorn5/simobject.h"
+#include "zanmdl/curves.h"
 
 class Construction;
 class ConstructionMaterial;
@@ -117,9 +118,15 @@ struct MoistNodeState {
   double pvsNow = 0, rPvsNow = 0, rPvsRef = 0;
   double pvsKeptT = std::numeric_limits<double>::quiet_NaN(), pvsKept = 0, rPvsKept = 0;
   PvsTrack pvsTrack;  // the saturation pressure at the node's temperature
-  // Curve segments of the last step, where the next step's look-ups start: permeability,
-  // sorption and desorption by humidity, sorption and desorption by moisture content.
-  int segDelta = 0, segSorp = 0, segDesorp = 0, segSorpU = 0, segDesorpU = 0;
+  // Curve segments of the last step with their bounds, where the next step's look-ups start:
+  // permeability, sorption and desorption by humidity, sorption and desorption by moisture
+  // content.
+  CurveHint segDelta, segSorp, segDesorp, segSorpU, segDesorpU;
+  // The node's group as the step reads it, unpacked at the first step of a step length: its
+  // curves, half thickness, the moisture resistance before it (first node of a layer) and
+  // rho dx / dt with its reciprocal.
+  const MoistCurve *sorp = nullptr, *desorp = nullptr, *delta = nullptr;
+  double halfDx = 0, zBefore = 0, capFactor = 0, rCap = 0;
 };
 
 // Moisture nodes of a construction.
@@ -153,6 +160,7 @@ class QORN5_API MoistLayerList {
   double* g = nullptr;    // n + 1 vapour flows
   std::vector<MoistNodeState> state;
   double* work[4] = {nullptr, nullptr, nullptr, nullptr};
+  double unpackedDt = 0;  // step length the nodes' groups were unpacked for, 0 none
   int n = 2;
   double Z2 = 0;  // resistance of material-less layers after the last material
   Construction* construction = nullptr;

@@ -52,6 +52,13 @@ inline double SegSlope(const double* x, const double* y, int lo) {
 
 }  // namespace curve_detail
 
+// A look-up's segment with the values bounding it, [lo, hi): on an ascending array a value
+// within them has that segment and no other, so it needs no search. Empty until the first.
+struct CurveHint {
+  double lo = 1, hi = 0;
+  int seg = 0;
+};
+
 // Moisture property curve (sorption, desorption, vapour permeability). With the origin option
 // the curve starts at (0, 0) and is extrapolated beyond its last point.
 class ZANMDL_API MoistCurve {
@@ -75,21 +82,20 @@ class ZANMDL_API MoistCurve {
   // Fx and Slope of one value with one search of the segment.
   void FxSlope(double v, double& fx, double& slope) const;
 
-  // The same answers, the segment searched first where `seg` (kept by the caller for one
-  // value that moves little from call to call) says.
-  double Fx(double v, int& seg) const {
-    if (!xAscending || !(x[0] <= v && v <= x[n])) return Fx(v);
-    return curve_detail::LerpSlope(x, y, dydx, curve_detail::Segment(x, n, v, seg), v);
+  // The same answers, the segment taken from `hint` (kept by the caller for one value that
+  // moves little from call to call) while the value lies within it, else searched from there.
+  double Fx(double v, CurveHint& hint) const {
+    if (!(hint.lo <= v && v < hint.hi) && !Seek(x, xAscending, v, hint)) return Fx(v);
+    return curve_detail::LerpSlope(x, y, dydx, hint.seg, v);
   }
-  double Fy(double v, int& seg) const {
-    if (!yAscending || !(y[0] <= v && v <= y[n])) return Fy(v);
-    return curve_detail::LerpSlope(y, x, dxdy, curve_detail::Segment(y, n, v, seg), v);
+  double Fy(double v, CurveHint& hint) const {
+    if (!(hint.lo <= v && v < hint.hi) && !Seek(y, yAscending, v, hint)) return Fy(v);
+    return curve_detail::LerpSlope(y, x, dxdy, hint.seg, v);
   }
-  void FxSlope(double v, double& fx, double& slope, int& seg) const {
-    if (!xAscending || !(x[0] <= v && v <= x[n])) return FxSlope(v, fx, slope);
-    const int lo = curve_detail::Segment(x, n, v, seg);
-    fx = curve_detail::LerpSlope(x, y, dydx, lo, v);
-    slope = dydx[lo];
+  void FxSlope(double v, double& fx, double& slope, CurveHint& hint) const {
+    if (!(hint.lo <= v && v < hint.hi) && !Seek(x, xAscending, v, hint)) return FxSlope(v, fx, slope);
+    fx = curve_detail::LerpSlope(x, y, dydx, hint.seg, v);
+    slope = dydx[hint.seg];
   }
 
  private:
@@ -103,6 +109,10 @@ class ZANMDL_API MoistCurve {
   bool extrapolate = false;
   // At least two segments and every value at or above the one before (no NaN).
   bool xAscending = false, yAscending = false;
+
+  // The segment of v in `a` (x or y) and its bounds into `hint`; false (hint unchanged) where
+  // the array does not ascend or v lies outside it, which the plain look-ups answer.
+  bool Seek(const double* a, bool ascending, double v, CurveHint& hint) const;
 };
 
 // Phase-change property curve (conductivity, solidifying and melting enthalpy): always
