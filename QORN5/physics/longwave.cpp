@@ -2,10 +2,13 @@
 // surfaces (within a room and between the rooms of one zone through openings), their check,
 // and the natural convection that updates a side's surface coefficient.
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "platform/text.h"
 #include "qorn5/options.h"
+#include "qorn5/pow033.h"
 #include "qorn5/services.h"
 #include "qorn5/simbuilding.h"
 #include "qorn5/simwindoor.h"
@@ -18,7 +21,51 @@ namespace {
 // x^(1/4) as two square roots (each correctly rounded): a fraction of pow's cost.
 double Root4(double x) { return std::sqrt(std::sqrt(x)); }
 
+// x = 2^e m with m in [1, 2); m lies in one of 64 equal segments of [1, 2) around a centre c,
+// so x^a = (2^e)^a c^a (1 + u)^a with u = (m - c) / c, |u| < 1/128. Both powers come from
+// tables taken with std::pow; the binomial series of (1 + u)^a to u^7 leaves out less than
+// 1e-18 of the value.
+struct Pow033Tables {
+  static constexpr double kA = 0.33;
+  static constexpr int kSegmentBits = 6;
+  static constexpr int kSegments = 1 << kSegmentBits;
+  static constexpr int kMinExp = -40, kMaxExp = 40;
+  double centre[kSegments], invCentre[kSegments], centrePow[kSegments];
+  double expPow[kMaxExp - kMinExp + 1];
+  double c[7];  // binomial coefficients of a, first to seventh order
+  Pow033Tables() {
+    for (int j = 0; j < kSegments; ++j) {
+      centre[j] = 1.0 + (j + 0.5) / kSegments;
+      invCentre[j] = 1.0 / centre[j];
+      centrePow[j] = std::pow(centre[j], kA);
+    }
+    for (int e = kMinExp; e <= kMaxExp; ++e) expPow[e - kMinExp] = std::pow(std::ldexp(1.0, e), kA);
+    double b = 1;
+    for (int n = 1; n <= 7; ++n) {
+      b *= (kA - (n - 1)) / n;
+      c[n - 1] = b;
+    }
+  }
+};
+
+const Pow033Tables kPow033;
+
 }  // namespace
+
+double Pow033(double x) {
+  const Pow033Tables& t = kPow033;
+  const auto bits = std::bit_cast<std::uint64_t>(x);
+  const int e = static_cast<int>(bits >> 52) - 1023;  // the sign bit makes e large
+  if (e < Pow033Tables::kMinExp || e > Pow033Tables::kMaxExp) return std::pow(x, Pow033Tables::kA);
+  const int j = static_cast<int>((bits >> (52 - Pow033Tables::kSegmentBits)) & (Pow033Tables::kSegments - 1));
+  const double m = std::bit_cast<double>((bits & 0x000FFFFFFFFFFFFFull) | 0x3FF0000000000000ull);
+  const double u = (m - t.centre[j]) * t.invCentre[j];  // m - c is exact
+  // Estrin's scheme: short dependent chains.
+  const double u2 = u * u, u4 = u2 * u2;
+  const double q = (t.c[0] + t.c[1] * u) + u2 * (t.c[2] + t.c[3] * u) +
+                   u4 * ((t.c[4] + t.c[5] * u) + u2 * t.c[6]);
+  return t.expPow[e - Pow033Tables::kMinExp] * (t.centrePow[j] * (1.0 + u * q));
+}
 
 SimFaceSide::~SimFaceSide() {
   for (SimFaceSide* c : children) delete c;
@@ -31,17 +78,25 @@ void SimFaceSide::Convection(double airTemp, double windSpeed) {
   const int k = sideIndex & 1;
   // The outer side's own coefficient is convective only while the sky exchange counts its
   // long-wave part; otherwise its combined coefficient holds that part.
-  if (f->outdoor && Options().longwaveSky) f->ChangeRsurf(1 - k, 2.65 * windSpeed + 8.55, true);
+  // The wind's coefficient holds for the hour (the construction step gives it too): only a
+  // new one is passed on.
+  if (f->outdoor && Options().longwaveSky) {
+    const double hw = 2.65 * windSpeed + 8.55;
+    if (hw != windH) {
+      windH = hw;
+      f->ChangeRsurf(1 - k, hw, true);
+    }
+  }
   // A vanishing difference would give no coefficient at all (an open circuit).
   double dT = std::fabs((f->ts[k] ? f->ts[k]->T() : airTemp) - airTemp);
   if (dT < 1e-4) dT = 1e-4;
   double h;
   if (std::fabs(f->normal[2]) < 0.866) {
     const double L = f->L > 0 ? f->L : 1.0;
-    h = dT <= 9.5 / (L * L * L) ? 1.42 * Root4(dT / L) : 1.31 * std::pow(dT, 0.33);
+    h = dT <= 9.5 / (L * L * L) ? 1.42 * Root4(dT / L) : 1.31 * Pow033(dT);
   } else {
     const double D = f->D > 0 ? f->D : 1.0;
-    h = dT <= 0.19 / (D * D * D) ? 1.32 * Root4(dT / D) : 1.52 * std::pow(dT, 0.33);
+    h = dT <= 0.19 / (D * D * D) ? 1.32 * Root4(dT / D) : 1.52 * Pow033(dT);
   }
   if (f->doubleSided) f->ChangeRsurf(1 - k, h, true);
   f->ChangeRsurf(k, h, true);
@@ -51,47 +106,37 @@ namespace {
 
 // (T / 100 K)^4 of a temperature in degrees C.
 double Fourth(double T) {
-  const double t = (T + 273.15) / 100.0;
+  const double t = (T + 273.15) * 0.01;
   return t * t * t * t;
 }
 
-// Net long-wave power of a side from the fourth powers of its own temperature and of the
-// temperature of each row entry (fourth(i) for entry i; false when it has none).
-template <typename FourthOf>
-double RowExchange(const SimFaceSide& s, double own4, FourthOf&& fourth) {
+// Weight of a row entry: emissivities, radiation constant and exchange area.
+double RowWeight(const SimFaceSide& s, const RowEntry& e) {
   const double rhoG = s.construction ? s.construction->ReflRad() : 0.0;
-  const double c = (1.0 - rhoG) * s.eps * 5.6697;
-  double P = 0;
-  const std::size_t n = s.row.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    double t4;
-    if (!fourth(i, t4)) continue;
-    const RowEntry& e = s.row[i];
-    P += (t4 - own4) * e.eps * c * e.AF;
-  }
-  return P;
+  return e.eps * ((1.0 - rhoG) * s.eps * 5.6697) * e.AF;
 }
 
 }  // namespace
 
 double SimFaceSide::LongWave() const {
   if (!ownT || row.empty()) return 0;
-  return RowExchange(*this, Fourth(*ownT), [&](std::size_t i, double& t4) {
-    if (!row[i].T) return false;
-    t4 = Fourth(*row[i].T);
-    return true;
-  });
+  const double own4 = Fourth(*ownT);
+  double P = 0;
+  for (const RowEntry& e : row)
+    if (e.T) P += (Fourth(*e.T) - own4) * RowWeight(*this, e);
+  return P;
 }
 
 double SimFaceSide::LongWave(const double* fourth) const {
-  if (lwOwn < 0 || lwRow.size() != row.size()) return LongWave();
-  if (row.empty()) return 0;
-  return RowExchange(*this, fourth[lwOwn], [&](std::size_t i, double& t4) {
-    const int k = lwRow[i];
-    if (k < 0) return false;
-    t4 = fourth[k];
-    return true;
-  });
+  const std::size_t n = row.size();
+  if (lwOwn < 0 || lwRow.size() != n || lwWeight.size() != n) return LongWave();
+  const double own4 = fourth[lwOwn];
+  const int* const at = lwRow.data();
+  const double* const w = lwWeight.data();
+  double P = 0;
+  for (std::size_t i = 0; i < n; ++i)
+    if (at[i] >= 0) P += (fourth[at[i]] - own4) * w[i];
+  return P;
 }
 
 void SimZone::IndexLongWaveTemperatures() {
@@ -106,7 +151,11 @@ void SimZone::IndexLongWaveTemperatures() {
   auto index = [&](SimFaceSide* s) {
     s->lwOwn = place(s->ownT);
     s->lwRow.resize(s->row.size());
-    for (std::size_t i = 0; i < s->row.size(); ++i) s->lwRow[i] = place(s->row[i].T);
+    s->lwWeight.resize(s->row.size());
+    for (std::size_t i = 0; i < s->row.size(); ++i) {
+      s->lwRow[i] = place(s->row[i].T);
+      s->lwWeight[i] = RowWeight(*s, s->row[i]);
+    }
   };
   for (SimNode* n : Nodes(sides)) {
     auto* s = static_cast<SimFaceSide*>(n->obj);

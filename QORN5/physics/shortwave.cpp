@@ -217,22 +217,25 @@ void SimZone::DistributeRadiation(int /*halfHour*/, bool longwave, bool /*sunPat
   }
   const double Q = radHeating.total + radiantStep + radCooling.total - Roff;
 
+  if (!sideTableReady) GatherSides();
   double T = 0;
   if (longwave) {
     LongWaveFourthPowers();
-    ForSides(sides, [&](SimFaceSide* s) {
+    for (const SideEntry& se : sideTable) {
+      const SimFaceSide* s = se.side;
       if (s->area <= 0.1) T += SurfaceLongWave(s);
       for (SimFaceSide* c : s->children)
         if (c->area > 0.1) T += SurfaceLongWave(c);
-    });
+    }
   }
 
   const double a = invSideArea;
   double evap = 0;
   int i = 0;
-  ForSides(sides, [&](SimFaceSide* s) {
-    SimFace* f = s->construction;
-    const int k = s->sideIndex & 1;
+  for (const SideEntry& se : sideTable) {
+    SimFaceSide* s = se.side;
+    SimFace* f = se.face;
+    const int k = se.k;
     const double A = s->area;
     const double c = longwave && A > 0.1 ? SurfaceLongWave(s) : 0.0;
     const double S = i < static_cast<int>(swAbsorbed.size()) ? swAbsorbed[i] : 0.0;
@@ -255,7 +258,7 @@ void SimZone::DistributeRadiation(int /*halfHour*/, bool longwave, bool /*sunPat
     }
     if (f->outdoor && Options().longwaveSky) f->LwSky();
     ++i;
-  });
+  }
 
   const double Fl = radFloor.total;
   if (floorFlux && floorSideArea > 0) *floorFlux += Fl / floorSideArea;

@@ -3,6 +3,7 @@
 // form, the mixing balance of humidity and CO2, and the committed bookkeeping.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "qorn5/plugins.h"
 #include "qorn5/services.h"
@@ -81,6 +82,9 @@ bool SimZone::PlaceOpenings(double stepsPerHour, double dt, const TX& initial) {
     }
   });
   if (zmin > zmax) zmin = zmax = 0;
+
+  ForSides(sides, [&](SimFaceSide* side) { side->windH = std::numeric_limits<double>::quiet_NaN(); });
+  GatherSides();
 
   double total = 0, weighted = 0;
   int count = 0;
@@ -205,6 +209,20 @@ bool SimZone::PlaceOpenings(double stepsPerHour, double dt, const TX& initial) {
   return true;
 }
 
+void SimZone::GatherSides() {
+  sideTable.clear();
+  sideWindows.clear();
+  ForSides(sides, [&](SimFaceSide* side) {
+    SimFace* f = side->construction;
+    SideEntry e{side, f, side->sideIndex & 1, static_cast<int>(sideWindows.size()), 0};
+    for (WinNode* wn = f->winList; wn; wn = wn->next)
+      if (wn->obj) sideWindows.push_back(wn->obj);
+    e.endWindow = static_cast<int>(sideWindows.size());
+    sideTable.push_back(e);
+  });
+  sideTableReady = true;
+}
+
 void SimZone::SolveAirMoist(double stepsPerHour, bool update, bool commit) {
   SolveBalance(stepsPerHour, update, commit, true);
 }
@@ -300,9 +318,11 @@ void SimZone::SolveBalance(double stepsPerHour, bool update, bool commit, bool m
   TinStrat = air.Tin;
 
   // 7. faces, thermal bridges and windows
-  ForSides(sides, [&](SimFaceSide* side) {
-    SimFace* f = side->construction;
-    const int k = side->sideIndex & 1;
+  if (!sideTableReady) GatherSides();
+  SimWindoor* const* const windows = sideWindows.data();
+  for (const SideEntry& se : sideTable) {
+    SimFace* f = se.face;
+    const int k = se.k;
     const double A = f->Area();
     const double Rs = f->rsf[k] > 0 ? f->rsf[k] : 0.13;
     const double Z = A / Rs;
@@ -320,13 +340,13 @@ void SimZone::SolveBalance(double stepsPerHour, bool update, bool commit, bool m
       const double Tother = other->air.T();
       double Gb = f->tbCond;
       double Gw = 0;
-      for (WinNode* wn = f->winList; wn; wn = wn->next) {
-        if (!wn->obj) continue;
-        Gb += wn->obj->tbLoss;
-        const double UA = wn->obj->U * wn->obj->area;
+      for (int i = se.firstWindow; i < se.endWindow; ++i) {
+        const SimWindoor* w = windows[i];
+        Gb += w->tbLoss;
+        const double UA = w->U * w->area;
         if (air.kappa < kStratified) {
           G += UA;
-          heat += UA * other->At(wn->obj->relHeight[1 - k]);
+          heat += UA * other->At(w->relHeight[1 - k]);
         } else {
           Gw += UA;
         }
@@ -340,7 +360,7 @@ void SimZone::SolveBalance(double stepsPerHour, bool update, bool commit, bool m
       X += f->ts[k]->Pv() * A / Zv * m;
     }
     if (f->filtCoef != 0 && A > 0) f->filtFlow = f->Filtration() / A;
-  });
+  }
 
   // 8. first solve
   H += heat + convGains;
@@ -429,9 +449,9 @@ void SimZone::SolveBalance(double stepsPerHour, bool update, bool commit, bool m
 
     // transmission and convection through the surfaces
     double transmis = 0, convGap = 0;
-    ForSides(sides, [&](SimFaceSide* side) {
-      SimFace* f = side->construction;
-      const int k = side->sideIndex & 1;
+    for (const SideEntry& se : sideTable) {
+      SimFace* f = se.face;
+      const int k = se.k;
       const double A = f->Area();
       const double Rs = f->rsf[k] > 0 ? f->rsf[k] : 0.13;
       const double Ts = f->ts[k] ? f->ts[k]->T() : Ttop;
@@ -442,16 +462,16 @@ void SimZone::SolveBalance(double stepsPerHour, bool update, bool commit, bool m
       if (other && other != &air) {
         const double Tother = other->air.T();
         double Gb = f->tbCond;
-        for (WinNode* wn = f->winList; wn; wn = wn->next) {
-          if (!wn->obj) continue;
-          Gb += wn->obj->tbLoss;
-          const double UA = wn->obj->U * wn->obj->area;
-          const double Tw = air.kappa < kStratified ? other->At(wn->obj->relHeight[1 - k]) : Tother;
+        for (int i = se.firstWindow; i < se.endWindow; ++i) {
+          const SimWindoor* w = windows[i];
+          Gb += w->tbLoss;
+          const double UA = w->U * w->area;
+          const double Tw = air.kappa < kStratified ? other->At(w->relHeight[1 - k]) : Tother;
           transmis += UA * (Tw - Ttop);
         }
         transmis += Gb * (Tother - Ttop);
       }
-    });
+    }
     if (!moistFaces) period.qConvGap += convGap;
     sums->qTransmis += transmis;
     double mix = 0;
@@ -459,22 +479,22 @@ void SimZone::SolveBalance(double stepsPerHour, bool update, bool commit, bool m
       if (me->air) mix += me->gIn * (me->air->air.T() - Ttop);
     sums->qMixing += mix;
 
-    ForSides(sides, [&](SimFaceSide* side) {
-      SimFace* f = side->construction;
-      const int k = side->sideIndex & 1;
+    for (const SideEntry& se : sideTable) {
+      SimFace* f = se.face;
+      const int k = se.k;
       const double Rs = f->rsf[k] > 0 ? f->rsf[k] : 0.13;
       const double Ts = f->ts[k] ? f->ts[k]->T() : Ttop;
       const double flux = (Ts - air.At(f->relHeight[k])) / Rs;
       f->convFlux[k] = flux;
       if (f->doubleSided) {
         f->convFlux[1 - k] = flux;
-      } else if (!side->partner && f->air[1 - k]) {
+      } else if (!se.side->partner && f->air[1 - k]) {
         const int o = 1 - k;
         const double Ro = f->rsf[o] > 0 ? f->rsf[o] : 0.13;
         const double To = f->ts[o] ? f->ts[o]->T() : f->air[o]->air.T();
         f->convFlux[o] = (To - f->air[o]->At(f->relHeight[o])) / Ro;
       }
-    });
+    }
   }
 
   // 13. extract air
@@ -538,24 +558,24 @@ void SimZone::MeanRadiant(bool update) {
   const double Ttop = air.air.T();
   const double wind = building && building->solar ? building->solar->Wv() : 0.0;
   double sumA = 0, sumAT = 0;
-  ForSides(sides, [&](SimFaceSide* side) {
-    SimFace* f = side->construction;
-    const int k = side->sideIndex & 1;
-    if (refresh) side->Convection(Ttop, wind);
+  if (!sideTableReady) GatherSides();
+  for (const SideEntry& se : sideTable) {
+    SimFace* f = se.face;
+    const int k = se.k;
+    if (refresh) se.side->Convection(Ttop, wind);
     const double A = f->Area();
     if (f->ts[k]) {
       sumA += A;
       sumAT += A * f->ts[k]->T();
     }
-    for (WinNode* wn = f->winList; wn; wn = wn->next) {
-      SimWindoor* w = wn->obj;
-      if (!w) continue;
+    for (int i = se.firstWindow; i < se.endWindow; ++i) {
+      SimWindoor* w = sideWindows[i];
       w->PaneTemperatures(k, f);
       if (w->U == 0) continue;
       sumA += w->area;
       sumAT += w->area * w->Tpane[k];
     }
-  });
+  }
   if (sumA > 0) air.Tmrt = sumAT / sumA;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -10,6 +11,7 @@
 #include "engine_bench.h"
 #include "platform/text.h"
 #include "qorn5/options.h"
+#include "qorn5/pow033.h"
 #include "qorn5/simface.h"
 #include "qorn5/simwindoor.h"
 #include "qorn5/simzone.h"
@@ -77,6 +79,27 @@ TEST(LongWave, NaturalConvection) {
       // The outer side turns convective (wind) only where the sky exchange takes the long-wave part.
       EXPECT_NEAR(1.0 / f.rsf[1], sky ? 2.65 * 2 + 8.55 : 25.0, 1e-12) << sky;
     }
+}
+
+TEST(LongWave, ConvectionPowerIsTheLibraryOne) {
+  // Every segment edge and centre of the mantissa, one step on either side, over the table's
+  // exponents and beyond them, and the values the library answers specially.
+  constexpr double inf = std::numeric_limits<double>::infinity();
+  std::vector<double> xs = {0.0, -0.0, -1.0, inf, -inf, std::nan(""), 5e-324, 1e-310, 1e300};
+  for (int e = -45; e <= 45; ++e)
+    for (int j = 0; j <= 128; ++j) {
+      const double x = std::ldexp(1.0 + j / 128.0, e);
+      xs.insert(xs.end(), {x, std::nextafter(x, 0.0), std::nextafter(x, inf)});
+    }
+  for (double x : xs) {
+    const double want = std::pow(x, 0.33), got = Pow033(x);
+    if (std::isnan(want))
+      EXPECT_TRUE(std::isnan(got)) << x;
+    else if (std::isinf(want))
+      EXPECT_EQ(got, want) << x;
+    else
+      EXPECT_LE(std::fabs(got - want), 1e-15 * want) << x;
+  }
 }
 
 TEST(LongWave, SurfaceExchange) {

@@ -456,6 +456,7 @@ class QORN5_API SimFaceSide : public SimObject {
   // Places of the own and the row's temperatures in the zone's long-wave list (-1: none).
   int lwOwn = -1;
   std::vector<int> lwRow;
+  std::vector<double> lwWeight;  // emissivities, radiation constant and exchange area of each entry
   Face* face = nullptr;
   Face* shellFace = nullptr;  // inner-shell face of an opening
   bool ownsShellFace = false;  // made by ProjectOpeningFace for this side
@@ -467,4 +468,5 @@ class QORN5_API SimFaceSide : public SimObject {
   double* ownT = nullptr;
   SimFaceSide* parent = nullptr;
   SimObject* partner = nullptr;  // object on the other side (for the face flux)
+  double windH = std::numeric_limits<double>::quiet_NaN();  // outer coefficient last passed on
 };

@@ -308,6 +308,18 @@ class QORN5_API SimZone : public SimObject {
   TariffRecord radHeating, radCooling, radFloor, lightOff, generalLighting;
   double radiantStep = 0;
   double loadConvGains = 0, loadRadGains = 0;  // internal gains of the hour (loads), W
+  // The construction sides as the step's loops walk them (gathered by PlaceOpenings): the
+  // side, its face, the face's side towards the zone and the face's windows in sideWindows.
+  struct SideEntry {
+    SimFaceSide* side;
+    SimFace* face;
+    int k;
+    int firstWindow, endWindow;
+  };
+  std::vector<SideEntry> sideTable;
+  std::vector<SimWindoor*> sideWindows;
+  bool sideTableReady = false;
+  void GatherSides();
   // Every temperature the sides' long-wave rows read, and their fourth powers of the step.
   std::vector<double*> lwTemps;
   std::vector<double> lwFourth;
