@@ -447,7 +447,8 @@ void SimZone::SolveBalance(double stepsPerHour, bool update, bool commit, bool m
     if (co2FlowSum > 0) air.air.Ppm(co2Sum / co2FlowSum);
     relHumid = std::min(100.0, 100.0 * pv / TX::PvsW(Ttop));
 
-    // transmission and convection through the surfaces
+    // transmission and convection through the surfaces; the convective flux of each side
+    // (the air's temperature at the side's height is Tl)
     double transmis = 0, convGap = 0;
     for (const SideEntry& se : sideTable) {
       SimFace* f = se.face;
@@ -456,8 +457,9 @@ void SimZone::SolveBalance(double stepsPerHour, bool update, bool commit, bool m
       const double Rs = f->rsf[k] > 0 ? f->rsf[k] : 0.13;
       const double Ts = f->ts[k] ? f->ts[k]->T() : Ttop;
       const double Tl = air.kappa < kStratified ? air.At(f->relHeight[k]) : Ttop;
-      convGap += A * (f->qSurf[k] - (Tl - Ts) / Rs);
-      transmis += A * ((Ts - Tl) / Rs - f->qImp[k]);
+      const double flux = (Ts - Tl) / Rs;
+      convGap += A * (f->qSurf[k] + flux);
+      transmis += A * (flux - f->qImp[k]);
       Kappa* other = f->air[1 - k];
       if (other && other != &air) {
         const double Tother = other->air.T();
@@ -471,20 +473,6 @@ void SimZone::SolveBalance(double stepsPerHour, bool update, bool commit, bool m
         }
         transmis += Gb * (Tother - Ttop);
       }
-    }
-    if (!moistFaces) period.qConvGap += convGap;
-    sums->qTransmis += transmis;
-    double mix = 0;
-    for (MixEntry* me = mixing; me; me = me->next)
-      if (me->air) mix += me->gIn * (me->air->air.T() - Ttop);
-    sums->qMixing += mix;
-
-    for (const SideEntry& se : sideTable) {
-      SimFace* f = se.face;
-      const int k = se.k;
-      const double Rs = f->rsf[k] > 0 ? f->rsf[k] : 0.13;
-      const double Ts = f->ts[k] ? f->ts[k]->T() : Ttop;
-      const double flux = (Ts - air.At(f->relHeight[k])) / Rs;
       f->convFlux[k] = flux;
       if (f->doubleSided) {
         f->convFlux[1 - k] = flux;
@@ -495,6 +483,12 @@ void SimZone::SolveBalance(double stepsPerHour, bool update, bool commit, bool m
         f->convFlux[o] = (To - f->air[o]->At(f->relHeight[o])) / Ro;
       }
     }
+    if (!moistFaces) period.qConvGap += convGap;
+    sums->qTransmis += transmis;
+    double mix = 0;
+    for (MixEntry* me = mixing; me; me = me->next)
+      if (me->air) mix += me->gIn * (me->air->air.T() - Ttop);
+    sums->qMixing += mix;
   }
 
   // 13. extract air
