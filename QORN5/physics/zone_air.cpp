@@ -440,12 +440,13 @@ void SimZone::SolveBalance(double stepsPerHour, bool update, bool commit, bool m
     // humidity and CO2
     const double xNew = flowSum > 0 ? moistSum / flowSum : x;
     double pv = xNew * P / (xNew + TX::kMolarRatio);
-    const double pvs = TX::Pvs(Ttop);
+    // Above 0 degC the saturation pressures over water and over ice are one value.
+    const double pvs = airPvs.At(Ttop);
     if (pv > pvs) pv = pvs;
     if (pv < 0) pv = 0;
     air.air.Pv(pv);
     if (co2FlowSum > 0) air.air.Ppm(co2Sum / co2FlowSum);
-    relHumid = std::min(100.0, 100.0 * pv / TX::PvsW(Ttop));
+    relHumid = std::min(100.0, 100.0 * pv / (Ttop < 0.0 ? TX::PvsW(Ttop) : pvs));
 
     // transmission and convection through the surfaces; the convective flux of each side
     // (the air's temperature at the side's height is Tl)

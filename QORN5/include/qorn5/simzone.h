@@ -289,6 +289,7 @@ class QORN5_API SimZone : public SimObject {
   double zmin = 0, zmax = 0;
   double invSideArea = 0, glazedArea = 0;
   double relHumid = 0;
+  PvsTrack airPvs;  // saturation pressure at the air temperature of the committed steps
   double refTemp = 21;  // reference of the pre-run settle test
   double Tout = 0;      // outdoor temperature of the step
   Kappa* outdoor = nullptr;  // outdoor air node; null: the solar model's
