@@ -230,6 +230,7 @@ void SimZone::DistributeRadiation(int /*halfHour*/, bool longwave, bool /*sunPat
   }
 
   const double a = invSideArea;
+  const bool sky = Options().longwaveSky;
   double evap = 0;
   int i = 0;
   for (const SideEntry& se : sideTable) {
@@ -256,7 +257,7 @@ void SimZone::DistributeRadiation(int /*halfHour*/, bool longwave, bool /*sunPat
       f->radFlux[o] = u;
       f->lightFlux[o] = f->lightFlux[k];
     }
-    if (f->outdoor && Options().longwaveSky) f->LwSky();
+    if (f->outdoor && sky) f->LwSky();
     ++i;
   }
 
