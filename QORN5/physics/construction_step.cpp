@@ -3,6 +3,7 @@
 // condensation risk and the solar input of outer surfaces.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "qorn5/options.h"
@@ -25,49 +26,133 @@ double SkyTempC() {
 
 // Factors of the interior rows (nodes 1..N-2), which change only when a construction's
 // conductances or capacities do, while the two surface rows change every step with the
-// surface coefficients. Eliminated from node 1 on, interior node i answers
+// surface coefficients. Interior node i answers
 //   T[i] = P[i] + Q[i] T[0] + R[i] T[N-1],
-// where only P depends on the step. Layout of f.interior (n = N): a copy of lower[1..N-1],
-// diag[1..N-2] and upper[0..N-2], then eps, 1/beta, Q, R. Answers the factors, refreshed
-// when the rows differ from the copy.
-const double* InteriorFactors(SimFace& f) {
+// where only P, the interior rows solved for the step's right-hand side, depends on the step.
+// P is eliminated from both ends towards a middle row m at once (two independent chains of
+// half the length), from the top with rho = 1/pivot, l*rho and eps = u*rho, from the bottom
+// with sigma, u*sigma and phi = l*sigma; row m keeps 1/pivot and its two couplings times it.
+struct Interior {
+  const double* f1;  // rho above m, sigma below, 1/pivot at m
+  const double* f2;  // l*rho above m, u*sigma below
+  const double* f3;  // eps above m, phi below
+  const double* Q;
+  const double* R;
+  int m;
+  double lm, um;  // row m's couplings times its 1/pivot (0 at an end)
+};
+
+// Rows above m (count top) and below (count bottom, top or one more).
+inline int TopCount(int N) { return (N - 3) / 2; }
+
+// P for the right-hand side d (rows 1..N-2); y[0] and y[N-1] are overwritten.
+inline void SolveInterior(const Interior& f, const double* d, double* y, int N) {
+  const double* const f1 = f.f1;
+  const double* const f2 = f.f2;
+  const double* const f3 = f.f3;
+  const int m = f.m;
+  const int top = m - 1;
+  double p = 0, q = 0;
+  int i = 1, j = N - 2;
+  for (int k = 0; k < top; ++k, ++i, --j) {
+    y[i] = p = d[i] * f1[i] - f2[i] * p;
+    y[j] = q = d[j] * f1[j] - f2[j] * q;
+  }
+  if (j > m) y[j] = q = d[j] * f1[j] - f2[j] * q;
+  y[0] = y[N - 1] = 0;
+  double t = d[m] * f1[m] - f.lm * y[m - 1] - f.um * y[m + 1];
+  y[m] = t;
+  double s = t;
+  i = m - 1;
+  j = m + 1;
+  for (int k = 0; k < top; ++k, --i, ++j) {
+    y[i] = t = y[i] - f3[i] * t;
+    y[j] = s = y[j] - f3[j] * s;
+  }
+  if (j < N - 1) y[j] = y[j] - f3[j] * s;
+}
+
+// Layout of f.interior (n = N): a copy of lower[1..N-1], diag[1..N-2] and upper[0..N-2], then
+// f1, f2, f3, Q, R.
+Interior FactorsAt(const SimFace& f, const double* r) {
   const int N = f.nodeCount;
   const std::size_t n = static_cast<std::size_t>(N);
-  std::vector<double>& c = f.interior;
+  const int m = 1 + TopCount(N);
+  const double dm = r[3 * n + m];
+  return Interior{r + 3 * n, r + 4 * n, r + 5 * n, r + 6 * n, r + 7 * n, m,
+                  m > 1 ? r[m] * dm : 0.0, m < N - 2 ? r[2 * n + m] * dm : 0.0};
+}
+
+// Copies the rows and factors them.
+[[gnu::noinline]] Interior Refactor(SimFace& f) {
+  const int N = f.nodeCount;
+  const std::size_t n = static_cast<std::size_t>(N);
   const double* const lo = f.lower;
   const double* const di = f.diag;
   const double* const up = f.upper;
-  double* rows = c.data();
-  // Bit for bit: cheaper than comparing values, and a row that compares unequal is only
-  // factored again.
-  const std::size_t m = n - 1;
-  if (c.size() == 7 * n && std::memcmp(lo + 1, rows + 1, m * sizeof(double)) == 0 &&
-      std::memcmp(di + 1, rows + n + 1, (m - 1) * sizeof(double)) == 0 &&
-      std::memcmp(up, rows + 2 * n, m * sizeof(double)) == 0)
-    return rows + 3 * n;
-  c.assign(7 * n, 0.0);
-  rows = c.data();
-  std::copy(lo + 1, lo + N, rows + 1);
-  std::copy(di + 1, di + N - 1, rows + n + 1);
-  std::copy(up, up + N - 1, rows + 2 * n);
-  double* const eps = rows + 3 * n;
-  double* const rho = rows + 4 * n;
-  double* const Q = rows + 5 * n;
-  double* const R = rows + 6 * n;
-  double g = 1, ePrev = 0;
+  const int m = 1 + TopCount(N);
+  std::vector<double>& c = f.interior;
+  c.assign(8 * n, 0.0);
+  double* const r = c.data();
+  std::copy(lo + 1, lo + N, r + 1);
+  std::copy(di + 1, di + N - 1, r + n + 1);
+  std::copy(up, up + N - 1, r + 2 * n);
+  double* const f1 = r + 3 * n;
+  double* const f2 = r + 4 * n;
+  double* const f3 = r + 5 * n;
+  double* const Q = r + 6 * n;
+  double* const R = r + 7 * n;
+  double e = 0;
+  for (int i = 1; i < m; ++i) {
+    f1[i] = 1.0 / (di[i] - (i > 1 ? lo[i] * e : 0.0));
+    f2[i] = lo[i] * f1[i];
+    f3[i] = e = up[i] * f1[i];
+  }
+  double ph = 0;
+  for (int i = N - 2; i > m; --i) {
+    f1[i] = 1.0 / (di[i] - (i < N - 2 ? up[i] * ph : 0.0));
+    f2[i] = up[i] * f1[i];
+    f3[i] = ph = lo[i] * f1[i];
+  }
+  f1[m] = 1.0 / (di[m] - (m > 1 ? lo[m] * e : 0.0) - (m < N - 2 ? up[m] * ph : 0.0));
+  const Interior fac = FactorsAt(f, r);
+  // Q and R: the interior rows' answer to a unit temperature of each surface node.
+  double* const d = f.w1;  // unused by the step that asks
+  std::fill(d, d + N, 0.0);
+  d[1] = -lo[1];
+  SolveInterior(fac, d, Q, N);
+  std::fill(d, d + N, 0.0);
+  d[N - 2] = -up[N - 2];
+  SolveInterior(fac, d, R, N);
+  Q[0] = Q[N - 1] = R[0] = R[N - 1] = 0;
+  return fac;
+}
+
+// The kept factors, refreshed when the rows differ from the copy bit for bit (a row that
+// compares unequal is only factored again); one pass without a call, the rows are short.
+inline Interior InteriorFactors(SimFace& f) {
+  const int N = f.nodeCount;
+  const std::size_t n = static_cast<std::size_t>(N);
+  const std::vector<double>& c = f.interior;
+  if (c.size() != 8 * n) return Refactor(f);
+  const std::uint64_t* const a = reinterpret_cast<const std::uint64_t*>(c.data());
+  const double* const lo = f.lower;
+  const double* const di = f.diag;
+  const double* const up = f.upper;
+  std::uint64_t x, diff = 0;
+  for (int i = 1; i < N; ++i) {
+    std::memcpy(&x, lo + i, sizeof x);
+    diff |= x ^ a[i];
+  }
   for (int i = 1; i < N - 1; ++i) {
-    rho[i] = 1.0 / (di[i] - lo[i] * ePrev);
-    eps[i] = up[i] * rho[i];
-    g = -lo[i] * g * rho[i];
-    Q[i] = g;
-    ePrev = eps[i];
+    std::memcpy(&x, di + i, sizeof x);
+    diff |= x ^ a[n + i];
   }
-  R[N - 2] = -eps[N - 2];
-  for (int i = N - 3; i >= 1; --i) {
-    Q[i] -= eps[i] * Q[i + 1];
-    R[i] = -eps[i] * R[i + 1];
+  for (int i = 0; i < N - 1; ++i) {
+    std::memcpy(&x, up + i, sizeof x);
+    diff |= x ^ a[2 * n + i];
   }
-  return eps;
+  return diff == 0 ? FactorsAt(f, c.data()) : Refactor(f);
 }
 
 // Backward-Euler step: right-hand side, filtration folded into the elimination, Thomas
@@ -125,14 +210,10 @@ void ImplicitStep(SimFace& f, double dt) {
   if (F == 0 && N >= 3 && !f.moist.hasCavity) {
     // The interior rows stay as they were: eliminate them with their kept factors and solve
     // the two surface nodes together.
-    const std::size_t n = static_cast<std::size_t>(N);
-    const double* const eps = InteriorFactors(f);
-    const double* const rho = eps + n;
-    const double* const Q = eps + 2 * n;
-    const double* const R = eps + 3 * n;
-    double p = 0;
-    for (int i = 1; i < N - 1; ++i) y[i] = p = (d[i] - lo[i] * p) * rho[i];
-    for (int i = N - 3; i >= 1; --i) y[i] -= eps[i] * y[i + 1];
+    const Interior fac = InteriorFactors(f);
+    const double* const Q = fac.Q;
+    const double* const R = fac.R;
+    SolveInterior(fac, d, y, N);
     const double a11 = K[0] + K[1] + up[0] * Q[1], a12 = up[0] * R[1], r1 = d[0] - up[0] * y[1];
     const double l = lo[N - 1];
     const double a21 = l * Q[N - 2], a22 = bLast + l * R[N - 2], r2 = d[N - 1] - l * y[N - 2];
