@@ -179,6 +179,7 @@ bool SimFace::Setup(double* /*halfResist*/, double* /*subThick*/, int* /*subCoun
   doubleSided = false;
   for (int k = 0; k < 2; ++k) {
     Finish* f = fin[k];
+    rsRecip[k] = SurfaceReciprocals{};
     rc[k] = f && f->rc > 0 ? f->rc : 0.0;
     finishZ[k] = f && f->z > 0;
     double r = f ? f->Rcomb() : 0.0;

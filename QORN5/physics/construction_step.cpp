@@ -19,9 +19,50 @@ constexpr double kKelvin = 273.15;
 constexpr double kCpAir = 1005.0;
 constexpr double kPi = 3.14159265358979323846;
 
-double SkyTempC() {
-  SunradModel* w = SolarModel();
-  return (w ? w->SkyTemperature() : kKelvin) - kKelvin;
+double SkyTempC(const SunradModel* w) { return (w ? w->SkyTemperature() : kKelvin) - kKelvin; }
+double SkyTempC() { return SkyTempC(SolarModel()); }
+
+// Long-wave coefficients of the outer surface with sky and ground.
+void SkyCoefficients(SimFace& f, const SunradModel* w) {
+  const double tsky = w ? w->SkyTemperature() : kKelvin;
+  const double to = (w ? w->T() : 0.0) + kKelvin;
+  const double ts = f.tx[f.nodeCount - 1].T() + kKelvin;
+  const double c = f.of.cosv;
+  const double eg = f.epsGround;
+  const double s = ts + tsky;
+  const double g = ts + to;
+  f.hsky = ((1.0 - eg) * (1.0 - c) + c + 1.0) * 0.25 * f.eps1 * kSigma * s * s * s;
+  f.hgnd = (1.0 - c) * 0.25 * f.eps1 * eg * kSigma * g * g * g;
+}
+
+// The step's heat balance of a face: surface flows from the environment temperatures of
+// the step (te0, te1), the sky's when it counts, filtration and imposed fluxes against the
+// change of the heat stored.
+void Balance(SimFace& f, double storedBefore, double storedAfter, double te0, double te1, bool sky,
+             double tsky) {
+  const int N = f.nodeCount;
+  const double T0 = f.tx[0].T();
+  const double T1 = f.tx[N - 1].T();
+  const double* const K = f.K;
+  f.qSurf[0] = K[0] * (te0 - T0);
+  f.qSurf[1] = K[N] * (te1 - T1);
+  double Q = f.qSurf[0] + f.qSurf[1];
+  if (sky) Q += f.hsky * (tsky - T1) + f.hgnd * (te1 - T1);
+  const double F = f.filtFlow;
+  if (F > 0)
+    Q += f.air[0]->air.Rho() * kCpAir * F * (f.air[0]->air.T() - T1);
+  else if (F < 0)
+    Q -= f.air[1]->air.Rho() * kCpAir * F * (f.air[1]->air.T() - T0);
+  double P[2];
+  for (int k = 0; k < 2; ++k) {
+    if (f.pOverrideOn[k]) {
+      P[k] = f.pOverride[k];
+      f.pOverrideOn[k] = false;
+    } else {
+      P[k] = f.balanceArea * f.qImp[k];
+    }
+  }
+  f.residual += P[0] + P[1] + (Q - (storedAfter - storedBefore)) * f.balanceArea + f.src.stepHeat;
 }
 
 // Factors of the interior rows (nodes 1..N-2), which change only when a construction's
@@ -157,8 +198,9 @@ inline Interior InteriorFactors(SimFace& f) {
 
 // Backward-Euler step: right-hand side, filtration folded into the elimination, Thomas
 // algorithm, back substitution. Only the end rows' diagonals are formed here.
+// tsky: the sky temperature, degC (read only with kSky).
 template <bool kSky>
-void ImplicitStep(SimFace& f, double dt) {
+void ImplicitStep(SimFace& f, double dt, double tsky) {
   const int N = f.nodeCount;
   double* const d = f.rhs;
   double* const e = f.w1;
@@ -179,9 +221,7 @@ void ImplicitStep(SimFace& f, double dt) {
   }
   if (N > 1) S0 += C[N - 1] * T[N - 1].T();
   double bLast;
-  double tsky = 0;
   if constexpr (kSky) {
-    tsky = SkyTempC();
     d[N - 1] = (K[N] + f.hgnd) * te1 + tsky * f.hsky + f.qImp[1];
     bLast = C[N - 1] + K[N - 1] + K[N] + f.hsky + f.hgnd;
   } else {
@@ -228,7 +268,11 @@ void ImplicitStep(SimFace& f, double dt) {
     }
     T[N - 1].T(tL);
     S1 += C[N - 1] * tL;
-    f.FaceBalance(S0, S1);
+    const RunOptions& opt = Options();
+    if (!opt.moisture) {
+      const bool sky = opt.longwaveSky && f.outdoor;
+      Balance(f, S0, S1, te0, te1, sky, kSky || !sky ? tsky : SkyTempC());
+    }
     if (f.src.floorHeating) f.FloorTempDist(dt);
     return;
   }
@@ -285,21 +329,22 @@ void SimFace::TmpDist(double dt) {
   } else if (opt.longwaveSky && outdoor) {
     // The sky and ground terms carry the outer side's long-wave exchange, so its own
     // coefficient is the convective one of the wind, whatever the zone's options.
-    if (SunradModel* w = SolarModel()) {
+    SunradModel* w = SolarModel();
+    if (w) {
       const double h = 2.65 * w->Wv() + 8.55;
       if (std::fabs(rsfCur[1] * h - 1.0) > 1e-12) ChangeRsurf(1, h, true);
     }
     // Sky coefficients from the current temperatures: faces that no zone distributes to
     // (ground or prescribed room inside) would otherwise keep the values cleared at night.
-    LwSky();
-    TmpDistSky(dt);
+    SkyCoefficients(*this, w);
+    ImplicitStep<true>(*this, dt, SkyTempC(w));
   } else {
     TmpDistNoSky(dt);
   }
 }
 
-void SimFace::TmpDistNoSky(double dt) { ImplicitStep<false>(*this, dt); }
-void SimFace::TmpDistSky(double dt) { ImplicitStep<true>(*this, dt); }
+void SimFace::TmpDistNoSky(double dt) { ImplicitStep<false>(*this, dt, 0.0); }
+void SimFace::TmpDistSky(double dt) { ImplicitStep<true>(*this, dt, SkyTempC()); }
 
 void SimFace::AddHourSums() {
   const int N = nodeCount;
@@ -326,43 +371,15 @@ void SimFace::FaceBalance(double storedBefore) {
 }
 
 void SimFace::FaceBalance(double storedBefore, double storedAfter) {
-  if (Options().moisture) return;
-  const int N = nodeCount;
-  const double T0 = tx[0].T();
-  const double T1 = tx[N - 1].T();
-  const double te1 = Tenv(1);
-  qSurf[0] = K[0] * (Tenv(0) - T0);
-  qSurf[1] = K[N] * (te1 - T1);
-  double Q = qSurf[0] + qSurf[1];
-  if (Options().longwaveSky && outdoor) Q += hsky * (SkyTempC() - T1) + hgnd * (te1 - T1);
-  if (filtFlow > 0)
-    Q += air[0]->air.Rho() * kCpAir * filtFlow * (air[0]->air.T() - T1);
-  else if (filtFlow < 0)
-    Q -= air[1]->air.Rho() * kCpAir * filtFlow * (air[1]->air.T() - T0);
-  double P[2];
-  for (int k = 0; k < 2; ++k) {
-    if (pOverrideOn[k]) {
-      P[k] = pOverride[k];
-      pOverrideOn[k] = false;
-    } else {
-      P[k] = balanceArea * qImp[k];
-    }
-  }
-  residual += P[0] + P[1] + (Q - (storedAfter - storedBefore)) * balanceArea + src.stepHeat;
+  const RunOptions& opt = Options();
+  if (opt.moisture) return;
+  const bool sky = opt.longwaveSky && outdoor;
+  Balance(*this, storedBefore, storedAfter, Tenv(0), Tenv(1), sky, sky ? SkyTempC() : 0.0);
 }
 
 void SimFace::LwSky() {
   if (nodeCount < 1) return;
-  SunradModel* w = SolarModel();
-  const double tsky = w ? w->SkyTemperature() : kKelvin;
-  const double to = (w ? w->T() : 0.0) + kKelvin;
-  const double ts = tx[nodeCount - 1].T() + kKelvin;
-  const double c = of.cosv;
-  const double eg = epsGround;
-  const double s = ts + tsky;
-  const double g = ts + to;
-  hsky = ((1.0 - eg) * (1.0 - c) + c + 1.0) * 0.25 * eps1 * kSigma * s * s * s;
-  hgnd = (1.0 - c) * 0.25 * eps1 * eg * kSigma * g * g * g;
+  SkyCoefficients(*this, SolarModel());
 }
 
 double SimFace::dqtot(int k) {
@@ -381,6 +398,10 @@ bool SimFace::ChangeRsurf(int k, double h, bool /*flag*/) {
   if (k < 0 || k > 1) return true;
   const bool usable = h > 0 && std::isfinite(h);
   SurfaceReciprocals& c = rsRecip[k];
+  // The coefficient this side already took (the wind's repeats for the hour): everything
+  // below would be written again as it stands, and the face's arrays stay untouched.
+  if (usable && h == c.h && c.applied) return true;
+  c.applied = false;
   if (usable && h != c.h) {
     c.h = h;
     c.invH = 1.0 / h;
@@ -391,18 +412,19 @@ bool SimFace::ChangeRsurf(int k, double h, bool /*flag*/) {
   rsfCur[k] = rsf[k] = r;
   if (!K || nodeCount < 2) return true;
   const int N = nodeCount;
-  auto conductance = [&](int side) {
-    SurfaceReciprocals& s = rsRecip[side];
-    if (rsf[side] != s.r) {
-      s.r = rsf[side];
-      s.invR = 1.0 / s.r;
-    }
-    return s.invR;
-  };
-  K[0] = conductance(0);
-  K[N] = conductance(1);
-  diag[0] = C[0] + K[0] + K[1];
-  diag[N - 1] = C[N - 1] + K[N - 1] + K[N];
+  if (r != c.r) {
+    c.r = r;
+    c.invR = 1.0 / r;
+  }
+  // Only this side's conductance and row end move; the other side's hold its last value.
+  if (k == 0) {
+    K[0] = c.invR;
+    diag[0] = C[0] + K[0] + K[1];
+  } else {
+    K[N] = c.invR;
+    diag[N - 1] = C[N - 1] + K[N - 1] + K[N];
+  }
+  c.applied = usable;
   return true;
 }
 

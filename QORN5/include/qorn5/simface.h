@@ -322,6 +322,7 @@ class QORN5_API SimFace : public SimObject {
   struct SurfaceReciprocals {
     double h = std::numeric_limits<double>::quiet_NaN(), invH = 0, zsH = 0;
     double r = std::numeric_limits<double>::quiet_NaN(), invR = 0;
+    bool applied = false;  // h is the side's coefficient in force (set-up clears it)
   } rsRecip[2];
   double qImp[2] = {0, 0};     // W/m2 absorbed at the surface node
   double balanceArea = 0;
