@@ -403,16 +403,22 @@ bool SimFace::ChangeRsurf(int k, double h, bool /*flag*/) {
   if (usable && h == c.h && c.applied) return true;
   c.applied = false;
   if (usable && h != c.h) {
+    // One division: the moisture resistance is 1/(6.1e-9 h), and the conductance of
+    // r = 1/h is h itself.
     c.h = h;
     c.invH = 1.0 / h;
-    c.zsH = 1.0 / (6.1e-9 * h);
+    c.zsH = c.invH * (1.0 / 6.1e-9);
   }
   if (!finishZ[k] && usable) zs[k] = c.zsH;
-  double r = rc[k] > 0 ? rc[k] : (usable ? c.invH : rsf[k]);
+  const bool fromH = rc[k] <= 0 && usable;
+  double r = fromH ? c.invH : (rc[k] > 0 ? rc[k] : rsf[k]);
   rsfCur[k] = rsf[k] = r;
   if (!K || nodeCount < 2) return true;
   const int N = nodeCount;
-  if (r != c.r) {
+  if (fromH) {
+    c.r = r;
+    c.invR = h;
+  } else if (r != c.r) {
     c.r = r;
     c.invR = 1.0 / r;
   }
