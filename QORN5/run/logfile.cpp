@@ -365,8 +365,26 @@ void LogFile::BuildEntries(const SimBuilding& b, int categories, std::vector<Log
     }
 }
 
+void LogFile::BuildSources(SimBuilding& b, int categories, std::vector<ParamSource>& out) {
+  out.clear();
+  if (categories & 1)
+    for (int i = 0; i < BuildingParamCount(); ++i) out.push_back(BuildingParamSource(b, i));
+  if (categories & 2)
+    for (SimZone* z : b.zoneVec)
+      for (int i = 0; i < ZoneParamCount(); ++i) out.push_back(ZoneParamSource(*z, i));
+  if (categories & 4)
+    for (SimFace* f : b.faceVec) {
+      if (!f->logFlag) continue;
+      for (int i = 0, n = f->Params(); i < n; ++i) out.push_back(FaceParamSource(*f, i));
+    }
+  if (categories & 8)
+    for (SimWindoor* w : b.windoorVec)
+      for (int i = 0; i < WindoorParamCount(); ++i) out.push_back(WindoorParamSource(*w, i));
+}
+
 bool LogFile::Create(SimBuilding* b, int categories, int year) {
   Close();
+  sourcesOf_ = nullptr;
   if (!b) return false;
   int n = CountEntries(*b, categories);
   if (n <= 0 || n > kMaxEntries) return false;
@@ -377,6 +395,7 @@ bool LogFile::Create(SimBuilding* b, int categories, int year) {
   if (static_cast<int>(entries.size()) != n) return false;
   if (!CreateFrom(ProjectPath(*b), options, entries.data(), n, year)) return false;
   categories_ = categories;
+  PlanReads(*b);
   return true;
 }
 
@@ -384,6 +403,7 @@ bool LogFile::CreateFrom(const std::string& path, const SimOptions& options, con
                          int year) {
   Close();
   categories_ = 0;
+  sourcesOf_ = nullptr;
   kind_ = kLog;
   if (!entries || count <= 0 || count > kMaxEntries) return false;
   options_ = options;
@@ -402,6 +422,7 @@ bool LogFile::CreateFrom(const std::string& path, const SimOptions& options, con
 bool LogFile::CreatePv(const std::string& path, int entries) {
   Close();
   categories_ = 0;
+  sourcesOf_ = nullptr;
   kind_ = kLog;
   if (entries <= 0 || entries > kMaxEntries) return false;
   std::size_t sep = path.find_last_of("\\/");
@@ -413,6 +434,7 @@ bool LogFile::CreatePv(const std::string& path, int entries) {
 bool LogFile::Open(const std::string& path, int year) {
   kind_ = kLog;
   categories_ = 0;
+  sourcesOf_ = nullptr;
   return BaseLogFile::Open(path, ".g97", year) && ReadTable(entries_ * kValueBytes);
 }
 
@@ -425,27 +447,33 @@ void LogFile::Save(const double* values, int hour) {
   }
 }
 
+void LogFile::PlanReads(SimBuilding& b) {
+  std::vector<ParamSource> sources;
+  BuildSources(b, categories_, sources);
+  reads_.clear();
+  const int n = std::min(entries_, static_cast<int>(sources.size()));
+  for (int k = 0; k <= ParamSource::kWorked; ++k) {
+    for (int p = 0; p < n; ++p)
+      if (sources[static_cast<std::size_t>(p)].kind == k) reads_.push_back({sources[static_cast<std::size_t>(p)], p});
+    kindEnd_[k] = reads_.size();
+  }
+  sourcesOf_ = &b;
+}
+
 void LogFile::Save(SimBuilding* b, int hour) {
   if (!b || buffer_.empty() || hour < 0 || hour > 23) return;
-  unsigned char* rec = buffer_.data();
-  int p = 0;
-  auto put = [&](float v) {
-    if (p < entries_) std::memcpy(rec + (static_cast<std::size_t>(p) * 24 + static_cast<std::size_t>(hour)) * 4, &v, 4);
-    ++p;
-  };
-  if (categories_ & 1)
-    for (int i = 0; i < BuildingParamCount(); ++i) put(BuildingParamValue(*b, i));
-  if (categories_ & 2)
-    for (SimZone* z : b->zoneVec)
-      for (int i = 0; i < ZoneParamCount(); ++i) put(z->GetParam(i));
-  if (categories_ & 4)
-    for (SimFace* f : b->faceVec) {
-      if (!f->logFlag) continue;
-      for (int i = 0, n = f->Params(); i < n; ++i) put(f->GetParam(i));
-    }
-  if (categories_ & 8)
-    for (SimWindoor* w : b->windoorVec)
-      for (int i = 0; i < WindoorParamCount(); ++i) put(w->GetParam(i));
+  if (sourcesOf_ != b) PlanReads(*b);
+  unsigned char* rec = buffer_.data() + static_cast<std::size_t>(hour) * 4;
+  auto put = [rec](int slot, float v) { std::memcpy(rec + static_cast<std::size_t>(slot) * kValueBytes, &v, 4); };
+  const SourceSlot* r = reads_.data();
+  std::size_t i = 0;
+  // One loop per kind of source, so that the loops of the kept values do not branch.
+  for (; i < kindEnd_[ParamSource::kDouble]; ++i)
+    put(r[i].slot, static_cast<float>(*static_cast<const double*>(r[i].source.from)));
+  for (; i < kindEnd_[ParamSource::kFloat]; ++i) put(r[i].slot, *static_cast<const float*>(r[i].source.from));
+  for (; i < kindEnd_[ParamSource::kNode]; ++i)  // scaled values and node temperatures
+    put(r[i].slot, static_cast<float>(r[i].source.KeptValue()));
+  for (; i < kindEnd_[ParamSource::kWorked]; ++i) put(r[i].slot, r[i].source.work(r[i].source.object, r[i].source.index));
 }
 
 // ---- StatFile --------------------------------------------------------------------------

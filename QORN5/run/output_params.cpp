@@ -198,6 +198,14 @@ double PerceivedAirQuality(double t, double x) {
 
 // ---- building and weather --------------------------------------------------------------
 
+ParamSource BuildingParamSource(SimBuilding& b, int i) {
+  ParamSource s;
+  s.index = i;
+  s.work = [](void* building, int k) { return BuildingParamValue(*static_cast<SimBuilding*>(building), k); };
+  s.object = &b;
+  return s;
+}
+
 float BuildingParamValue(SimBuilding& b, int i) {
   SunradModel* w = b.solar;
   if (!w) return 0.0f;
@@ -228,11 +236,26 @@ float BuildingParamValue(SimBuilding& b, int i) {
 
 // ---- zones -----------------------------------------------------------------------------
 
-float SimZone::GetParam(int i) {
-  const TX& a = air.air;
+namespace {
+
+ParamSource Kept(const double& v) { return {ParamSource::kDouble, 0, &v}; }
+
+ParamSource Worked(float (*work)(void*, int), void* object, int i) {
+  ParamSource s;
+  s.index = i;
+  s.work = work;
+  s.object = object;
+  return s;
+}
+
+// The zone's values worked out at the end of the hour.
+float ZoneWorkedOut(void* object, int i) {
+  const SimZone& z = *static_cast<const SimZone*>(object);
+  const TX& a = z.air.air;
   double pb = a.Pb();
   double v = 0;
-  const ZoneSums* s = sums;
+  const ZoneSums* s = z.sums;
+  const VentUnit* unit = z.unit;
   // The eleven heat balance terms in the order of the statistics record.
   static constexpr double ZoneSums::* kTerms[11] = {
       &ZoneSums::qHeating, &ZoneSums::qCooling, &ZoneSums::qInfilt,   &ZoneSums::qVenting,
@@ -240,35 +263,12 @@ float SimZone::GetParam(int i) {
       &ZoneSums::qTransmis, &ZoneSums::qMixing, &ZoneSums::qVentilat};
   auto balance = [s](int k) -> double { return s ? s->*kTerms[k] : 0.0; };
   switch (i) {
-    case 0: v = air.Top; break;
-    case 1: v = air.Ti(); break;
-    case 2: v = air.At(0.0); break;
-    case 3: v = air.Tin; break;
-    case 4: v = air.Tmrt; break;
-    case 5: v = period.airChange; break;
-    case 6: v = solarDirect + solarDiffuse; break;
-    case 7: v = solarAirNeighbours; break;
-    case 8: v = daylight[0]; break;
-    case 9: v = daylight[0] + elecIllum; break;
-    case 10: v = elecIllum; break;
+    case 1: v = z.air.Ti(); break;
+    case 2: v = z.air.At(0.0); break;
+    case 6: v = z.solarDirect + z.solarDiffuse; break;
+    case 9: v = z.daylight[0] + z.elecIllum; break;
     case 11: v = HumidityRatio(a.Pv(), pb); break;
     case 12: v = 100.0 * std::min(a.RHw(), 1.0); break;
-    case 24: v = hpHeat; break;
-    case 25: v = hpElec; break;
-    case 26: v = period.infilt; break;
-    case 27: v = period.exfilt; break;
-    case 28: v = period.mixIn; break;
-    case 29: v = period.mixOut; break;
-    case 30: v = period.ventingIn; break;
-    case 31: v = period.ventingOut; break;
-    case 32: v = period.ventIn; break;
-    case 33: v = period.ventOut; break;
-    case 34: v = xPeople; break;
-    case 35: v = xLoad; break;
-    case 36: v = period.xMixing; break;
-    case 37: v = period.xVentilat; break;
-    case 38: v = period.xVenting; break;
-    case 39: v = period.xInfilt; break;
     case 47: v = unit ? unit->supply.T() : 0.0; break;
     case 48: v = unit ? HumidityRatio(unit->supply.Pv(), pb) : 0.0; break;
     case 49: v = unit ? unit->extract.T() : 0.0; break;
@@ -276,37 +276,72 @@ float SimZone::GetParam(int i) {
     case 51: v = unit ? unit->supplyFlow : 0.0; break;
     case 52: v = unit ? unit->extractFlow : 0.0; break;
     case 53: v = unit ? unit->returnFraction : 0.0; break;
-    case 54: v = a.T(); break;
-    case 55: v = period.Top; break;
     case 56: v = PerceivedAirQuality(a.T(), HumidityRatio(a.Pv(), pb)); break;
     case 57: v = a.Ppm(); break;
-    case 58: v = period.ventFrac; break;
-    case 59: v = period.innerPressure; break;
-    case 60: v = daylight[1]; break;
-    case 61: v = period.Ttop; break;
-    case 62: v = period.supply; break;
-    case 63: v = period.extract; break;
-    case 64: v = period.nvWaterTemp; break;
-    case 73: v = transmitted; break;
-    case 74: v = convSolar; break;
-    case 75: v = absorbedOpenings; break;
-    case 76: v = solarLost; break;
-    case 77: v = solarToAir; break;
-    case 78: v = lostSum; break;
-    case 79: v = solarAirOpenings; break;
-    case 80: v = solarAirNeighbours; break;
     case 81:
       for (int k = 0; k < 11; ++k) v += balance(k);
       break;
-    case 82: v = period.qConvGap; break;
     default:
       if (i >= 13 && i <= 23) v = balance(i - 13);
-      else if (i >= 40 && i <= 46) v = period.unit[i - 40];
-      else if (i >= 65 && i <= 72) v = qPow[i - 65];
       break;
   }
   return static_cast<float>(v);
 }
+
+}  // namespace
+
+ParamSource ZoneParamSource(SimZone& z, int i) {
+  ZonePeriodSums& p = z.period;
+  switch (i) {
+    case 0: return Kept(z.air.Top);
+    case 3: return Kept(z.air.Tin);
+    case 4: return Kept(z.air.Tmrt);
+    case 5: return Kept(p.airChange);
+    case 7: return Kept(z.solarAirNeighbours);
+    case 8: return Kept(z.daylight[0]);
+    case 10: return Kept(z.elecIllum);
+    case 24: return Kept(z.hpHeat);
+    case 25: return Kept(z.hpElec);
+    case 26: return Kept(p.infilt);
+    case 27: return Kept(p.exfilt);
+    case 28: return Kept(p.mixIn);
+    case 29: return Kept(p.mixOut);
+    case 30: return Kept(p.ventingIn);
+    case 31: return Kept(p.ventingOut);
+    case 32: return Kept(p.ventIn);
+    case 33: return Kept(p.ventOut);
+    case 34: return Kept(z.xPeople);
+    case 35: return Kept(z.xLoad);
+    case 36: return Kept(p.xMixing);
+    case 37: return Kept(p.xVentilat);
+    case 38: return Kept(p.xVenting);
+    case 39: return Kept(p.xInfilt);
+    case 54: return Kept(*z.air.air.pT());
+    case 55: return Kept(p.Top);
+    case 58: return Kept(p.ventFrac);
+    case 59: return Kept(p.innerPressure);
+    case 60: return Kept(z.daylight[1]);
+    case 61: return Kept(p.Ttop);
+    case 62: return Kept(p.supply);
+    case 63: return Kept(p.extract);
+    case 64: return Kept(p.nvWaterTemp);
+    case 73: return Kept(z.transmitted);
+    case 74: return Kept(z.convSolar);
+    case 75: return Kept(z.absorbedOpenings);
+    case 76: return Kept(z.solarLost);
+    case 77: return Kept(z.solarToAir);
+    case 78: return Kept(z.lostSum);
+    case 79: return Kept(z.solarAirOpenings);
+    case 80: return Kept(z.solarAirNeighbours);
+    case 82: return Kept(p.qConvGap);
+    default:
+      if (i >= 40 && i <= 46) return Kept(p.unit[i - 40]);
+      if (i >= 65 && i <= 72) return {ParamSource::kFloat, 0, &z.qPow[i - 65]};
+      return Worked(ZoneWorkedOut, &z, i);
+  }
+}
+
+float SimZone::GetParam(int i) { return ZoneParamSource(*this, i).Value(); }
 
 // ---- construction faces ----------------------------------------------------------------
 
@@ -393,92 +428,130 @@ int SimFace::Decimals(int i) const {
 
 int SimFace::Divide(int i) const { return i >= 0 && i < kFaceCount ? kFace[i].divisor : 1; }
 
-float SimFace::GetParam(int i) {
-  int n = nodeCount;
-  if (n < 2 || static_cast<int>(tx.size()) < n) return 0.0f;
+namespace {
+
+// A node's relative humidity or moisture content.
+float FaceNodeMoisture(void* object, int i) {
+  const SimFace& f = *static_cast<const SimFace*>(object);
   int node;
-  FaceParm kind = Classify(i, n, Options().moisture, node);
+  const FaceParm kind = Classify(i, f.nodeCount, Options().moisture, node);
   double v = 0;
-  if (kind == FaceParm::Temp) {
-    v = tx[static_cast<std::size_t>(node - 1)].T();
-  } else if (kind == FaceParm::Rh) {
-    const TX& t = tx[static_cast<std::size_t>(node - 1)];
+  if (kind == FaceParm::Rh) {
+    const TX& t = f.tx[static_cast<std::size_t>(node - 1)];
     double ps = TX::Pvs(t.T());
     v = ps > 0 ? t.Pv() / ps : 0.0;
   } else if (kind == FaceParm::Mc) {
-    v = (moist.u && node - 1 < moist.n) ? moist.u[node - 1] : 0.0;
-  } else if (kind == FaceParm::Fixed && src.plugInCtrl && sumCount > 0 &&
-             (i == 11 || (i >= 19 && i <= 21))) {
-    // Water-based floor heating: the hour's means, the water temperatures weighted by flow.
-    const double flow = src.hourFlow;
-    switch (i) {
-      case 11: v = src.hourHeat / sumCount * 0.001; break;
-      case 19: v = flow > 0 ? (src.hourFlowSupply + src.hourFlowReturn) / (2.0 * flow) : 0.0; break;
-      case 20: v = flow > 0 ? src.hourFlowSupply / flow : 0.0; break;
-      default: v = flow / sumCount; break;
-    }
-  } else if (kind == FaceParm::Fixed) {
-    const TX& s0 = tx[0];
-    const TX& s1 = tx[static_cast<std::size_t>(n - 1)];
-    switch (i) {
-      case 0: v = s0.T(); break;
-      case 1: v = s1.T(); break;
-      case 2: v = sunStat[0]; break;
-      case 3: v = sunStat[1]; break;
-      case 4: v = sunStat[2]; break;
-      case 5: v = sumQImp[0]; break;
-      case 6: v = sumQImp[1]; break;
-      case 7: v = sumQSurf[0]; break;
-      case 8: v = sumQSurf[1]; break;
-      case 9: v = HumidityRatio(s0.Pv(), s0.Pb()); break;
-      case 10: v = HumidityRatio(s1.Pv(), s1.Pb()); break;
-      case 11: v = sourceHeat * 0.001; break;
-      case 12: v = src.sourceTemp ? *src.sourceTemp : 0.0; break;
-      case 13: v = rsfCur[0]; break;
-      case 14: v = rsfCur[1]; break;
-      case 15: v = CondRisc(0); break;
-      case 16: v = CondRisc(1); break;
-      case 17: v = cavitySpeed; break;
-      case 18: v = filtFlow * area * 3600.0; break;
-      case 19: v = src.sourceTemp ? *src.sourceTemp : 0.0; break;
-      case 20: v = src.sourceTemp ? *src.sourceTemp : 0.0; break;
-      case 21: v = 0.0; break;  // the engine keeps no water flow of its own
-      case 22: v = residual * 0.001; break;
-      case 23: v = swAbsorbed[0] * 0.001; break;
-      case 24: v = swAbsorbed[1] * 0.001; break;
-      default: break;
-    }
+    v = (f.moist.u && node - 1 < f.moist.n) ? f.moist.u[node - 1] : 0.0;
   }
   return static_cast<float>(v);
 }
 
-// ---- windows and doors -----------------------------------------------------------------
-
-float SimWindoor::GetParam(int i) {
+// The face's fixed values worked out at the end of the hour.
+float FaceWorkedOut(void* object, int i) {
+  SimFace& f = *static_cast<SimFace*>(object);
   double v = 0;
-  switch (i) {
-    case 0: v = Tpane[0]; break;
-    case 1: v = Tpane[1]; break;
-    case 2: v = incidentSum; break;
-    case 3: v = transmitted; break;
-    case 4: v = ctrlState; break;
-    case 5: v = shutterStop; break;
-    case 6: v = 1.0 - buildingSunlit; break;
-    case 7: v = daylight[0]; break;
-    case 8: v = condIndex[0]; break;
-    case 9: v = condIndex[1]; break;
-    case 10: v = nv.sumDp; break;
-    case 11: {
-      double open = nv.A * nv.state;
-      v = open < 0.00001 ? 0.0 : nv.flow / open;
-      break;
+  const SourceRecord& src = f.src;
+  if (src.plugInCtrl && f.sumCount > 0 && (i == 11 || (i >= 19 && i <= 21))) {
+    // Water-based floor heating: the hour's means, the water temperatures weighted by flow.
+    const double flow = src.hourFlow;
+    switch (i) {
+      case 11: v = src.hourHeat / f.sumCount * 0.001; break;
+      case 19: v = flow > 0 ? (src.hourFlowSupply + src.hourFlowReturn) / (2.0 * flow) : 0.0; break;
+      case 20: v = flow > 0 ? src.hourFlowSupply / flow : 0.0; break;
+      default: v = flow / f.sumCount; break;
     }
-    case 12: v = nv.cpNow; break;
-    case 13: v = nv.state; break;
-    case 14: v = daylight[1]; break;
-    case 15: v = outsideIllum; break;
-    case 16: v = ctrlValue; break;
+    return static_cast<float>(v);
+  }
+  const TX& s0 = f.tx[0];
+  const TX& s1 = f.tx[static_cast<std::size_t>(f.nodeCount - 1)];
+  switch (i) {
+    case 9: v = HumidityRatio(s0.Pv(), s0.Pb()); break;
+    case 10: v = HumidityRatio(s1.Pv(), s1.Pb()); break;
+    case 11: v = f.sourceHeat * 0.001; break;
+    case 12: v = src.sourceTemp ? *src.sourceTemp : 0.0; break;
+    case 15: v = f.CondRisc(0); break;
+    case 16: v = f.CondRisc(1); break;
+    case 18: v = f.filtFlow * f.area * 3600.0; break;
+    case 19: v = src.sourceTemp ? *src.sourceTemp : 0.0; break;
+    case 20: v = src.sourceTemp ? *src.sourceTemp : 0.0; break;
+    case 21: v = 0.0; break;  // the engine keeps no water flow of its own
     default: break;
   }
   return static_cast<float>(v);
 }
+
+float Nothing(void*, int) { return 0.0f; }
+
+}  // namespace
+
+ParamSource FaceParamSource(SimFace& f, int i) {
+  const int n = f.nodeCount;
+  if (n < 2 || static_cast<int>(f.tx.size()) < n) return Worked(Nothing, &f, i);
+  int node;
+  const FaceParm kind = Classify(i, n, Options().moisture, node);
+  if (kind == FaceParm::Temp) return {ParamSource::kNode, node - 1, &f.tx};
+  if (kind == FaceParm::Rh || kind == FaceParm::Mc) return Worked(FaceNodeMoisture, &f, i);
+  if (kind != FaceParm::Fixed) return Worked(Nothing, &f, i);
+  auto scaled = [](const double& v) { return ParamSource{ParamSource::kScaled, 0, &v, 0.001}; };
+  switch (i) {
+    case 0: return {ParamSource::kNode, 0, &f.tx};
+    case 1: return {ParamSource::kNode, n - 1, &f.tx};
+    case 2: return Kept(f.sunStat[0]);
+    case 3: return Kept(f.sunStat[1]);
+    case 4: return Kept(f.sunStat[2]);
+    case 5: return Kept(f.sumQImp[0]);
+    case 6: return Kept(f.sumQImp[1]);
+    case 7: return Kept(f.sumQSurf[0]);
+    case 8: return Kept(f.sumQSurf[1]);
+    case 13: return Kept(f.rsfCur[0]);
+    case 14: return Kept(f.rsfCur[1]);
+    case 17: return Kept(f.cavitySpeed);
+    case 22: return scaled(f.residual);
+    case 23: return scaled(f.swAbsorbed[0]);
+    case 24: return scaled(f.swAbsorbed[1]);
+    default: return Worked(FaceWorkedOut, &f, i);
+  }
+}
+
+float SimFace::GetParam(int i) { return FaceParamSource(*this, i).Value(); }
+
+// ---- windows and doors -----------------------------------------------------------------
+
+namespace {
+
+float WindoorWorkedOut(void* object, int i) {
+  const SimWindoor& w = *static_cast<const SimWindoor*>(object);
+  double v = 0;
+  if (i == 6) {
+    v = 1.0 - w.buildingSunlit;
+  } else if (i == 11) {
+    double open = w.nv.A * w.nv.state;
+    v = open < 0.00001 ? 0.0 : w.nv.flow / open;
+  }
+  return static_cast<float>(v);
+}
+
+}  // namespace
+
+ParamSource WindoorParamSource(SimWindoor& w, int i) {
+  switch (i) {
+    case 0: return Kept(w.Tpane[0]);
+    case 1: return Kept(w.Tpane[1]);
+    case 2: return Kept(w.incidentSum);
+    case 3: return Kept(w.transmitted);
+    case 4: return Kept(w.ctrlState);
+    case 5: return Kept(w.shutterStop);
+    case 7: return Kept(w.daylight[0]);
+    case 8: return Kept(w.condIndex[0]);
+    case 9: return Kept(w.condIndex[1]);
+    case 10: return Kept(w.nv.sumDp);
+    case 12: return Kept(w.nv.cpNow);
+    case 13: return Kept(w.nv.state);
+    case 14: return Kept(w.daylight[1]);
+    case 15: return Kept(w.outsideIllum);
+    case 16: return Kept(w.ctrlValue);
+    default: return Worked(WindoorWorkedOut, &w, i);
+  }
+}
+
+float SimWindoor::GetParam(int i) { return WindoorParamSource(*this, i).Value(); }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "qorn5/api.h"
+#include "qorn5/params.h"
 
 class SimBuilding;
 
@@ -174,9 +175,21 @@ class QORN5_API LogFile : public BaseLogFile {
   static void FillOptions(const SimBuilding& building, SimOptions& options);
   // Parameter table of a building in log order.
   static void BuildEntries(const SimBuilding& building, int categories, std::vector<LogEntry>& out);
+  // Where each parameter of the table is found, in log order.
+  static void BuildSources(SimBuilding& building, int categories, std::vector<ParamSource>& out);
 
  private:
   int categories_ = 0;
+  // Where Save finds the values of the building the log was created for, grouped by the
+  // kind of source (ends of the groups in kindEnd_), each with its place in the record.
+  struct SourceSlot {
+    ParamSource source;
+    int slot = 0;
+  };
+  std::vector<SourceSlot> reads_;
+  std::size_t kindEnd_[ParamSource::kWorked + 1] = {};
+  const SimBuilding* sourcesOf_ = nullptr;
+  void PlanReads(SimBuilding& building);
 };
 
 class QORN5_API StatFile : public BaseLogFile {

@@ -3,9 +3,16 @@
 // every building, zone, construction and window parameter, and their values at the end of an
 // hour. Names and units are Windows-1252 texts (degree sign 0xB0, superscripts 0xB2, 0xB3);
 // units are canonical pointers, so curves of one unit can be matched by pointer.
+#include <cstddef>
+#include <vector>
+
 #include "qorn5/api.h"
+#include "qorn5/tx.h"
 
 class SimBuilding;
+class SimFace;
+class SimWindoor;
+class SimZone;
 
 struct ParamDesc {
   const char* name;
@@ -51,3 +58,37 @@ QORN5_API float BuildingParamValue(SimBuilding& building, int i);
 inline double HumidityRatio(double pv, double pb) { return pb > pv ? 0.62198 * pv / (pb - pv) : 0.0; }
 // Perceived acceptability of air at temperature t and humidity ratio x, within -1 .. 1.
 QORN5_API double PerceivedAirQuality(double t, double x);
+
+// Where the hourly log finds a parameter each hour, found once per run: a value the object
+// keeps (read as it stands), a node temperature of a construction, or a value worked out at
+// the end of the hour by a function of the object.
+struct ParamSource {
+  enum Kind : unsigned char { kDouble, kFloat, kScaled, kNode, kWorked };
+  Kind kind = kWorked;
+  int index = 0;                // the parameter (kWorked) or the node (kNode)
+  const void* from = nullptr;   // the value, or the node vector (kNode)
+  double scale = 1.0;           // kScaled
+  float (*work)(void* object, int index) = nullptr;  // kWorked
+  void* object = nullptr;
+
+  // The value of a kept source before the cast to float.
+  double KeptValue() const {
+    switch (kind) {
+      case kDouble: return *static_cast<const double*>(from);
+      case kFloat: return *static_cast<const float*>(from);
+      case kScaled: return *static_cast<const double*>(from) * scale;
+      case kNode: {
+        const auto& nodes = *static_cast<const std::vector<TX>*>(from);
+        return static_cast<std::size_t>(index) < nodes.size() ? nodes[static_cast<std::size_t>(index)].T() : 0.0;
+      }
+      default: return 0.0;
+    }
+  }
+  float Value() const { return kind == kWorked ? work(object, index) : static_cast<float>(KeptValue()); }
+};
+
+// The sources of the parameters of the hourly log; GetParam(i) answers the source's Value().
+QORN5_API ParamSource BuildingParamSource(SimBuilding& building, int i);
+QORN5_API ParamSource ZoneParamSource(SimZone& zone, int i);
+QORN5_API ParamSource FaceParamSource(SimFace& face, int i);
+QORN5_API ParamSource WindoorParamSource(SimWindoor& windoor, int i);
