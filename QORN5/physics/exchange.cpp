@@ -210,11 +210,17 @@ bool ExchangeSystem::SetupFromAreas(const std::vector<ExchangeSurface>& surf, do
 }
 
 std::vector<double> ExchangeSystem::Row(int j) const {
+  std::vector<double> row;
+  RowTo(j, row);
+  return row;
+}
+
+void ExchangeSystem::RowTo(int j, std::vector<double>& out) const {
   const int n = Size();
   if (complete && j >= 0 && j < n && F.size() == static_cast<std::size_t>(n) * n)
-    return std::vector<double>(F.begin() + static_cast<std::ptrdiff_t>(j) * n,
-                               F.begin() + static_cast<std::ptrdiff_t>(j + 1) * n);
-  return AreaWeightedRow(surfaces, j);
+    out.assign(F.begin() + static_cast<std::ptrdiff_t>(j) * n, F.begin() + static_cast<std::ptrdiff_t>(j + 1) * n);
+  else
+    out = AreaWeightedRow(surfaces, j);
 }
 
 const double* ExchangeSystem::RowInto(int j) const {
@@ -338,7 +344,9 @@ bool SolveShortWaveExchange(const std::vector<const ExchangeSystem*>& systems,
       return false;
   }
 
-  std::vector<std::vector<double>> input(Z);
+  ExchangeSolution::Work& work = out.work;
+  std::vector<std::vector<double>>& input = work.input;
+  input.resize(Z);
   double total = 0;
   for (std::size_t z = 0; z < Z; ++z) {
     const int n = systems[z]->Size();
@@ -350,15 +358,18 @@ bool SolveShortWaveExchange(const std::vector<const ExchangeSystem*>& systems,
   }
   const double threshold = tolerance * total;
 
-  std::vector<std::vector<unsigned char>> flags(Z);
+  std::vector<std::vector<unsigned char>>& flags = work.flags;
+  flags.resize(Z);
   for (std::size_t z = 0; z < Z; ++z) flags[z].assign(static_cast<std::size_t>(systems[z]->Size()), 0);
-  std::vector<std::vector<double>> rows(links.size());
+  std::vector<std::vector<double>>& rows = work.rows;
+  rows.resize(links.size());
   for (std::size_t k = 0; k < links.size(); ++k) {
     flags[links[k].sourceZone][links[k].sourceSurface] = 1;
-    rows[k] = systems[links[k].targetZone]->Row(links[k].targetSurface);
+    systems[links[k].targetZone]->RowTo(links[k].targetSurface, rows[k]);
   }
 
-  std::vector<ExchangeResult> pass(Z);
+  std::vector<ExchangeResult>& pass = work.pass;
+  pass.resize(Z);
   for (std::size_t z = 0; z < Z; ++z) pass[z].Resize(systems[z]->Size());
   const int cap = maxPasses > 0 ? maxPasses : 1;
   for (;;) {

@@ -450,12 +450,19 @@ void LogFile::Save(const double* values, int hour) {
 void LogFile::PlanReads(SimBuilding& b) {
   std::vector<ParamSource> sources;
   BuildSources(b, categories_, sources);
-  reads_.clear();
+  keptDoubles_.clear();
+  keptFloats_.clear();
+  others_.clear();
   const int n = std::min(entries_, static_cast<int>(sources.size()));
-  for (int k = 0; k <= ParamSource::kWorked; ++k) {
-    for (int p = 0; p < n; ++p)
-      if (sources[static_cast<std::size_t>(p)].kind == k) reads_.push_back({sources[static_cast<std::size_t>(p)], p});
-    kindEnd_[k] = reads_.size();
+  for (int p = 0; p < n; ++p) {
+    const ParamSource& s = sources[static_cast<std::size_t>(p)];
+    const std::size_t offset = static_cast<std::size_t>(p) * kValueBytes;
+    if (s.kind == ParamSource::kDouble)
+      keptDoubles_.push_back({static_cast<const double*>(s.from), offset});
+    else if (s.kind == ParamSource::kFloat)
+      keptFloats_.push_back({static_cast<const float*>(s.from), offset});
+    else
+      others_.push_back({s, offset});
   }
   sourcesOf_ = &b;
 }
@@ -464,16 +471,15 @@ void LogFile::Save(SimBuilding* b, int hour) {
   if (!b || buffer_.empty() || hour < 0 || hour > 23) return;
   if (sourcesOf_ != b) PlanReads(*b);
   unsigned char* rec = buffer_.data() + static_cast<std::size_t>(hour) * 4;
-  auto put = [rec](int slot, float v) { std::memcpy(rec + static_cast<std::size_t>(slot) * kValueBytes, &v, 4); };
-  const SourceSlot* r = reads_.data();
-  std::size_t i = 0;
-  // One loop per kind of source, so that the loops of the kept values do not branch.
-  for (; i < kindEnd_[ParamSource::kDouble]; ++i)
-    put(r[i].slot, static_cast<float>(*static_cast<const double*>(r[i].source.from)));
-  for (; i < kindEnd_[ParamSource::kFloat]; ++i) put(r[i].slot, *static_cast<const float*>(r[i].source.from));
-  for (; i < kindEnd_[ParamSource::kNode]; ++i)  // scaled values and node temperatures
-    put(r[i].slot, static_cast<float>(r[i].source.KeptValue()));
-  for (; i < kindEnd_[ParamSource::kWorked]; ++i) put(r[i].slot, r[i].source.work(r[i].source.object, r[i].source.index));
+  for (const Kept<double>& k : keptDoubles_) {
+    const float v = static_cast<float>(*k.value);
+    std::memcpy(rec + k.offset, &v, 4);
+  }
+  for (const Kept<float>& k : keptFloats_) std::memcpy(rec + k.offset, k.value, 4);
+  for (const Other& o : others_) {
+    const float v = o.source.Value();
+    std::memcpy(rec + o.offset, &v, 4);
+  }
 }
 
 // ---- StatFile --------------------------------------------------------------------------

@@ -489,13 +489,13 @@ ParamSource FaceParamSource(SimFace& f, int i) {
   if (n < 2 || static_cast<int>(f.tx.size()) < n) return Worked(Nothing, &f, i);
   int node;
   const FaceParm kind = Classify(i, n, Options().moisture, node);
-  if (kind == FaceParm::Temp) return {ParamSource::kNode, node - 1, &f.tx};
+  if (kind == FaceParm::Temp) return Kept(*f.tx[static_cast<std::size_t>(node - 1)].pT());
   if (kind == FaceParm::Rh || kind == FaceParm::Mc) return Worked(FaceNodeMoisture, &f, i);
   if (kind != FaceParm::Fixed) return Worked(Nothing, &f, i);
   auto scaled = [](const double& v) { return ParamSource{ParamSource::kScaled, 0, &v, 0.001}; };
   switch (i) {
-    case 0: return {ParamSource::kNode, 0, &f.tx};
-    case 1: return {ParamSource::kNode, n - 1, &f.tx};
+    case 0: return Kept(*f.tx[0].pT());
+    case 1: return Kept(*f.tx[static_cast<std::size_t>(n - 1)].pT());
     case 2: return Kept(f.sunStat[0]);
     case 3: return Kept(f.sunStat[1]);
     case 4: return Kept(f.sunStat[2]);

@@ -203,15 +203,15 @@ void SimBuilding::ZoneSunDistribution(int half) {
 
 void SimBuilding::ShortWaveExchange(bool sunPatches) {
   if (zoneVec.empty()) return;
-  std::vector<const ExchangeSystem*> systemsOf(zoneVec.size());
+  swSystems.resize(zoneVec.size());
   swSources.resize(zoneVec.size());
   for (std::size_t i = 0; i < zoneVec.size(); ++i) {
-    systemsOf[i] = &zoneVec[i]->exchange;
+    swSystems[i] = &zoneVec[i]->exchange;
     swSources[i] = zoneVec[i]->CollectShortWave(sunPatches);
     // Filled anew below by the neighbours' internal windows (it was a running sum).
     zoneVec[i]->solarAirNeighbours = 0;
   }
-  SolveShortWaveExchange(systemsOf, swSources, swLinks, 1e-9, 1000, swSolution);
+  SolveShortWaveExchange(swSystems, swSources, swLinks, 1e-9, 1000, swSolution);
   for (std::size_t i = 0; i < zoneVec.size(); ++i) {
     const double received = i < swSolution.received.size() ? swSolution.received[i] : 0.0;
     if (i < swSolution.zones.size()) zoneVec[i]->StoreShortWave(swSolution.zones[i], received);

@@ -40,6 +40,8 @@ class QORN5_API ExchangeSystem {
   bool SetupFromAreas(const std::vector<ExchangeSurface>& surfaces, double solarToAir);
   // Row j of F when F is complete and j < n, else the area-weighted row.
   std::vector<double> Row(int j) const;
+  // The same into out (no allocation once out has held a row).
+  void RowTo(int j, std::vector<double>& out) const;
   void Distribute(const double* direct, const double* diffuse, const unsigned char* linkFlags,
                   ExchangeResult& out) const;
   int Size() const { return static_cast<int>(surfaces.size()); }
@@ -81,6 +83,14 @@ struct QORN5_API ExchangeSolution {
   std::vector<double> linkTotals;       // per link
   int passes = 0;
   double residual = 0;
+
+  // Work space of the solve, kept between calls (the solve runs every half hour).
+  struct Work {
+    std::vector<std::vector<double>> input;
+    std::vector<std::vector<unsigned char>> flags;
+    std::vector<std::vector<double>> rows;
+    std::vector<ExchangeResult> pass;
+  } work;
 };
 
 QORN5_API bool SolveShortWaveExchange(const std::vector<const ExchangeSystem*>& systems,

@@ -180,14 +180,21 @@ class QORN5_API LogFile : public BaseLogFile {
 
  private:
   int categories_ = 0;
-  // Where Save finds the values of the building the log was created for, grouped by the
-  // kind of source (ends of the groups in kindEnd_), each with its place in the record.
-  struct SourceSlot {
-    ParamSource source;
-    int slot = 0;
+  // Where Save finds the values of the building the log was created for, each with the
+  // byte offset of its first hour in the record: kept doubles and floats on their own (the
+  // most of the table, read without branching), the rest as their sources.
+  template <typename T>
+  struct Kept {
+    const T* value;
+    std::size_t offset;
   };
-  std::vector<SourceSlot> reads_;
-  std::size_t kindEnd_[ParamSource::kWorked + 1] = {};
+  struct Other {
+    ParamSource source;
+    std::size_t offset;
+  };
+  std::vector<Kept<double>> keptDoubles_;
+  std::vector<Kept<float>> keptFloats_;
+  std::vector<Other> others_;
   const SimBuilding* sourcesOf_ = nullptr;
   void PlanReads(SimBuilding& building);
 };

@@ -3,11 +3,7 @@
 // every building, zone, construction and window parameter, and their values at the end of an
 // hour. Names and units are Windows-1252 texts (degree sign 0xB0, superscripts 0xB2, 0xB3);
 // units are canonical pointers, so curves of one unit can be matched by pointer.
-#include <cstddef>
-#include <vector>
-
 #include "qorn5/api.h"
-#include "qorn5/tx.h"
 
 class SimBuilding;
 class SimFace;
@@ -59,14 +55,14 @@ inline double HumidityRatio(double pv, double pb) { return pb > pv ? 0.62198 * p
 // Perceived acceptability of air at temperature t and humidity ratio x, within -1 .. 1.
 QORN5_API double PerceivedAirQuality(double t, double x);
 
-// Where the hourly log finds a parameter each hour, found once per run: a value the object
-// keeps (read as it stands), a node temperature of a construction, or a value worked out at
-// the end of the hour by a function of the object.
+// Where the hourly log finds a parameter each hour, found once per run (after the set-up,
+// which sizes the objects' node vectors): a value an object keeps, read as it stands, or a
+// value worked out at the end of the hour by a function of the object.
 struct ParamSource {
-  enum Kind : unsigned char { kDouble, kFloat, kScaled, kNode, kWorked };
+  enum Kind : unsigned char { kDouble, kFloat, kScaled, kWorked };
   Kind kind = kWorked;
-  int index = 0;                // the parameter (kWorked) or the node (kNode)
-  const void* from = nullptr;   // the value, or the node vector (kNode)
+  int index = 0;                // the parameter (kWorked)
+  const void* from = nullptr;   // the value
   double scale = 1.0;           // kScaled
   float (*work)(void* object, int index) = nullptr;  // kWorked
   void* object = nullptr;
@@ -77,10 +73,6 @@ struct ParamSource {
       case kDouble: return *static_cast<const double*>(from);
       case kFloat: return *static_cast<const float*>(from);
       case kScaled: return *static_cast<const double*>(from) * scale;
-      case kNode: {
-        const auto& nodes = *static_cast<const std::vector<TX>*>(from);
-        return static_cast<std::size_t>(index) < nodes.size() ? nodes[static_cast<std::size_t>(index)].T() : 0.0;
-      }
       default: return 0.0;
     }
   }

@@ -165,6 +165,7 @@ class QORN5_API SimBuilding {
   std::vector<ShortWaveLink> swLinks;
   ExchangeSolution swSolution;
   std::vector<std::vector<double>> swSources, swDiffuse;  // sized at set-up
+  std::vector<const ExchangeSystem*> swSystems;           // the zones' systems, in zone order
   bool stopFlag = false;
   bool complete = false;  // the last RunPeriod simulated and saved every asked day
   int dayCount = 0;
