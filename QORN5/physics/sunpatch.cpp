@@ -102,17 +102,21 @@ bool ProjectPoints(const std::vector<Vector>& pts, const XFaceSide& to, const do
   return true;
 }
 
+// Tags the polygons of r that follow `after` (all of them when it is null): the pieces a
+// clip appended.
+void TagAfter(XRegion2D& r, XPolygon2D* after, void* data) {
+  for (XPolygon2D* q = after ? after->Next() : r.First(); q; q = q->Next()) q->data = data;
+}
+
 // Adds the part of the 2D polygon xy inside `clip` to region `into`, tagged with data.
 void ClipInto(XRegion2D& into, XPolygon2D* clip, int n, const XRect2D& box, void* data) {
   if (!clip || clip->Vectors() < 3 || box.Apart(clip->bounds, kEps)) return;
   XRegion2D tmp;
   XPolygon2D* p = MakePolygon(tmp, g_work.xy.data(), n, data);
   if (!p) return;
-  const int before = into.Polygons();
+  XPolygon2D* before = into.last;
   into.ClipInterior(p, clip);
-  int k = 0;
-  for (XPolygon2D* q = into.First(); q; q = q->Next())
-    if (k++ >= before) q->data = data;
+  TagAfter(into, before, data);
 }
 
 void FacePoints(Face* f, std::vector<Vector>& pts) {
@@ -260,10 +264,16 @@ void CastShadows(SimBuilding& b, XFaceSide& F) {
   }
 }
 
-void SurfaceTarget(XFaceSide& G, TargetFace& t) {
+// G as a target of the beam. The outline's ring changes only when a clip first orients it,
+// so the target is made anew only then.
+const TargetFace& SurfaceTarget(XFaceSide& G) {
+  TargetFace& t = G.target;
+  if (G.targetOrientation == G.outline.orientation) return t;
   for (int i = 0; i < 4; ++i) t.patchPlane[i] = G.patchPlane[i], t.facePlane[i] = G.facePlane[i];
   t.outline.clear();
   for (XVector2D* v = G.outline.First(); v; v = v->Next()) t.outline.push_back(FromFrame(G, v->x0, v->y0));
+  G.targetOrientation = G.outline.orientation;
+  return t;
 }
 
 }  // namespace
@@ -281,6 +291,8 @@ XFaceSide::~XFaceSide() {
 }
 
 bool XFaceSide::Setup(bool ownSide) {
+  targetOrientation = 2;
+  patchesClipped = 0;
   corners.clear();
   cornerRadius = -1;
   casters.clear();
@@ -333,6 +345,7 @@ bool XFaceSide::Setup(bool ownSide) {
 void XFaceSide::Reset() {
   patchRegion.Close();
   patches->Close();
+  patchesClipped = 0;
   shadow->Close();
   for (XHole* h : holes) h->Reset();
 }
@@ -473,11 +486,10 @@ bool XRoom::Setup() {
       auto* e = dynamic_cast<EnclosingElement*>(h->element);
       Face* f = e ? e->RepresentedBy() : nullptr;
       PrepareFace(f);
-      if (f)
-        for (Vertex* v : f->loop) {
-          const Vector p = VertexPos(v);
-          h->outline.AddVertex(FrameX(side->frame, p), FrameY(side->frame, p));
-        }
+      // The hole's face stays put during the run: its corners are taken once.
+      FacePoints(f, h->corners);
+      h->faceArea = f ? std::fabs(f->Area()) : 0;
+      for (const Vector& p : h->corners) h->outline.AddVertex(FrameX(side->frame, p), FrameY(side->frame, p));
       h->outline.AddVectors();
       holes.push_back(h);
       if (h->windoor) h->windoor->sunHole = h;
@@ -507,7 +519,7 @@ void XRoom::CastIntoRoom(const std::vector<Vector>& polygon, XFaceSide* from, XH
   const size_t n = sidesOut.size();
   if (n == 0) return;
   targets.resize(n);
-  for (size_t i = 0; i < n; ++i) SurfaceTarget(*sidesOut[i], targets[i]);
+  for (size_t i = 0; i < n; ++i) targets[i] = SurfaceTarget(*sidesOut[i]);
   g_work.out.clear();
   // The answer only says whether nearer surfaces hid parts of farther ones; the parts are
   // in the output either way.
@@ -522,28 +534,30 @@ void XRoom::CastIntoRoom(const std::vector<Vector>& polygon, XFaceSide* from, XH
       if (MakePolygon(G.patchRegion, g_work.xy.data(), static_cast<int>(piece.size()), tag)) any = true;
     }
     if (!any) continue;
-    G.patches->Close();
-    for (XPolygon2D* p = G.patchRegion.First(); p; p = p->Next()) {
-      const int before = G.patches->Polygons();
+    // A clip leaves its subject as it oriented it, so the polygons clipped before give the
+    // same pieces again: only the new ones are clipped, unless `patches` was changed since.
+    XPolygon2D* p = G.patchRegion.First();
+    if (G.patchesClipped < 0) {
+      G.patches->Close();
+      G.patchesClipped = 0;
+    } else {
+      for (int k = 0; k < G.patchesClipped && p; ++k) p = p->Next();
+    }
+    for (; p; p = p->Next(), ++G.patchesClipped) {
+      XPolygon2D* before = G.patches->last;
       G.patches->ClipInterior(p, &G.outline);
-      int k = 0;
-      for (XPolygon2D* q = G.patches->First(); q; q = q->Next())
-        if (k++ >= before) q->data = p->data;
+      TagAfter(*G.patches, before, p->data);
     }
   }
 }
 
 void XRoom::ProjectHole(XFaceSide* F, XHole* H, double cosI, bool solar, bool patches) {
-  auto* e = dynamic_cast<EnclosingElement*>(H->element);
-  Face* f = e ? e->RepresentedBy() : nullptr;
-  PrepareFace(f);
-  H->holeArea = f ? std::fabs(f->Area()) : 0;
+  H->holeArea = H->faceArea;
   H->patchRegion.Close();
-  FacePoints(f, g_work.pts);
   XRect2D box;
-  if (g_work.pts.size() >= 3 && ProjectPoints(g_work.pts, *F, F->patchPlane, H->recess, box)) {
+  if (H->corners.size() >= 3 && ProjectPoints(H->corners, *F, F->patchPlane, H->recess, box)) {
     XRegion2D lit;
-    ClipInto(lit, &H->outline, static_cast<int>(g_work.pts.size()), box, H);
+    ClipInto(lit, &H->outline, static_cast<int>(H->corners.size()), box, H);
     // remove the shadows
     for (XPolygon2D* sp = F->shadow->First(); sp && !lit.IsEmpty(); sp = sp->Next()) {
       if (sp->bounds.Apart(H->outline.bounds, kEps)) continue;
@@ -587,11 +601,9 @@ void XRoom::PropagatePatches(SimBuilding* b) {
     for (XHole* W : G->holes) {
       XRegion2D on;
       for (XPolygon2D* p = G->patches->First(); p; p = p->Next()) {
-        const int before = on.Polygons();
+        XPolygon2D* before = on.last;
         on.ClipInterior(p, &W->outline);
-        int k = 0;
-        for (XPolygon2D* q = on.First(); q; q = q->Next())
-          if (k++ >= before) q->data = p->data;
+        TagAfter(on, before, p->data);
       }
       if (on.IsEmpty()) continue;
       if (G->neighbour && !G->neighbour->busy) {
@@ -623,14 +635,13 @@ void XRoom::PropagatePatches(SimBuilding* b) {
       XRegion2D rest;
       while (XPolygon2D* p = G->patches->GetFirst()) {
         void* tag = p->data;
-        const int before = rest.Polygons();
+        XPolygon2D* before = rest.last;
         rest.ClipExterior(p, &W->outline);
-        int k = 0;
-        for (XPolygon2D* q = rest.First(); q; q = q->Next())
-          if (k++ >= before) q->data = tag;
+        TagAfter(rest, before, tag);
         delete p;
       }
       G->patches->Concat(rest);
+      G->patchesClipped = -1;
     }
   }
   busy = false;
@@ -652,7 +663,8 @@ void XRoom::ProjectThroughWindow(XHole* W, XPolygon2D* P) {
   const double f = W->holeArea > 0 ? Clamp01(W->sunlitArea / W->holeArea) : 0;
   Q->PassThrough(f, from.incidence, -W->beamPassed, zone);
   for (XPolygon2D* p = passed.First(); p; p = p->Next()) {
-    std::vector<Vector> poly;
+    std::vector<Vector>& poly = g_work.polygon;
+    poly.clear();
     for (XVector2D* v = p->First(); v; v = v->Next()) poly.push_back(FromFrame(to, v->x0, v->y0));
     CastIntoRoom(poly, &to, Q);
   }

@@ -17,6 +17,12 @@ class SimBuilding;
 class XFaceSide;
 class XHole;
 
+struct TargetFace {
+  double patchPlane[4] = {0, 0, 0, 0};  // unit normal into the room, offset
+  double facePlane[4] = {0, 0, 0, 0};
+  std::vector<Vector> outline;
+};
+
 class QORN5_API XRoom : public SimObject {
  public:
   XRoom(Room* room, SimZone* zone);
@@ -77,6 +83,13 @@ class QORN5_API XFaceSide : public SimObject {
   double cornerRadius = -1;  // largest distance of a corner from their mean; -1 not yet known
   std::vector<XFaceSide*> casters;
   bool castersReady = false;
+  // This surface as a target of the beam cast into the room, taken from the outline as it
+  // stands after the clips have oriented it (targetOrientation: the outline's orientation then).
+  TargetFace target;
+  int targetOrientation = 2;
+  // Polygons of patchRegion at the head of the list whose pieces inside the outline are in
+  // `patches` already; -1 when `patches` was changed otherwise and must be made anew.
+  int patchesClipped = 0;
 };
 
 // A patch that reaches a hole from inside the room.
@@ -97,6 +110,8 @@ class QORN5_API XHole : public SimObject {
   void Reset();
 
   XPolygon2D outline;
+  std::vector<Vector> corners;  // of the hole's face, in building coordinates
+  double faceArea = 0;          // of the hole's face
   double patchArea = 1e-5;
   double sunlitArea = 0;
   double holeArea = 0;
@@ -124,12 +139,6 @@ class QORN5_API XBuilding : public SimObject {
 };
 
 // --- projection of a polygon onto a set of faces -----------------------------------------
-struct TargetFace {
-  double patchPlane[4] = {0, 0, 0, 0};  // unit normal into the room, offset
-  double facePlane[4] = {0, 0, 0, 0};
-  std::vector<Vector> outline;
-};
-
 struct PolygonFrameData {
   Vector O, u, v, n;
 };

@@ -1,5 +1,6 @@
 // Clip rate of random polygon pairs (the shadow and sun-patch hot path), and
-// the heap allocations a clip makes beyond the polygons and vertices it returns.
+// the heap allocations a clip makes (its polygons and vertices come from the
+// library's free lists once they are warm).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -70,13 +71,6 @@ const std::vector<Pair>& Pairs()
     return pairs;
 }
 
-long ResultAllocations(const XRegion2D& r)
-{
-    long n = 0;
-    for (const XPolygon2D* p = r.First(); p; p = p->Next()) n += 1 + p->Vectors();
-    return n;
-}
-
 // Outside and inside pieces of each pair, as a sunlit patch and its shadow.
 void BM_ClipPairs(benchmark::State& state)
 {
@@ -88,8 +82,7 @@ void BM_ClipPairs(benchmark::State& state)
             const long before = g_allocs.load(std::memory_order_relaxed);
             out.ClipExterior(p.s.get(), p.k.get());
             in.ClipInterior(p.s.get(), p.k.get());
-            extra += g_allocs.load(std::memory_order_relaxed) - before - ResultAllocations(out) -
-                     ResultAllocations(in);
+            extra += g_allocs.load(std::memory_order_relaxed) - before;
             clips += 2;
             out.Close();
             in.Close();
@@ -97,9 +90,9 @@ void BM_ClipPairs(benchmark::State& state)
     }
     state.SetItemsProcessed(clips);
     state.counters["clips"] = static_cast<double>(clips);
-    // Allocations beyond the returned polygons and vertices (pieces dropped as
-    // debris, and the warm-up of the reused crossing buffers).
-    state.counters["extra_allocs_per_clip"] = static_cast<double>(extra) / static_cast<double>(clips);
+    // Heap calls per clip (the warm-up of the free lists and of the reused
+    // crossing buffers).
+    state.counters["heap_allocs_per_clip"] = static_cast<double>(extra) / static_cast<double>(clips);
 }
 BENCHMARK(BM_ClipPairs)->Unit(benchmark::kMillisecond);
 

@@ -3,7 +3,11 @@
 // survive clipping (see region.h).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <new>
+
+#include "geom5/nodepool.h"
 
 class XPolygon2D;
 class XRegion2D;
@@ -23,6 +27,18 @@ public:
     double x0 = 0.0, y0 = 0.0;  // the vertex
     double dx = 0.0, dy = 0.0;  // edge to the next vertex (last to first for the last)
     double length = 0.0;        // edge length
+
+    // Nodes come from the library's free lists (see nodepool.h).
+    static void* operator new(std::size_t n)
+    {
+        if (void* p = geom5::NodeTake(n)) return p;
+        throw std::bad_alloc();
+    }
+    static void* operator new(std::size_t n, const std::nothrow_t&) noexcept { return geom5::NodeTake(n); }
+    static void* operator new(std::size_t, void* where) noexcept { return where; }
+    static void operator delete(void* p, std::size_t n) noexcept { geom5::NodeGive(p, n); }
+    static void operator delete(void* p, const std::nothrow_t&) noexcept { geom5::NodeGive(p, sizeof(XVector2D)); }
+    static void operator delete(void*, void*) noexcept {}
 
     XVector2D() = default;
     XVector2D(double x, double y) : x0(x), y0(y) {}
@@ -88,6 +104,18 @@ public:
     std::int16_t hasInterior = 0;
     std::int16_t count = 0;       // number of vertices
     bool fresh = true;
+
+    // Nodes come from the library's free lists (see nodepool.h).
+    static void* operator new(std::size_t n)
+    {
+        if (void* p = geom5::NodeTake(n)) return p;
+        throw std::bad_alloc();
+    }
+    static void* operator new(std::size_t n, const std::nothrow_t&) noexcept { return geom5::NodeTake(n); }
+    static void* operator new(std::size_t, void* where) noexcept { return where; }
+    static void operator delete(void* p, std::size_t n) noexcept { geom5::NodeGive(p, n); }
+    static void operator delete(void* p, const std::nothrow_t&) noexcept { geom5::NodeGive(p, sizeof(XPolygon2D)); }
+    static void operator delete(void*, void*) noexcept {}
 
     explicit XPolygon2D(void* data = nullptr, double factor = 0.0);
     ~XPolygon2D();
