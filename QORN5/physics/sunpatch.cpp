@@ -90,15 +90,29 @@ XPolygon2D* MakePolygon(XRegion2D& r, const double* xy, int n, void* data) {
 // g_work.xy and the bounds; false when a point cannot be projected.
 bool ProjectPoints(const std::vector<Vector>& pts, const XFaceSide& to, const double* plane, double k,
                    XRect2D& box) {
-  g_work.xy.resize(pts.size() * 2);
-  box.Empty();
-  for (size_t i = 0; i < pts.size(); ++i) {
-    Vector q;
-    if (!ProjectAlongSun(plane, g_sun.s, k, pts[i], q)) return false;
-    const double x = FrameX(to.frame, q), y = FrameY(to.frame, q);
-    g_work.xy[2 * i] = x, g_work.xy[2 * i + 1] = y;
-    box.Widen(x, y);
+  const size_t n = pts.size();
+  g_work.xy.resize(n * 2);
+  // ProjectAlongSun and FrameX/FrameY with the plane, the sun and the frame read once.
+  const Vector s = g_sun.s;
+  const double m0 = plane[0], m1 = plane[1], m2 = plane[2], m3 = plane[3];
+  const double a = m0 * s.x + m1 * s.y + m2 * s.z;
+  if (n > 0 && std::fabs(a) < kEps) {
+    box.Empty();
+    return false;
   }
+  const double* f = to.frame.m;
+  const double f0 = f[0], f4 = f[4], f8 = f[8], f1 = f[1], f5 = f[5], f9 = f[9];
+  double* xy = g_work.xy.data();
+  XRect2D b;
+  for (size_t i = 0; i < n; ++i) {
+    const Vector& P = pts[i];
+    const double t = (m0 * P.x + m1 * P.y + m2 * P.z + m3) * k / a;
+    const double qx = P.x - t * s.x, qy = P.y - t * s.y, qz = P.z - t * s.z;
+    const double x = qx * f0 + qy * f4 + qz * f8, y = qx * f1 + qy * f5 + qz * f9;
+    xy[2 * i] = x, xy[2 * i + 1] = y;
+    b.Widen(x, y);
+  }
+  box = b;
   return true;
 }
 
@@ -226,20 +240,33 @@ void CastShadows(SimBuilding& b, XFaceSide& F) {
   const double* plane = C.patchPlane;
   const double a = plane[0] * g_sun.s.x + plane[1] * g_sun.s.y + plane[2] * g_sun.s.z;
   const XRect2D& target = C.outline.bounds;
+  // A point d away from a caster's centre lands, in the frame, d.ex - (m.d)(s.ex)/a from the
+  // centre's image in x (ex the frame's x axis, m the plane's normal), that is d.vx with
+  // vx = ex - (s.ex/a) m: a corner within r of the centre lands within r |vx| of it in x,
+  // and likewise in y.
+  double reach[2] = {0, 0};
+  if (std::fabs(a) >= kEps)
+    for (int k = 0; k < 2; ++k) {
+      const double* m = C.frame.m;
+      const Vector e(m[k], m[4 + k], m[8 + k]);
+      const double c = e.Dot(g_sun.s) / a;
+      const Vector v(e.x - c * plane[0], e.y - c * plane[1], e.z - c * plane[2]);
+      reach[k] = std::sqrt(v.Dot(v));
+    }
   // A sun along the plane projects nothing onto it.
   for (XFaceSide* G : std::fabs(a) < kEps ? std::span<XFaceSide*>() : std::span<XFaceSide*>(F.casters)) {
     if (CosIncidence(*G) < kEps) continue;
     if (G->cornerRadius < 0) Corners(*G);
-    // The projection moves no corner farther than r (1 + 1/|a|) from the projected centre,
-    // so a box that wide around it apart from the outline holds the projection apart too.
+    // A box that wide around the centre's image apart from the outline holds the
+    // projection apart too.
     Vector q;
     ProjectAlongSun(plane, g_sun.s, 1.0, G->cornerCentre, q);
     const double x = FrameX(C.frame, q), y = FrameY(C.frame, q);
-    const double r = G->cornerRadius * (1 + 1 / std::fabs(a)) * (1 + 1e-9) + 1e-9;
+    const double rx = G->cornerRadius * reach[0] * (1 + 1e-9) + 1e-9;
+    const double ry = G->cornerRadius * reach[1] * (1 + 1e-9) + 1e-9;
     XRect2D box;
-    box.Empty();
-    box.Widen(x - r, y - r);
-    box.Widen(x + r, y + r);
+    box.Widen(x - rx, y - ry);
+    box.Widen(x + rx, y + ry);
     if (box.Apart(target, kEps)) continue;
     CastFace(F, *G, G->corners);
   }
