@@ -50,9 +50,7 @@ struct Pow033Tables {
 
 const Pow033Tables kPow033;
 
-}  // namespace
-
-double Pow033(double x) {
+inline double Power033(double x) {
   const Pow033Tables& t = kPow033;
   const auto bits = std::bit_cast<std::uint64_t>(x);
   const int e = static_cast<int>(bits >> 52) - 1023;  // the sign bit makes e large
@@ -66,6 +64,10 @@ double Pow033(double x) {
                    u4 * ((t.c[4] + t.c[5] * u) + u2 * t.c[6]);
   return t.expPow[e - Pow033Tables::kMinExp] * (t.centrePow[j] * (1.0 + u * q));
 }
+
+}  // namespace
+
+double Pow033(double x) { return Power033(x); }
 
 SimFaceSide::~SimFaceSide() {
   for (SimFaceSide* c : children) delete c;
@@ -93,10 +95,10 @@ void SimFaceSide::Convection(double airTemp, double windSpeed) {
   double h;
   if (std::fabs(f->normal[2]) < 0.866) {
     const double L = f->L > 0 ? f->L : 1.0;
-    h = dT <= 9.5 / (L * L * L) ? 1.42 * Root4(dT / L) : 1.31 * Pow033(dT);
+    h = dT <= 9.5 / (L * L * L) ? 1.42 * Root4(dT / L) : 1.31 * Power033(dT);
   } else {
     const double D = f->D > 0 ? f->D : 1.0;
-    h = dT <= 0.19 / (D * D * D) ? 1.32 * Root4(dT / D) : 1.52 * Pow033(dT);
+    h = dT <= 0.19 / (D * D * D) ? 1.32 * Root4(dT / D) : 1.52 * Power033(dT);
   }
   if (f->doubleSided) f->ChangeRsurf(1 - k, h, true);
   f->ChangeRsurf(k, h, true);

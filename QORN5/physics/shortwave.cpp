@@ -243,7 +243,8 @@ void SimZone::DistributeRadiation(int /*halfHour*/, bool longwave, bool /*sunPat
     absorbedSolar[s->windoor ? 1 : 0] += S;
     f->swAbsorbed[k] += S;
     const double u = a * Q - f->evapFlux[k];
-    f->qImp[k] = c / std::max(A, 0.1) + (A > 0 ? S / A : 0.0) + u + a * T;
+    // The long-wave term c is there only on sides larger than 0.1 m2.
+    f->qImp[k] = (A > 0 ? (c + S) / A : 0.0) + u + a * T;
     f->pOverride[k] = (a * T + u) * A + S + c;
     f->pOverrideOn[k] = true;
     f->radFlux[k] = u;
