@@ -7,6 +7,7 @@
 #include <charconv>
 #include <clocale>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <ostream>
@@ -17,19 +18,58 @@
 
 ResultGrid::~ResultGrid() = default;
 
+namespace {
+
+// The fixed form of a value with 0 to 15 decimals from one product with a power of ten,
+// rounded to the nearest integer and written with the point inserted. The product is within
+// 2^-53 of the exact value, so wherever its fraction is farther than that from one half the
+// rounding is the exact one; near a half (and for values past 2^52 after scaling) it answers
+// false and the exact conversion decides.
+bool AppendFixedFast(std::string& out, double value, int decimals) {
+  static constexpr double kScale[16] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  const double s = std::fabs(value) * kScale[decimals];
+  if (!(s < 4503599627370496.0)) return false;  // 2^52; NaN too
+  const double whole = std::floor(s);
+  const double frac = s - whole;  // exact below 2^52
+  if (std::fabs(frac - 0.5) <= s * 0x1p-50) return false;
+  std::uint64_t m = static_cast<std::uint64_t>(whole) + (frac > 0.5 ? 1 : 0);
+  char buf[24];
+  char* const end = buf + sizeof buf;
+  char* p = end;
+  for (int i = 0; i < decimals; ++i) {
+    *--p = static_cast<char>('0' + m % 10);
+    m /= 10;
+  }
+  if (decimals > 0) *--p = '.';
+  do {
+    *--p = static_cast<char>('0' + m % 10);
+    m /= 10;
+  } while (m != 0);
+  if (std::signbit(value)) *--p = '-';
+  out.append(p, end);
+  return true;
+}
+
+}  // namespace
+
 void AppendNumber(std::string& out, int decimals, double value, bool comma) {
   std::size_t start = out.size();
-  // The fixed form of to_chars is the "%0.*lf" text of the classic locale, without a locale
-  // switch per number.
-  char buf[352];
-  auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, std::clamp(decimals, 0, 15));
-  if (r.ec == std::errc())
-    out.append(buf, r.ptr);
-  else
-    plat::AppendFormat(out, "%0.*lf", std::clamp(decimals, 0, 15), value);
-  if (comma)
-    for (std::size_t i = start; i < out.size(); ++i)
-      if (out[i] == '.') out[i] = ',';
+  decimals = std::clamp(decimals, 0, 15);
+  if (!AppendFixedFast(out, value, decimals)) {
+    // The fixed form of to_chars is the "%0.*lf" text of the classic locale, without a locale
+    // switch per number.
+    char buf[352];
+    auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
+    if (r.ec == std::errc())
+      out.append(buf, r.ptr);
+    else
+      plat::AppendFormat(out, "%0.*lf", decimals, value);
+  }
+  if (comma && decimals > 0) {
+    const std::size_t dot = out.find('.', start);
+    if (dot != std::string::npos) out[dot] = ',';
+  }
 }
 
 bool LocaleUsesComma() {

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
+#include <random>
 #include <sstream>
 
 #include "engine_bench.h"
@@ -148,6 +153,54 @@ TEST(HourTableValues, NonFiniteValuesAreSkipped) {
   EXPECT_EQ(out.str().find("nan"), std::string::npos);
   EXPECT_EQ(out.str().find("inf"), std::string::npos);
   list.CloseLog();
+}
+
+// Numbers of the tables are the exact fixed form ("%0.*lf" of the classic locale) whatever
+// way they are written: ties of the decimal value, negative zero, values that round to zero,
+// the largest that fit, and a sweep of stored floats, decimal ties and raw bit patterns.
+TEST(HourTableValues, NumbersAreTheExactFixedForm) {
+  auto exact = [](double v, int d, bool comma) {
+    char buf[400];
+    auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, d);
+    std::string s(buf, r.ptr);
+    if (comma)
+      for (char& c : s)
+        if (c == '.') c = ',';
+    return s;
+  };
+  auto check = [&](double v, int d) {
+    for (bool comma : {false, true}) {
+      std::string got = "x";
+      AppendNumber(got, d, v, comma);
+      ASSERT_EQ(got, "x" + exact(v, d, comma)) << v << " with " << d << " decimals";
+    }
+  };
+  const double cases[] = {0.0,    0.125, 0.375, 2.5,    0.5,   1.5,   0.001,  0.004,    0.005,   0.045, 1.005,
+                          2.675,  1e15,  1e-300, 123.456, 1e14 + 0.5, 4503599627370495.0, 4503599627370497.0, 9.995,
+                          1e300, 20.004999999999999};
+  for (double v : cases)
+    for (int d = 0; d <= 15; ++d) {
+      check(v, d);
+      check(-v, d);
+    }
+  std::mt19937_64 random(49);
+  std::uniform_real_distribution<double> unit(-1.0, 1.0);
+  for (int i = 0; i < 400000; ++i) {
+    const int d = static_cast<int>(random() % 16);
+    double v;
+    switch (i % 4) {
+      case 0: v = static_cast<float>(unit(random) * std::pow(10.0, static_cast<int>(random() % 12) - 4)); break;
+      case 1: v = static_cast<float>(unit(random) * 1000.0) / 1000.0; break;  // a kW value of the log
+      case 2: v = std::round(unit(random) * 1e6) / std::pow(10.0, static_cast<int>(random() % 8)); break;
+      default: {
+        const std::uint64_t bits = random();
+        std::memcpy(&v, &bits, sizeof v);
+        if (!std::isfinite(v)) v = 0.0;
+        break;
+      }
+    }
+    check(v, d);
+  }
 }
 
 TEST_F(HourTables, DurationCurves) {
