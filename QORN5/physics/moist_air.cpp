@@ -1,4 +1,5 @@
 // Moist air: psychrometric functions of TX.
+#include <algorithm>
 #include <cmath>
 
 #include "qorn5/tx.h"
@@ -103,15 +104,25 @@ double PvsTrack::Anchor(double t) {
   const double* c = ice_ ? kIce : kWater;
   t0_ = t;
   p0_ = p;
-  // Terms of c0 / T, of the polynomial and of c6 ln(T) at ta.
+  // Taylor terms of ln(Pvs) at ta (first to fifth order) from c0 / T, the polynomial and
+  // c6 ln(T).
   const double r = 1.0 / ta;
   const double A = c[0] * r;
   const double r2 = r * r, r3 = r2 * r, r4 = r3 * r, r5 = r4 * r;
-  e_[0] = c[2] + ta * (2 * c[3] + ta * (3 * c[4] + ta * 4 * c[5])) - A * r + c[6] * r;
-  e_[1] = c[3] + ta * (3 * c[4] + ta * 6 * c[5]) + A * r2 - c[6] * r2 / 2;
-  e_[2] = c[4] + ta * 4 * c[5] - A * r3 + c[6] * r3 / 3;
-  e_[3] = c[5] + A * r4 - c[6] * r4 / 4;
-  e_[4] = -A * r5 + c[6] * r5 / 5;
+  const double a[6] = {0,
+                       c[2] + ta * (2 * c[3] + ta * (3 * c[4] + ta * 4 * c[5])) - A * r + c[6] * r,
+                       c[3] + ta * (3 * c[4] + ta * 6 * c[5]) + A * r2 - c[6] * r2 / 2,
+                       c[4] + ta * 4 * c[5] - A * r3 + c[6] * r3 / 3,
+                       c[5] + A * r4 - c[6] * r4 / 4,
+                       -A * r5 + c[6] * r5 / 5};
+  // Those of its exponential, Pvs / p: k b_k = sum over j of j a_j b_(k-j), b_0 = 1.
+  double e[7] = {1};
+  for (int k = 1; k <= 6; ++k) {
+    double sum = 0;
+    for (int j = 1; j <= std::min(k, 5); ++j) sum += j * a[j] * e[k - j];
+    e[k] = sum / k;
+    b_[k - 1] = e[k];
+  }
   return p;
 }
 

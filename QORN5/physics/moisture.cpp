@@ -416,12 +416,14 @@ void SimFace::MoistDist(double dt) {
   double* const gl = ml.g;
   double* const u = ml.u;
   TX* const T = tx.data();
+  // Held here: the curves' searches are calls, after which the vector's own would be read anew.
+  MoistNodeState* const st = ml.state.data();
   const double Pa0 = air[0]->air.Pv();
   const double Pa1 = air[1]->air.Pv();
 
   // 1. Saturation pressures, in a loop of their own: its nodes do not wait for each other.
   for (int k = 1; k < n - 1; ++k) {
-    MoistNodeState& s = ml.state[static_cast<size_t>(k)];
+    MoistNodeState& s = st[k];
     const double tNow = T[k].T();
     double pvsRef;
     if (s.Tm == s.pvsKeptT) {
@@ -447,7 +449,7 @@ void SimFace::MoistDist(double dt) {
   if (dt != ml.unpackedDt) UnpackGroups(ml, dt);
   double rPrev = 0;
   for (int i = 1; i < n - 1; ++i) {
-    MoistNodeState& s = ml.state[static_cast<size_t>(i)];
+    MoistNodeState& s = st[i];
     const double phi = ClampPhi(T[i].Pv() * s.rPvsNow);
     const double dl = s.delta ? s.delta->Fx(phi, s.segDelta) : 0.0;
     // The resistance for now (and the layer's moisture resistance in the flows' place,
@@ -493,7 +495,7 @@ void SimFace::MoistDist(double dt) {
   for (int j = 1; j < n - 1; ++j) {
     lo[j] = -Kv[j];
     up[j] = -Kv[j + 1];
-    const MoistNodeState& s = ml.state[static_cast<size_t>(j)];
+    const MoistNodeState& s = st[j];
     di[j] = c[j] * s.rPvsNow + Kv[j] + Kv[j + 1];
     d[j] = c[j] * T[j].Pv() * s.rPvsRef;
   }
@@ -587,7 +589,7 @@ void SimFace::MoistDist(double dt) {
 
   // 9. Moisture contents.
   for (int i = 1; i < n - 1; ++i) {
-    MoistNodeState& s = ml.state[static_cast<size_t>(i)];
+    MoistNodeState& s = st[i];
     double flow = gl[i] - gl[i + 1];
     if (filt) {
       const double bf = F / ((T[i].T() + kKelvin) * kRv);

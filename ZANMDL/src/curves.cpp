@@ -116,12 +116,16 @@ double MoistCurve::Slope(double v) const {
   return dydx[Bisect(x, n, v)];
 }
 
-bool MoistCurve::Seek(const double* a, bool ascending, double v, CurveHint& hint) const {
-  if (!ascending || !(a[0] <= v && v <= a[n])) return false;
-  const int lo = curve_detail::Segment(a, n, v, hint.seg);
-  hint.lo = a[lo];
+bool MoistCurve::Seek(const double* from, const double* to, const double* slope, bool ascending, double v,
+                      CurveHint& hint) const {
+  if (!ascending || !(from[0] <= v && v <= from[n])) return false;
+  const int lo = curve_detail::Segment(from, n, v, hint.seg);
+  hint.lo = from[lo];
   // The last segment holds its end point too.
-  hint.hi = lo == n - 1 ? std::nextafter(a[n], std::numeric_limits<double>::infinity()) : a[lo + 1];
+  hint.hi = lo == n - 1 ? std::nextafter(from[n], std::numeric_limits<double>::infinity()) : from[lo + 1];
+  hint.to = to[lo];
+  // On a segment without extent LerpSlope answers its first value: so does a slope of 0.
+  hint.slope = slope[lo];
   return true;
 }
 

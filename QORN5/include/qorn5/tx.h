@@ -91,12 +91,8 @@ class QORN5_API PvsTrack {
  public:
   double At(double t) {
     const double h = t - t0_;
-    if (std::fabs(h) <= kReach && (t < 0.0) == ice_) {
-      const double d = h * (e_[0] + h * (e_[1] + h * (e_[2] + h * (e_[3] + h * e_[4]))));
-      const double grow =
-          d * (1.0 + d * (1.0 / 2 + d * (1.0 / 6 + d * (1.0 / 24 + d * (1.0 / 120 + d * (1.0 / 720))))));
-      return p0_ + p0_ * grow;
-    }
+    if (std::fabs(h) <= kReach && (t < 0.0) == ice_)
+      return p0_ + p0_ * (h * (b_[0] + h * (b_[1] + h * (b_[2] + h * (b_[3] + h * (b_[4] + h * b_[5]))))));
     return Anchor(t);
   }
   // The full value, kept with its series as the new starting point.
@@ -106,6 +102,6 @@ class QORN5_API PvsTrack {
   static constexpr double kReach = 0.05;  // K
   double t0_ = std::numeric_limits<double>::quiet_NaN();
   double p0_ = 0;
-  double e_[5] = {};  // Taylor terms of ln(Pvs) at t0_, first to fifth order
+  double b_[6] = {};  // Taylor terms of Pvs / p0_ at t0_, first to sixth order
   bool ice_ = false;
 };

@@ -53,10 +53,14 @@ inline double SegSlope(const double* x, const double* y, int lo) {
 }  // namespace curve_detail
 
 // A look-up's segment with the values bounding it, [lo, hi): on an ascending array a value
-// within them has that segment and no other, so it needs no search. Empty until the first.
+// within them has that segment and no other, so it needs no search. The segment's first
+// answer and slope come with it (the answer at v is to + slope (v - lo), as LerpSlope gives).
+// Empty until the first.
 struct CurveHint {
   double lo = 1, hi = 0;
+  double to = 0, slope = 0;
   int seg = 0;
+  double At(double v) const { return to + slope * (v - lo); }
 };
 
 // Moisture property curve (sorption, desorption, vapour permeability). With the origin option
@@ -85,17 +89,17 @@ class ZANMDL_API MoistCurve {
   // The same answers, the segment taken from `hint` (kept by the caller for one value that
   // moves little from call to call) while the value lies within it, else searched from there.
   double Fx(double v, CurveHint& hint) const {
-    if (!(hint.lo <= v && v < hint.hi) && !Seek(x, xAscending, v, hint)) return Fx(v);
-    return curve_detail::LerpSlope(x, y, dydx, hint.seg, v);
+    if (!(hint.lo <= v && v < hint.hi) && !Seek(x, y, dydx, xAscending, v, hint)) return Fx(v);
+    return hint.At(v);
   }
   double Fy(double v, CurveHint& hint) const {
-    if (!(hint.lo <= v && v < hint.hi) && !Seek(y, yAscending, v, hint)) return Fy(v);
-    return curve_detail::LerpSlope(y, x, dxdy, hint.seg, v);
+    if (!(hint.lo <= v && v < hint.hi) && !Seek(y, x, dxdy, yAscending, v, hint)) return Fy(v);
+    return hint.At(v);
   }
   void FxSlope(double v, double& fx, double& slope, CurveHint& hint) const {
-    if (!(hint.lo <= v && v < hint.hi) && !Seek(x, xAscending, v, hint)) return FxSlope(v, fx, slope);
-    fx = curve_detail::LerpSlope(x, y, dydx, hint.seg, v);
-    slope = dydx[hint.seg];
+    if (!(hint.lo <= v && v < hint.hi) && !Seek(x, y, dydx, xAscending, v, hint)) return FxSlope(v, fx, slope);
+    fx = hint.At(v);
+    slope = hint.slope;
   }
 
  private:
@@ -110,9 +114,11 @@ class ZANMDL_API MoistCurve {
   // At least two segments and every value at or above the one before (no NaN).
   bool xAscending = false, yAscending = false;
 
-  // The segment of v in `a` (x or y) and its bounds into `hint`; false (hint unchanged) where
-  // the array does not ascend or v lies outside it, which the plain look-ups answer.
-  bool Seek(const double* a, bool ascending, double v, CurveHint& hint) const;
+  // The segment of v in `from` (x or y) with its bounds, its first value in `to` and its slope
+  // into `hint`; false (hint unchanged) where `from` does not ascend or v lies outside it,
+  // which the plain look-ups answer.
+  bool Seek(const double* from, const double* to, const double* slope, bool ascending, double v,
+            CurveHint& hint) const;
 };
 
 // Phase-change property curve (conductivity, solidifying and melting enthalpy): always
