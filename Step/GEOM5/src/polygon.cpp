@@ -15,33 +15,6 @@ void XRect2D::Empty()
 
 // ---------------------------------------------------------------------------
 
-CrossType XVector2D::Cross(const XVector2D* other, double& t1, double& t2, double s, double ax, double ay) const
-{
-    const double px = x0, py = y0;
-    const double qx = other->x0 + 5.0 * s * ax, qy = other->y0 + 5.0 * s * ay;
-    const double d1x = dx, d1y = dy, d2x = other->dx, d2y = other->dy;
-    const double l = (px - qx) * d1y + (qy - py) * d1x;
-    const double m = (px - qx - d2x) * d1y + (qy + d2y - py) * d1x;
-    if ((l > s && m > s) || (l < -s && m < -s)) return NoCross;
-    if (std::fabs(l) < s && std::fabs(m) < s) return Parallel;
-    const double e = d2x * d1y - d2y * d1x;
-    if (std::fabs(e) < s || e == 0.0) return Parallel;
-    const double a = (d2x * (qy - py) - d2y * (qx - px)) / e;
-    if (length * a < -s || length * a > length - s) return NoCross;
-    const double b = ((qy - py) * d1x - (qx - px) * d1y) / e;
-    const double l2 = other->length;
-    if (l2 * b < s || l2 * b > l2 + s) return NoCross;
-    // A touch at a vertex of both edges is no crossing.
-    if ((std::fabs(a) < s && (std::fabs(b) < s || std::fabs(b - 1.0) < s)) ||
-        (std::fabs(b) < s && (std::fabs(a) < s || std::fabs(a - 1.0) < s)))
-        return NoCross;
-    t1 = a;
-    t2 = b;
-    return Crossing;
-}
-
-// ---------------------------------------------------------------------------
-
 XPolygon2D::XPolygon2D(void* data_, double factor_) : factor(factor_), data(data_)
 {
     bounds.Empty();
@@ -223,7 +196,11 @@ void XPolygon2D::Invert()
 int XPolygon2D::Orient(Direction d)
 {
     if (orientation == d) return 1;
-    const double a = Area();
+    return OrientFrom(d, Area());
+}
+
+int XPolygon2D::OrientFrom(Direction d, double a)
+{
     if (a * (d >= 1 ? 1.0 : -1.0) < 0.0) Invert();
     AddVectors();
     const int before = orientation;

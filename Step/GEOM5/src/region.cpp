@@ -143,16 +143,26 @@ int XPolygon2D::Intersections(XPolygon2D* c, CpHandle* mine, CpHandle* its, int&
     const double sx = 5.0 * s * ax, sy = 5.0 * s * ay;
     int k = 0;
     for (XVector2D* q = c->first; q; q = q->next, ++k) its->Append(q, k, 0.0, 0);
+    // A point within the band of an edge lies within 2 bands of the edge's box: edges whose
+    // boxes are farther apart than that need no test of their ends.
+    const double reach = 3.0 * std::fabs(s);
     int b = 0;
     for (XVector2D* e = first; e; e = e->next, ++b) {
         mine->Append(e, b, 0.0, 0);
+        const double ex0 = std::min(e->x0, e->x0 + e->dx) - reach, ex1 = std::max(e->x0, e->x0 + e->dx) + reach;
+        const double ey0 = std::min(e->y0, e->y0 + e->dy) - reach, ey1 = std::max(e->y0, e->y0 + e->dy) + reach;
         k = 0;
         for (XVector2D* q = c->first; q; q = q->next, ++k) {
             // The shift exists to move vertices off the other outline; one that
             // slides along an edge parallel to it leaves the decisions below to chance.
-            if (!ambiguous && (OnEdge(q->x0 + sx, q->y0 + sy, e->x0, e->y0, e->dx, e->dy, e->length, s) ||
-                               OnEdge(e->x0, e->y0, q->x0 + sx, q->y0 + sy, q->dx, q->dy, q->length, s)))
-                ambiguous = true;
+            if (!ambiguous) {
+                const double qx = q->x0 + sx, qy = q->y0 + sy;
+                const bool apart = std::min(qx, qx + q->dx) > ex1 || std::max(qx, qx + q->dx) < ex0 ||
+                                   std::min(qy, qy + q->dy) > ey1 || std::max(qy, qy + q->dy) < ey0;
+                if (!apart && (OnEdge(qx, qy, e->x0, e->y0, e->dx, e->dy, e->length, s) ||
+                               OnEdge(e->x0, e->y0, qx, qy, q->dx, q->dy, q->length, s)))
+                    ambiguous = true;
+            }
             double t1 = 0.0, t2 = 0.0;
             const CrossType r = e->Cross(q, t1, t2, s, ax, ay);
             if (r == Crossing) {
@@ -397,7 +407,8 @@ int XRegion2D::Clip(Direction d, XPolygon2D* s, XPolygon2D* c)
     // polygon that merge takes real area away: the subject is then kept as it was and the
     // clip counted as failed, like an unbalanced one.
     const bool merges = s->orientation != d;
-    const double before = merges ? std::fabs(s->Area()) : 0.0;
+    const double signedBefore = merges ? s->Area() : 0.0;
+    const double before = std::fabs(signedBefore);
     const std::int32_t orientationBefore = s->orientation;
     if (merges) {
         scratch.subject.clear();
@@ -406,9 +417,19 @@ int XRegion2D::Clip(Direction d, XPolygon2D* s, XPolygon2D* c)
             scratch.subject.push_back(v->y0);
         }
     }
-    s->Orient(d);
+    if (merges) s->OrientFrom(d, signedBefore);
     c->Orient(Interior);
-    if (merges && before - std::fabs(s->Area()) > kMinPieceArea) {
+    // Neither ring changes from here on: their areas are taken once, when first needed.
+    double subjectArea = -1.0, clipArea = -1.0;
+    auto areaOfSubject = [&]() {
+        if (!(subjectArea >= 0.0)) subjectArea = std::fabs(s->Area());
+        return subjectArea;
+    };
+    auto areaOfClip = [&]() {
+        if (!(clipArea >= 0.0)) clipArea = std::fabs(c->Area());
+        return clipArea;
+    };
+    if (merges && before - areaOfSubject() > kMinPieceArea) {
         while (s->first) s->Delete(s->first);
         for (std::size_t i = 0; i + 1 < scratch.subject.size(); i += 2) s->AddVertex(scratch.subject[i], scratch.subject[i + 1]);
         s->orientation = orientationBefore;
@@ -523,8 +544,8 @@ int XRegion2D::Clip(Direction d, XPolygon2D* s, XPolygon2D* c)
                 break;
             }
             if (pieces > 0) {
-                const double as = std::fabs(s->Area());
-                const double limit = exterior ? as : std::min(as, std::fabs(c->Area()));
+                const double as = areaOfSubject();
+                const double limit = exterior ? as : std::min(as, areaOfClip());
                 if (!wrongWay && total <= limit * (1.0 + 1e-9) + kMinPieceArea) return pieces;
                 // Crossings that paired up but walk into a wrong outline (edges that
                 // stay on one line under the shift): try the next shift.
@@ -533,8 +554,8 @@ int XRegion2D::Clip(Direction d, XPolygon2D* s, XPolygon2D* c)
             }
         }
         // No usable crossings: one polygon holds the other, or they are apart.
-        const double as = std::fabs(s->Area());
-        const double ak = std::fabs(c->Area());
+        const double as = areaOfSubject();
+        const double ak = areaOfClip();
         if (as <= ak && s->Inside(c, s->tol)) {
             if (exterior) return 0;
             return Copy(s, c->data, s->factor * c->factor) ? 1 : 0;

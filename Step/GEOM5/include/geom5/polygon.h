@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cmath>
 #include <cstdint>
 #include <new>
 
@@ -65,6 +66,32 @@ public:
     // The same with the other edge shifted by 5s * (ax, ay).
     CrossType Cross(const XVector2D* other, double& t1, double& t2, double s, double ax, double ay) const;
 };
+
+// Inline: the clip runs it for every pair of edges.
+inline CrossType XVector2D::Cross(const XVector2D* other, double& t1, double& t2, double s, double ax, double ay) const
+{
+    const double px = x0, py = y0;
+    const double qx = other->x0 + 5.0 * s * ax, qy = other->y0 + 5.0 * s * ay;
+    const double d1x = dx, d1y = dy, d2x = other->dx, d2y = other->dy;
+    const double l = (px - qx) * d1y + (qy - py) * d1x;
+    const double m = (px - qx - d2x) * d1y + (qy + d2y - py) * d1x;
+    if ((l > s && m > s) || (l < -s && m < -s)) return NoCross;
+    if (std::fabs(l) < s && std::fabs(m) < s) return Parallel;
+    const double e = d2x * d1y - d2y * d1x;
+    if (std::fabs(e) < s || e == 0.0) return Parallel;
+    const double a = (d2x * (qy - py) - d2y * (qx - px)) / e;
+    if (length * a < -s || length * a > length - s) return NoCross;
+    const double b = ((qy - py) * d1x - (qx - px) * d1y) / e;
+    const double l2 = other->length;
+    if (l2 * b < s || l2 * b > l2 + s) return NoCross;
+    // A touch at a vertex of both edges is no crossing.
+    if ((std::fabs(a) < s && (std::fabs(b) < s || std::fabs(b - 1.0) < s)) ||
+        (std::fabs(b) < s && (std::fabs(a) < s || std::fabs(a - 1.0) < s)))
+        return NoCross;
+    t1 = a;
+    t2 = b;
+    return Crossing;
+}
 
 struct XRect2D {
     // Empty box by default: minima at the largest double, maxima at its negative.
@@ -176,6 +203,8 @@ public:
 
 protected:
     void Delete(XVector2D* v);
+    // Orient for a ring whose signed area a is known (orientation not yet d).
+    int OrientFrom(Direction d, double a);
     // Builds the crossing lists of this polygon and the clip polygon c with shift s.
     int Intersections(XPolygon2D* c, CpHandle* mine, CpHandle* its, int& count, int& balance, Direction d,
                       double s);
