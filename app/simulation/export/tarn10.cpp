@@ -515,7 +515,9 @@ std::string WriteTarn10Model(ZanTotalModel* model) {
 }
 
 std::string Tarn10File(ZanTotalModel* model, const std::string& path, const std::string& dateTime) {
-  std::string out = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\n"
+  // The model's texts go out as they are held, Windows-1252 bytes, and the declaration says so:
+  // under ISO-8859-1 the euro sign and typographic quotes (0x80-0x9F) would read as controls.
+  std::string out = "<?xml version=\"1.0\" encoding=\"windows-1252\" ?>\n"
                     "<!-- FILE_DESCRIPTION(('TARN10 model', 'Koda.dll version 6, 5, 5, 26','Kva','')); -->\n";
   out += "<!-- FILE_NAME('" + CommentText(path) + "','" + CommentText(dateTime) + "'); -->\n<TARN05>\n";
   out += WriteTarn10Model(model);

@@ -11,6 +11,7 @@ class ZanTotalModel;
 namespace vexo {
 
 // The whole file: header lines with the chosen path and the local time, the root and the body.
+// Texts, the path too, are Windows-1252 as the file declares.
 std::string Tarn10File(ZanTotalModel* model, const std::string& path, const std::string& dateTime);
 // The numbered elements of the body for the model's building (nothing without a building).
 std::string WriteTarn10Model(ZanTotalModel* model);

@@ -47,17 +47,20 @@ locale_t CLocale() {
 
 }  // namespace
 
+unsigned Cp1252CodePoint(unsigned char byte) {
+  if (byte < 0x80 || byte >= 0xA0) return byte;
+  const unsigned cp = kHigh1252[byte - 0x80];
+  return cp ? cp : byte;
+}
+
 std::string Cp1252ToUtf8(std::string_view text) {
   std::string out;
   out.reserve(text.size() + text.size() / 8);
   for (unsigned char c : text) {
     if (c < 0x80) {
       out += static_cast<char>(c);
-    } else if (c < 0xA0) {
-      unsigned cp = kHigh1252[c - 0x80];
-      AppendUtf8(out, cp ? cp : c);
     } else {
-      AppendUtf8(out, c);
+      AppendUtf8(out, Cp1252CodePoint(c));
     }
   }
   return out;

@@ -2,6 +2,8 @@
 // declaration stops the parse, which also rules out entity expansion attacks.
 #include "platform/xml.h"
 
+#include "platform/text.h"
+
 #include <expat.h>
 
 #include <algorithm>
@@ -65,6 +67,16 @@ void XMLCALL OnEntityDecl(void* data, const XML_Char*, int, const XML_Char*, int
   Stop(s);
 }
 
+// Expat knows no Windows-1252 by itself; a one-byte table teaches it.
+int XMLCALL OnUnknownEncoding(void*, const XML_Char* name, XML_Encoding* info) {
+  if (!EqualNoCase(name, "windows-1252") && !EqualNoCase(name, "cp1252")) return XML_STATUS_ERROR;
+  for (int b = 0; b < 256; ++b) info->map[b] = static_cast<int>(Cp1252CodePoint(static_cast<unsigned char>(b)));
+  info->data = nullptr;
+  info->convert = nullptr;
+  info->release = nullptr;
+  return XML_STATUS_OK;
+}
+
 XML_Parser Create(State*& state, Handler& handler, const char* encoding) {
   XML_Parser p = XML_ParserCreate(encoding);
   if (!p) return nullptr;
@@ -73,6 +85,7 @@ XML_Parser Create(State*& state, Handler& handler, const char* encoding) {
   XML_SetElementHandler(p, OnStart, OnEnd);
   XML_SetCharacterDataHandler(p, OnText);
   XML_SetEntityDeclHandler(p, OnEntityDecl);
+  XML_SetUnknownEncodingHandler(p, OnUnknownEncoding, nullptr);
   XML_SetParamEntityParsing(p, XML_PARAM_ENTITY_PARSING_NEVER);
   return p;
 }

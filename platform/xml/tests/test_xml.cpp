@@ -40,6 +40,9 @@ TEST(Xml, EncodingsAndNarrowing) {
   std::string narrow;
   plat::xml::AppendNarrow(latin.log, narrow);
   EXPECT_EQ(narrow, "doc;<a>caf\xe9</a>");
+  Recorder ansi;  // the euro sign and typographic quotes of Windows-1252
+  EXPECT_EQ(Reader::ParseText("<?xml version=\"1.0\" encoding=\"windows-1252\"?><a>\x80 \x93q\x94 \xe9</a>", ansi), Result::Ok);
+  EXPECT_EQ(ansi.log, "doc;<a>\u20ac \u201cq\u201d \u00e9</a>");
   Recorder forced;  // the caller's encoding wins over the declaration
   EXPECT_EQ(Reader::ParseText("<?xml version=\"1.0\" encoding=\"UTF-8\"?><a>\x80\xff</a>", forced, "ISO-8859-1"), Result::Ok);
   narrow.clear();

@@ -171,7 +171,7 @@ TEST(Tarn10Export, AHeatedRoomBesideAnUnheatedSpace) {
 TEST(Tarn10Export, TheFileAndTheProgramOnlyWhenConfigured) {
   TwoRoomProject p;
   const std::string file = vexo::Tarn10File(&p.model, "/data/a--b.xml", "7.03.2024 14.05");
-  EXPECT_EQ(file.rfind("<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\n"
+  EXPECT_EQ(file.rfind("<?xml version=\"1.0\" encoding=\"windows-1252\" ?>\n"
                        "<!-- FILE_DESCRIPTION(('TARN10 model', 'Koda.dll version 6, 5, 5, 26','Kva','')); -->\n"
                        "<!-- FILE_NAME('/data/a-_b.xml','7.03.2024 14.05'); -->\n<TARN05>\n\t<ENVELOPE rid=\"#1\">",
                        0),

@@ -13,6 +13,9 @@ namespace plat {
 
 // ---- Character sets -------------------------------------------------------------------
 std::string Cp1252ToUtf8(std::string_view text);
+// The Unicode code point of one Windows-1252 byte; the five unassigned bytes of 0x80-0x9F
+// stand for their C1 code points.
+unsigned Cp1252CodePoint(unsigned char byte);
 // Characters that Windows-1252 cannot hold become `replacement`; malformed UTF-8 bytes are
 // taken as Windows-1252 bytes unchanged (so a Windows-1252 text passes through).
 std::string Utf8ToCp1252(std::string_view text, char replacement = '?');

@@ -1,7 +1,7 @@
 #pragma once
 // A small event-driven (SAX-style) XML reader. Names and texts arrive as UTF-8; documents
 // without a declaration are UTF-8, the declaration's encoding (UTF-8, UTF-16, ISO-8859-1,
-// US-ASCII) is honoured unless the caller forces one. DTDs and external entities are never
+// US-ASCII, windows-1252) is honoured unless the caller forces one. DTDs and external entities are never
 // loaded; a document that declares entities is refused.
 #include <filesystem>
 #include <string>

@@ -8,6 +8,7 @@
 #include "platform/files.h"
 #include "platform/run_program.h"
 #include "platform/settings.h"
+#include "platform/xml.h"
 #include "tarn10.h"
 #include "vexoui/commands.h"
 #include "vexoui/questions.h"
@@ -120,6 +121,32 @@ TEST(ExportCommands, TheEnergyFrameFileStartsItsProgramOnlyWhenConfigured) {
   key.Delete();
   ASSERT_EQ(started.size(), 1u);
   EXPECT_EQ(started[0], (QStringList{QString::fromStdString(program.string()), file}));
+}
+
+// The building's id as an XML reader that honours the declaration sees it.
+struct BuildingId : plat::xml::Handler {
+  std::vector<std::string> open;
+  std::string id;
+  void StartElement(std::string_view name, const plat::xml::Attribute*, int) override { open.emplace_back(name); }
+  void EndElement(std::string_view) override { open.pop_back(); }
+  void Characters(std::string_view text) override {
+    if (open.size() >= 2 && open.back() == "id" && open[open.size() - 2] == "BUILDING") id += text;
+  }
+};
+
+TEST(ExportCommands, TheEnergyFrameFileReadsBackTheEuroSignAndTypographicQuotes) {
+  const fs::path dir = plat::testing::TestFolder("vexo-exportcommands", "tarn10-text") / "B\xc3\xbcro \xe2\x82\xac";
+  fs::create_directories(dir);
+  Frame f;
+  f.room.w.project.building->Id("\x93Nord\x94 \x80 caf\xe9");
+  vui::ScriptedQuestions script;
+  script.answerFile(QString::fromStdString((dir / "out.xml").string()));
+  f.commands.runCommand(vexo::kTarn10Command);
+  BuildingId reader;
+  ASSERT_EQ(plat::xml::Reader::ParseFile(dir / "out.xml", reader), plat::xml::Result::Ok);
+  EXPECT_EQ(reader.id, "\u201cNord\u201d \u20ac caf\u00e9");
+  // The chosen path in the header comment is in the file's characters as well.
+  EXPECT_NE(plat::testing::ReadText(dir / "out.xml").find("B\xfcro \x80/out.xml"), std::string::npos);
 }
 
 }  // namespace
