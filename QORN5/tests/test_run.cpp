@@ -670,7 +670,6 @@ TEST_F(RunTest, HeavyWallInsulatedOutsideSwingsLessInside) {
     ConstructionMaterial* eps = material("EPS", 0.037, 20, 1450);
     auto* element = new ConstructionElement(m);
     element->Id("Heavy wall");
-    element->ComposedOf(new STEPaggr);
     int order = 0;
     for (ConstructionMaterial* c : insulationOutside ? std::vector{concrete, eps} : std::vector{eps, concrete}) {
       auto* layer = new Layer(m);

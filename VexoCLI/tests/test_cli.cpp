@@ -327,9 +327,7 @@ fs::path WriteBoxProject(const fs::path& dir, const char* wallSfb, const fs::pat
   auto* list = new ParamList(m);
   auto* params = new Params(m);
   params->Name("Temperatures");
-  params->param = new STEPtextAggr;
   params->param->Append("Top(Room)\xB0" "C");
-  list->has_params = new STEPaggr;
   list->has_params->Append(params);
   p.building->Initialize();
   EXPECT_GE(model.Write(path.c_str(), "test"), 0);

@@ -13,7 +13,6 @@ BuildingElement* Element(STEPmodel* m, const char* sfb, double lifetime, std::ve
   e->Sfb(sfb);
   e->Name(sfb);
   e->Lifetime(lifetime);
-  e->ComposedOf(new STEPaggr);
   for (auto& [layer, thickness] : layers) {
     layer->Thickness(thickness);
     e->ComposedOf()->Append(layer);

@@ -56,7 +56,6 @@ System* NewSystem(STEPmodel& m, SysType type, Component* component, Control* con
   system->SystemType(type);
   system->Active(1);
   system->HasComponent(component);
-  system->HasSchedule(new STEPaggr);
   system->HasSchedule()->Append(schedule);
   return system;
 }

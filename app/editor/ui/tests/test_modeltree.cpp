@@ -126,9 +126,7 @@ struct SmallProject {
     auto* time = new TimeDefinition(m);
     time->Id("Always");
     schedule->HasTimeDefinition(time);
-    heating->HasSchedule(new STEPaggr);
     heating->HasSchedule()->Append(schedule);
-    w.project.zones[0]->HasService(new STEPaggr);
     w.project.zones[0]->HasService()->Append(heating);
   }
 };

@@ -389,7 +389,6 @@ TEST(ConstructionSheet, BridgesRowsUValueAndInsertEdges) {
   EXPECT_DOUBLE_EQ(CConstSheet::ShownUValue(wall), 1 / 2.17);
   auto* bridge = new ThermalBridge;
   bridge->Id("Lintel");
-  wall->HasThermalBridge(new STEPaggr);
   wall->HasThermalBridge()->Append(bridge);
 
   QPointer<CConstSheet> sheet = static_cast<CConstSheet*>(OpenProperties(wall, f.context()));
@@ -420,7 +419,6 @@ TEST(WindoorSheet, SystemsOpeningFractionAndShadingFactors) {
   shutter->Id("MyShutter");
   shutter->SystemType(ShutterSys);
   shutter->Active(0);
-  w->HasService(new STEPaggr);
   w->HasService()->Append(shutter);
 
   QPointer<CWindoorSheet> sheet = static_cast<CWindoorSheet*>(OpenProperties(w, f.context()));
