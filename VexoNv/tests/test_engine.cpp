@@ -20,8 +20,8 @@ struct Hall {
   ThermalZone* thermal = nullptr;
   Windoor* low = nullptr;
   Windoor* high = nullptr;
+  std::unique_ptr<SimZone> zone;  // outlives the building, which looks at its zones when it goes
   SimBuilding building;
-  std::unique_ptr<SimZone> zone;
   SimFace wall{nullptr};
   SimFaceSide side;
   SimWindoor wLow, wHigh;

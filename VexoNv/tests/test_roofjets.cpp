@@ -27,8 +27,8 @@ FaceSide* SideInto(Face* f, Cell* c) {
 struct Box {
   ZanTotalModel model;
   fixtures::Project project;
+  std::unique_ptr<SimZone> zone;  // outlives the building, which looks at its zones when it goes
   SimBuilding building;
-  std::unique_ptr<SimZone> zone;
   Kappa outdoor{TX(30, 0.005)};
   SimFace wallS{nullptr}, wallN{nullptr}, ceiling{nullptr};
   SimFaceSide sideS, sideN, sideC;
