@@ -10,8 +10,8 @@
 namespace fht {
 
 PlugInState& State() {
-  static PlugInState* state = new PlugInState();  // kept until the module unloads
-  return *state;
+  static PlugInState state;  // kept until the module unloads, and freed then
+  return state;
 }
 
 double OutdoorCurve(const FhtData& d, double To) {
