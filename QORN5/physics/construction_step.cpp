@@ -196,6 +196,71 @@ inline Interior InteriorFactors(SimFace& f) {
   return diff == 0 ? FactorsAt(f, c.data()) : Refactor(f);
 }
 
+// Right-hand side of a step and the bottom row's diagonal; the heat stored before the step is
+// summed in StoredHeat's order along with the interior rows.
+struct StepStart {
+  double te0, te1, S0, bLast;
+};
+
+template <bool kSky>
+StepStart RightHandSide(SimFace& f, double* d, double tsky) {
+  const int N = f.nodeCount;
+  const double* const K = f.K;
+  const double* const C = f.C;
+  const TX* const T = f.tx.data();
+  StepStart s{f.Tenv(0), f.Tenv(1), 0.0, 0.0};
+  double S0 = C[0] * T[0].T();
+  d[0] = s.te0 * K[0] + f.qImp[0];
+  for (int i = 1; i < N - 1; ++i) {
+    d[i] = C[i] * T[i].T();
+    S0 += d[i];
+  }
+  if (N > 1) S0 += C[N - 1] * T[N - 1].T();
+  s.S0 = S0;
+  if constexpr (kSky) {
+    d[N - 1] = (K[N] + f.hgnd) * s.te1 + tsky * f.hsky + f.qImp[1];
+    s.bLast = C[N - 1] + K[N - 1] + K[N] + f.hsky + f.hgnd;
+  } else {
+    d[N - 1] = s.te1 * K[N] + f.qImp[1];
+    s.bLast = K[N - 1] + K[N];
+  }
+  return s;
+}
+
+// The kept factors' path after the interior solve y: the two surface nodes together, then
+// the interior temperatures and the balance.
+void KeptFinish(SimFace& f, const Interior& fac, const double* d, const double* y, const StepStart& s,
+                bool kSky, double tsky, double dt) {
+  const int N = f.nodeCount;
+  const double* const K = f.K;
+  const double* const C = f.C;
+  const double* const lo = f.lower;
+  const double* const up = f.upper;
+  TX* const T = f.tx.data();
+  const double* const Q = fac.Q;
+  const double* const R = fac.R;
+  const double a11 = K[0] + K[1] + up[0] * Q[1], a12 = up[0] * R[1], r1 = d[0] - up[0] * y[1];
+  const double l = lo[N - 1];
+  const double a21 = l * Q[N - 2], a22 = s.bLast + l * R[N - 2], r2 = d[N - 1] - l * y[N - 2];
+  const double det = a11 * a22 - a12 * a21;
+  const double t0 = (r1 * a22 - a12 * r2) / det, tL = (a11 * r2 - a21 * r1) / det;
+  T[0].T(t0);
+  double S1 = C[0] * t0;
+  for (int i = 1; i < N - 1; ++i) {
+    const double t = y[i] + Q[i] * t0 + R[i] * tL;
+    T[i].T(t);
+    S1 += C[i] * t;
+  }
+  T[N - 1].T(tL);
+  S1 += C[N - 1] * tL;
+  const RunOptions& opt = Options();
+  if (!opt.moisture) {
+    const bool sky = opt.longwaveSky && f.outdoor;
+    Balance(f, s.S0, S1, s.te0, s.te1, sky, kSky || !sky ? tsky : SkyTempC());
+  }
+  if (f.src.floorHeating) f.FloorTempDist(dt);
+}
+
 // Backward-Euler step: right-hand side, filtration folded into the elimination, Thomas
 // algorithm, back substitution. Only the end rows' diagonals are formed here.
 // tsky: the sky temperature, degC (read only with kSky).
@@ -206,28 +271,9 @@ void ImplicitStep(SimFace& f, double dt, double tsky) {
   double* const e = f.w1;
   double* const y = f.w2;
   const double* const K = f.K;
-  const double* const C = f.C;
   TX* const T = f.tx.data();
 
-  const double te0 = f.Tenv(0);
-  const double te1 = f.Tenv(1);
-
-  // The heat stored before the step, summed in StoredHeat's order along with the interior rows.
-  double S0 = C[0] * T[0].T();
-  d[0] = te0 * K[0] + f.qImp[0];
-  for (int i = 1; i < N - 1; ++i) {
-    d[i] = C[i] * T[i].T();
-    S0 += d[i];
-  }
-  if (N > 1) S0 += C[N - 1] * T[N - 1].T();
-  double bLast;
-  if constexpr (kSky) {
-    d[N - 1] = (K[N] + f.hgnd) * te1 + tsky * f.hsky + f.qImp[1];
-    bLast = C[N - 1] + K[N - 1] + K[N] + f.hsky + f.hgnd;
-  } else {
-    d[N - 1] = te1 * K[N] + f.qImp[1];
-    bLast = K[N - 1] + K[N];
-  }
+  const StepStart s = RightHandSide<kSky>(f, d, tsky);
 
   // Filtration: air of the upstream side enters at its air temperature.
   const double F = f.filtFlow;
@@ -251,29 +297,8 @@ void ImplicitStep(SimFace& f, double dt, double tsky) {
     // The interior rows stay as they were: eliminate them with their kept factors and solve
     // the two surface nodes together.
     const Interior fac = InteriorFactors(f);
-    const double* const Q = fac.Q;
-    const double* const R = fac.R;
     SolveInterior(fac, d, y, N);
-    const double a11 = K[0] + K[1] + up[0] * Q[1], a12 = up[0] * R[1], r1 = d[0] - up[0] * y[1];
-    const double l = lo[N - 1];
-    const double a21 = l * Q[N - 2], a22 = bLast + l * R[N - 2], r2 = d[N - 1] - l * y[N - 2];
-    const double det = a11 * a22 - a12 * a21;
-    const double t0 = (r1 * a22 - a12 * r2) / det, tL = (a11 * r2 - a21 * r1) / det;
-    T[0].T(t0);
-    double S1 = C[0] * t0;
-    for (int i = 1; i < N - 1; ++i) {
-      const double t = y[i] + Q[i] * t0 + R[i] * tL;
-      T[i].T(t);
-      S1 += C[i] * t;
-    }
-    T[N - 1].T(tL);
-    S1 += C[N - 1] * tL;
-    const RunOptions& opt = Options();
-    if (!opt.moisture) {
-      const bool sky = opt.longwaveSky && f.outdoor;
-      Balance(f, S0, S1, te0, te1, sky, kSky || !sky ? tsky : SkyTempC());
-    }
-    if (f.src.floorHeating) f.FloorTempDist(dt);
+    KeptFinish(f, fac, d, y, s, kSky, tsky, dt);
     return;
   }
   double b = K[0] + K[1] + a;
@@ -287,7 +312,7 @@ void ImplicitStep(SimFace& f, double dt, double tsky) {
   }
   {
     const double l = lo[N - 1] - aL;
-    b = bLast + a - l * e[N - 2];
+    b = s.bLast + a - l * e[N - 2];
     y[N - 1] = (d[N - 1] - l * y[N - 2]) / b;
   }
   double t = y[N - 1];
@@ -297,8 +322,66 @@ void ImplicitStep(SimFace& f, double dt, double tsky) {
     T[i].T(t);
   }
 
-  f.FaceBalance(S0);
+  f.FaceBalance(s.S0);
   if (f.src.floorHeating) f.FloorTempDist(dt);
+}
+
+// SolveInterior of two constructions at once: each one's chains in its own order, run side by
+// side so that their latencies overlap.
+void SolveInteriorPair(const Interior& f, const double* df, double* yf, int Nf, const Interior& g,
+                       const double* dg, double* yg, int Ng) {
+  const double *const f1 = f.f1, *const f2 = f.f2, *const f3 = f.f3;
+  const double *const g1 = g.f1, *const g2 = g.f2, *const g3 = g.f3;
+  const double flm = f.lm, fum = f.um, glm = g.lm, gum = g.um;
+  const int mf = f.m, mg = g.m;
+  const int topF = mf - 1, topG = mg - 1;
+  const int both = std::min(topF, topG);
+  double pf = 0, qf = 0, pg = 0, qg = 0;
+  int i = 1, j = Nf - 2, u = 1, v = Ng - 2;
+  int k = 0;
+  for (; k < both; ++k, ++i, --j, ++u, --v) {
+    yf[i] = pf = df[i] * f1[i] - f2[i] * pf;
+    yf[j] = qf = df[j] * f1[j] - f2[j] * qf;
+    yg[u] = pg = dg[u] * g1[u] - g2[u] * pg;
+    yg[v] = qg = dg[v] * g1[v] - g2[v] * qg;
+  }
+  for (int r = k; r < topF; ++r, ++i, --j) {
+    yf[i] = pf = df[i] * f1[i] - f2[i] * pf;
+    yf[j] = qf = df[j] * f1[j] - f2[j] * qf;
+  }
+  for (int r = k; r < topG; ++r, ++u, --v) {
+    yg[u] = pg = dg[u] * g1[u] - g2[u] * pg;
+    yg[v] = qg = dg[v] * g1[v] - g2[v] * qg;
+  }
+  if (j > mf) yf[j] = qf = df[j] * f1[j] - f2[j] * qf;
+  if (v > mg) yg[v] = qg = dg[v] * g1[v] - g2[v] * qg;
+  yf[0] = yf[Nf - 1] = 0;
+  yg[0] = yg[Ng - 1] = 0;
+  double tf = df[mf] * f1[mf] - flm * yf[mf - 1] - fum * yf[mf + 1];
+  double tg = dg[mg] * g1[mg] - glm * yg[mg - 1] - gum * yg[mg + 1];
+  yf[mf] = tf;
+  yg[mg] = tg;
+  double sf = tf, sg = tg;
+  i = mf - 1;
+  j = mf + 1;
+  u = mg - 1;
+  v = mg + 1;
+  for (k = 0; k < both; ++k, --i, ++j, --u, ++v) {
+    yf[i] = tf = yf[i] - f3[i] * tf;
+    yf[j] = sf = yf[j] - f3[j] * sf;
+    yg[u] = tg = yg[u] - g3[u] * tg;
+    yg[v] = sg = yg[v] - g3[v] * sg;
+  }
+  for (int r = k; r < topF; ++r, --i, ++j) {
+    yf[i] = tf = yf[i] - f3[i] * tf;
+    yf[j] = sf = yf[j] - f3[j] * sf;
+  }
+  for (int r = k; r < topG; ++r, --u, ++v) {
+    yg[u] = tg = yg[u] - g3[u] * tg;
+    yg[v] = sg = yg[v] - g3[v] * sg;
+  }
+  if (j < Nf - 1) yf[j] = yf[j] - f3[j] * sf;
+  if (v < Ng - 1) yg[v] = yg[v] - g3[v] * sg;
 }
 
 }  // namespace
@@ -311,36 +394,73 @@ double SimFace::StoredHeat() const {
   return s;
 }
 
-void SimFace::TmpDist(double dt) {
-  if (nodeCount < 2 || !rhs || !w1 || !w2 || !air[0] || !air[1]) return;
+// The moisture nodes' reference temperatures and the outer side's wind and sky coefficients
+// before a step; true when the step takes the sky terms (tsky set).
+bool SimFace::StepBegin(double& tsky) {
   const RunOptions& opt = Options();
   if (opt.moisture) {
-    if (opt.latentHeat) {
-      LatentHeat(dt);
-      return;
-    }
     const int n = std::min(nodeCount, static_cast<int>(moist.state.size()));
     for (int i = 0; i < n; ++i) moist.state[i].Tm = tx[i].T();
     taPrev[0] = air[0]->air.T();
     taPrev[1] = air[1]->air.T();
   }
-  if (pcm) {
-    TmpDistPcm(dt);
-  } else if (opt.longwaveSky && outdoor) {
-    // The sky and ground terms carry the outer side's long-wave exchange, so its own
-    // coefficient is the convective one of the wind, whatever the zone's options.
-    SunradModel* w = SolarModel();
-    if (w) {
-      const double h = 2.65 * w->Wv() + 8.55;
-      if (std::fabs(rsfCur[1] * h - 1.0) > 1e-12) ChangeRsurf(1, h, true);
-    }
-    // Sky coefficients from the current temperatures: faces that no zone distributes to
-    // (ground or prescribed room inside) would otherwise keep the values cleared at night.
-    SkyCoefficients(*this, w);
-    ImplicitStep<true>(*this, dt, SkyTempC(w));
-  } else {
-    TmpDistNoSky(dt);
+  if (pcm || !(opt.longwaveSky && outdoor)) return false;
+  // The sky and ground terms carry the outer side's long-wave exchange, so its own
+  // coefficient is the convective one of the wind, whatever the zone's options.
+  SunradModel* w = SolarModel();
+  if (w) {
+    const double h = 2.65 * w->Wv() + 8.55;
+    if (std::fabs(rsfCur[1] * h - 1.0) > 1e-12) ChangeRsurf(1, h, true);
   }
+  // Sky coefficients from the current temperatures: faces that no zone distributes to
+  // (ground or prescribed room inside) would otherwise keep the values cleared at night.
+  SkyCoefficients(*this, w);
+  tsky = SkyTempC(w);
+  return true;
+}
+
+void SimFace::TmpDist(double dt) {
+  if (nodeCount < 2 || !rhs || !w1 || !w2 || !air[0] || !air[1]) return;
+  const RunOptions& opt = Options();
+  if (opt.moisture && opt.latentHeat) {
+    LatentHeat(dt);
+    return;
+  }
+  double tsky = 0.0;
+  const bool sky = StepBegin(tsky);
+  if (pcm)
+    TmpDistPcm(dt);
+  else if (sky)
+    ImplicitStep<true>(*this, dt, tsky);
+  else
+    TmpDistNoSky(dt);
+}
+
+bool SimFace::Pairable() const {
+  const RunOptions& opt = Options();
+  return nodeCount >= 3 && rhs && w1 && w2 && w3 && air[0] && air[1] && !pcm && filtFlow == 0 &&
+         !moist.hasCavity && !src.floorHeating && !(opt.moisture && opt.latentHeat);
+}
+
+void SimFace::TmpDistPair(SimFace& f, SimFace& g, double dt) {
+  double tf = 0.0, tg = 0.0;
+  const bool skyF = f.StepBegin(tf);
+  const bool skyG = g.StepBegin(tg);
+  // The factors first: a refactor works in w1, which then holds the second face's answer
+  // (the work arrays are shared, so the second face's rows live in w3 and w1).
+  const auto facF = InteriorFactors(f);
+  const auto facG = InteriorFactors(g);
+  double* const df = f.rhs;
+  double* const yf = f.w2;
+  double* const dg = g.w3;
+  double* const yg = g.w1;
+  const StepStart sf = skyF ? RightHandSide<true>(f, df, tf) : RightHandSide<false>(f, df, 0.0);
+  f.sourceHeat += f.SourceStep(df, f.nodeCount);
+  const StepStart sg = skyG ? RightHandSide<true>(g, dg, tg) : RightHandSide<false>(g, dg, 0.0);
+  g.sourceHeat += g.SourceStep(dg, g.nodeCount);
+  SolveInteriorPair(facF, df, yf, f.nodeCount, facG, dg, yg, g.nodeCount);
+  KeptFinish(f, facF, df, yf, sf, skyF, tf, dt);
+  KeptFinish(g, facG, dg, yg, sg, skyG, tg, dt);
 }
 
 void SimFace::TmpDistNoSky(double dt) { ImplicitStep<false>(*this, dt, 0.0); }

@@ -259,12 +259,37 @@ void SimBuilding::SubStep(int halfHour) {
   PreSolve();
   for (SimZone* z : zoneVec) z->DistributeRadiation(halfHour, longwave, sundist);
   const RunOptions& opt = Options();
-  for (SimFace* f : faceVec) {
-    // The construction step keeps the moisture nodes' reference temperatures (or runs the
-    // latent-heat step), so the moisture step follows it.
-    f->TmpDist(dt);
+  // The construction step keeps the moisture nodes' reference temperatures (or runs the
+  // latent-heat step), so the moisture step follows it. Neighbouring faces that can step
+  // together do (no step reads another face's results); the rest keep their order.
+  const auto after = [&](SimFace* f) {
     if (opt.moisture) f->MoistDist(dt);
     f->AddHourSums();
+  };
+  SimFace* held = nullptr;
+  for (SimFace* f : faceVec) {
+    if (f->Pairable()) {
+      if (!held) {
+        held = f;
+        continue;
+      }
+      SimFace::TmpDistPair(*held, *f, dt);
+      after(held);
+      after(f);
+      held = nullptr;
+      continue;
+    }
+    if (held) {
+      held->TmpDist(dt);
+      after(held);
+      held = nullptr;
+    }
+    f->TmpDist(dt);
+    after(f);
+  }
+  if (held) {
+    held->TmpDist(dt);
+    after(held);
   }
   (this->*airSolve)(stepsPerHourD, longwave, true);
 }
