@@ -84,14 +84,16 @@ class Building {
   }
 
   // Air of the sub-step, then every face's step.
-  void SubStep(long step) {
+  void SubStep(long step, bool paired = false) {
     const double t = step * (2 * 3.14159265358979 / 144.0);
     solar->Outdoor()->air.T(5 + 6 * std::sin(t));
     for (size_t z = 0; z < zones.size(); ++z) zones[z]->air.air.T(20 + 0.1 * z + std::sin(t + z));
-    for (auto& f : faces) {
-      f->qImp[0] = 3;
-      f->TmpDist(dt);
-    }
+    for (auto& f : faces) f->qImp[0] = 3;
+    size_t i = 0;
+    if (paired)
+      for (; i + 1 < faces.size() && faces[i]->Pairable() && faces[i + 1]->Pairable(); i += 2)
+        SimFace::TmpDistPair(*faces[i], *faces[i + 1], dt);
+    for (; i < faces.size(); ++i) faces[i]->TmpDist(dt);
   }
 
   std::unique_ptr<ZanTotalModel> model;
@@ -115,6 +117,17 @@ void BM_ConstructionSubStep(benchmark::State& state) {
                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_ConstructionSubStep)->Unit(benchmark::kMillisecond);
+
+// The same with neighbouring faces stepped in pairs, as the time loop does.
+void BM_ConstructionSubStepPaired(benchmark::State& state) {
+  Building b(kFaces);
+  long step = 0;
+  for (auto _ : state) b.SubStep(step++, true);
+  state.counters["per_construction_step"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * kFaces,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ConstructionSubStepPaired)->Unit(benchmark::kMillisecond);
 
 // A simulated year of sub-steps (8760 h x 6) for all faces.
 void BM_ConstructionYear(benchmark::State& state) {
