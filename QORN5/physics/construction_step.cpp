@@ -227,38 +227,58 @@ StepStart RightHandSide(SimFace& f, double* d, double tsky) {
   return s;
 }
 
-// The kept factors' path after the interior solve y: the two surface nodes together, then
-// the interior temperatures and the balance.
-void KeptFinish(SimFace& f, const Interior& fac, const double* d, const double* y, const StepStart& s,
-                bool kSky, double tsky, double dt) {
+// The kept factors' path after the interior solve y: the two surface nodes together (t0, tL).
+struct Surfaces {
+  double t0, tL;
+};
+
+inline Surfaces SurfaceNodes(const SimFace& f, const Interior& fac, const double* d, const double* y,
+                             double bLast) {
   const int N = f.nodeCount;
   const double* const K = f.K;
-  const double* const C = f.C;
   const double* const lo = f.lower;
   const double* const up = f.upper;
-  TX* const T = f.tx.data();
   const double* const Q = fac.Q;
   const double* const R = fac.R;
   const double a11 = K[0] + K[1] + up[0] * Q[1], a12 = up[0] * R[1], r1 = d[0] - up[0] * y[1];
   const double l = lo[N - 1];
-  const double a21 = l * Q[N - 2], a22 = s.bLast + l * R[N - 2], r2 = d[N - 1] - l * y[N - 2];
+  const double a21 = l * Q[N - 2], a22 = bLast + l * R[N - 2], r2 = d[N - 1] - l * y[N - 2];
   const double det = a11 * a22 - a12 * a21;
-  const double t0 = (r1 * a22 - a12 * r2) / det, tL = (a11 * r2 - a21 * r1) / det;
-  T[0].T(t0);
-  double S1 = C[0] * t0;
-  for (int i = 1; i < N - 1; ++i) {
-    const double t = y[i] + Q[i] * t0 + R[i] * tL;
-    T[i].T(t);
-    S1 += C[i] * t;
-  }
-  T[N - 1].T(tL);
-  S1 += C[N - 1] * tL;
+  return {(r1 * a22 - a12 * r2) / det, (a11 * r2 - a21 * r1) / det};
+}
+
+// The end of a step once the heat stored after it (S1) is known.
+void KeptBalance(SimFace& f, const StepStart& s, double S1, bool kSky, double tsky, double dt) {
   const RunOptions& opt = Options();
   if (!opt.moisture) {
     const bool sky = opt.longwaveSky && f.outdoor;
     Balance(f, s.S0, S1, s.te0, s.te1, sky, kSky || !sky ? tsky : SkyTempC());
   }
   if (f.src.floorHeating) f.FloorTempDist(dt);
+}
+
+// Interior temperatures from the surface nodes, and the heat stored after the step.
+inline double KeptTemperatures(SimFace& f, const Interior& fac, const double* y, Surfaces t) {
+  const int N = f.nodeCount;
+  const double* const C = f.C;
+  const double* const Q = fac.Q;
+  const double* const R = fac.R;
+  TX* const T = f.tx.data();
+  T[0].T(t.t0);
+  double S1 = C[0] * t.t0;
+  for (int i = 1; i < N - 1; ++i) {
+    const double x = y[i] + Q[i] * t.t0 + R[i] * t.tL;
+    T[i].T(x);
+    S1 += C[i] * x;
+  }
+  T[N - 1].T(t.tL);
+  return S1 + C[N - 1] * t.tL;
+}
+
+void KeptFinish(SimFace& f, const Interior& fac, const double* d, const double* y, const StepStart& s,
+                bool kSky, double tsky, double dt) {
+  const Surfaces t = SurfaceNodes(f, fac, d, y, s.bLast);
+  KeptBalance(f, s, KeptTemperatures(f, fac, y, t), kSky, tsky, dt);
 }
 
 // Backward-Euler step: right-hand side, filtration folded into the elimination, Thomas
@@ -459,8 +479,12 @@ void SimFace::TmpDistPair(SimFace& f, SimFace& g, double dt) {
   const StepStart sg = skyG ? RightHandSide<true>(g, dg, tg) : RightHandSide<false>(g, dg, 0.0);
   g.sourceHeat += g.SourceStep(dg, g.nodeCount);
   SolveInteriorPair(facF, df, yf, f.nodeCount, facG, dg, yg, g.nodeCount);
-  KeptFinish(f, facF, df, yf, sf, skyF, tf, dt);
-  KeptFinish(g, facG, dg, yg, sg, skyG, tg, dt);
+  const Surfaces uf = SurfaceNodes(f, facF, df, yf, sf.bLast);
+  const Surfaces ug = SurfaceNodes(g, facG, dg, yg, sg.bLast);
+  const double S1f = KeptTemperatures(f, facF, yf, uf);
+  const double S1g = KeptTemperatures(g, facG, yg, ug);
+  KeptBalance(f, sf, S1f, skyF, tf, dt);
+  KeptBalance(g, sg, S1g, skyG, tg, dt);
 }
 
 void SimFace::TmpDistNoSky(double dt) { ImplicitStep<false>(*this, dt, 0.0); }
