@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "construction_fixture.h"
 #include "engine_bench.h"
@@ -190,6 +192,46 @@ TEST_F(Construction, ChangedInnerCapacityReachesTheNextStep) {
   }
   EXPECT_GT(scale, 0);
   EXPECT_LT(std::fabs(w.face.residual), 1e-9 * scale);
+}
+
+// Two faces stepped as a pair (sharing the work arrays, as a building's faces do) end where
+// each stepped alone ends, node for node; their interiors have different lengths.
+TEST_F(Construction, PairedStepsEqualSingleSteps) {
+  const std::vector<LayerSpec> thick = {{0.30, 1.2, 2000, 900, 0.0}};
+  WallFixture a1(ThreeLayers(), true), b1(thick), a2(ThreeLayers(), true), b2(thick);
+  for (WallFixture* w : {&a1, &b1, &a2, &b2}) ASSERT_TRUE(w->Setup(900));
+  ASSERT_NE(a1.face.Netp(), b1.face.Netp());
+  const std::size_t n = static_cast<std::size_t>(std::max(a2.face.Netp(), b2.face.Netp())) + 3;
+  std::vector<double> work(4 * n);
+  for (WallFixture* w : {&a2, &b2})
+    w->face.SetTmpHelpers(work.data(), work.data() + n, work.data() + 2 * n, work.data() + 3 * n);
+  ASSERT_TRUE(a2.face.Pairable() && b2.face.Pairable());
+  for (int i = 0; i < 40; ++i) {
+    const double t = 0.3 * i;
+    for (WallFixture* w : {&a1, &a2}) {
+      w->SetAir(0, 20 + std::sin(t));
+      w->SetAir(1, -5 + 3 * std::cos(t));
+    }
+    for (WallFixture* w : {&b1, &b2}) {
+      w->SetAir(0, 18 + std::cos(t));
+      w->SetAir(1, 25 - 2 * std::sin(t));
+    }
+    if (i == 20) {  // a changed capacity refactors one face of the pair
+      for (WallFixture* w : {&b1, &b2}) {
+        w->face.diag[1] += w->face.C[1];
+        w->face.C[1] *= 2;
+      }
+    }
+    a1.face.TmpDist(a1.dt);
+    b1.face.TmpDist(b1.dt);
+    SimFace::TmpDistPair(a2.face, b2.face, a2.dt);
+  }
+  for (auto [one, two] : {std::pair{&a1, &a2}, std::pair{&b1, &b2}}) {
+    for (int i = 0; i < one->face.Netp(); ++i)
+      EXPECT_EQ(one->face.TNode(i)->T(), two->face.TNode(i)->T()) << i;
+    EXPECT_EQ(one->face.residual, two->face.residual);
+    EXPECT_NE(one->face.TNode(0)->T(), 20.0);
+  }
 }
 
 TEST_F(Construction, ChangeRsurfDefaultsAndFixedResistance) {
