@@ -21,25 +21,14 @@ enum Direction : int { Interior = -1, Exterior = 1 };
 // Result of the edge test: no crossing, a proper crossing, parallel or collinear.
 enum CrossType : int { NoCross = 0, Crossing = 1, Parallel = 2 };
 
-class XVector2D {
+// Vertices and polygons come from the library's free lists (see nodepool.h).
+class XVector2D : public geom5::Pooled<XVector2D> {
 public:
     XVector2D* prev = nullptr;  // null for the first vertex
     XVector2D* next = nullptr;  // null for the last vertex
     double x0 = 0.0, y0 = 0.0;  // the vertex
     double dx = 0.0, dy = 0.0;  // edge to the next vertex (last to first for the last)
     double length = 0.0;        // edge length
-
-    // Nodes come from the library's free lists (see nodepool.h).
-    static void* operator new(std::size_t n)
-    {
-        if (void* p = geom5::NodeTake(n)) return p;
-        throw std::bad_alloc();
-    }
-    static void* operator new(std::size_t n, const std::nothrow_t&) noexcept { return geom5::NodeTake(n); }
-    static void* operator new(std::size_t, void* where) noexcept { return where; }
-    static void operator delete(void* p, std::size_t n) noexcept { geom5::NodeGive(p, n); }
-    static void operator delete(void* p, const std::nothrow_t&) noexcept { geom5::NodeGive(p, sizeof(XVector2D)); }
-    static void operator delete(void*, void*) noexcept {}
 
     XVector2D() = default;
     XVector2D(double x, double y) : x0(x), y0(y) {}
@@ -112,7 +101,7 @@ struct XRect2D {
     }
 };
 
-class XPolygon2D {
+class XPolygon2D : public geom5::Pooled<XPolygon2D> {
     friend class XRegion2D;
 
 public:
@@ -131,18 +120,6 @@ public:
     std::int16_t hasInterior = 0;
     std::int16_t count = 0;       // number of vertices
     bool fresh = true;
-
-    // Nodes come from the library's free lists (see nodepool.h).
-    static void* operator new(std::size_t n)
-    {
-        if (void* p = geom5::NodeTake(n)) return p;
-        throw std::bad_alloc();
-    }
-    static void* operator new(std::size_t n, const std::nothrow_t&) noexcept { return geom5::NodeTake(n); }
-    static void* operator new(std::size_t, void* where) noexcept { return where; }
-    static void operator delete(void* p, std::size_t n) noexcept { geom5::NodeGive(p, n); }
-    static void operator delete(void* p, const std::nothrow_t&) noexcept { geom5::NodeGive(p, sizeof(XPolygon2D)); }
-    static void operator delete(void*, void*) noexcept {}
 
     explicit XPolygon2D(void* data = nullptr, double factor = 0.0);
     ~XPolygon2D();
