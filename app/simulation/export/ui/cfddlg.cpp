@@ -55,8 +55,12 @@ CCfdDlg::CCfdDlg(QWidget* parent) : QDialog(parent) {
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   connect(browse, &QPushButton::clicked, this, [this] { OnBrowse(); });
   // Nothing to choose before there is a file.
+  EnableChoices(false);
+}
+
+void CCfdDlg::EnableChoices(bool on) {
   for (QWidget* w : {static_cast<QWidget*>(date_), static_cast<QWidget*>(hour_), static_cast<QWidget*>(append_)})
-    w->setEnabled(false);
+    w->setEnabled(on);
 }
 
 void CCfdDlg::OnBrowse() {
@@ -70,8 +74,7 @@ void CCfdDlg::OnBrowse() {
   if (chosen.isEmpty()) return;
   path_ = chosen;
   pathLabel_->setText(chosen);
-  for (QWidget* w : {static_cast<QWidget*>(date_), static_cast<QWidget*>(hour_), static_cast<QWidget*>(append_)})
-    w->setEnabled(true);
+  EnableChoices(true);
 }
 
 void CCfdDlg::accept() {

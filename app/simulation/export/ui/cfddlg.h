@@ -27,6 +27,8 @@ class CCfdDlg : public QDialog {
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
+  // The date, hour and append choices: usable once there is a file.
+  void EnableChoices(bool on);
   HourTable* table_ = nullptr;
   QString defaultName_;
   QString path_;
