@@ -1,7 +1,9 @@
 // The engine façade: one run of the model's current building from settings to results.
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/com.h"
 #include "platform/messages.h"
@@ -59,11 +61,29 @@ void RemoveOldResults(const char* modelPath) {
   const plat::PathParts parts = plat::SplitPath(modelPath);
   const std::string base = parts.folder + parts.name;
   std::error_code ec;
-  for (const char* ext : {".g97", ".s97"}) {
-    std::filesystem::remove(plat::PathFromText(base + ext), ec);
-    for (int y = 0; y < 100; ++y)
-      std::filesystem::remove(plat::PathFromText(base + plat::Format("#%02d", y) + ext), ec);
+  for (const char* ext : {".g97", ".s97"}) std::filesystem::remove(plat::PathFromText(base + ext), ec);
+  // The files of further years ("#00" to "#99"): one look at the folder finds them, where two
+  // hundred removals would ask for names that are mostly not there.
+  const std::filesystem::path year0 = plat::PathFromText(base + "#00.g97");
+  const std::string name0 = year0.filename().native();
+  const std::string prefix = name0.substr(0, name0.size() - 6);  // "<name>#"
+  auto isYearFile = [&](const std::string& name) {
+    if (name.size() != name0.size() || name.compare(0, prefix.size(), prefix) != 0) return false;
+    const char* tail = name.c_str() + prefix.size();
+    return tail[0] >= '0' && tail[0] <= '9' && tail[1] >= '0' && tail[1] <= '9' &&
+           (std::strcmp(tail + 2, ".g97") == 0 || std::strcmp(tail + 2, ".s97") == 0);
+  };
+  const std::filesystem::path folder = year0.has_parent_path() ? year0.parent_path() : std::filesystem::path(".");
+  std::vector<std::filesystem::path> found;
+  std::filesystem::directory_iterator it(folder, ec), end;
+  for (; !ec && it != end; it.increment(ec))
+    if (isYearFile(it->path().filename().native())) found.push_back(it->path());
+  if (ec) {  // a folder that cannot be listed: every name asked for
+    found.clear();
+    for (const char* ext : {".g97", ".s97"})
+      for (int y = 0; y < 100; ++y) found.push_back(plat::PathFromText(base + plat::Format("#%02d", y) + ext));
   }
+  for (const std::filesystem::path& p : found) std::filesystem::remove(p, ec);
 }
 
 }  // namespace

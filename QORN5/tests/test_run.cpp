@@ -88,6 +88,11 @@ TEST_F(RunTest, CheckOnlyBuildsEverythingAndLeavesNoResults) {
   // Results of an earlier run must not survive as if they were this one's.
   std::ofstream(project->LogPath()) << "old";
   std::ofstream(project->StatPath(2002)) << "old";
+  std::ofstream(project->LogPath(2099)) << "old";
+  // Other files beside them stay.
+  std::filesystem::path other = project->LogPath(2002);
+  other.replace_extension(".txt");
+  std::ofstream(other) << "kept";
   facade->checkOnly = true;
   EXPECT_FALSE(Run(10, 12));
   const auto texts = capture.Texts();
@@ -96,6 +101,8 @@ TEST_F(RunTest, CheckOnlyBuildsEverythingAndLeavesNoResults) {
   EXPECT_EQ(DaysSaved(), 0);
   EXPECT_FALSE(std::filesystem::exists(project->LogPath()));
   EXPECT_FALSE(std::filesystem::exists(project->StatPath(2002)));
+  EXPECT_FALSE(std::filesystem::exists(project->LogPath(2099)));
+  EXPECT_TRUE(std::filesystem::exists(other));
 }
 
 TEST_F(RunTest, PeriodAcrossTheYearEndWrapsInOneCalendarYear) {

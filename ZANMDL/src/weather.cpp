@@ -55,6 +55,13 @@ long ReadAt(int fd, void* to, size_t n, off_t offset) {
   return static_cast<long>(got);
 }
 
+// Day of a common year of a record key (32 * month + day); months out of range count nothing.
+int DayNumber(int key) {
+  static constexpr int kBefore[12] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
+  const int month = key / 32;
+  return month >= 1 && month <= 12 ? kBefore[month - 1] + key % 32 : 0;
+}
+
 // A station name of at most `n` bytes, which the file need not terminate.
 std::string Name(const unsigned char* p, size_t n) {
   size_t len = 0;
@@ -195,6 +202,15 @@ int Weather::Read(int month, int day) {
     int r = GetBuf(index);
     current_ = r == 0 ? index : -1;
     return r;
+  }
+  // Day records follow each other: the distance in days from a record in hand gives the
+  // index, unless a day is missing or doubled in between (then the search below finds it).
+  const int from = current_ >= 0 ? current_ : 0;
+  const int guess = from + DayNumber(key) - DayNumber(current_ >= 0 ? Int16At(buf_) : firstKey_);
+  if (guess >= 0 && guess <= lastIndex_ && guess != current_) {
+    const int r = GetBuf(guess);
+    current_ = r == 0 ? guess : -1;
+    if (r == 0 && Int16At(buf_) == key) return 0;
   }
   int high = lastIndex_, low = 0, probe = high / 2;
   for (;;) {

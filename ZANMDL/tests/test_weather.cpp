@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -329,6 +330,38 @@ TEST_F(WeatherFile, ScalingWindAndTerrain) {
   w.Rotation(180);
   EXPECT_TRUE(w.WindSide(minusY));
   EXPECT_FALSE(w.WindSide(nullptr));
+}
+
+// A run jumps to a day in the middle of each week and back: every search lands on the record
+// of the asked day, in a leap year, a common year and a year with a day missing.
+TEST_F(WeatherFile, JumpsLandOnTheAskedDay) {
+  struct Case {
+    bool leap;
+    int missing;  // day of the year left out of the file, 0 none
+  };
+  for (const Case c : {Case{false, 0}, Case{true, 0}, Case{false, 69}, Case{true, 61}}) {
+    auto days = zanfix::PatternYear(c.leap);
+    if (c.missing > 0) days.erase(days.begin() + (c.missing - 1));
+    Weather w(site_);
+    Calendar cal(c.leap ? 2004 : 2001);
+    ASSERT_EQ(w.Open(nullptr, Write("jump.try", Header(2), days).c_str()), static_cast<int>(days.size()) - 1);
+    auto expect = [&](int d) {
+      int month = 0, day = 0;
+      cal.mDay(d, month, day);
+      for (std::size_t i = 0; i < days.size(); ++i)
+        if (days[i].month == month && days[i].day == day) return static_cast<int>(i);
+      return -4;
+    };
+    for (int d = 1; d <= cal.Days(); ++d) {
+      const int middle = std::min(cal.Days(), d + 3 - (d - 1) % 7);
+      ASSERT_EQ(w.Search(middle, &cal), expect(middle)) << c.leap << " " << c.missing << " " << middle;
+      const int r = w.Search(d, &cal, d % 2 == 0);
+      ASSERT_EQ(r, expect(d)) << c.leap << " " << c.missing << " " << d;
+      if (r < 0) continue;
+      ASSERT_TRUE(w.Get(12, &cal));
+      EXPECT_DOUBLE_EQ(w.T(), days[static_cast<std::size_t>(r)].hours[12].temperature * 0.1);
+    }
+  }
 }
 
 TEST_F(WeatherFile, UnsortedKeysEndTheSearch) {
