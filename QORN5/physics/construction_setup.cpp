@@ -314,6 +314,7 @@ bool SimFace::Setup(double* /*halfResist*/, double* /*subThick*/, int* /*subCoun
   }
   lower[N - 1] = -K[N - 1];
   diag[N - 1] = K[N - 1] + K[N];
+  RowsChanged();
   rsfCur[0] = rsf[0];
   rsfCur[1] = rsf[1];
   ts[0] = &tx[0];

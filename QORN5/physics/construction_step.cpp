@@ -3,8 +3,6 @@
 // condensation risk and the solar input of outer surfaces.
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
-#include <cstring>
 
 #include "qorn5/options.h"
 #include "qorn5/simface.h"
@@ -81,6 +79,7 @@ struct Interior {
   const double* R;
   int m;
   double lm, um;  // row m's couplings times its 1/pivot (0 at an end)
+  double up0, loL;  // the surface rows' couplings to the interior
 };
 
 // Rows above m (count top) and below (count bottom, top or one more).
@@ -113,18 +112,16 @@ inline void SolveInterior(const Interior& f, const double* d, double* y, int N) 
   if (j < N - 1) y[j] = y[j] - f3[j] * s;
 }
 
-// Layout of f.interior (n = N): a copy of lower[1..N-1], diag[1..N-2] and upper[0..N-2], then
-// f1, f2, f3, Q, R.
+// Layout of f.interior (n = N): f1, f2, f3, Q, R. The slots of the surface rows, which the
+// interior leaves unused, keep what the step needs of the rows themselves: f1[0] and f2[0]
+// row m's couplings times its 1/pivot, f3[0] upper[0] and f3[N-1] lower[N-1].
 Interior FactorsAt(const SimFace& f, const double* r) {
   const int N = f.nodeCount;
   const std::size_t n = static_cast<std::size_t>(N);
-  const int m = 1 + TopCount(N);
-  const double dm = r[3 * n + m];
-  return Interior{r + 3 * n, r + 4 * n, r + 5 * n, r + 6 * n, r + 7 * n, m,
-                  m > 1 ? r[m] * dm : 0.0, m < N - 2 ? r[2 * n + m] * dm : 0.0};
+  return Interior{r, r + n, r + 2 * n, r + 3 * n, r + 4 * n, 1 + TopCount(N), r[0], r[n], r[2 * n], r[3 * n - 1]};
 }
 
-// Copies the rows and factors them.
+// Factors the rows as they stand.
 [[gnu::noinline]] Interior Refactor(SimFace& f) {
   const int N = f.nodeCount;
   const std::size_t n = static_cast<std::size_t>(N);
@@ -133,16 +130,13 @@ Interior FactorsAt(const SimFace& f, const double* r) {
   const double* const up = f.upper;
   const int m = 1 + TopCount(N);
   std::vector<double>& c = f.interior;
-  c.assign(8 * n, 0.0);
+  c.assign(5 * n, 0.0);
   double* const r = c.data();
-  std::copy(lo + 1, lo + N, r + 1);
-  std::copy(di + 1, di + N - 1, r + n + 1);
-  std::copy(up, up + N - 1, r + 2 * n);
-  double* const f1 = r + 3 * n;
-  double* const f2 = r + 4 * n;
-  double* const f3 = r + 5 * n;
-  double* const Q = r + 6 * n;
-  double* const R = r + 7 * n;
+  double* const f1 = r;
+  double* const f2 = r + n;
+  double* const f3 = r + 2 * n;
+  double* const Q = r + 3 * n;
+  double* const R = r + 4 * n;
   double e = 0;
   for (int i = 1; i < m; ++i) {
     f1[i] = 1.0 / (di[i] - (i > 1 ? lo[i] * e : 0.0));
@@ -156,6 +150,10 @@ Interior FactorsAt(const SimFace& f, const double* r) {
     f3[i] = ph = lo[i] * f1[i];
   }
   f1[m] = 1.0 / (di[m] - (m > 1 ? lo[m] * e : 0.0) - (m < N - 2 ? up[m] * ph : 0.0));
+  f1[0] = m > 1 ? lo[m] * f1[m] : 0.0;
+  f2[0] = m < N - 2 ? up[m] * f1[m] : 0.0;
+  f3[0] = up[0];
+  f3[N - 1] = lo[N - 1];
   const Interior fac = FactorsAt(f, r);
   // Q and R: the interior rows' answer to a unit temperature of each surface node.
   double* const d = f.w1;  // unused by the step that asks
@@ -169,31 +167,10 @@ Interior FactorsAt(const SimFace& f, const double* r) {
   return fac;
 }
 
-// The kept factors, refreshed when the rows differ from the copy bit for bit (a row that
-// compares unequal is only factored again); one pass without a call, the rows are short.
+// The kept factors; whoever changes the interior rows drops them (RowsChanged).
 inline Interior InteriorFactors(SimFace& f) {
-  const int N = f.nodeCount;
-  const std::size_t n = static_cast<std::size_t>(N);
   const std::vector<double>& c = f.interior;
-  if (c.size() != 8 * n) return Refactor(f);
-  const std::uint64_t* const a = reinterpret_cast<const std::uint64_t*>(c.data());
-  const double* const lo = f.lower;
-  const double* const di = f.diag;
-  const double* const up = f.upper;
-  std::uint64_t x, diff = 0;
-  for (int i = 1; i < N; ++i) {
-    std::memcpy(&x, lo + i, sizeof x);
-    diff |= x ^ a[i];
-  }
-  for (int i = 1; i < N - 1; ++i) {
-    std::memcpy(&x, di + i, sizeof x);
-    diff |= x ^ a[n + i];
-  }
-  for (int i = 0; i < N - 1; ++i) {
-    std::memcpy(&x, up + i, sizeof x);
-    diff |= x ^ a[2 * n + i];
-  }
-  return diff == 0 ? FactorsAt(f, c.data()) : Refactor(f);
+  return c.size() == 5 * static_cast<std::size_t>(f.nodeCount) ? FactorsAt(f, c.data()) : Refactor(f);
 }
 
 // Right-hand side of a step and the bottom row's diagonal; the heat stored before the step is
@@ -236,12 +213,11 @@ inline Surfaces SurfaceNodes(const SimFace& f, const Interior& fac, const double
                              double bLast) {
   const int N = f.nodeCount;
   const double* const K = f.K;
-  const double* const lo = f.lower;
-  const double* const up = f.upper;
   const double* const Q = fac.Q;
   const double* const R = fac.R;
-  const double a11 = K[0] + K[1] + up[0] * Q[1], a12 = up[0] * R[1], r1 = d[0] - up[0] * y[1];
-  const double l = lo[N - 1];
+  const double u = fac.up0;
+  const double a11 = K[0] + K[1] + u * Q[1], a12 = u * R[1], r1 = d[0] - u * y[1];
+  const double l = fac.loL;
   const double a21 = l * Q[N - 2], a22 = bLast + l * R[N - 2], r2 = d[N - 1] - l * y[N - 2];
   const double det = a11 * a22 - a12 * a21;
   return {(r1 * a22 - a12 * r2) / det, (a11 * r2 - a21 * r1) / det};

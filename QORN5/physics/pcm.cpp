@@ -98,6 +98,7 @@ void SimFace::TmpDistPcm(double dt) {
   }
   lower[N - 1] = -K[N - 1];
   diag[N - 1] = K[N - 1] + K[N];
+  RowsChanged();  // the phase-change curves moved K and C
   if (Options().longwaveSky && outdoor) {
     LwSky();
     TmpDistSky(dt);

@@ -174,7 +174,8 @@ TEST_F(Construction, SteadyFluxThroughThreeLayers) {
 }
 
 // The step keeps its elimination of the inner rows between steps; a capacity changed in the
-// middle of a run must reach the next step's solve, so the balance of every step still closes.
+// middle of a run (and said so) must reach the next step's solve, so the balance of every
+// step still closes.
 TEST_F(Construction, ChangedInnerCapacityReachesTheNextStep) {
   WallFixture w(ThreeLayers(), true);
   ASSERT_TRUE(w.Setup(900));
@@ -184,6 +185,7 @@ TEST_F(Construction, ChangedInnerCapacityReachesTheNextStep) {
   const int k = w.face.Netp() / 2;
   w.face.diag[k] += w.face.C[k];
   w.face.C[k] *= 2;
+  w.face.RowsChanged();
   w.face.residual = 0;
   double scale = 0;
   for (int i = 0; i < 10; ++i) {
@@ -220,6 +222,7 @@ TEST_F(Construction, PairedStepsEqualSingleSteps) {
       for (WallFixture* w : {&b1, &b2}) {
         w->face.diag[1] += w->face.C[1];
         w->face.C[1] *= 2;
+        w->face.RowsChanged();
       }
     }
     a1.face.TmpDist(a1.dt);

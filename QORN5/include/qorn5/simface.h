@@ -366,8 +366,10 @@ class QORN5_API SimFace : public SimObject {
   double *lower = nullptr, *diag = nullptr, *upper = nullptr, *K = nullptr, *C = nullptr;
   std::vector<TX> tx;
   double *rhs = nullptr, *w1 = nullptr, *w2 = nullptr, *w3 = nullptr;  // shared work arrays
-  // The interior rows (nodes 1..N-2) as last factored by the step, with their factors.
+  // Factors of the interior rows (nodes 1..N-2), kept by the step until the rows change.
   std::vector<double> interior;
+  // To be called by whoever changes lower, diag or upper between steps (ends excepted).
+  void RowsChanged() { interior.clear(); }
   Face* face = nullptr;
   Construction* construction = nullptr;
   WinNode* winList = nullptr;
