@@ -258,38 +258,40 @@ void SimBuilding::SubStep(int halfHour) {
   for (SimZone* z : zoneVec) z->AddStepTotals();
   PreSolve();
   for (SimZone* z : zoneVec) z->DistributeRadiation(halfHour, longwave, sundist);
-  const RunOptions& opt = Options();
   // The construction step keeps the moisture nodes' reference temperatures (or runs the
-  // latent-heat step), so the moisture step follows it. Neighbouring faces that can step
-  // together do (no step reads another face's results); the rest keep their order.
+  // latent-heat step), so the moisture step follows it. No face's step reads another's
+  // results, so the faces that can step two at a time (the same ones every step: set-up,
+  // options, no filtration) do, and the rest follow one by one.
+  if (stepListsOf != faceVec.data() || pairedFaces.size() + singleFaces.size() != faceVec.size()) {
+    pairedFaces.clear();
+    singleFaces.clear();
+    for (SimFace* f : faceVec) (f->Pairable() && f->filtCoef == 0 ? pairedFaces : singleFaces).push_back(f);
+    if (pairedFaces.size() % 2) {
+      singleFaces.push_back(pairedFaces.back());
+      pairedFaces.pop_back();
+    }
+    stepListsOf = faceVec.data();
+  }
+  const bool moisture = Options().moisture;
   const auto after = [&](SimFace* f) {
-    if (opt.moisture) f->MoistDist(dt);
+    if (moisture) f->MoistDist(dt);
     f->AddHourSums();
   };
-  SimFace* held = nullptr;
-  for (SimFace* f : faceVec) {
-    if (f->Pairable()) {
-      if (!held) {
-        held = f;
-        continue;
-      }
-      SimFace::TmpDistPair(*held, *f, dt);
-      after(held);
-      after(f);
-      held = nullptr;
-      continue;
+  for (std::size_t i = 0; i + 1 < pairedFaces.size(); i += 2) {
+    SimFace* const f = pairedFaces[i];
+    SimFace* const g = pairedFaces[i + 1];
+    if (f->filtFlow == 0 && g->filtFlow == 0) {
+      SimFace::TmpDistPair(*f, *g, dt);
+    } else {
+      f->TmpDist(dt);
+      g->TmpDist(dt);
     }
-    if (held) {
-      held->TmpDist(dt);
-      after(held);
-      held = nullptr;
-    }
+    after(f);
+    after(g);
+  }
+  for (SimFace* f : singleFaces) {
     f->TmpDist(dt);
     after(f);
-  }
-  if (held) {
-    held->TmpDist(dt);
-    after(held);
   }
   (this->*airSolve)(stepsPerHourD, longwave, true);
 }

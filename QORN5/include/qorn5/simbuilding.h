@@ -113,6 +113,10 @@ class QORN5_API SimBuilding {
   std::vector<XRoom*> roomQueue;  // rooms still to be processed by the sun patches
   std::vector<SimZone*> zoneVec;
   std::vector<SimFace*> faceVec;
+  // The sub-step's face loop, made from faceVec by the first sub-step: faces that step two
+  // at a time (each pair adjacent) and the others.
+  std::vector<SimFace*> pairedFaces, singleFaces;
+  const SimFace* const* stepListsOf = nullptr;  // faceVec.data() they were made from
   std::vector<SimWindoor*> windoorVec;
   std::vector<SimSystem*> systemVec;
   std::vector<double> nodeArrays;  // one allocation: set-up arrays and shared work arrays
