@@ -125,11 +125,8 @@ void TagAfter(XRegion2D& r, XPolygon2D* after, void* data) {
 // Adds the part of the 2D polygon xy inside `clip` to region `into`, tagged with data.
 void ClipInto(XRegion2D& into, XPolygon2D* clip, int n, const XRect2D& box, void* data) {
   if (!clip || clip->Vectors() < 3 || box.Apart(clip->bounds, kEps)) return;
-  XRegion2D tmp;
-  XPolygon2D* p = MakePolygon(tmp, g_work.xy.data(), n, data);
-  if (!p) return;
   XPolygon2D* before = into.last;
-  into.ClipInterior(p, clip);
+  into.ClipRingInterior(g_work.xy.data(), n, clip, data);
   TagAfter(into, before, data);
 }
 
@@ -572,7 +569,7 @@ void XRoom::CastIntoRoom(const std::vector<Vector>& polygon, XFaceSide* from, XH
     }
     for (; p; p = p->Next(), ++G.patchesClipped) {
       XPolygon2D* before = G.patches->last;
-      G.patches->ClipInterior(p, &G.outline);
+      G.patches->ClipInteriorConvex(p, &G.outline);
       TagAfter(*G.patches, before, p->data);
     }
   }

@@ -616,3 +616,210 @@ XRegion2D* XRegion2D::Clip(XPolygon2D* p)
     }
     return r;
 }
+
+// ---------------------------------------------------------------------------
+// Convex pairs.
+
+namespace {
+
+constexpr int kRingMax = 32;
+
+struct Ring {
+    int n = 0;
+    bool reversed = false;
+    double x[kRingMax], y[kRingMax];
+};
+
+// Vertices of a against the edges of b: false when one lies near an edge, within the general
+// clip's shifts and bands with room to spare. left / right: every vertex strictly on that
+// side of every edge of b.
+bool VerticesClear(const Ring& a, const Ring& b, double tol, bool& left, bool& right)
+{
+    constexpr double kNear = 2e-4;
+    left = right = true;
+    for (int j = 0; j < b.n; ++j) {
+        const int j1 = j + 1 < b.n ? j + 1 : 0;
+        const double dx = b.x[j1] - b.x[j], dy = b.y[j1] - b.y[j];
+        const double l2 = dx * dx + dy * dy, l = std::sqrt(l2);
+        if (!(l > 0.0)) return false;
+        const double band = (kNear + 20.0 * tol * (l + 1.0 / l)) * l;
+        for (int i = 0; i < a.n; ++i) {
+            const double rx = a.x[i] - b.x[j], ry = a.y[i] - b.y[j];
+            const double side = dx * ry - dy * rx;
+            if (side <= 0.0) left = false;
+            if (side >= 0.0) right = false;
+            if (std::fabs(side) > band) continue;
+            const double along = rx * dx + ry * dy;
+            if (along > -band && along < l2 + band) return false;
+        }
+    }
+    return true;
+}
+
+// The ring is one that AddVectors leaves as it is (no edge near the merge length, no corner
+// near flat, both with a factor 2 to spare), convex and winding once. It is turned
+// counter-clockwise, the way Orient(Interior) turns it.
+bool MakeConvexRing(Ring& r, double tol)
+{
+    const int n = r.n;
+    if (n < 3 || n > kRingMax) return false;
+    const double minLength = 30.0 * tol, flat = 30.0 * tol;
+    double ex[kRingMax], ey[kRingMax], len[kRingMax];
+    for (int i = 0; i < n; ++i) {
+        const int j = i + 1 < n ? i + 1 : 0;
+        ex[i] = r.x[j] - r.x[i];
+        ey[i] = r.y[j] - r.y[i];
+        len[i] = std::sqrt(ex[i] * ex[i] + ey[i] * ey[i]);
+        if (!(len[i] >= minLength)) return false;
+    }
+    int sign = 0, winding = 0;
+    for (int i = 0; i < n; ++i) {
+        const int h = i > 0 ? i - 1 : n - 1;
+        const double co = (ex[h] * ex[i] + ey[h] * ey[i]) / (len[h] * len[i]);
+        if (!(std::fabs(co) + flat <= 1.0)) return false;
+        const double turn = ex[h] * ey[i] - ey[h] * ex[i];
+        const int t = turn > 0.0 ? 1 : -1;
+        if (sign == 0) sign = t;
+        if (t != sign) return false;
+        // The edge direction passes +x once per turn of the ring.
+        if (t > 0 ? (ey[h] < 0.0 && ey[i] >= 0.0) : (ey[h] > 0.0 && ey[i] <= 0.0)) ++winding;
+    }
+    if (winding != 1) return false;
+    r.reversed = sign < 0;
+    if (r.reversed) {
+        std::reverse(r.x, r.x + n);
+        std::reverse(r.y, r.y + n);
+    }
+    return true;
+}
+
+enum class ConvexResult { General, Done };
+
+// Pieces of the ring s inside the clip c (already oriented), appended to r; General when the
+// pair is not one for this shortcut.
+ConvexResult ConvexInterior(XRegion2D& r, Ring& s, const XRect2D& sBounds, double sTol, double sFactor,
+                            XPolygon2D* c, const XPolygon2D* subject, int& pieces)
+{
+    pieces = 0;
+    if (sBounds.Apart(c->bounds, sTol) || c->count < 3) return ConvexResult::Done;
+    if (c->count > kRingMax) return ConvexResult::General;
+    Ring k;
+    for (const XVector2D* v = c->first; v; v = v->next) {
+        k.x[k.n] = v->x0;
+        k.y[k.n] = v->y0;
+        ++k.n;
+    }
+    // Near contacts first: they are what sends most pairs to the general clip.
+    const double tol = std::max(c->tol, sTol);
+    bool sLeft, sRight, kLeft, kRight;
+    if (!VerticesClear(s, k, tol, sLeft, sRight) || !VerticesClear(k, s, tol, kLeft, kRight) ||
+        !MakeConvexRing(s, sTol) || !MakeConvexRing(k, c->tol))
+        return ConvexResult::General;
+    const bool sInside = k.reversed ? sRight : sLeft;
+    const bool cInside = s.reversed ? kRight : kLeft;
+    void* const data = c->data;
+    const double factor = sFactor * c->factor;
+    if (sInside) {
+        XPolygon2D* p = r.OpenPolygon(data, factor);
+        if (!p) return ConvexResult::Done;
+        for (int i = 0; i < s.n; ++i) p->AddVertex(s.x[i], s.y[i]);
+        p->tol = sTol;
+        if (subject) {
+            p->ix = subject->ix;
+            p->iy = subject->iy;
+            p->hasInterior = subject->hasInterior;
+        }
+        pieces = 1;
+        return ConvexResult::Done;
+    }
+    if (cInside) {
+        pieces = r.Copy(c, data, factor) ? 1 : 0;
+        return ConvexResult::Done;
+    }
+    // The subject cut by each edge line of the clip in turn.
+    constexpr int kMax = 2 * kRingMax + 2;
+    double ax[kMax], ay[kMax], bx[kMax], by[kMax];
+    int n = s.n;
+    std::copy(s.x, s.x + n, ax);
+    std::copy(s.y, s.y + n, ay);
+    for (int j = 0; j < k.n && n > 0; ++j) {
+        const int j1 = j + 1 < k.n ? j + 1 : 0;
+        const double ox = k.x[j], oy = k.y[j], dx = k.x[j1] - ox, dy = k.y[j1] - oy;
+        int m = 0;
+        double du = dx * (ay[0] - oy) - dy * (ax[0] - ox);
+        for (int i = 0; i < n && m < kMax - 2; ++i) {
+            const int i1 = i + 1 < n ? i + 1 : 0;
+            const double dv = dx * (ay[i1] - oy) - dy * (ax[i1] - ox);
+            if (du >= 0.0) {
+                bx[m] = ax[i];
+                by[m] = ay[i];
+                ++m;
+            }
+            if ((du >= 0.0) != (dv >= 0.0)) {
+                const double t = du / (du - dv);
+                bx[m] = ax[i] + t * (ax[i1] - ax[i]);
+                by[m] = ay[i] + t * (ay[i1] - ay[i]);
+                ++m;
+            }
+            du = dv;
+        }
+        n = m;
+        std::copy(bx, bx + n, ax);
+        std::copy(by, by + n, ay);
+    }
+    if (n < 3) return ConvexResult::Done;
+    XPolygon2D* piece = r.OpenPolygon(data, factor);
+    if (!piece) return ConvexResult::Done;
+    for (int i = 0; i < n; ++i) piece->AddVertex(ax[i], ay[i]);
+    const double a = piece->Check(4.0 * sTol) < 3 ? 0.0 : piece->Area();
+    if (std::fabs(a) < kMinPieceArea) {
+        r.ClosePolygon(piece);
+        return ConvexResult::Done;
+    }
+    pieces = 1;
+    return ConvexResult::Done;
+}
+
+}  // namespace
+
+int XRegion2D::ClipInteriorConvex(XPolygon2D* s, XPolygon2D* c)
+{
+    if (!s || !c || s == c || s->count < 3 || s->count > kRingMax) return Clip(Interior, s, c);
+    Ring ring;
+    for (const XVector2D* v = s->first; v; v = v->next) {
+        ring.x[ring.n] = v->x0;
+        ring.y[ring.n] = v->y0;
+        ++ring.n;
+    }
+    c->Orient(Interior);
+    int pieces = 0;
+    if (ConvexInterior(*this, ring, s->bounds, s->tol, s->factor, c, s, pieces) == ConvexResult::General)
+        return Clip(Interior, s, c);
+    return pieces;
+}
+
+int XRegion2D::ClipRingInterior(const double* xy, int n, XPolygon2D* c, void* data)
+{
+    if (!c) return 0;
+    constexpr double kTol = 1e-5;  // a new polygon's
+    if (n >= 3 && n <= kRingMax) {
+        Ring ring;
+        XRect2D bounds;
+        ring.n = n;
+        for (int i = 0; i < n; ++i) {
+            ring.x[i] = xy[2 * i];
+            ring.y[i] = xy[2 * i + 1];
+            bounds.Widen(ring.x[i], ring.y[i]);
+        }
+        c->Orient(Interior);
+        int pieces = 0;
+        if (ConvexInterior(*this, ring, bounds, kTol, 1.0, c, nullptr, pieces) == ConvexResult::Done) return pieces;
+    }
+    XRegion2D tmp;
+    XPolygon2D* p = tmp.OpenPolygon(data, 1.0);
+    if (!p) return 0;
+    for (int i = 0; i < n; ++i) p->AddVertex(xy[2 * i], xy[2 * i + 1]);
+    p->AddVectors();
+    if (p->Vectors() < 3) return 0;
+    return Clip(Interior, p, c);
+}

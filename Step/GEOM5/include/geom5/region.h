@@ -49,6 +49,15 @@ public:
     // when the crossings never balanced (see Clip).
     int ClipExterior(XPolygon2D* s, XPolygon2D* c) { return Clip(Exterior, s, c); }
     int ClipInterior(XPolygon2D* s, XPolygon2D* c) { return Clip(Interior, s, c); }
+    // ClipInterior by the clip's edge lines, for a convex subject and a convex clip where no
+    // vertex of either lies near an edge of the other, so that none of the general clip's
+    // tolerances decides anything: the same pieces up to round-off, at a fraction of the
+    // work. Other pairs go to the general clip. The subject is not reoriented.
+    int ClipInteriorConvex(XPolygon2D* s, XPolygon2D* c);
+    // The same for the ring of n points xy (x, y pairs) as the polygon that AddVertex and
+    // AddVectors make of it with the given data and factor 1; nothing when that has fewer than
+    // three vertices.
+    int ClipRingInterior(const double* xy, int n, XPolygon2D* c, void* data);
     // New regions, owned by the caller (delete them):
     // the pieces of p inside each polygon of this region;
     XRegion2D* ClipInside(XPolygon2D* p);
