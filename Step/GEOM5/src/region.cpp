@@ -701,7 +701,9 @@ ConvexResult ConvexInterior(XRegion2D& r, Ring& s, const XRect2D& sBounds, doubl
                             XPolygon2D* c, const XPolygon2D* subject, int& pieces)
 {
     pieces = 0;
-    if (sBounds.Apart(c->bounds, sTol) || c->count < 3) return ConvexResult::Done;
+    // The general clip first reorients the subject, which may merge corners and fail the clip.
+    if (sBounds.Apart(c->bounds, sTol) || c->count < 3)
+        return MakeConvexRing(s, sTol) ? ConvexResult::Done : ConvexResult::General;
     if (c->count > kRingMax) return ConvexResult::General;
     Ring k;
     for (const XVector2D* v = c->first; v; v = v->next) {

@@ -387,3 +387,121 @@ TEST(XRegion2DProperty, ConvexPairsTileTheSubject) { RunPairs(true, true, 11); }
 TEST(XRegion2DProperty, ConcaveSubjectConvexClip) { RunPairs(false, true, 12); }
 TEST(XRegion2DProperty, ConvexSubjectConcaveClip) { RunPairs(true, false, 13); }
 TEST(XRegion2DProperty, ConcavePairsTileTheSubject) { RunPairs(false, false, 14); }
+
+// ---------------------------------------------------------------------------
+// The convex shortcuts give what the general interior clip gives: the pairs they take are
+// cut by the clip's edge lines, near contacts and other shapes go to the general clip.
+
+namespace {
+
+struct Pieces {
+    int count = 0;
+    double area = 0;
+    int polygons = 0;
+    int failures = 0;
+};
+
+Pieces Collect(XRegion2D& r, int count)
+{
+    Pieces p;
+    p.count = count;
+    p.area = r.Area();
+    p.polygons = r.Polygons();
+    p.failures = r.Failures();
+    for (XPolygon2D* q = r.First(); q; q = q->Next()) {
+        EXPECT_EQ(q->DataPtr(), kK);
+        EXPECT_DOUBLE_EQ(q->factor, 0.45);
+        EXPECT_LE(q->Area(), 1e-12);  // counter-clockwise, as the general clip's pieces
+    }
+    return p;
+}
+
+void ExpectSameInterior(const Pts& sp, const Pts& kp)
+{
+    Pieces general, convex, ring;
+    {
+        auto s = MakePoly(sp, kS, 0.9);
+        auto k = MakePoly(kp, kK, 0.5);
+        XRegion2D r;
+        general = Collect(r, r.ClipInterior(s.get(), k.get()));
+    }
+    {
+        auto s = MakePoly(sp, kS, 0.9);
+        auto k = MakePoly(kp, kK, 0.5);
+        XRegion2D r;
+        convex = Collect(r, r.ClipInteriorConvex(s.get(), k.get()));
+    }
+    Pieces ringGeneral;
+    {
+        // The ring stands for the polygon AddVectors makes of it, with factor 1.
+        auto s = MakePoly(sp, kS, 0.9 / 0.9);
+        s->AddVectors();
+        auto k = MakePoly(kp, kK, 0.45);
+        XRegion2D r;
+        const int n = s->Vectors() < 3 ? 0 : r.ClipInterior(s.get(), k.get());
+        ringGeneral = Collect(r, n);
+    }
+    {
+        std::vector<double> xy;
+        for (const auto& [x, y] : sp) xy.insert(xy.end(), {x, y});
+        auto k = MakePoly(kp, kK, 0.45);
+        XRegion2D r;
+        ring = Collect(r, r.ClipRingInterior(xy.data(), static_cast<int>(sp.size()), k.get(), kS));
+    }
+    for (const auto& [got, want] : {std::pair{convex, general}, std::pair{ring, ringGeneral}}) {
+        EXPECT_EQ(got.count, want.count);
+        EXPECT_EQ(got.polygons, want.polygons);
+        EXPECT_NEAR(got.area, want.area, 1e-9 * (1 + want.area));
+        EXPECT_EQ(got.failures, want.failures);
+    }
+}
+
+Pts Shifted(Pts p, double dx, double dy)
+{
+    for (auto& [x, y] : p) x += dx, y += dy;
+    return p;
+}
+
+}  // namespace
+
+TEST(XRegion2D, ConvexShortcutsAgreeWithTheGeneralClip)
+{
+    const Pts hole = Rect(46, 3.9, 49, 5.4);
+    Pts clockwise = hole;
+    std::reverse(clockwise.begin(), clockwise.end());
+    const struct {
+        const char* name;
+        Pts s, k;
+    } cases[] = {
+        {"reveal shifted clear of the outline", Shifted(hole, 0.3, -0.2), hole},
+        {"reveal shifted by less than the bands", Shifted(hole, 1.34e-4, 1.2e-5), hole},
+        {"reveal shifted the other way", Shifted(hole, -1.34e-4, 1.2e-5), hole},
+        {"reveal shifted along one axis", Shifted(hole, 0.02, 0), hole},
+        {"reveal not shifted", hole, hole},
+        {"clockwise subject", Shifted(clockwise, 0.25, 0.1), hole},
+        {"clockwise clip", Shifted(hole, 0.25, 0.1), clockwise},
+        {"subject well inside", Rect(47, 4, 48, 5), hole},
+        {"clip well inside", Rect(40, 0, 60, 10), Rect(47, 4, 48, 5)},
+        {"apart", Rect(0, 0, 1, 1), hole},
+        {"sharing an edge", Rect(49, 3.9, 50, 5.4), hole},
+        {"parallelogram across a corner", {{48, 5}, {50, 5.5}, {50, 7}, {48, 6.5}}, hole},
+        {"triangle over an edge", {{47, 3}, {48.5, 4.5}, {46.5, 4.5}}, hole},
+        {"concave subject", {{45, 3}, {50, 3}, {50, 4}, {47, 4}, {47, 6}, {45, 6}}, hole},
+        {"concave clip", Rect(46.5, 3.5, 48, 5), {{45, 3}, {50, 3}, {50, 4}, {47, 4}, {47, 6}, {45, 6}}},
+        {"flat corner", {{46.5, 4}, {47.5, 4}, {48.5, 4.000001}, {48.5, 5}, {46.5, 5}}, Rect(46, 3.9, 48, 5.4)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExpectSameInterior(c.s, c.k);
+    }
+    Rng rng(21);
+    for (int trial = 0; trial < 400; ++trial) {
+        SCOPED_TRACE(testing::Message() << "trial " << trial);
+        const Pts s = RandomPolygon(rng, trial % 4 != 3), k = RandomPolygon(rng, trial % 5 != 4);
+        if (SelfCrossing(s) || SelfCrossing(k)) continue;
+        ExpectSameInterior(s, k);
+        // The same outline moved a little: near contacts everywhere.
+        const double d = std::pow(10.0, rng.U(-6, -1));
+        ExpectSameInterior(Shifted(k, d * rng.U(-1, 1), d * rng.U(-1, 1)), k);
+    }
+}
