@@ -35,6 +35,12 @@ constexpr double kIce[7] = {-5674.5359,   6.3925247,      -0.009677843, 6.221570
 constexpr double kWater[7] = {-5800.2206,     1.3914993, -0.04864014, 4.1764768e-5,
                               -1.4452093e-8, 0.0,       6.5459673};
 
+// A tracked saturation pressure's series serves while its exponent's first term stays within
+// this (the next term of the exponential's series is then below 4e-17 of the value, the terms
+// of ln(Pvs) left out far below that), but never farther than kReachMax from its start.
+constexpr double kReachExponent = 0.015;
+constexpr double kReachMax = 0.5;  // K
+
 // Saturation pressure over ice (t < 0) or water.
 double Saturation(double t, bool ice) {
   const double* c = ice ? kIce : kWater;
@@ -123,6 +129,7 @@ double PvsTrack::Anchor(double t) {
     e[k] = sum / k;
     b_[k - 1] = e[k];
   }
+  reach_ = std::min(kReachExponent / std::fabs(a[1]), kReachMax);
   return p;
 }
 

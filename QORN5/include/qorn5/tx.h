@@ -85,13 +85,14 @@ class QORN5_API TX {
 
 // TX::Pvs of a temperature that moves little from call to call (a construction node's, step
 // by step). Near the last temperature computed in full it is that one's Taylor series in the
-// temperature, whose kept terms hold it to round-off (the next term is below 1e-18 of the
-// value); farther away, across 0 degC or below -70 degC it is computed in full again.
+// temperature, whose kept terms hold it to round-off; farther away, across 0 degC or below
+// -70 degC it is computed in full again (near: a few tenths of a kelvin at room
+// temperatures, set with each start from the slope of ln(Pvs) there).
 class QORN5_API PvsTrack {
  public:
   double At(double t) {
     const double h = t - t0_;
-    if (std::fabs(h) <= kReach && (t < 0.0) == ice_)
+    if (std::fabs(h) <= reach_ && (t < 0.0) == ice_)
       return p0_ + p0_ * (h * (b_[0] + h * (b_[1] + h * (b_[2] + h * (b_[3] + h * (b_[4] + h * b_[5]))))));
     return Anchor(t);
   }
@@ -99,7 +100,7 @@ class QORN5_API PvsTrack {
   double Anchor(double t);
 
  private:
-  static constexpr double kReach = 0.05;  // K
+  double reach_ = 0;  // K
   double t0_ = std::numeric_limits<double>::quiet_NaN();
   double p0_ = 0;
   double b_[6] = {};  // Taylor terms of Pvs / p0_ at t0_, first to sixth order
