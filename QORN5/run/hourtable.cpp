@@ -368,7 +368,47 @@ void HourTable::DumpCommon(std::ostream& out, ParameterList& list) {
   out.write(line_.data(), static_cast<std::streamsize>(line_.size()));
 }
 
+namespace {
+
+// A table needs only its own parameters: each log reads the stretch of a day record from the
+// first to the last of them (a record holds every logged value of the day), and whole records
+// again when the table is done.
+class PartReads {
+ public:
+  explicit PartReads(const ParameterList& list) {
+    for (const Parameter* p = list.First(); p; p = p->Next()) {
+      LogFile* log = p->Log();
+      const int pos = p->Pos();
+      if (!log || !log->IsOpen() || pos < 0 || pos >= log->Zones()) continue;
+      auto it = std::find_if(spans_.begin(), spans_.end(), [log](const Span& s) { return s.log == log; });
+      if (it == spans_.end()) {
+        spans_.push_back({log, pos, pos});
+      } else {
+        it->first = std::min(it->first, pos);
+        it->last = std::max(it->last, pos);
+      }
+    }
+    for (const Span& s : spans_)
+      s.log->ReadPart(s.first * LogFile::kValueBytes, (s.last - s.first + 1) * LogFile::kValueBytes);
+  }
+  ~PartReads() {
+    for (const Span& s : spans_) s.log->ReadPart(0, 0);
+  }
+  PartReads(const PartReads&) = delete;
+  PartReads& operator=(const PartReads&) = delete;
+
+ private:
+  struct Span {
+    LogFile* log;
+    int first, last;
+  };
+  std::vector<Span> spans_;
+};
+
+}  // namespace
+
 void HourTable::WriteDays(std::ostream& out, ParameterList& list, TimeDefinition* td, int first, int last) {
+  const PartReads part(list);
   bool comma = Comma();
   bool pass[24];
   for (int day = std::max(first, 1); day <= last && day <= cal_.Days(); ++day) {

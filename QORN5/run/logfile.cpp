@@ -99,6 +99,7 @@ void BaseLogFile::Fail() {
   records_ = 0;
   entries_ = 0;
   recordSize_ = 0;
+  partFirst_ = partCount_ = 0;
   mode_ = 0;
 }
 
@@ -183,6 +184,7 @@ bool BaseLogFile::ReadTable(int recordSize) {
   for (int d = 1; d <= kDays; ++d)
     if (header_[d] < 0 || header_[d] >= records_) header_[d] = -1;
   buffer_.assign(static_cast<std::size_t>(recordSize), 0);
+  partFirst_ = partCount_ = 0;
   loaded_ = -1;
   return true;
 }
@@ -211,13 +213,29 @@ bool BaseLogFile::Read(int day) {
   int slot = header_[day];
   if (slot < 0) return false;
   if (slot == loaded_) return true;
-  long long offset = offset0_ + static_cast<long long>(slot) * recordSize_;
-  if (!ReadAll(fd_, buffer_.data(), buffer_.size(), offset)) {
+  const std::size_t first = static_cast<std::size_t>(partFirst_);
+  const std::size_t count = partCount_ > 0 ? static_cast<std::size_t>(partCount_) : buffer_.size();
+  long long offset = offset0_ + static_cast<long long>(slot) * recordSize_ + partFirst_;
+  if (!ReadAll(fd_, buffer_.data() + first, count, offset)) {
     loaded_ = -1;
     return false;
   }
   loaded_ = slot;
   return true;
+}
+
+void BaseLogFile::ReadPart(int first, int count) {
+  const int size = static_cast<int>(buffer_.size());
+  if (count <= 0 || first < 0 || first >= size) {
+    first = 0;
+    count = 0;
+  } else {
+    count = std::min(count, size - first);
+  }
+  if (first == partFirst_ && count == partCount_) return;
+  partFirst_ = first;
+  partCount_ = count;
+  loaded_ = -1;
 }
 
 bool BaseLogFile::WriteRecord(int day) {

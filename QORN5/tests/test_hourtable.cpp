@@ -158,6 +158,39 @@ TEST(HourTableValues, NonFiniteValuesAreSkipped) {
 // Numbers of the tables are the exact fixed form ("%0.*lf" of the classic locale) whatever
 // way they are written: ties of the decimal value, negative zero, values that round to zero,
 // the largest that fit, and a sweep of stored floats, decimal ties and raw bit patterns.
+// A table of a few parameters reads only their part of each day record; the tables after it
+// read whole records again.
+TEST(HourTableValues, PartOfTheRecordForTheTableWholeRecordsAfter) {
+  qtest::TempFolder dir;
+  ASSERT_TRUE(qtest::WriteLog(dir.Path("Wide.xml"), 2001, {{"A(X)", 2, 1}, {"B(X)", 2, 1}, {"C(X)", 2, 1}, {"D(X)", 2, 1}},
+                              {1, 2}, [](int p, int day, int h) { return 100.0 * p + day + 0.01 * h; }));
+  HourTable table;
+  ASSERT_EQ(table.Prepare(dir.Path("Wide.xml"), 0), 1);
+  table.Decimal(DecimalMark::Point);
+  ParameterList middle;
+  middle.Add("C(X)", 2);
+  middle.Add("B(X)", 1);
+  middle.OpenLog(table.Log());
+  std::ostringstream out;
+  table.DumpYearTable(out, middle, nullptr, nullptr);
+  const std::string text = out.str();
+  EXPECT_NE(text.find("\n2001\t1\t1\t1\t201.00\t101.00\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\n2001\t1\t2\t24\t202.23\t102.23\n"), std::string::npos) << text;
+  ParameterList ends;
+  ends.Add("A(X)", 0);
+  ends.Add("D(X)", 3);
+  ends.OpenLog(table.Log());
+  qtest::FakeGrid grid;
+  table.ShowDayTable(grid, ends, 2, nullptr);
+  EXPECT_EQ(grid.Text(1, 4 + 23), "2.23");
+  EXPECT_EQ(grid.Text(2, 4 + 23), "302.23");
+  table.ShowDayTable(grid, ends, 1, nullptr);
+  EXPECT_EQ(grid.Text(1, 4), "1.00");
+  EXPECT_EQ(grid.Text(2, 4), "301.00");
+  middle.CloseLog();
+  ends.CloseLog();
+}
+
 TEST(HourTableValues, NumbersAreTheExactFixedForm) {
   auto exact = [](double v, int d, bool comma) {
     char buf[400];

@@ -82,6 +82,9 @@ class QORN5_API BaseLogFile {
   // False when the final header of a written file could not be stored.
   bool Close();
   bool Read(int day);
+  // Later reads fetch only bytes [first, first + count) of each day record (the whole record
+  // with count 0); the rest of the record buffer then holds no day's values.
+  void ReadPart(int first, int count);
   bool ReadLogEntry(LogEntry& entry);
   bool WriteLogEntry(const LogEntry& entry);
   LogEntry& Entry(int i) { return table_[static_cast<std::size_t>(i)]; }
@@ -134,6 +137,7 @@ class QORN5_API BaseLogFile {
   int loaded_ = -1;    // record in the buffer
   int records_ = 0;    // records written (created) or present (opened)
   int recordSize_ = 0;
+  int partFirst_ = 0, partCount_ = 0;  // bytes of a record that Read fetches; 0: all
   long long offset0_ = 0;
   std::vector<LogEntry> table_;
   std::vector<unsigned char> buffer_;
