@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "platform/text.h"
 #include "qorn5/options.h"
@@ -106,6 +107,9 @@ void SimFaceSide::Convection(double airTemp, double windSpeed) {
 
 namespace {
 
+// Rows of a zone's long-wave product taken together.
+constexpr std::size_t kLwBlock = 4;
+
 // (T / 100 K)^4 of a temperature in degrees C.
 double Fourth(double T) {
   const double t = (T + 273.15) * 0.01;
@@ -159,17 +163,68 @@ void SimZone::IndexLongWaveTemperatures() {
       s->lwWeight[i] = RowWeight(*s, s->row[i]);
     }
   };
+  std::vector<SimFaceSide*> rows;
   for (SimNode* n : Nodes(sides)) {
     auto* s = static_cast<SimFaceSide*>(n->obj);
     if (!s) continue;
     index(s);
-    for (SimFaceSide* c : s->children) index(c);
+    rows.push_back(s);
+    for (SimFaceSide* c : s->children) {
+      index(c);
+      rows.push_back(c);
+    }
   }
   lwFourth.assign(lwTemps.size(), 0.0);
+
+  // Every row as a column of weights over the temperatures (entries that read one temperature
+  // share its weight), the rows padded to whole blocks of the product.
+  const std::size_t R = rows.size();
+  const std::size_t Rp = (R + kLwBlock - 1) / kLwBlock * kLwBlock;
+  lwRows = static_cast<int>(R);
+  lwMatrix.assign(lwTemps.size() * Rp, 0.0);
+  lwOwnAt.assign(Rp, -1);
+  lwOwnFourth.assign(Rp, 0.0);
+  lwPower.assign(Rp, 0.0);
+  for (std::size_t r = 0; r < R; ++r) {
+    SimFaceSide* s = rows[r];
+    s->lwPlanRow = static_cast<int>(r);
+    lwOwnAt[r] = s->lwOwn;
+    if (s->lwOwn < 0) continue;  // no temperature of its own: the row gives nothing
+    for (std::size_t i = 0; i < s->lwRow.size(); ++i)
+      if (s->lwRow[i] >= 0) lwMatrix[static_cast<std::size_t>(s->lwRow[i]) * Rp + r] += s->lwWeight[i];
+  }
 }
 
 void SimZone::LongWaveFourthPowers() {
   for (std::size_t i = 0; i < lwTemps.size(); ++i) lwFourth[i] = Fourth(*lwTemps[i]);
+}
+
+void SimZone::LongWaveProduct() {
+  const std::size_t Rp = lwPower.size();
+  const std::size_t m = lwFourth.size();
+  const double* const f = lwFourth.data();
+  const int* const own = lwOwnAt.data();
+  double* const o = lwOwnFourth.data();
+  for (std::size_t r = 0; r < Rp; ++r) o[r] = own[r] >= 0 ? f[own[r]] : 0.0;
+  // A block of rows at a time (two pairs), its sums held while the temperatures pass.
+  using Pair = double __attribute__((vector_size(16)));
+  auto load = [](const double* p) {
+    Pair v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+  };
+  for (std::size_t r0 = 0; r0 < Rp; r0 += kLwBlock) {
+    const Pair o01 = load(o + r0), o23 = load(o + r0 + 2);
+    Pair a01 = {0, 0}, a23 = {0, 0};
+    const double* w = lwMatrix.data() + r0;
+    for (std::size_t j = 0; j < m; ++j, w += Rp) {
+      const Pair fj = {f[j], f[j]};
+      a01 += load(w) * (fj - o01);
+      a23 += load(w + 2) * (fj - o23);
+    }
+    std::memcpy(lwPower.data() + r0, &a01, sizeof a01);
+    std::memcpy(lwPower.data() + r0 + 2, &a23, sizeof a23);
+  }
 }
 
 std::string ViewFactorCheck::Text() const {

@@ -219,13 +219,22 @@ void SimZone::DistributeRadiation(int /*halfHour*/, bool longwave, bool /*sunPat
 
   if (!sideTableReady) GatherSides();
   double T = 0;
+  // Every row's power at once when the rows were indexed, else row by row.
+  const double* P = nullptr;
+  auto rowPower = [&](const SimFaceSide* s) {
+    return P && s->lwPlanRow >= 0 && s->lwPlanRow < lwRows ? P[s->lwPlanRow] : SurfaceLongWave(s);
+  };
   if (longwave) {
     LongWaveFourthPowers();
+    if (lwRows > 0 && lwMatrix.size() == lwFourth.size() * static_cast<std::size_t>(lwRows)) {
+      LongWaveProduct();
+      P = lwPower.data();
+    }
     for (const SideEntry& se : sideTable) {
       const SimFaceSide* s = se.side;
-      if (s->area <= 0.1) T += SurfaceLongWave(s);
+      if (s->area <= 0.1) T += rowPower(s);
       for (SimFaceSide* c : s->children)
-        if (c->area > 0.1) T += SurfaceLongWave(c);
+        if (c->area > 0.1) T += rowPower(c);
     }
   }
 
@@ -238,7 +247,7 @@ void SimZone::DistributeRadiation(int /*halfHour*/, bool longwave, bool /*sunPat
     SimFace* f = se.face;
     const int k = se.k;
     const double A = s->area;
-    const double c = longwave && A > 0.1 ? SurfaceLongWave(s) : 0.0;
+    const double c = longwave && A > 0.1 ? rowPower(s) : 0.0;
     const double S = i < static_cast<int>(swAbsorbed.size()) ? swAbsorbed[i] : 0.0;
     absorbedSolar[s->windoor ? 1 : 0] += S;
     f->swAbsorbed[k] += S;

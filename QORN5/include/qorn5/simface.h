@@ -466,6 +466,7 @@ class QORN5_API SimFaceSide : public SimObject {
   int lwOwn = -1;
   std::vector<int> lwRow;
   std::vector<double> lwWeight;  // emissivities, radiation constant and exchange area of each entry
+  int lwPlanRow = -1;  // the row's place in its zone's product (-1: not in one)
   Face* face = nullptr;
   Face* shellFace = nullptr;  // inner-shell face of an opening
   bool ownsShellFace = false;  // made by ProjectOpeningFace for this side

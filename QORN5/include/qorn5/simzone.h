@@ -324,6 +324,14 @@ class QORN5_API SimZone : public SimObject {
   // Every temperature the sides' long-wave rows read, and their fourth powers of the step.
   std::vector<double*> lwTemps;
   std::vector<double> lwFourth;
+  // The rows as one product over those temperatures: lwMatrix holds, temperature by
+  // temperature, its weight in each of the lwRows rows; lwOwnAt the row's own temperature
+  // (-1: none, the row gives nothing); lwPower the rows' powers of the step, W.
+  int lwRows = 0;
+  std::vector<double> lwMatrix;
+  std::vector<int> lwOwnAt;
+  std::vector<double> lwOwnFourth, lwPower;
+  void LongWaveProduct();
   double absorbedSolar[2] = {0, 0};  // short-wave absorbed by sides; [1] sides with window data
   double solarPeriod[7] = {};  // lost, openings net, openings, neighbours, transmitted, convective, zone
   int solarSteps = 0;
