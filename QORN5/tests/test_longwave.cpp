@@ -292,6 +292,34 @@ TEST(LongWave, ExchangeBetweenRoomsThroughTheirOpening) {
   EXPECT_NEAR(ab->AF / ba->AF, 1.0, 0.05);
 }
 
+// The zone's one product over its temperatures gives every row's own exchange, with the two
+// openings sharing the mean radiant temperature and the rows padded to whole blocks.
+TEST(LongWave, ZoneProductGivesEveryRowsExchange) {
+  qtest::EngineState state;
+  qtest::MessageCapture capture;
+  TwoRoomZone z;
+  ViewFactorCheck check;
+  ASSERT_TRUE(z.zone->ViewFactors(1, check, z.geometry)) << check.Text();
+  for (std::size_t i = 0; i < z.surface.size(); ++i) z.surface[i].T(12.0 + 1.7 * static_cast<double>(i));
+  z.zone->air.Tmrt = 19.5;
+  z.zone->LongWaveFourthPowers();
+  z.zone->LongWaveProduct();
+  std::vector<const SimFaceSide*> rows;
+  for (int r = 0; r < 2; ++r)
+    for (SimFaceSide* s : z.room[r]) {
+      rows.push_back(s);
+      for (SimFaceSide* c : s->children) rows.push_back(c);
+    }
+  ASSERT_EQ(z.zone->lwRows, static_cast<int>(rows.size()));
+  for (const SimFaceSide* s : rows) {
+    ASSERT_GE(s->lwPlanRow, 0);
+    const double want = s->LongWave();
+    EXPECT_NE(want, 0.0);
+    // The terms reach some hundreds of W; they are summed in another order than the row's.
+    EXPECT_NEAR(z.zone->lwPower[s->lwPlanRow], want, 1e-11 * (1.0 + std::fabs(want)));
+  }
+}
+
 // The wall that cannot be cut out is reported and the rooms still exchange; refused pairs are
 // reported, zeroed whole, and the row's scaling spreads their share over the rest.
 TEST(LongWave, CrossRoomWarnings) {
