@@ -193,6 +193,12 @@ void SimZone::IndexLongWaveTemperatures() {
     for (std::size_t i = 0; i < s->lwRow.size(); ++i)
       if (s->lwRow[i] >= 0) lwMatrix[static_cast<std::size_t>(s->lwRow[i]) * Rp + r] += s->lwWeight[i];
   }
+  // The areas are final once the rows are built: which rows are spread holds for the run.
+  lwSpreadRows.clear();
+  for (SimFaceSide* s : rows) {
+    if (s->parent ? s->parent->construction && s->area > 0.1 : s->construction && s->area <= 0.1)
+      lwSpreadRows.push_back(s->lwPlanRow);
+  }
 }
 
 void SimZone::LongWaveFourthPowers() {

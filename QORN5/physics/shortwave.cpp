@@ -21,6 +21,13 @@ void ForSides(const SimList& sides, F&& f) {
   }
 }
 
+// The construction step of a face takes the outer side's sky coefficients from the same
+// temperatures and weather before it reads them (its step begins so), unless it steps through
+// phase change or latent heat, or not at all; those faces take them here.
+bool SkyInStep(const SimFace& f, bool latent) {
+  return !latent && !f.pcm && f.nodeCount >= 2 && f.rhs && f.w1 && f.w2 && f.air[0] && f.air[1];
+}
+
 }  // namespace
 
 bool SimZone::SetupShortWave() {
@@ -189,10 +196,9 @@ void SimZone::AddStepTotals() {
   solarPeriod[5] += convSolar;
   solarPeriod[6] += transmitted;
 
-  for (int t = 0; t < 8; ++t) {
-    if (t == generalLight.cls || taskLighting.tariff[t] != 0 || generalLight.tariff[t] != 0)
-      qPow[t] += static_cast<float>(2.0 * generalLight.tariff[t] + taskLighting.tariff[t]);
-  }
+  // A class without power takes nothing: a sum of power stays what it is when zero is added.
+  for (int t = 0; t < 8; ++t)
+    qPow[t] += static_cast<float>(2.0 * generalLight.tariff[t] + taskLighting.tariff[t]);
   MeterAdd(equipment);
   MeterAdd(fixedHeating);
 
@@ -229,47 +235,62 @@ void SimZone::DistributeRadiation(int /*halfHour*/, bool longwave, bool /*sunPat
     if (lwRows > 0 && lwMatrix.size() == lwFourth.size() * static_cast<std::size_t>(lwRows)) {
       LongWaveProduct();
       P = lwPower.data();
-    }
-    for (const SideEntry& se : sideTable) {
-      const SimFaceSide* s = se.side;
-      if (s->area <= 0.1) T += rowPower(s);
-      for (SimFaceSide* c : s->children)
-        if (c->area > 0.1) T += rowPower(c);
+      for (const int r : lwSpreadRows) T += P[r];
+    } else {
+      for (const SideEntry& se : sideTable) {
+        const SimFaceSide* s = se.side;
+        if (s->area <= 0.1) T += rowPower(s);
+        for (SimFaceSide* c : s->children)
+          if (c->area > 0.1) T += rowPower(c);
+      }
     }
   }
 
   const double a = invSideArea;
-  const bool sky = Options().longwaveSky;
+  const RunOptions& opt = Options();
+  const bool sky = opt.longwaveSky;
+  const bool latent = opt.moisture && opt.latentHeat;
+  const double aT = a * T;
+  const double aQ = a * Q;
+  const double light = Gl * a;
+  const double* const absorbed = swAbsorbed.data();
+  const std::size_t nAbsorbed = swAbsorbed.size();
+  double sideSolar[2] = {absorbedSolar[0], absorbedSolar[1]};
   double evap = 0;
-  int i = 0;
+  std::size_t i = 0;
   for (const SideEntry& se : sideTable) {
     SimFaceSide* s = se.side;
     SimFace* f = se.face;
     const int k = se.k;
     const double A = s->area;
     const double c = longwave && A > 0.1 ? rowPower(s) : 0.0;
-    const double S = i < static_cast<int>(swAbsorbed.size()) ? swAbsorbed[i] : 0.0;
-    absorbedSolar[s->windoor ? 1 : 0] += S;
+    const double S = i < nAbsorbed ? absorbed[i] : 0.0;
+    sideSolar[s->windoor ? 1 : 0] += S;
     f->swAbsorbed[k] += S;
-    const double u = a * Q - f->evapFlux[k];
+    const double ev = f->evapFlux[k];
+    const double u = aQ - ev;
     // The long-wave term c is there only on sides larger than 0.1 m2.
-    f->qImp[k] = (A > 0 ? (c + S) / A : 0.0) + u + a * T;
-    f->pOverride[k] = (a * T + u) * A + S + c;
+    const double q = (A > 0 ? (c + S) / A : 0.0) + u + aT;
+    const double p = (aT + u) * A + S + c;
+    f->qImp[k] = q;
+    f->pOverride[k] = p;
     f->pOverrideOn[k] = true;
     f->radFlux[k] = u;
-    f->lightFlux[k] = Gl * a;
-    evap += f->evapFlux[k] * A;
+    f->lightFlux[k] = light;
+    evap += ev * A;
     if (f->doubleSided) {
       const int o = 1 - k;
-      f->qImp[o] = f->qImp[k];
-      f->pOverride[o] = f->pOverride[k];
+      f->qImp[o] = q;
+      f->pOverride[o] = p;
       f->pOverrideOn[o] = true;
       f->radFlux[o] = u;
-      f->lightFlux[o] = f->lightFlux[k];
+      f->lightFlux[o] = light;
     }
-    if (f->outdoor && sky) f->LwSky();
+    if (f->outdoor && sky && !SkyInStep(*f, latent)) f->LwSky();
     ++i;
   }
+  absorbedSolar[0] = sideSolar[0];
+  absorbedSolar[1] = sideSolar[1];
 
   const double Fl = radFloor.total;
   if (floorFlux && floorSideArea > 0) *floorFlux += Fl / floorSideArea;
@@ -288,12 +309,11 @@ void SimZone::DistributeRadiation(int /*halfHour*/, bool longwave, bool /*sunPat
   radCooling.Clear();
 }
 
+// Every class at once: adding or taking away zero leaves a class's sum as it is.
 void SimZone::MeterAdd(const TariffRecord& r) {
-  for (int t = 0; t < 8; ++t)
-    if (r.tariff[t] != 0 || t == r.cls) qPow[t] += static_cast<float>(std::fabs(r.tariff[t]));
+  for (int t = 0; t < 8; ++t) qPow[t] += static_cast<float>(std::fabs(r.tariff[t]));
 }
 
 void SimZone::MeterSub(const TariffRecord& r) {
-  for (int t = 0; t < 8; ++t)
-    if (r.tariff[t] != 0 || t == r.cls) qPow[t] -= static_cast<float>(r.tariff[t]);
+  for (int t = 0; t < 8; ++t) qPow[t] -= static_cast<float>(r.tariff[t]);
 }

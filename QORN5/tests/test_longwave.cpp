@@ -318,6 +318,8 @@ TEST(LongWave, ZoneProductGivesEveryRowsExchange) {
     // The terms reach some hundreds of W; they are summed in another order than the row's.
     EXPECT_NEAR(z.zone->lwPower[s->lwPlanRow], want, 1e-11 * (1.0 + std::fabs(want)));
   }
+  // The openings (2.1 m2) are spread over the zone's sides; no side is that small.
+  EXPECT_EQ(z.zone->lwSpreadRows, (std::vector<int>{z.opening[0]->lwPlanRow, z.opening[1]->lwPlanRow}));
 }
 
 // The wall that cannot be cut out is reported and the rooms still exchange; refused pairs are

@@ -331,6 +331,9 @@ class QORN5_API SimZone : public SimObject {
   std::vector<double> lwMatrix;
   std::vector<int> lwOwnAt;
   std::vector<double> lwOwnFourth, lwPower;
+  // Rows whose power the distribution spreads over all sides (sides up to 0.1 m2 and the
+  // openings above it), in the order of the sides.
+  std::vector<int> lwSpreadRows;
   void LongWaveProduct();
   double absorbedSolar[2] = {0, 0};  // short-wave absorbed by sides; [1] sides with window data
   double solarPeriod[7] = {};  // lost, openings net, openings, neighbours, transmitted, convective, zone
