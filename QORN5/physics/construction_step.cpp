@@ -322,6 +322,27 @@ void ImplicitStep(SimFace& f, double dt, double tsky) {
   if (f.src.floorHeating) f.FloorTempDist(dt);
 }
 
+// AddHourSums with the environment temperatures of the step (the zones' air does not move
+// between a face's step and its sums).
+inline void HourSums(SimFace& f, double te0, double te1) {
+  const int N = f.nodeCount;
+  const double ts[2] = {f.tx[0].T(), f.tx[N - 1].T()};
+  f.sumQSurf[0] += f.K[0] * (te0 - ts[0]);
+  f.sumQSurf[1] += f.K[N] * (te1 - ts[1]);
+  for (int k = 0; k < 2; ++k) {
+    f.sumQImp[k] += f.qImp[k];
+    f.sumTs[k] += ts[k];
+  }
+  SourceRecord& src = f.src;
+  if (src.plugInCtrl) {
+    src.hourHeat += src.stepHeat;
+    src.hourFlow += src.supplyFlow;
+    src.hourFlowSupply += src.supplyFlow * src.supplyTemp;
+    src.hourFlowReturn += src.supplyFlow * (2.0 * src.waterTemp - src.supplyTemp);
+  }
+  ++f.sumCount;
+}
+
 // SolveInterior of two constructions at once: each one's chains in its own order, run side by
 // side so that their latencies overlap.
 void SolveInteriorPair(const Interior& f, const double* df, double* yf, int Nf, const Interior& g,
@@ -461,6 +482,8 @@ void SimFace::TmpDistPair(SimFace& f, SimFace& g, double dt) {
   const double S1g = KeptTemperatures(g, facG, yg, ug);
   KeptBalance(f, sf, S1f, skyF, tf, dt);
   KeptBalance(g, sg, S1g, skyG, tg, dt);
+  HourSums(f, sf.te0, sf.te1);
+  HourSums(g, sg.te0, sg.te1);
 }
 
 void SimFace::TmpDistNoSky(double dt) { ImplicitStep<false>(*this, dt, 0.0); }
@@ -469,20 +492,7 @@ void SimFace::TmpDistSky(double dt) { ImplicitStep<true>(*this, dt, SkyTempC());
 void SimFace::AddHourSums() {
   const int N = nodeCount;
   if (N < 2 || !K || static_cast<int>(tx.size()) < N) return;
-  const double ts[2] = {tx[0].T(), tx[N - 1].T()};
-  sumQSurf[0] += K[0] * (Tenv(0) - ts[0]);
-  sumQSurf[1] += K[N] * (Tenv(1) - ts[1]);
-  for (int k = 0; k < 2; ++k) {
-    sumQImp[k] += qImp[k];
-    sumTs[k] += ts[k];
-  }
-  if (src.plugInCtrl) {
-    src.hourHeat += src.stepHeat;
-    src.hourFlow += src.supplyFlow;
-    src.hourFlowSupply += src.supplyFlow * src.supplyTemp;
-    src.hourFlowReturn += src.supplyFlow * (2.0 * src.waterTemp - src.supplyTemp);
-  }
-  ++sumCount;
+  HourSums(*this, Tenv(0), Tenv(1));
 }
 
 void SimFace::FaceBalance(double storedBefore) {

@@ -281,11 +281,15 @@ void SimBuilding::SubStep(int halfHour) {
     SimFace* const f = pairedFaces[i];
     SimFace* const g = pairedFaces[i + 1];
     if (f->filtFlow == 0 && g->filtFlow == 0) {
-      SimFace::TmpDistPair(*f, *g, dt);
-    } else {
-      f->TmpDist(dt);
-      g->TmpDist(dt);
+      SimFace::TmpDistPair(*f, *g, dt);  // with the hour sums
+      if (moisture) {
+        f->MoistDist(dt);
+        g->MoistDist(dt);
+      }
+      continue;
     }
+    f->TmpDist(dt);
+    g->TmpDist(dt);
     after(f);
     after(g);
   }

@@ -226,13 +226,20 @@ TEST_F(Construction, PairedStepsEqualSingleSteps) {
       }
     }
     a1.face.TmpDist(a1.dt);
+    a1.face.AddHourSums();
     b1.face.TmpDist(b1.dt);
+    b1.face.AddHourSums();
     SimFace::TmpDistPair(a2.face, b2.face, a2.dt);
   }
   for (auto [one, two] : {std::pair{&a1, &a2}, std::pair{&b1, &b2}}) {
     for (int i = 0; i < one->face.Netp(); ++i)
       EXPECT_EQ(one->face.TNode(i)->T(), two->face.TNode(i)->T()) << i;
     EXPECT_EQ(one->face.residual, two->face.residual);
+    EXPECT_EQ(one->face.sumCount, two->face.sumCount);
+    for (int k = 0; k < 2; ++k) {
+      EXPECT_EQ(one->face.sumQSurf[k], two->face.sumQSurf[k]) << k;
+      EXPECT_EQ(one->face.sumTs[k], two->face.sumTs[k]) << k;
+    }
     EXPECT_NE(one->face.TNode(0)->T(), 20.0);
   }
 }

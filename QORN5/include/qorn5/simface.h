@@ -248,8 +248,9 @@ class QORN5_API SimFace : public SimObject {
   void TmpDistNoSky(double dt);
   void TmpDistSky(double dt);
   // Two constructions' steps at once (their solves side by side), each as TmpDist would take
-  // it; only for faces that are Pairable (the kept-factor path, no filtration, cavity, PCM or
-  // floor heating). The second face works in w3 and w1.
+  // it, and each step added to its face's hour sums (AddHourSums); only for faces that are
+  // Pairable (the kept-factor path, no filtration, cavity, PCM or floor heating). The second
+  // face works in w3 and w1.
   static void TmpDistPair(SimFace& f, SimFace& g, double dt);
   bool Pairable() const;
   bool StepBegin(double& tsky);
