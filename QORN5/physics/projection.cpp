@@ -111,7 +111,12 @@ int ClipByPlane(const std::vector<Vector>& pts, const double plane[4], const Vec
   const Vector m(plane[0], plane[1], plane[2]);
   if (Dot(m, s) <= 0) return 0;
   const std::size_t N = pts.size();
-  std::vector<double> w(N);
+  // The plane values in a buffer on the stack for the usual few corners.
+  constexpr std::size_t kFew = 32;
+  double few[kFew];
+  std::vector<double> many;
+  if (N > kFew) many.resize(N);
+  double* w = N > kFew ? many.data() : few;
   bool any = false, all = true;
   for (std::size_t i = 0; i < N; ++i) {
     w[i] = PlaneValue(plane, pts[i]) + eps;
@@ -153,8 +158,10 @@ bool ProjectPolygonOntoFaces(const std::vector<Vector>& P, const std::vector<Tar
   const bool framed = PolygonFrame(P, fr);
   const double l = framed ? Dot(fr.n, s) : 0.0;
 
-  std::vector<int> cand;
-  std::vector<Vector> tmp;
+  // Reused from call to call: the sun patches call this for every sunlit polygon.
+  thread_local std::vector<int> cand;
+  thread_local std::vector<Vector> tmp;
+  cand.clear();
   for (std::size_t k = 0; k < targets.size(); ++k) {
     const int c = ClipByPlane(P, targets[k].facePlane, s, tmp, eps);
     if (c == 1) out[k].push_back(P);

@@ -555,6 +555,8 @@ void XRoom::CastIntoRoom(const std::vector<Vector>& polygon, XFaceSide* from, XH
       XRect2D box;
       // The parts lie in the plane of the sunlit opening: the sun carries them all the way.
       if (piece.size() < 3 || !ProjectPoints(piece, G, G.patchPlane, 1.0, box)) continue;
+      // A part whose box lies apart from the outline leaves nothing after the clip.
+      if (box.Apart(G.outline.bounds, kEps)) continue;
       if (MakePolygon(G.patchRegion, g_work.xy.data(), static_cast<int>(piece.size()), tag)) any = true;
     }
     if (!any) continue;
