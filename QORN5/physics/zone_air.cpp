@@ -320,20 +320,36 @@ void SimZone::SolveBalance(double stepsPerHour, bool update, bool commit, bool m
   // 7. faces, thermal bridges and windows
   if (!sideTableReady) GatherSides();
   SimWindoor* const* const windows = sideWindows.data();
+  // The trial pass right after a committed one takes the surfaces' sums of that one: the
+  // surface temperatures and coefficients have not moved since.
+  const bool keptFaces = !commit && faceSumsKept && !moistFaces && !stratified && building &&
+                         building->trialAfterCommit;
+  double Gf = keptFaces ? keptFaceG : 0.0, Hf = keptFaces ? keptFaceH : 0.0;
+  bool keepable = !moistFaces && !stratified;
   for (const SideEntry& se : sideTable) {
     SimFace* f = se.face;
     const int k = se.k;
-    const double A = f->Area();
-    const double Rs = f->rsf[k] > 0 ? f->rsf[k] : 0.13;
-    const double Z = A / Rs;
-    const double Ts = f->ts[k] ? f->ts[k]->T() : air.air.T();
-    if (stratified) {
-      const double M = AirWeight(f->relHeight[k]);
-      G += M * Z;
-      heat += Z * (Ts - (1.0 - M) * TinStrat);
-    } else {
-      G += Z;
-      heat += Z * Ts;
+    if (!keptFaces) {
+      const double A = f->Area();
+      const double Rs = f->rsf[k] > 0 ? f->rsf[k] : 0.13;
+      const double Z = A / Rs;
+      const double Ts = f->ts[k] ? f->ts[k]->T() : air.air.T();
+      if (stratified) {
+        const double M = AirWeight(f->relHeight[k]);
+        Gf += M * Z;
+        Hf += Z * (Ts - (1.0 - M) * TinStrat);
+      } else {
+        Gf += Z;
+        Hf += Z * Ts;
+      }
+      if (moistFaces && f->zs[k] > 0 && f->ts[k]) {
+        const double Zv = f->zs[k];
+        F += A * P / ((x + TX::kMolarRatio) * Zv) * m;
+        X += f->ts[k]->Pv() * A / Zv * m;
+      }
+      // A side on the air's own temperature or with filtration is worked out every pass.
+      if (!f->ts[k] || f->filtCoef != 0) keepable = false;
+      if (f->filtCoef != 0 && A > 0) f->filtFlow = f->Filtration() / A;
     }
     Kappa* other = f->air[1 - k];
     if (other && other != &air) {
@@ -354,12 +370,13 @@ void SimZone::SolveBalance(double stepsPerHour, bool update, bool commit, bool m
       G += Gb + Gw;
       heat += (Gb + Gw) * Tother;
     }
-    if (moistFaces && f->zs[k] > 0 && f->ts[k]) {
-      const double Zv = f->zs[k];
-      F += A * P / ((x + TX::kMolarRatio) * Zv) * m;
-      X += f->ts[k]->Pv() * A / Zv * m;
-    }
-    if (f->filtCoef != 0 && A > 0) f->filtFlow = f->Filtration() / A;
+  }
+  G += Gf;
+  heat += Hf;
+  if (commit) {
+    keptFaceG = Gf;
+    keptFaceH = Hf;
+    faceSumsKept = keepable;
   }
 
   // 8. first solve
@@ -554,6 +571,12 @@ void SimZone::MeanRadiant(bool update) {
   const double wind = building && building->solar ? building->solar->Wv() : 0.0;
   double sumA = 0, sumAT = 0;
   if (!sideTableReady) GatherSides();
+  // The windows on this zone's air share its dew point: taken once, handed to each window
+  // whose own kept one is of other air.
+  const double pv = air.air.Pv();
+  const bool cold = Ttop < 0;
+  bool dewTaken = false;
+  SimWindoor::DewCache dew;
   for (const SideEntry& se : sideTable) {
     SimFace* f = se.face;
     const int k = se.k;
@@ -563,8 +586,17 @@ void SimZone::MeanRadiant(bool update) {
       sumA += A;
       sumAT += A * f->ts[k]->T();
     }
+    const bool ownAir = f->air[k] == &air;
     for (int i = se.firstWindow; i < se.endWindow; ++i) {
       SimWindoor* w = sideWindows[i];
+      SimWindoor::DewCache& c = w->dew[k];
+      if (ownAir && (c.pv != pv || c.cold != cold)) {
+        if (!dewTaken) {
+          dew = {pv, air.air.DP(), cold};
+          dewTaken = true;
+        }
+        c = dew;
+      }
       w->PaneTemperatures(k, f);
       if (w->U == 0) continue;
       sumA += w->area;
@@ -575,9 +607,6 @@ void SimZone::MeanRadiant(bool update) {
 }
 
 void SimZone::RunControlProcesses(bool commit) {
-  if (!commit)
-    for (auto& row : work)
-      for (double& v : row) v = 0;
   if (flags & kDecide) {
     // Pairwise exchange sorts: heating set points descending, cooling ascending.
     for (int i = 0; i < heatCount; ++i)

@@ -9,6 +9,7 @@
 #include "qorn5/boundary.h"
 #include "qorn5/logfile.h"
 #include "qorn5/options.h"
+#include "qorn5/plugins.h"
 #include "qorn5/qorn5.h"
 #include "qorn5/services.h"
 #include "qorn5/simbuilding.h"
@@ -235,22 +236,28 @@ void SimBuilding::SolveZonesMoist(double stepsPerHour, bool update, bool commit)
 }
 
 void SimBuilding::PreSolve() {
+  // Nothing has moved the surfaces since the committed pass of the last step, unless a
+  // floor-heating plug-in steps a face inside this pass; the constructions step after it.
+  trialAfterCommit = FloorHeatPlugIn() == nullptr;
   if (optimized) {
     (this->*airSolve)(stepsPerHourD, longwave, false);
-    return;
-  }
-  bool needed = false;
-  for (SimZone* z : zoneVec)
-    if (z->NeedsIteration()) {
-      needed = true;
-      break;
+  } else {
+    bool needed = false;
+    for (SimZone* z : zoneVec)
+      if (z->NeedsIteration()) {
+        needed = true;
+        break;
+      }
+    if (needed) {
+      for (SimZone* z : zoneVec) z->SaveSystemState();
+      inPreSolve = true;
+      (this->*airSolve)(stepsPerHourD, longwave, false);
+      inPreSolve = false;
+      for (SimZone* z : zoneVec) z->RestoreSystemState();
     }
-  if (!needed) return;
-  for (SimZone* z : zoneVec) z->SaveSystemState();
-  inPreSolve = true;
-  (this->*airSolve)(stepsPerHourD, longwave, false);
-  inPreSolve = false;
-  for (SimZone* z : zoneVec) z->RestoreSystemState();
+  }
+  trialAfterCommit = false;
+  for (SimZone* z : zoneVec) z->faceSumsKept = false;
 }
 
 void SimBuilding::SubStep(int halfHour) {

@@ -144,6 +144,7 @@ class QORN5_API SimBuilding {
   int sunradIndex = 0;
   bool optimized = true, longwave = false, sundist = false;
   bool inPreSolve = false;  // the save-and-restore trial pass
+  bool trialAfterCommit = false;  // the trial pass right after the committed one (PreSolve)
   int halfHour = 0;         // of the day (0..47) whose sun the loop works with
   bool preRun = true;       // the stabilising pre-run
   double Tlim[4] = {0, 0, 0, 0};

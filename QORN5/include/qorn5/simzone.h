@@ -278,7 +278,6 @@ class QORN5_API SimZone : public SimObject {
   int coolCount = 0;
   int flags = 0;
   bool rerunHeating = false;
-  double work[4][9] = {};
   ZoneSums* sums = nullptr;  // owned
   float qPow[8] = {};
   ZonePeriodSums period;
@@ -320,6 +319,10 @@ class QORN5_API SimZone : public SimObject {
   std::vector<SideEntry> sideTable;
   std::vector<SimWindoor*> sideWindows;
   bool sideTableReady = false;
+  // The surfaces' conductance and heat of the last committed balance: the next trial pass
+  // finds the surfaces as they were (the constructions step after it).
+  double keptFaceG = 0, keptFaceH = 0;
+  bool faceSumsKept = false;
   void GatherSides();
   // Every temperature the sides' long-wave rows read, and their fourth powers of the step.
   std::vector<double*> lwTemps;
