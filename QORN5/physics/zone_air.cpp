@@ -214,7 +214,13 @@ void SimZone::GatherSides() {
   sideWindows.clear();
   ForSides(sides, [&](SimFaceSide* side) {
     SimFace* f = side->construction;
-    SideEntry e{side, f, side->sideIndex & 1, static_cast<int>(sideWindows.size()), 0};
+    const int k = side->sideIndex & 1;
+    SideEntry e{side, f, k, static_cast<int>(sideWindows.size()), 0};
+    e.area = f->Area();
+    e.tbCond = f->tbCond;
+    e.ts = f->ts[k];
+    e.other = f->air[1 - k];
+    e.filtration = f->filtCoef != 0;
     for (WinNode* wn = f->winList; wn; wn = wn->next)
       if (wn->obj) sideWindows.push_back(wn->obj);
     e.endWindow = static_cast<int>(sideWindows.size());
@@ -326,14 +332,15 @@ void SimZone::SolveBalance(double stepsPerHour, bool update, bool commit, bool m
                          building->trialAfterCommit;
   double Gf = keptFaces ? keptFaceG : 0.0, Hf = keptFaces ? keptFaceH : 0.0;
   bool keepable = !moistFaces && !stratified;
+  double g = G;  // a local sum: the faces' stores below could otherwise alias it
   for (const SideEntry& se : sideTable) {
     SimFace* f = se.face;
     const int k = se.k;
     if (!keptFaces) {
-      const double A = f->Area();
+      const double A = se.area;
       const double Rs = f->rsf[k] > 0 ? f->rsf[k] : 0.13;
       const double Z = A / Rs;
-      const double Ts = f->ts[k] ? f->ts[k]->T() : air.air.T();
+      const double Ts = se.ts ? se.ts->T() : air.air.T();
       if (stratified) {
         const double M = AirWeight(f->relHeight[k]);
         Gf += M * Z;
@@ -342,36 +349,36 @@ void SimZone::SolveBalance(double stepsPerHour, bool update, bool commit, bool m
         Gf += Z;
         Hf += Z * Ts;
       }
-      if (moistFaces && f->zs[k] > 0 && f->ts[k]) {
+      if (moistFaces && f->zs[k] > 0 && se.ts) {
         const double Zv = f->zs[k];
         F += A * P / ((x + TX::kMolarRatio) * Zv) * m;
-        X += f->ts[k]->Pv() * A / Zv * m;
+        X += se.ts->Pv() * A / Zv * m;
       }
       // A side on the air's own temperature or with filtration is worked out every pass.
-      if (!f->ts[k] || f->filtCoef != 0) keepable = false;
-      if (f->filtCoef != 0 && A > 0) f->filtFlow = f->Filtration() / A;
+      if (!se.ts || se.filtration) keepable = false;
+      if (se.filtration && A > 0) f->filtFlow = f->Filtration() / A;
     }
-    Kappa* other = f->air[1 - k];
+    Kappa* other = se.other;
     if (other && other != &air) {
       const double Tother = other->air.T();
-      double Gb = f->tbCond;
+      double Gb = se.tbCond;
       double Gw = 0;
       for (int i = se.firstWindow; i < se.endWindow; ++i) {
         const SimWindoor* w = windows[i];
         Gb += w->tbLoss;
         const double UA = w->U * w->area;
         if (air.kappa < kStratified) {
-          G += UA;
+          g += UA;
           heat += UA * other->At(w->relHeight[1 - k]);
         } else {
           Gw += UA;
         }
       }
-      G += Gb + Gw;
+      g += Gb + Gw;
       heat += (Gb + Gw) * Tother;
     }
   }
-  G += Gf;
+  G = g + Gf;
   heat += Hf;
   if (commit) {
     keptFaceG = Gf;
@@ -471,17 +478,17 @@ void SimZone::SolveBalance(double stepsPerHour, bool update, bool commit, bool m
     for (const SideEntry& se : sideTable) {
       SimFace* f = se.face;
       const int k = se.k;
-      const double A = f->Area();
+      const double A = se.area;
       const double Rs = f->rsf[k] > 0 ? f->rsf[k] : 0.13;
-      const double Ts = f->ts[k] ? f->ts[k]->T() : Ttop;
+      const double Ts = se.ts ? se.ts->T() : Ttop;
       const double Tl = air.kappa < kStratified ? air.At(f->relHeight[k]) : Ttop;
       const double flux = (Ts - Tl) / Rs;
       convGap += A * (f->qSurf[k] + flux);
       transmis += A * (flux - f->qImp[k]);
-      Kappa* other = f->air[1 - k];
+      Kappa* other = se.other;
       if (other && other != &air) {
         const double Tother = other->air.T();
-        double Gb = f->tbCond;
+        double Gb = se.tbCond;
         for (int i = se.firstWindow; i < se.endWindow; ++i) {
           const SimWindoor* w = windows[i];
           Gb += w->tbLoss;
@@ -581,10 +588,10 @@ void SimZone::MeanRadiant(bool update) {
     SimFace* f = se.face;
     const int k = se.k;
     if (refresh) se.side->Convection(Ttop, wind);
-    const double A = f->Area();
-    if (f->ts[k]) {
+    const double A = se.area;
+    if (se.ts) {
       sumA += A;
-      sumAT += A * f->ts[k]->T();
+      sumAT += A * se.ts->T();
     }
     const bool ownAir = f->air[k] == &air;
     for (int i = se.firstWindow; i < se.endWindow; ++i) {

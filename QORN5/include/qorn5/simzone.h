@@ -309,12 +309,17 @@ class QORN5_API SimZone : public SimObject {
   double radiantStep = 0;
   double loadConvGains = 0, loadRadGains = 0;  // internal gains of the hour (loads), W
   // The construction sides as the step's loops walk them (gathered by PlaceOpenings): the
-  // side, its face, the face's side towards the zone and the face's windows in sideWindows.
+  // side, its face, the face's side towards the zone and the face's windows in sideWindows,
+  // with what the balance reads of the face that is fixed once the building is set up.
   struct SideEntry {
     SimFaceSide* side;
     SimFace* face;
     int k;
     int firstWindow, endWindow;
+    double area = 0, tbCond = 0;
+    TX* ts = nullptr;         // the face's surface node on this side
+    Kappa* other = nullptr;   // the air behind the face
+    bool filtration = false;
   };
   std::vector<SideEntry> sideTable;
   std::vector<SimWindoor*> sideWindows;
