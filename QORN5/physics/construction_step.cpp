@@ -429,13 +429,9 @@ bool SimFace::StepBegin(double& tsky) {
     const double h = 2.65 * w->Wv() + 8.55;
     if (std::fabs(rsfCur[1] * h - 1.0) > 1e-12) ChangeRsurf(1, h, true);
   }
-  // Sky coefficients from the current temperatures, unless the zone's radiation took them
-  // for this step already: faces that no zone distributes to (ground or prescribed room
-  // inside) would otherwise keep the values cleared at night.
-  if (skyTaken)
-    skyTaken = false;
-  else
-    SkyCoefficients(*this, w);
+  // Sky coefficients from the current temperatures: faces that no zone distributes to
+  // (ground or prescribed room inside) would otherwise keep the values cleared at night.
+  SkyCoefficients(*this, w);
   tsky = SkyTempC(w);
   return true;
 }
@@ -514,7 +510,6 @@ void SimFace::FaceBalance(double storedBefore, double storedAfter) {
 void SimFace::LwSky() {
   if (nodeCount < 1) return;
   SkyCoefficients(*this, SolarModel());
-  skyTaken = true;
 }
 
 double SimFace::dqtot(int k) {
@@ -598,7 +593,6 @@ void SimFace::SunRad(int i, double hlim) {
   if (!w || !outdoor || (w->Si() <= 0 && w->Sd() <= 0)) {
     of.direct = of.diffuse = of.ground = of.reflected = 0;
     hsky = hgnd = 0;
-    skyTaken = false;
     // The outer side gets nothing from the sun at night.
     if (outdoor) qImp[1] = 0;
     return;

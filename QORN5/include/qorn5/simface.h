@@ -358,7 +358,6 @@ class QORN5_API SimFace : public SimObject {
   double eps1 = 0.9;
   double epsGround = 0.9;  // ground emissivity of the site
   double hsky = 0, hgnd = 0;
-  bool skyTaken = false;  // hsky and hgnd taken by LwSky for the coming step
   CpFactor cp;
   double filtCoef = 0;
   double filtFlow = 0;  // m3/(s m2), positive from side 0 to side 1
