@@ -35,16 +35,16 @@ function(vexo_profile_use)
     file(TOUCH ${VEXO_PGO_USE}/stamp)
   endif()
   # Functions the training never reached are optimised as without profiles. ccache does not
-  # know -fprofile-partial-training on the command line, so it comes through a specs file.
-  set(specs ${CMAKE_BINARY_DIR}/pgo-partial.specs)
-  file(WRITE ${specs} "*cc1plus:\n+ -fprofile-partial-training\n\n")
+  # know -fprofile-partial-training on the command line, so it comes through a file of g++ driver rules.
+  set(driverRules ${CMAKE_BINARY_DIR}/pgo-partial.rules)
+  file(WRITE ${driverRules} "*cc1plus:\n+ -fprofile-partial-training\n\n")
   foreach(t ${VEXO_PGO_TARGETS})
     if(NOT TARGET ${t})
       continue()
     endif()
     # A build started without tools/build may meet profiles older than the sources: g++ then
     # leaves the changed functions without profile, as it does for functions never run.
-    target_compile_options(${t} PRIVATE -fprofile-use=${VEXO_PGO_USE} -specs=${specs} -Wno-missing-profile
+    target_compile_options(${t} PRIVATE -fprofile-use=${VEXO_PGO_USE} -specs=${driverRules} -Wno-missing-profile
                                         -Wno-coverage-mismatch)
     target_link_options(${t} PRIVATE -fprofile-use=${VEXO_PGO_USE} -fprofile-partial-training)
     get_target_property(sources ${t} SOURCES)
