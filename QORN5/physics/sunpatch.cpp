@@ -198,8 +198,9 @@ void Corners(XFaceSide& G) {
   G.cornerRadius = r;
 }
 
-// The surfaces of the building whose centre lies outside F's outer plane, in room order.
-void FindCasters(SimBuilding& b, XFaceSide& F) {
+// The surfaces of the building whose centre lies outside F's outer plane, in room order,
+// with their corners' mean placed in the frame of the surface C that collects F's shadow.
+void FindCasters(SimBuilding& b, XFaceSide& F, const XFaceSide& C) {
   F.casters.clear();
   ForRooms(b.sunRooms, [&](XRoom* room) {
     for (XFaceSide* G : room->sides) {
@@ -207,7 +208,15 @@ void FindCasters(SimBuilding& b, XFaceSide& F) {
       const double pv = F.patchPlane[0] * G->centre.x + F.patchPlane[1] * G->centre.y +
                         F.patchPlane[2] * G->centre.z + F.patchPlane[3];
       if (pv > -kEps) continue;
-      F.casters.push_back(G);
+      if (G->cornerRadius < 0) Corners(*G);
+      XFaceSide::Caster c;
+      c.side = G;
+      c.nx = G->normal.x, c.ny = G->normal.y, c.nz = G->normal.z;
+      const Vector& P = G->cornerCentre;
+      c.x = FrameX(C.frame, P), c.y = FrameY(C.frame, P);
+      c.plane = C.patchPlane[0] * P.x + C.patchPlane[1] * P.y + C.patchPlane[2] * P.z + C.patchPlane[3];
+      c.radius = G->cornerRadius;
+      F.casters.push_back(c);
     }
   });
   F.castersReady = true;
@@ -232,40 +241,43 @@ bool CanShade(XFaceSide& F, XFaceSide& G) {
 void CastShadows(SimBuilding& b, XFaceSide& F) {
   if (!F.shadow) return;
   F.shadow->Close();
-  if (!F.castersReady) FindCasters(b, F);
   XFaceSide& C = F.shadowCollector ? *F.shadowCollector : F;
+  if (!F.castersReady) FindCasters(b, F, C);
   const double* plane = C.patchPlane;
-  const double a = plane[0] * g_sun.s.x + plane[1] * g_sun.s.y + plane[2] * g_sun.s.z;
-  const XRect2D& target = C.outline.bounds;
-  // A point d away from a caster's centre lands, in the frame, d.ex - (m.d)(s.ex)/a from the
-  // centre's image in x (ex the frame's x axis, m the plane's normal), that is d.vx with
-  // vx = ex - (s.ex/a) m: a corner within r of the centre lands within r |vx| of it in x,
-  // and likewise in y.
-  double reach[2] = {0, 0};
-  if (std::fabs(a) >= kEps)
+  const Vector s = g_sun.s;
+  const double a = plane[0] * s.x + plane[1] * s.y + plane[2] * s.z;
+  // A sun along the plane projects nothing onto it.
+  if (std::fabs(a) >= kEps) {
+    const XRect2D& target = C.outline.bounds;
+    const double* m = C.frame.m;
+    // A point d away from a caster's centre lands, in the frame, d.ex - (m.d)(s.ex)/a from the
+    // centre's image in x (ex the frame's x axis, m the plane's normal), that is d.vx with
+    // vx = ex - (s.ex/a) m: a corner within r of the centre lands within r |vx| of it in x,
+    // and likewise in y.
+    double reach[2] = {0, 0};
     for (int k = 0; k < 2; ++k) {
-      const double* m = C.frame.m;
       const Vector e(m[k], m[4 + k], m[8 + k]);
-      const double c = e.Dot(g_sun.s) / a;
+      const double c = e.Dot(s) / a;
       const Vector v(e.x - c * plane[0], e.y - c * plane[1], e.z - c * plane[2]);
       reach[k] = std::sqrt(v.Dot(v));
     }
-  // A sun along the plane projects nothing onto it.
-  for (XFaceSide* G : std::fabs(a) < kEps ? std::span<XFaceSide*>() : std::span<XFaceSide*>(F.casters)) {
-    if (CosIncidence(*G) < kEps) continue;
-    if (G->cornerRadius < 0) Corners(*G);
-    // A box that wide around the centre's image apart from the outline holds the
-    // projection apart too.
-    Vector q;
-    ProjectAlongSun(plane, g_sun.s, 1.0, G->cornerCentre, q);
-    const double x = FrameX(C.frame, q), y = FrameY(C.frame, q);
-    const double rx = G->cornerRadius * reach[0] * (1 + 1e-9) + 1e-9;
-    const double ry = G->cornerRadius * reach[1] * (1 + 1e-9) + 1e-9;
-    XRect2D box;
-    box.Widen(x - rx, y - ry);
-    box.Widen(x + rx, y + ry);
-    if (box.Apart(target, kEps)) continue;
-    CastFace(F, *G, G->corners);
+    // The centre moves along s onto the plane by its plane value over a: in the frame, by
+    // that times the frame coordinates of s.
+    const double sx = (s.x * m[0] + s.y * m[4] + s.z * m[8]) / a;
+    const double sy = (s.x * m[1] + s.y * m[5] + s.z * m[9]) / a;
+    const double wx = reach[0] * (1 + 1e-9), wy = reach[1] * (1 + 1e-9);
+    for (const XFaceSide::Caster& c : F.casters) {
+      if (-(c.nx * s.x + c.ny * s.y + c.nz * s.z) < kEps) continue;
+      // A box that wide around the centre's image apart from the outline holds the
+      // projection apart too.
+      const double x = c.x - c.plane * sx, y = c.y - c.plane * sy;
+      const double rx = c.radius * wx + 1e-9, ry = c.radius * wy + 1e-9;
+      XRect2D box;
+      box.Widen(x - rx, y - ry);
+      box.Widen(x + rx, y + ry);
+      if (box.Apart(target, kEps)) continue;
+      CastFace(F, *c.side, c.side->corners);
+    }
   }
   for (XBuilding* other : b.otherBuildings) {
     if (!other) continue;

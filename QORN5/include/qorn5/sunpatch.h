@@ -81,7 +81,16 @@ class QORN5_API XFaceSide : public SimObject {
   std::vector<Vector> corners;
   Vector cornerCentre;       // mean of the corners
   double cornerRadius = -1;  // largest distance of a corner from their mean; -1 not yet known
-  std::vector<XFaceSide*> casters;
+  // A caster with what the shadow pass reads of it every half hour, in the frame of the
+  // surface that collects the shadow: its normal, the frame coordinates of its corners' mean
+  // and that point's value in the collector's plane.
+  struct Caster {
+    XFaceSide* side = nullptr;
+    double nx = 0, ny = 0, nz = 0;
+    double x = 0, y = 0, plane = 0;
+    double radius = 0;
+  };
+  std::vector<Caster> casters;
   bool castersReady = false;
   // This surface as a target of the beam cast into the room, taken from the outline as it
   // stands after the clips have oriented it (targetOrientation: the outline's orientation then).
