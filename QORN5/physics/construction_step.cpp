@@ -20,10 +20,9 @@ constexpr double kPi = 3.14159265358979323846;
 double SkyTempC(const SunradModel* w) { return (w ? w->SkyTemperature() : kKelvin) - kKelvin; }
 double SkyTempC() { return SkyTempC(SolarModel()); }
 
-// Long-wave coefficients of the outer surface with sky and ground.
-void SkyCoefficients(SimFace& f, const SunradModel* w) {
-  const double tsky = w ? w->SkyTemperature() : kKelvin;
-  const double to = (w ? w->T() : 0.0) + kKelvin;
+// Long-wave coefficients of the outer surface with sky and ground (sky and outdoor air in
+// kelvin).
+inline void SkyCoefficients(SimFace& f, double tsky, double to) {
   const double ts = f.tx[f.nodeCount - 1].T() + kKelvin;
   const double c = f.of.cosv;
   const double eg = f.epsGround;
@@ -61,6 +60,17 @@ void Balance(SimFace& f, double storedBefore, double storedAfter, double te0, do
     }
   }
   f.residual += P[0] + P[1] + (Q - (storedAfter - storedBefore)) * f.balanceArea + f.src.stepHeat;
+}
+
+// The step's sources: a face without any only moves what was carried over.
+inline void Sources(SimFace& f, double* d) {
+  SourceRecord& s = f.src;
+  if (s.node[0] < 0 && s.node[1] < 0 && !s.plugInCtrl) {
+    s.stepHeat = s.carried;
+    s.carried = 0;
+    return;
+  }
+  f.sourceHeat += f.SourceStep(d, f.nodeCount);
 }
 
 // Factors of the interior rows (nodes 1..N-2), which change only when a construction's
@@ -112,7 +122,7 @@ inline void SolveInterior(const Interior& f, const double* d, double* y, int N) 
   if (j < N - 1) y[j] = y[j] - f3[j] * s;
 }
 
-// Layout of f.interior (n = N): f1, f2, f3, Q, R. The slots of the surface rows, which the
+// Layout of f.interior (n = N): f1, f2, f3, Q, R, the held products. The slots of the surface rows, which the
 // interior leaves unused, keep what the step needs of the rows themselves: f1[0] and f2[0]
 // row m's couplings times its 1/pivot, f3[0] upper[0] and f3[N-1] lower[N-1].
 Interior FactorsAt(const SimFace& f, const double* r) {
@@ -130,7 +140,8 @@ Interior FactorsAt(const SimFace& f, const double* r) {
   const double* const up = f.upper;
   const int m = 1 + TopCount(N);
   std::vector<double>& c = f.interior;
-  c.assign(5 * n, 0.0);
+  c.assign(6 * n, 0.0);
+  f.productsHeld = false;
   double* const r = c.data();
   double* const f1 = r;
   double* const f2 = r + n;
@@ -170,7 +181,7 @@ Interior FactorsAt(const SimFace& f, const double* r) {
 // The kept factors; whoever changes the interior rows drops them (RowsChanged).
 inline Interior InteriorFactors(SimFace& f) {
   const std::vector<double>& c = f.interior;
-  return c.size() == 5 * static_cast<std::size_t>(f.nodeCount) ? FactorsAt(f, c.data()) : Refactor(f);
+  return c.size() == 6 * static_cast<std::size_t>(f.nodeCount) ? FactorsAt(f, c.data()) : Refactor(f);
 }
 
 // Right-hand side of a step and the bottom row's diagonal; the heat stored before the step is
@@ -179,21 +190,26 @@ struct StepStart {
   double te0, te1, S0, bLast;
 };
 
-template <bool kSky>
+// kHeld: the interior rows of d already hold C[i] T[i] and f.heldStored the heat stored.
+template <bool kSky, bool kHeld = false>
 StepStart RightHandSide(SimFace& f, double* d, double tsky) {
   const int N = f.nodeCount;
   const double* const K = f.K;
   const double* const C = f.C;
-  const TX* const T = f.tx.data();
   StepStart s{f.Tenv(0), f.Tenv(1), 0.0, 0.0};
-  double S0 = C[0] * T[0].T();
   d[0] = s.te0 * K[0] + f.qImp[0];
-  for (int i = 1; i < N - 1; ++i) {
-    d[i] = C[i] * T[i].T();
-    S0 += d[i];
+  if constexpr (kHeld) {
+    s.S0 = f.heldStored;
+  } else {
+    const TX* const T = f.tx.data();
+    double S0 = C[0] * T[0].T();
+    for (int i = 1; i < N - 1; ++i) {
+      d[i] = C[i] * T[i].T();
+      S0 += d[i];
+    }
+    if (N > 1) S0 += C[N - 1] * T[N - 1].T();
+    s.S0 = S0;
   }
-  if (N > 1) S0 += C[N - 1] * T[N - 1].T();
-  s.S0 = S0;
   if constexpr (kSky) {
     d[N - 1] = (K[N] + f.hgnd) * s.te1 + tsky * f.hsky + f.qImp[1];
     s.bLast = C[N - 1] + K[N - 1] + K[N] + f.hsky + f.hgnd;
@@ -223,6 +239,11 @@ inline Surfaces SurfaceNodes(const SimFace& f, const Interior& fac, const double
   return {(r1 * a22 - a12 * r2) / det, (a11 * r2 - a21 * r1) / det};
 }
 
+// The end of a paired step (no filtration, no floor heating) once S1 is known.
+inline void PairBalance(SimFace& f, const StepStart& s, double S1, const FaceStepWeather& w) {
+  if (!w.moisture) Balance(f, s.S0, S1, s.te0, s.te1, w.longwaveSky && f.outdoor, w.tsky);
+}
+
 // The end of a step once the heat stored after it (S1) is known.
 void KeptBalance(SimFace& f, const StepStart& s, double S1, bool kSky, double tsky, double dt) {
   const RunOptions& opt = Options();
@@ -233,8 +254,10 @@ void KeptBalance(SimFace& f, const StepStart& s, double S1, bool kSky, double ts
   if (f.src.floorHeating) f.FloorTempDist(dt);
 }
 
-// Interior temperatures from the surface nodes, and the heat stored after the step.
-inline double KeptTemperatures(SimFace& f, const Interior& fac, const double* y, Surfaces t) {
+// Interior temperatures from the surface nodes, and the heat stored after the step; with
+// kHold their C[i] T[i] go to h, the next step's right-hand side.
+template <bool kHold = false>
+inline double KeptTemperatures(SimFace& f, const Interior& fac, const double* y, Surfaces t, double* h = nullptr) {
   const int N = f.nodeCount;
   const double* const C = f.C;
   const double* const Q = fac.Q;
@@ -245,7 +268,9 @@ inline double KeptTemperatures(SimFace& f, const Interior& fac, const double* y,
   for (int i = 1; i < N - 1; ++i) {
     const double x = y[i] + Q[i] * t.t0 + R[i] * t.tL;
     T[i].T(x);
-    S1 += C[i] * x;
+    const double c = C[i] * x;
+    if constexpr (kHold) h[i] = c;
+    S1 += c;
   }
   T[N - 1].T(t.tL);
   return S1 + C[N - 1] * t.tL;
@@ -411,32 +436,49 @@ double SimFace::StoredHeat() const {
   return s;
 }
 
-// The moisture nodes' reference temperatures and the outer side's wind and sky coefficients
-// before a step; true when the step takes the sky terms (tsky set).
-bool SimFace::StepBegin(double& tsky) {
+FaceStepWeather FaceStepWeather::Now() {
   const RunOptions& opt = Options();
-  if (opt.moisture) {
+  FaceStepWeather s;
+  s.moisture = opt.moisture;
+  s.latentHeat = opt.latentHeat;
+  s.longwaveSky = opt.longwaveSky;
+  if (const SunradModel* w = SolarModel()) {
+    s.solar = true;
+    s.tskyK = w->SkyTemperature();
+    s.toK = w->T() + kKelvin;
+    s.hWind = 2.65 * w->Wv() + 8.55;
+  }
+  s.tsky = s.tskyK - kKelvin;
+  return s;
+}
+
+// The moisture nodes' reference temperatures and the outer side's wind and sky coefficients
+// before a step; true when the step takes the sky terms (at w.tsky).
+bool SimFace::StepBegin(const FaceStepWeather& w) {
+  if (w.moisture) {
     const int n = std::min(nodeCount, static_cast<int>(moist.state.size()));
     for (int i = 0; i < n; ++i) moist.state[i].Tm = tx[i].T();
     taPrev[0] = air[0]->air.T();
     taPrev[1] = air[1]->air.T();
   }
-  if (pcm || !(opt.longwaveSky && outdoor)) return false;
+  if (pcm || !(w.longwaveSky && outdoor)) return false;
   // The sky and ground terms carry the outer side's long-wave exchange, so its own
   // coefficient is the convective one of the wind, whatever the zone's options.
-  SunradModel* w = SolarModel();
-  if (w) {
-    const double h = 2.65 * w->Wv() + 8.55;
-    if (std::fabs(rsfCur[1] * h - 1.0) > 1e-12) ChangeRsurf(1, h, true);
-  }
+  if (w.solar && std::fabs(rsfCur[1] * w.hWind - 1.0) > 1e-12) ChangeRsurf(1, w.hWind, true);
   // Sky coefficients from the current temperatures: faces that no zone distributes to
   // (ground or prescribed room inside) would otherwise keep the values cleared at night.
-  SkyCoefficients(*this, w);
-  tsky = SkyTempC(w);
+  SkyCoefficients(*this, w.tskyK, w.toK);
   return true;
 }
 
+bool SimFace::StepBegin(double& tsky) {
+  const FaceStepWeather w = FaceStepWeather::Now();
+  tsky = w.tsky;
+  return StepBegin(w);
+}
+
 void SimFace::TmpDist(double dt) {
+  productsHeld = false;  // the step below keeps no products
   if (nodeCount < 2 || !rhs || !w1 || !w2 || !air[0] || !air[1]) return;
   const RunOptions& opt = Options();
   if (opt.moisture && opt.latentHeat) {
@@ -459,29 +501,40 @@ bool SimFace::Pairable() const {
          !moist.hasCavity && !src.floorHeating && !(opt.moisture && opt.latentHeat);
 }
 
-void SimFace::TmpDistPair(SimFace& f, SimFace& g, double dt) {
-  double tf = 0.0, tg = 0.0;
-  const bool skyF = f.StepBegin(tf);
-  const bool skyG = g.StepBegin(tg);
+void SimFace::TmpDistPair(SimFace& f, SimFace& g, double dt) { TmpDistPair(f, g, dt, FaceStepWeather::Now()); }
+
+void SimFace::TmpDistPair(SimFace& f, SimFace& g, double /*dt*/, const FaceStepWeather& w) {
+  const bool skyF = f.StepBegin(w);
+  const bool skyG = g.StepBegin(w);
   // The factors first: a refactor works in w1, which then holds the second face's answer
   // (the work arrays are shared, so the second face's rows live in w3 and w1).
   const auto facF = InteriorFactors(f);
   const auto facG = InteriorFactors(g);
-  double* const df = f.rhs;
+  // The products a paired step left are the next one's right-hand side (no one else has
+  // moved the temperatures or capacities since, or productsHeld would be off).
+  double* const hf = f.interior.data() + 5 * static_cast<std::size_t>(f.nodeCount);
+  double* const hg = g.interior.data() + 5 * static_cast<std::size_t>(g.nodeCount);
+  const bool heldF = f.productsHeld, heldG = g.productsHeld;
+  double* const df = heldF ? hf : f.rhs;
   double* const yf = f.w2;
-  double* const dg = g.w3;
+  double* const dg = heldG ? hg : g.w3;
   double* const yg = g.w1;
-  const StepStart sf = skyF ? RightHandSide<true>(f, df, tf) : RightHandSide<false>(f, df, 0.0);
-  f.sourceHeat += f.SourceStep(df, f.nodeCount);
-  const StepStart sg = skyG ? RightHandSide<true>(g, dg, tg) : RightHandSide<false>(g, dg, 0.0);
-  g.sourceHeat += g.SourceStep(dg, g.nodeCount);
+  const StepStart sf = skyF ? (heldF ? RightHandSide<true, true>(f, df, w.tsky) : RightHandSide<true>(f, df, w.tsky))
+                            : (heldF ? RightHandSide<false, true>(f, df, 0.0) : RightHandSide<false>(f, df, 0.0));
+  Sources(f, df);
+  const StepStart sg = skyG ? (heldG ? RightHandSide<true, true>(g, dg, w.tsky) : RightHandSide<true>(g, dg, w.tsky))
+                            : (heldG ? RightHandSide<false, true>(g, dg, 0.0) : RightHandSide<false>(g, dg, 0.0));
+  Sources(g, dg);
   SolveInteriorPair(facF, df, yf, f.nodeCount, facG, dg, yg, g.nodeCount);
   const Surfaces uf = SurfaceNodes(f, facF, df, yf, sf.bLast);
   const Surfaces ug = SurfaceNodes(g, facG, dg, yg, sg.bLast);
-  const double S1f = KeptTemperatures(f, facF, yf, uf);
-  const double S1g = KeptTemperatures(g, facG, yg, ug);
-  KeptBalance(f, sf, S1f, skyF, tf, dt);
-  KeptBalance(g, sg, S1g, skyG, tg, dt);
+  const double S1f = KeptTemperatures<true>(f, facF, yf, uf, hf);
+  const double S1g = KeptTemperatures<true>(g, facG, yg, ug, hg);
+  f.heldStored = S1f;
+  g.heldStored = S1g;
+  f.productsHeld = g.productsHeld = true;
+  PairBalance(f, sf, S1f, w);
+  PairBalance(g, sg, S1g, w);
   HourSums(f, sf.te0, sf.te1);
   HourSums(g, sg.te0, sg.te1);
 }
@@ -509,7 +562,8 @@ void SimFace::FaceBalance(double storedBefore, double storedAfter) {
 
 void SimFace::LwSky() {
   if (nodeCount < 1) return;
-  SkyCoefficients(*this, SolarModel());
+  const SunradModel* w = SolarModel();
+  SkyCoefficients(*this, w ? w->SkyTemperature() : kKelvin, (w ? w->T() : 0.0) + kKelvin);
 }
 
 double SimFace::dqtot(int k) {

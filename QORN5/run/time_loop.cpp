@@ -279,7 +279,8 @@ void SimBuilding::SubStep(int halfHour) {
     }
     stepListsOf = faceVec.data();
   }
-  const bool moisture = Options().moisture;
+  const FaceStepWeather weather = FaceStepWeather::Now();
+  const bool moisture = weather.moisture;
   const auto after = [&](SimFace* f) {
     if (moisture) f->MoistDist(dt);
     f->AddHourSums();
@@ -288,7 +289,7 @@ void SimBuilding::SubStep(int halfHour) {
     SimFace* const f = pairedFaces[i];
     SimFace* const g = pairedFaces[i + 1];
     if (f->filtFlow == 0 && g->filtFlow == 0) {
-      SimFace::TmpDistPair(*f, *g, dt);  // with the hour sums
+      SimFace::TmpDistPair(*f, *g, dt, weather);  // with the hour sums
       if (moisture) {
         f->MoistDist(dt);
         g->MoistDist(dt);

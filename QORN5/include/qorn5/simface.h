@@ -200,6 +200,18 @@ struct NvOpeningRecord {
   NvOpeningRecord* next = nullptr;
 };
 
+// What every construction step of a sub-step reads of the run's options and the weather,
+// the same for all faces: taken once by the building's sub-step.
+struct QORN5_API FaceStepWeather {
+  bool moisture = false, latentHeat = false, longwaveSky = false;
+  bool solar = false;      // a solar model is active (the wind's coefficient applies)
+  double tskyK = 273.15;   // sky temperature, K
+  double toK = 273.15;     // outdoor air temperature, K
+  double tsky = 0;         // sky temperature, degC
+  double hWind = 0;        // convective coefficient of the wind at an outer surface, W/(m2 K)
+  static FaceStepWeather Now();
+};
+
 class QORN5_API SimFace : public SimObject {
  public:
   static constexpr double Rmax = 1.25;  // largest step / node time constant
@@ -252,8 +264,10 @@ class QORN5_API SimFace : public SimObject {
   // Pairable (the kept-factor path, no filtration, cavity, PCM or floor heating). The second
   // face works in w3 and w1.
   static void TmpDistPair(SimFace& f, SimFace& g, double dt);
+  static void TmpDistPair(SimFace& f, SimFace& g, double dt, const FaceStepWeather& w);
   bool Pairable() const;
   bool StepBegin(double& tsky);
+  bool StepBegin(const FaceStepWeather& w);
   void FaceBalance(double storedBefore);
   // The same with the heat stored after the step, summed as StoredHeat sums it.
   void FaceBalance(double storedBefore, double storedAfter);
@@ -367,10 +381,17 @@ class QORN5_API SimFace : public SimObject {
   double *lower = nullptr, *diag = nullptr, *upper = nullptr, *K = nullptr, *C = nullptr;
   std::vector<TX> tx;
   double *rhs = nullptr, *w1 = nullptr, *w2 = nullptr, *w3 = nullptr;  // shared work arrays
-  // Factors of the interior rows (nodes 1..N-2), kept by the step until the rows change.
+  // Factors of the interior rows (nodes 1..N-2), kept by the step until the rows change;
+  // after them C[i] T[i] of the interior nodes as the last paired step left them (the next
+  // paired step's right-hand side) while productsHeld, with their sum over all nodes.
   std::vector<double> interior;
-  // To be called by whoever changes lower, diag or upper between steps (ends excepted).
-  void RowsChanged() { interior.clear(); }
+  bool productsHeld = false;
+  double heldStored = 0;
+  // To be called by whoever changes lower, diag, upper or C between steps (ends excepted).
+  void RowsChanged() {
+    interior.clear();
+    productsHeld = false;
+  }
   Face* face = nullptr;
   Construction* construction = nullptr;
   WinNode* winList = nullptr;
