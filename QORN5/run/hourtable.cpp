@@ -72,6 +72,17 @@ void AppendNumber(std::string& out, int decimals, double value, bool comma) {
   }
 }
 
+namespace {
+
+// The "%d" text of an int.
+void AppendInt(std::string& out, int v) {
+  char buf[12];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v);
+  out.append(buf, r.ptr);
+}
+
+}  // namespace
+
 bool LocaleUsesComma() {
   const std::lconv* lc = std::localeconv();
   return lc && lc->decimal_point && lc->decimal_point[0] == ',';
@@ -415,10 +426,17 @@ void HourTable::WriteDays(std::ostream& out, ParameterList& list, TimeDefinition
     if (!list.Read(day)) continue;
     int month, mday;
     HourMask(td, cal_, day, pass, month, mday);
+    // The date columns are the same for the day's hours: written once, kept in front of the line.
+    line_.clear();
+    for (const int v : {cal_.Year(), month, mday}) {
+      AppendInt(line_, v);
+      line_ += '\t';
+    }
+    const std::size_t dateEnd = line_.size();
     for (int h = 0; h < 24; ++h) {
       if (!pass[h]) continue;
-      line_.clear();
-      plat::AppendFormat(line_, "%d\t%d\t%d\t%d", cal_.Year(), month, mday, h + 1);
+      line_.resize(dateEnd);
+      AppendInt(line_, h + 1);
       for (Parameter* p = list.First(); p; p = p->Next()) {
         line_ += '\t';
         if (p->Exist()) {

@@ -17,6 +17,7 @@ Sun::Sun(Location* location) {
 
 void Sun::Prepare(Location* location) {
   if (!location) return;
+  kept_ = 0;
   latitude_ = location->Latitude();
   longitude_ = location->Longitude();
   timeZone_ = location->TimeZone();
@@ -30,6 +31,7 @@ void Sun::Prepare(Location* location) {
 }
 
 void Sun::Date(int n, int monthIndex) {
+  if (n != day_ || monthIndex != month_) kept_ = 0;
   double e;
   if (n <= 20)
     e = -2.6 - 0.44 * n;
@@ -60,6 +62,30 @@ void Sun::Date(int n, int monthIndex) {
 double Sun::Declination() const { return std::atan2(sinDecl_, cosDecl_) * 180.0 / kPi; }
 
 Vector& Sun::Time(double t) {
+  const double k2 = (t - 0.25) * 2.0;
+  int k = k2 >= 0.0 && k2 < 48.0 ? static_cast<int>(k2) : -1;
+  if (k >= 0 && k * 0.5 + 0.25 != t) k = -1;
+  if (k >= 0 && (kept_ >> k & 1)) {
+    const Kept& p = halfHours_[k];
+    hs_ = p.hs;
+    sinh_ = p.sinh;
+    cosh_ = p.cosh;
+    tanh_ = p.tanh;
+    az_ = p.az;
+    si_ = p.si;
+    sd_ = p.sd;
+    ds_ = p.ds;
+    return ds_;
+  }
+  PositionAt(t);
+  if (k >= 0) {
+    halfHours_[k] = {hs_, sinh_, cosh_, tanh_, az_, si_, sd_, ds_};
+    kept_ |= 1ull << k;
+  }
+  return ds_;
+}
+
+void Sun::PositionAt(double t) {
   double w = 2.0 * t * kPi / 24.0 + hourOffset_;
   double cosw = std::cos(w);
   double s = Clamp1(sinDecl_ * sinLat_ - cosDecl_ * cosLat_ * cosw);
@@ -82,7 +108,6 @@ Vector& Sun::Time(double t) {
     si_ = sd_ = 0.0;
   }
   ds_ = Vector(std::cos(az) * cosh_, -std::sin(az) * cosh_, sinh_);
-  return ds_;
 }
 
 double Sun::ExtraTerrestrial() const { return 1353.0 * (1.0 + 0.033 * std::cos(0.017203 * day_)); }

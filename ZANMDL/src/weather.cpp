@@ -313,8 +313,7 @@ void Weather::Period(int& firstMonth, int& firstDay, int& lastMonth, int& lastDa
   lastDay = lastKey_ % 32;
 }
 
-double Weather::Wv(double height) const {
-  if (!site_ || height <= 0) return Wv_;
+double Weather::WvAt(double height) const {
   int t = site_->Terrain();
   if (t < 0 || t > 3) return Wv_;
   return terrain[t][0] * Wv_ * std::pow(height, terrain[t][1]);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "zanmdl/calendar.h"
 #include "zanmdl/entities.h"
@@ -140,6 +141,54 @@ TEST(Sun, PolarDayAndNightNeedNoSpecialCase) {
   bad.Latitude(95.0);
   Sun none(&bad);
   EXPECT_EQ(none.SunRise(), 0.0);  // out-of-range location leaves the values as they were
+}
+
+// The run asks for the same half-hour positions many times a day; whatever it asked before,
+// every answer is the one a sun set to the same day works out afresh.
+TEST(Sun, RepeatedHalfHoursAnswerAsAFreshSun) {
+  ZanTotalModel model(nullptr);
+  Location loc;
+  loc.Latitude(55.77);
+  loc.Longitude(12.32);
+  loc.TimeZone(1.0);
+  Location north;
+  north.Latitude(69.6);
+  north.Longitude(18.9);
+  north.TimeZone(1.0);
+  Sun sun(&loc);
+  // Day and clear-sky month in the order a run sets them: the week's sun day and back, the
+  // same day again, the same day with another month, another location.
+  struct Step {
+    Location* at;
+    int day, month;
+  };
+  const Step steps[] = {{&loc, 172, 6}, {&loc, 178, 6}, {&loc, 172, 6}, {&loc, 172, 6}, {&loc, 172, 0},
+                        {&loc, 173, 0}, {&north, 173, 0}, {&north, 355, 12}, {&loc, 355, 12}};
+  Location* at = &loc;
+  for (const Step& s : steps) {
+    if (s.at != at) sun.Locate(s.at, 2026);
+    at = s.at;
+    sun.Date(s.day, s.month);
+    for (int pass = 0; pass < 2; ++pass)
+      for (double t : {0.25, 6.75, 12.25, 12.3, 17.75, 23.75, 24.25, -0.25}) {
+        const Vector d = sun.Time(t);
+        Sun fresh(s.at);
+        fresh.Date(s.day, s.month);
+        const Vector e = fresh.Time(t);
+        const std::string at = "day " + std::to_string(s.day) + " month " + std::to_string(s.month) +
+                               " hour " + std::to_string(t);
+        EXPECT_EQ(d.x, e.x) << at;
+        EXPECT_EQ(d.y, e.y) << at;
+        EXPECT_EQ(d.z, e.z) << at;
+        EXPECT_EQ(sun.Hs(), fresh.Hs()) << at;
+        EXPECT_EQ(sun.Az(), fresh.Az()) << at;
+        EXPECT_EQ(sun.Sinh(), fresh.Sinh()) << at;
+        EXPECT_EQ(sun.Cosh(), fresh.Cosh()) << at;
+        EXPECT_EQ(sun.Tanh(), fresh.Tanh()) << at;
+        EXPECT_EQ(sun.Si(), fresh.Si()) << at;
+        EXPECT_EQ(sun.Sd(), fresh.Sd()) << at;
+      }
+  }
 }
 
 }  // namespace

@@ -45,6 +45,7 @@ class ZANMDL_API Sun {
   void Prepare(Location* location);
 
  private:
+  void PositionAt(double hour);  // sets the position fields
   double latitude_ = 0, longitude_ = 0, timeZone_ = 0;
   double si_ = 0, sd_ = 0;
   double cosLat_ = 0, sinLat_ = 0, lonCorr_ = 0;
@@ -56,4 +57,13 @@ class ZANMDL_API Sun {
   double eot_ = 0;
   int day_ = 0, month_ = 0, year_ = 0;
   Vector ds_;
+  // The run asks for the midpoints of the day's half hours (k/2 + 1/4 h) many times a day
+  // (every face and window once a week, the hours themselves): each is worked out once per
+  // set day and kept. Bit k of `kept_` marks halfHours_[k] as the set day's.
+  struct Kept {
+    double hs, sinh, cosh, tanh, az, si, sd;
+    Vector ds;
+  };
+  Kept halfHours_[48];
+  unsigned long long kept_ = 0;
 };

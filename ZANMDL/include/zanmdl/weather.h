@@ -75,7 +75,9 @@ class ZANMDL_API Weather {
   bool GetSun(int hour, int noAverage, Calendar* calendar, Sun* sun = nullptr);
 
   void Period(int& firstMonth, int& firstDay, int& lastMonth, int& lastDay) const;
-  double Wv(double height = 0.0) const;
+  // Wind speed, m/s; at a height above 0 m scaled by the site's terrain profile. The plain
+  // value is read in the construction step of every face: inline.
+  double Wv(double height = 0.0) const { return site_ && !(height <= 0) ? WvAt(height) : Wv_; }
   double RoughnessFac() const;
   double HeightExp() const;
   bool WindSide(Vector3d* normal) const;
@@ -103,6 +105,7 @@ class ZANMDL_API Weather {
   void SaveLast();
   // Hourly record of the buffered day; an hour outside 0-23 gives an all-zero record.
   wday_ex pw(int hour) const;
+  double WvAt(double height) const;
 
   Site* site_ = nullptr;
   int fd_ = -1;
