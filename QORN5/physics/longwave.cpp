@@ -75,6 +75,26 @@ SimFaceSide::~SimFaceSide() {
   if (ownsShellFace) FreeOpeningFace(shellFace);
 }
 
+SimFaceSide::ConvectionShape SimFaceSide::ShapeOf(const SimFace& f) {
+  ConvectionShape s;
+  if (std::fabs(f.normal[2]) < 0.866) {
+    s.len = f.L > 0 ? f.L : 1.0;
+    s.limit = 9.5 / (s.len * s.len * s.len);
+    s.low = 1.42;
+    s.high = 1.31;
+  } else {
+    s.len = f.D > 0 ? f.D : 1.0;
+    s.limit = 0.19 / (s.len * s.len * s.len);
+    s.low = 1.32;
+    s.high = 1.52;
+  }
+  return s;
+}
+
+double SimFaceSide::NaturalCoefficient(const ConvectionShape& s, double dT) {
+  return dT <= s.limit ? s.low * Root4(dT / s.len) : s.high * Power033(dT);
+}
+
 void SimFaceSide::Convection(double airTemp, double windSpeed) {
   SimFace* f = construction;
   if (!f) return;
@@ -93,14 +113,7 @@ void SimFaceSide::Convection(double airTemp, double windSpeed) {
   // A vanishing difference would give no coefficient at all (an open circuit).
   double dT = std::fabs((f->ts[k] ? f->ts[k]->T() : airTemp) - airTemp);
   if (dT < 1e-4) dT = 1e-4;
-  double h;
-  if (std::fabs(f->normal[2]) < 0.866) {
-    const double L = f->L > 0 ? f->L : 1.0;
-    h = dT <= 9.5 / (L * L * L) ? 1.42 * Root4(dT / L) : 1.31 * Power033(dT);
-  } else {
-    const double D = f->D > 0 ? f->D : 1.0;
-    h = dT <= 0.19 / (D * D * D) ? 1.32 * Root4(dT / D) : 1.52 * Power033(dT);
-  }
+  const double h = NaturalCoefficient(ShapeOf(*f), dT);
   if (f->doubleSided) f->ChangeRsurf(1 - k, h, true);
   f->ChangeRsurf(k, h, true);
 }

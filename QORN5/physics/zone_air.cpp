@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "qorn5/options.h"
 #include "qorn5/plugins.h"
 #include "qorn5/services.h"
 #include "qorn5/simbuilding.h"
@@ -212,15 +213,24 @@ bool SimZone::PlaceOpenings(double stepsPerHour, double dt, const TX& initial) {
 void SimZone::GatherSides() {
   sideTable.clear();
   sideWindows.clear();
+  sidesPlain = true;
   ForSides(sides, [&](SimFaceSide* side) {
     SimFace* f = side->construction;
     const int k = side->sideIndex & 1;
-    SideEntry e{side, f, k, static_cast<int>(sideWindows.size()), 0};
+    SideEntry e;
+    e.side = side;
+    e.face = f;
+    e.k = k;
+    e.firstWindow = static_cast<int>(sideWindows.size());
     e.area = f->Area();
     e.tbCond = f->tbCond;
     e.ts = f->ts[k];
     e.other = f->air[1 - k];
     e.filtration = f->filtCoef != 0;
+    e.windOther = f->outdoor;
+    e.otherFlux = f->doubleSided ? 1 : !side->partner && f->air[1 - k] ? 2 : 0;
+    e.shape = SimFaceSide::ShapeOf(*f);
+    if (!e.ts || e.filtration) sidesPlain = false;
     for (WinNode* wn = f->winList; wn; wn = wn->next)
       if (wn->obj) sideWindows.push_back(wn->obj);
     e.endWindow = static_cast<int>(sideWindows.size());
@@ -326,17 +336,24 @@ void SimZone::SolveBalance(double stepsPerHour, bool update, bool commit, bool m
   // 7. faces, thermal bridges and windows
   if (!sideTableReady) GatherSides();
   SimWindoor* const* const windows = sideWindows.data();
-  // The trial pass right after a committed one takes the surfaces' sums of that one: the
-  // surface temperatures and coefficients have not moved since.
-  const bool keptFaces = !commit && faceSumsKept && !moistFaces && !stratified && building &&
-                         building->trialAfterCommit;
-  double Gf = keptFaces ? keptFaceG : 0.0, Hf = keptFaces ? keptFaceH : 0.0;
-  bool keepable = !moistFaces && !stratified;
+  // The committed pass of a mixed zone takes the surfaces' sums MeanRadiant took; the trial
+  // pass right after a committed one takes that one's: the surface temperatures and
+  // coefficients have not moved since.
+  const bool summed = commit && !moistFaces && !stratified;
+  const bool kept = !commit && faceSumsKept && !moistFaces && !stratified && building &&
+                    building->trialAfterCommit;
+  const bool keptFaces = summed || kept;
+  double Gf = summed ? surfaceG : kept ? keptFaceG : 0.0;
+  double Hf = summed ? surfaceH : kept ? keptFaceH : 0.0;
+  const bool keepable = !moistFaces && !stratified && sidesPlain;
   double g = G;  // a local sum: the faces' stores below could otherwise alias it
   for (const SideEntry& se : sideTable) {
     SimFace* f = se.face;
     const int k = se.k;
-    if (!keptFaces) {
+    if (keptFaces) {
+      // (Only the committed pass meets a filtering side here.)
+      if (se.filtration && se.area > 0) f->filtFlow = f->Filtration() / se.area;
+    } else {
       const double A = se.area;
       const double Rs = f->rsf[k] > 0 ? f->rsf[k] : 0.13;
       const double Z = A / Rs;
@@ -355,7 +372,6 @@ void SimZone::SolveBalance(double stepsPerHour, bool update, bool commit, bool m
         X += se.ts->Pv() * A / Zv * m;
       }
       // A side on the air's own temperature or with filtration is worked out every pass.
-      if (!se.ts || se.filtration) keepable = false;
       if (se.filtration && A > 0) f->filtFlow = f->Filtration() / A;
     }
     Kappa* other = se.other;
@@ -479,7 +495,7 @@ void SimZone::SolveBalance(double stepsPerHour, bool update, bool commit, bool m
       SimFace* f = se.face;
       const int k = se.k;
       const double A = se.area;
-      const double Rs = f->rsf[k] > 0 ? f->rsf[k] : 0.13;
+      const double Rs = se.Rs;  // as MeanRadiant left it in this pass
       const double Ts = se.ts ? se.ts->T() : Ttop;
       const double Tl = air.kappa < kStratified ? air.At(f->relHeight[k]) : Ttop;
       const double flux = (Ts - Tl) / Rs;
@@ -499,9 +515,9 @@ void SimZone::SolveBalance(double stepsPerHour, bool update, bool commit, bool m
         transmis += Gb * (Tother - Ttop);
       }
       f->convFlux[k] = flux;
-      if (f->doubleSided) {
+      if (se.otherFlux == 1) {
         f->convFlux[1 - k] = flux;
-      } else if (!se.side->partner && f->air[1 - k]) {
+      } else if (se.otherFlux == 2) {
         const int o = 1 - k;
         const double Ro = f->rsf[o] > 0 ? f->rsf[o] : 0.13;
         const double To = f->ts[o] ? f->ts[o]->T() : f->air[o]->air.T();
@@ -576,7 +592,11 @@ void SimZone::MeanRadiant(bool update) {
   const bool refresh = update && !NatVentLoaded();
   const double Ttop = air.air.T();
   const double wind = building && building->solar ? building->solar->Wv() : 0.0;
-  double sumA = 0, sumAT = 0;
+  // The outer sides' wind coefficient (convective only while the sky exchange counts the
+  // long-wave part) holds for the hour: only a new one is passed on.
+  const bool windSides = refresh && Options().longwaveSky;
+  const double hw = 2.65 * wind + 8.55;
+  double sumA = 0, sumAT = 0, Gf = 0, Hf = 0;
   if (!sideTableReady) GatherSides();
   // The windows on this zone's air share its dew point: taken once, handed to each window
   // whose own kept one is of other air.
@@ -584,14 +604,32 @@ void SimZone::MeanRadiant(bool update) {
   const bool cold = Ttop < 0;
   bool dewTaken = false;
   SimWindoor::DewCache dew;
-  for (const SideEntry& se : sideTable) {
+  for (SideEntry& se : sideTable) {
     SimFace* f = se.face;
     const int k = se.k;
-    if (refresh) se.side->Convection(Ttop, wind);
+    const double Ts = se.ts ? se.ts->T() : Ttop;
+    if (refresh) {
+      if (windSides && se.windOther && hw != se.side->windH) {
+        se.side->windH = hw;
+        f->ChangeRsurf(1 - k, hw, true);
+      }
+      // A vanishing difference would give no coefficient at all (an open circuit).
+      double dT = std::fabs(Ts - Ttop);
+      if (dT < 1e-4) dT = 1e-4;
+      const double h = SimFaceSide::NaturalCoefficient(se.shape, dT);
+      if (se.otherFlux == 1) f->ChangeRsurf(1 - k, h, true);
+      f->ChangeRsurf(k, h, true);
+    }
+    // The balance's surface terms of this pass (a mixed zone's; the constructions have not
+    // stepped since the surfaces were last solved).
     const double A = se.area;
+    se.Rs = f->rsf[k] > 0 ? f->rsf[k] : 0.13;
+    const double Z = A / se.Rs;
+    Gf += Z;
+    Hf += Z * Ts;
     if (se.ts) {
       sumA += A;
-      sumAT += A * se.ts->T();
+      sumAT += A * Ts;
     }
     const bool ownAir = f->air[k] == &air;
     for (int i = se.firstWindow; i < se.endWindow; ++i) {
@@ -610,6 +648,8 @@ void SimZone::MeanRadiant(bool update) {
       sumAT += w->area * w->Tpane[k];
     }
   }
+  surfaceG = Gf;
+  surfaceH = Hf;
   if (sumA > 0) air.Tmrt = sumAT / sumA;
 }
 

@@ -470,6 +470,13 @@ class QORN5_API SimFaceSide : public SimObject {
 
   // Convection coefficient from the air temperature and the wind speed.
   void Convection(double airTemp, double windSpeed);
+  // Natural convection of a face's side, fixed by its slope and size: laminar up to `limit` K
+  // of difference, low (dT / len)^(1/4); turbulent above, high dT^0.33.
+  struct ConvectionShape {
+    double limit = 0, len = 1, low = 0, high = 0;
+  };
+  static ConvectionShape ShapeOf(const SimFace& f);
+  static double NaturalCoefficient(const ConvectionShape& s, double dT);
   // Net long-wave power received from the row, W.
   double LongWave() const;
   // The same from the fourth powers of the zone's surface temperatures taken for this step,

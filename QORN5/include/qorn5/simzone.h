@@ -320,14 +320,24 @@ class QORN5_API SimZone : public SimObject {
     TX* ts = nullptr;         // the face's surface node on this side
     Kappa* other = nullptr;   // the air behind the face
     bool filtration = false;
+    bool windOther = false;   // outer face: the wind's coefficient is on its other side
+    // The other side's convective flux of the bookkeeping: none, this side's (a double-sided
+    // face) or its own (air behind, no zone side of its own).
+    unsigned char otherFlux = 0;
+    SimFaceSide::ConvectionShape shape;
+    double Rs = 0.13;  // surface resistance of the committed pass
   };
   std::vector<SideEntry> sideTable;
   std::vector<SimWindoor*> sideWindows;
   bool sideTableReady = false;
+  bool sidesPlain = true;  // every side has a surface node and none filters
   // The surfaces' conductance and heat of the last committed balance: the next trial pass
   // finds the surfaces as they were (the constructions step after it).
   double keptFaceG = 0, keptFaceH = 0;
   bool faceSumsKept = false;
+  // The same sums of a mixed zone taken by MeanRadiant in the committed pass, right after
+  // the surfaces' coefficients.
+  double surfaceG = 0, surfaceH = 0;
   void GatherSides();
   // Every temperature the sides' long-wave rows read, and their fourth powers of the step.
   std::vector<double*> lwTemps;
