@@ -120,7 +120,7 @@ void SimFaceSide::Convection(double airTemp, double windSpeed) {
 
 namespace {
 
-// Rows of a zone's long-wave product taken together.
+// Outputs of a zone's long-wave product, padded to whole blocks of four (two pairs).
 constexpr std::size_t kLwBlock = 4;
 
 // (T / 100 K)^4 of a temperature in degrees C.
@@ -143,18 +143,6 @@ double SimFaceSide::LongWave() const {
   double P = 0;
   for (const RowEntry& e : row)
     if (e.T) P += (Fourth(*e.T) - own4) * RowWeight(*this, e);
-  return P;
-}
-
-double SimFaceSide::LongWave(const double* fourth) const {
-  const std::size_t n = row.size();
-  if (lwOwn < 0 || lwRow.size() != n || lwWeight.size() != n) return LongWave();
-  const double own4 = fourth[lwOwn];
-  const int* const at = lwRow.data();
-  const double* const w = lwWeight.data();
-  double P = 0;
-  for (std::size_t i = 0; i < n; ++i)
-    if (at[i] >= 0) P += (fourth[at[i]] - own4) * w[i];
   return P;
 }
 
@@ -189,61 +177,90 @@ void SimZone::IndexLongWaveTemperatures() {
   }
   lwFourth.assign(lwTemps.size(), 0.0);
 
-  // Every row as a column of weights over the temperatures (entries that read one temperature
-  // share its weight), the rows padded to whole blocks of the product.
-  const std::size_t R = rows.size();
-  const std::size_t Rp = (R + kLwBlock - 1) / kLwBlock * kLwBlock;
-  lwRows = static_cast<int>(R);
+  // The outputs: each side above 0.1 m2 its own row, then the rows spread over all sides
+  // summed in one. A row's power sum_j w_j (f_j - f_own) is taken as the plain product over
+  // the temperatures, its own temperature weighted less the row's whole weight.
+  for (SimFaceSide* s : rows) s->lwPlanRow = -1;
+  int outputs = 0;
+  for (SimFaceSide* s : rows)
+    if (!s->parent && s->construction && s->area > 0.1) s->lwPlanRow = outputs++;
+  auto spread = [](const SimFaceSide* s) {
+    return s->parent ? s->parent->construction && s->area > 0.1 : s->construction && s->area <= 0.1;
+  };
+  lwSpreadOut = std::any_of(rows.begin(), rows.end(), spread) ? outputs++ : -1;
+  const std::size_t Rp = (static_cast<std::size_t>(outputs) + kLwBlock - 1) / kLwBlock * kLwBlock;
+  lwRows = outputs;
   lwMatrix.assign(lwTemps.size() * Rp, 0.0);
-  lwOwnAt.assign(Rp, -1);
-  lwOwnFourth.assign(Rp, 0.0);
   lwPower.assign(Rp, 0.0);
-  for (std::size_t r = 0; r < R; ++r) {
-    SimFaceSide* s = rows[r];
-    s->lwPlanRow = static_cast<int>(r);
-    lwOwnAt[r] = s->lwOwn;
-    if (s->lwOwn < 0) continue;  // no temperature of its own: the row gives nothing
+  auto add = [&](const SimFaceSide* s, int out) {
+    if (s->lwOwn < 0) return;  // no temperature of its own: the row gives nothing
+    double whole = 0;
     for (std::size_t i = 0; i < s->lwRow.size(); ++i)
-      if (s->lwRow[i] >= 0) lwMatrix[static_cast<std::size_t>(s->lwRow[i]) * Rp + r] += s->lwWeight[i];
-  }
-  // The areas are final once the rows are built: which rows are spread holds for the run.
-  lwSpreadRows.clear();
+      if (s->lwRow[i] >= 0) {
+        lwMatrix[static_cast<std::size_t>(s->lwRow[i]) * Rp + out] += s->lwWeight[i];
+        whole += s->lwWeight[i];
+      }
+    lwMatrix[static_cast<std::size_t>(s->lwOwn) * Rp + out] -= whole;
+  };
   for (SimFaceSide* s : rows) {
-    if (s->parent ? s->parent->construction && s->area > 0.1 : s->construction && s->area <= 0.1)
-      lwSpreadRows.push_back(s->lwPlanRow);
+    if (s->lwPlanRow >= 0) add(s, s->lwPlanRow);
+    if (spread(s)) add(s, lwSpreadOut);
   }
+  lwIndexed = true;
+  radPlanReady = false;  // the sides' outputs changed
 }
 
-void SimZone::LongWaveFourthPowers() {
-  for (std::size_t i = 0; i < lwTemps.size(); ++i) lwFourth[i] = Fourth(*lwTemps[i]);
+namespace {
+
+using LwPair = double __attribute__((vector_size(16)));
+
+LwPair LoadPair(const double* p) {
+  LwPair v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
 }
+
+// 2 x Pairs outputs of the product, the temperatures passing once with the sums held; the
+// first block takes the fourth powers (and keeps them for the next blocks).
+template <int Pairs, bool Take>
+void ProductBlock(double* const* temps, double* fourth, std::size_t m, const double* w,
+                  std::size_t stride, double* out) {
+  LwPair a[Pairs];
+  for (int p = 0; p < Pairs; ++p) a[p] = LwPair{0, 0};
+  for (std::size_t j = 0; j < m; ++j, w += stride) {
+    double v;
+    if constexpr (Take) {
+      v = Fourth(*temps[j]);
+      fourth[j] = v;
+    } else {
+      v = fourth[j];
+    }
+    const LwPair fj = {v, v};
+    for (int p = 0; p < Pairs; ++p) a[p] += LoadPair(w + 2 * p) * fj;
+  }
+  for (int p = 0; p < Pairs; ++p) std::memcpy(out + 2 * p, &a[p], sizeof a[p]);
+}
+
+}  // namespace
 
 void SimZone::LongWaveProduct() {
   const std::size_t Rp = lwPower.size();
-  const std::size_t m = lwFourth.size();
-  const double* const f = lwFourth.data();
-  const int* const own = lwOwnAt.data();
-  double* const o = lwOwnFourth.data();
-  for (std::size_t r = 0; r < Rp; ++r) o[r] = own[r] >= 0 ? f[own[r]] : 0.0;
-  // A block of rows at a time (two pairs), its sums held while the temperatures pass.
-  using Pair = double __attribute__((vector_size(16)));
-  auto load = [](const double* p) {
-    Pair v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-  };
-  for (std::size_t r0 = 0; r0 < Rp; r0 += kLwBlock) {
-    const Pair o01 = load(o + r0), o23 = load(o + r0 + 2);
-    Pair a01 = {0, 0}, a23 = {0, 0};
-    const double* w = lwMatrix.data() + r0;
-    for (std::size_t j = 0; j < m; ++j, w += Rp) {
-      const Pair fj = {f[j], f[j]};
-      a01 += load(w) * (fj - o01);
-      a23 += load(w + 2) * (fj - o23);
-    }
-    std::memcpy(lwPower.data() + r0, &a01, sizeof a01);
-    std::memcpy(lwPower.data() + r0 + 2, &a23, sizeof a23);
+  const std::size_t m = lwTemps.size();
+  double* const* const temps = lwTemps.data();
+  double* const f = lwFourth.data();
+  double* const out = lwPower.data();
+  const double* const W = lwMatrix.data();
+  constexpr std::size_t kWide = 2 * kLwBlock, kNarrow = kLwBlock;
+  std::size_t r0 = 0;
+  if (Rp >= kWide) {
+    ProductBlock<4, true>(temps, f, m, W, Rp, out);
+    r0 = kWide;
+  } else if (Rp >= kNarrow) {
+    ProductBlock<2, true>(temps, f, m, W, Rp, out);
+    r0 = kNarrow;
   }
+  for (; r0 + kWide <= Rp; r0 += kWide) ProductBlock<4, false>(temps, f, m, W + r0, Rp, out + r0);
+  for (; r0 < Rp; r0 += kNarrow) ProductBlock<2, false>(temps, f, m, W + r0, Rp, out + r0);
 }
 
 std::string ViewFactorCheck::Text() const {

@@ -207,9 +207,20 @@ void SimZone::AddStepTotals() {
   convGains = generalLight.total + convSolar + loadConvGains + solarAirOpenings + solarAirNeighbours;
 }
 
-double SimZone::SurfaceLongWave(const SimFaceSide* side) const {
-  if (!side) return 0;
-  return side->LongWave(lwFourth.data());
+void SimZone::PlanRadiation(bool latent) {
+  if (!sideTableReady) GatherSides();
+  radPlan.clear();
+  radSkyFaces.clear();
+  for (const SideEntry& se : sideTable) {
+    const SimFaceSide* s = se.side;
+    SimFace* f = se.face;
+    const int out = s->area > 0.1 ? s->lwPlanRow : -1;
+    radPlan.push_back(RadSide{f, se.k, out, s->windoor ? 1 : 0, f->doubleSided, s->area});
+    if (f->outdoor && !SkyInStep(*f, latent)) radSkyFaces.push_back(f);
+  }
+  radPlanLatent = latent;
+  radLight = std::nan("");  // stored at the next step
+  radPlanReady = true;
 }
 
 void SimZone::DistributeRadiation(int /*halfHour*/, bool longwave, bool /*sunPatches*/) {
@@ -223,33 +234,22 @@ void SimZone::DistributeRadiation(int /*halfHour*/, bool longwave, bool /*sunPat
   }
   const double Q = radHeating.total + radiantStep + radCooling.total - Roff;
 
-  if (!sideTableReady) GatherSides();
+  const RunOptions& opt = Options();
+  const bool latent = opt.moisture && opt.latentHeat;
+  if (!radPlanReady || radPlanLatent != latent || radPlan.size() != sideTable.size()) {
+    if (longwave && !lwIndexed) IndexLongWaveTemperatures();
+    PlanRadiation(latent);
+  }
   double T = 0;
-  // Every row's power at once when the rows were indexed, else row by row.
+  // The outputs of the zone's product: each larger side's row and the spread rows' sum.
   const double* P = nullptr;
-  auto rowPower = [&](const SimFaceSide* s) {
-    return P && s->lwPlanRow >= 0 && s->lwPlanRow < lwRows ? P[s->lwPlanRow] : SurfaceLongWave(s);
-  };
-  if (longwave) {
-    LongWaveFourthPowers();
-    if (lwRows > 0 && lwMatrix.size() == lwFourth.size() * static_cast<std::size_t>(lwRows)) {
-      LongWaveProduct();
-      P = lwPower.data();
-      for (const int r : lwSpreadRows) T += P[r];
-    } else {
-      for (const SideEntry& se : sideTable) {
-        const SimFaceSide* s = se.side;
-        if (s->area <= 0.1) T += rowPower(s);
-        for (SimFaceSide* c : s->children)
-          if (c->area > 0.1) T += rowPower(c);
-      }
-    }
+  if (longwave && lwIndexed) {
+    LongWaveProduct();
+    P = lwPower.data();
+    if (lwSpreadOut >= 0) T = P[lwSpreadOut];
   }
 
   const double a = invSideArea;
-  const RunOptions& opt = Options();
-  const bool sky = opt.longwaveSky;
-  const bool latent = opt.moisture && opt.latentHeat;
   const double aT = a * T;
   const double aQ = a * Q;
   const double light = Gl * a;
@@ -257,15 +257,16 @@ void SimZone::DistributeRadiation(int /*halfHour*/, bool longwave, bool /*sunPat
   const std::size_t nAbsorbed = swAbsorbed.size();
   double sideSolar[2] = {absorbedSolar[0], absorbedSolar[1]};
   double evap = 0;
-  std::size_t i = 0;
-  for (const SideEntry& se : sideTable) {
-    SimFaceSide* s = se.side;
-    SimFace* f = se.face;
-    const int k = se.k;
-    const double A = s->area;
-    const double c = longwave && A > 0.1 ? rowPower(s) : 0.0;
+  const std::size_t n = radPlan.size();
+  const RadSide* const plan = radPlan.data();
+  for (std::size_t i = 0; i < n; ++i) {
+    const RadSide& e = plan[i];
+    SimFace* f = e.face;
+    const int k = e.k;
+    const double A = e.area;
+    const double c = P && e.out >= 0 ? P[e.out] : 0.0;
     const double S = i < nAbsorbed ? absorbed[i] : 0.0;
-    sideSolar[s->windoor ? 1 : 0] += S;
+    sideSolar[e.solar] += S;
     f->swAbsorbed[k] += S;
     const double ev = f->evapFlux[k];
     const double u = aQ - ev;
@@ -275,20 +276,25 @@ void SimZone::DistributeRadiation(int /*halfHour*/, bool longwave, bool /*sunPat
     f->qImp[k] = q;
     f->pOverride[k] = p;
     f->pOverrideOn[k] = true;
-    f->radFlux[k] = u;
-    f->lightFlux[k] = light;
     evap += ev * A;
-    if (f->doubleSided) {
+    if (e.both) {
       const int o = 1 - k;
       f->qImp[o] = q;
       f->pOverride[o] = p;
       f->pOverrideOn[o] = true;
-      f->radFlux[o] = u;
-      f->lightFlux[o] = light;
     }
-    if (f->outdoor && sky && !SkyInStep(*f, latent)) f->LwSky();
-    ++i;
   }
+  // The lighting flux changes with the lighting only (not from step to step).
+  if (!(light == radLight)) {
+    for (std::size_t i = 0; i < n; ++i) {
+      SimFace* f = plan[i].face;
+      f->lightFlux[plan[i].k] = light;
+      if (plan[i].both) f->lightFlux[1 - plan[i].k] = light;
+    }
+    radLight = light;
+  }
+  if (opt.longwaveSky)
+    for (SimFace* f : radSkyFaces) f->LwSky();
   absorbedSolar[0] = sideSolar[0];
   absorbedSolar[1] = sideSolar[1];
 

@@ -292,8 +292,9 @@ TEST(LongWave, ExchangeBetweenRoomsThroughTheirOpening) {
   EXPECT_NEAR(ab->AF / ba->AF, 1.0, 0.05);
 }
 
-// The zone's one product over its temperatures gives every row's own exchange, with the two
-// openings sharing the mean radiant temperature and the rows padded to whole blocks.
+// The zone's one product over its temperatures gives every side's own exchange and the summed
+// exchange of the openings (spread over the sides), with the two openings sharing the mean
+// radiant temperature and the outputs padded to whole blocks.
 TEST(LongWave, ZoneProductGivesEveryRowsExchange) {
   qtest::EngineState state;
   qtest::MessageCapture capture;
@@ -302,16 +303,14 @@ TEST(LongWave, ZoneProductGivesEveryRowsExchange) {
   ASSERT_TRUE(z.zone->ViewFactors(1, check, z.geometry)) << check.Text();
   for (std::size_t i = 0; i < z.surface.size(); ++i) z.surface[i].T(12.0 + 1.7 * static_cast<double>(i));
   z.zone->air.Tmrt = 19.5;
-  z.zone->LongWaveFourthPowers();
   z.zone->LongWaveProduct();
-  std::vector<const SimFaceSide*> rows;
+  std::vector<const SimFaceSide*> sides;
   for (int r = 0; r < 2; ++r)
-    for (SimFaceSide* s : z.room[r]) {
-      rows.push_back(s);
-      for (SimFaceSide* c : s->children) rows.push_back(c);
-    }
-  ASSERT_EQ(z.zone->lwRows, static_cast<int>(rows.size()));
-  for (const SimFaceSide* s : rows) {
+    for (SimFaceSide* s : z.room[r]) sides.push_back(s);
+  // Every side its own output, the openings one more.
+  ASSERT_EQ(z.zone->lwRows, static_cast<int>(sides.size()) + 1);
+  EXPECT_EQ(z.zone->lwPower.size() % 4, 0u);
+  for (const SimFaceSide* s : sides) {
     ASSERT_GE(s->lwPlanRow, 0);
     const double want = s->LongWave();
     EXPECT_NE(want, 0.0);
@@ -319,7 +318,16 @@ TEST(LongWave, ZoneProductGivesEveryRowsExchange) {
     EXPECT_NEAR(z.zone->lwPower[s->lwPlanRow], want, 1e-11 * (1.0 + std::fabs(want)));
   }
   // The openings (2.1 m2) are spread over the zone's sides; no side is that small.
-  EXPECT_EQ(z.zone->lwSpreadRows, (std::vector<int>{z.opening[0]->lwPlanRow, z.opening[1]->lwPlanRow}));
+  ASSERT_GE(z.zone->lwSpreadOut, 0);
+  EXPECT_EQ(z.opening[0]->lwPlanRow, -1);
+  const double spread = z.opening[0]->LongWave() + z.opening[1]->LongWave();
+  EXPECT_NE(spread, 0.0);
+  EXPECT_NEAR(z.zone->lwPower[z.zone->lwSpreadOut], spread, 1e-11 * (1.0 + std::fabs(spread)));
+  // A second step from other temperatures takes the fourth powers anew.
+  for (std::size_t i = 0; i < z.surface.size(); ++i) z.surface[i].T(30.0 - 0.9 * static_cast<double>(i));
+  z.zone->LongWaveProduct();
+  const double again = z.room[1][0]->LongWave();
+  EXPECT_NEAR(z.zone->lwPower[z.room[1][0]->lwPlanRow], again, 1e-11 * (1.0 + std::fabs(again)));
 }
 
 // The wall that cannot be cut out is reported and the rooms still exchange; refused pairs are

@@ -403,7 +403,6 @@ class QORN5_API SimFace : public SimObject {
   // zone radiation (per side)
   double swAbsorbed[2] = {0, 0};  // short-wave sum
   double evapFlux[2] = {0, 0};    // latent evaporation of a water surface, W/m2
-  double radFlux[2] = {0, 0};     // uniform radiant flux of the step
   double lightFlux[2] = {0, 0};   // lighting flux of the step
   double convFlux[2] = {0, 0};    // (Ts - Tair)/Rsf of the last committed zone solve, W/m2
   // daylight of the half hour
@@ -479,9 +478,6 @@ class QORN5_API SimFaceSide : public SimObject {
   static double NaturalCoefficient(const ConvectionShape& s, double dT);
   // Net long-wave power received from the row, W.
   double LongWave() const;
-  // The same from the fourth powers of the zone's surface temperatures taken for this step,
-  // found through lwOwn and lwRow (built with the row).
-  double LongWave(const double* fourth) const;
 
   int sideIndex = 0;
   unsigned char flag = 0;
@@ -495,7 +491,7 @@ class QORN5_API SimFaceSide : public SimObject {
   int lwOwn = -1;
   std::vector<int> lwRow;
   std::vector<double> lwWeight;  // emissivities, radiation constant and exchange area of each entry
-  int lwPlanRow = -1;  // the row's place in its zone's product (-1: not in one)
+  int lwPlanRow = -1;  // the side's output of its zone's product (-1: none)
   Face* face = nullptr;
   Face* shellFace = nullptr;  // inner-shell face of an opening
   bool ownsShellFace = false;  // made by ProjectOpeningFace for this side

@@ -148,10 +148,9 @@ class QORN5_API SimZone : public SimObject {
   // long-wave exchange
   bool ViewFactors(int mode, ViewFactorCheck& check);
   bool ViewFactors(int mode, ViewFactorCheck& check, ViewFactorGeometry& geometry);
-  // Lists the temperatures the rows read (after the rows are built) and takes their fourth
-  // powers (once per step).
+  // Lists the temperatures the rows read and builds the zone's product (after the rows are
+  // built).
   void IndexLongWaveTemperatures();
-  void LongWaveFourthPowers();
 
   // short-wave and radiant distribution
   bool SetupShortWave();
@@ -159,8 +158,6 @@ class QORN5_API SimZone : public SimObject {
   void StoreShortWave(const ExchangeResult& result, double received);
   void AddStepTotals();
   void DistributeRadiation(int halfHour, bool longwave, bool sunPatches);
-  // Reads the fourth powers taken at the start of DistributeRadiation.
-  double SurfaceLongWave(const SimFaceSide* side) const;
   void MeterAdd(const TariffRecord& record);
   void MeterSub(const TariffRecord& record);
 
@@ -342,17 +339,35 @@ class QORN5_API SimZone : public SimObject {
   // Every temperature the sides' long-wave rows read, and their fourth powers of the step.
   std::vector<double*> lwTemps;
   std::vector<double> lwFourth;
-  // The rows as one product over those temperatures: lwMatrix holds, temperature by
-  // temperature, its weight in each of the lwRows rows; lwOwnAt the row's own temperature
-  // (-1: none, the row gives nothing); lwPower the rows' powers of the step, W.
+  // The rows as one product over those temperatures, with the outputs the distribution
+  // reads: each side above 0.1 m2 its row's power (at the side's lwPlanRow) and, at
+  // lwSpreadOut, the summed power of the rows spread over all sides (sides up to 0.1 m2 and
+  // the openings above it). lwMatrix holds, temperature by temperature, its weight in each
+  // output (a row's own temperature less the row's whole weight), padded to whole blocks;
+  // lwPower the outputs of the step, W. The product takes the fourth powers as it goes.
   int lwRows = 0;
+  int lwSpreadOut = -1;
+  bool lwIndexed = false;
   std::vector<double> lwMatrix;
-  std::vector<int> lwOwnAt;
-  std::vector<double> lwOwnFourth, lwPower;
-  // Rows whose power the distribution spreads over all sides (sides up to 0.1 m2 and the
-  // openings above it), in the order of the sides.
-  std::vector<int> lwSpreadRows;
+  std::vector<double> lwPower;
   void LongWaveProduct();
+  // The distribution's walk of the sides (built at its first step, in the order of the
+  // sides): the face and its side towards the zone, the product's output, the share of
+  // window data, whether the face has both sides here; and the outer faces whose sky terms
+  // it takes.
+  struct RadSide {
+    SimFace* face;
+    int k;
+    int out;
+    int solar;
+    bool both;
+    double area;
+  };
+  std::vector<RadSide> radPlan;
+  std::vector<SimFace*> radSkyFaces;
+  bool radPlanReady = false, radPlanLatent = false;
+  double radLight = 0;  // lighting flux last stored on the sides
+  void PlanRadiation(bool latent);
   double absorbedSolar[2] = {0, 0};  // short-wave absorbed by sides; [1] sides with window data
   double solarPeriod[7] = {};  // lost, openings net, openings, neighbours, transmitted, convective, zone
   int solarSteps = 0;
