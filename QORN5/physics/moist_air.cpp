@@ -99,17 +99,13 @@ double TX::Ny() const { return Ny(t_); }
 double TX::Pvs(double t) { return Saturation(t, t < 0.0); }
 double TX::PvsW(double t) { return Saturation(t, false); }
 
-double PvsTrack::Anchor(double t) {
-  const double p = TX::Pvs(t);
+namespace {
+
+// Taylor terms of Pvs / Pvs(t) at t (first to sixth order) into b; answers the first term of
+// ln(Pvs)'s, which sets how far the series serves.
+double SeriesTerms(double t, bool ice, double* b) {
+  const double* c = ice ? kIce : kWater;
   const double ta = t + TX::kKelvin;
-  if (!(ta >= 200.0)) {
-    t0_ = std::numeric_limits<double>::quiet_NaN();  // in full every time
-    return p;
-  }
-  ice_ = t < 0.0;
-  const double* c = ice_ ? kIce : kWater;
-  t0_ = t;
-  p0_ = p;
   // Taylor terms of ln(Pvs) at ta (first to fifth order) from c0 / T, the polynomial and
   // c6 ln(T).
   const double r = 1.0 / ta;
@@ -127,9 +123,42 @@ double PvsTrack::Anchor(double t) {
     double sum = 0;
     for (int j = 1; j <= std::min(k, 5); ++j) sum += j * a[j] * e[k - j];
     e[k] = sum / k;
-    b_[k - 1] = e[k];
+    b[k - 1] = e[k];
   }
-  reach_ = std::min(kReachExponent / std::fabs(a[1]), kReachMax);
+  return a[1];
+}
+
+// Every fifth of a kelvin from -70 to 0 degC over ice, then from 0 to 90 degC over water:
+// a temperature is never more than a tenth of a kelvin from its point, where the exponent's
+// first term stays within kReachExponent down to -70 degC.
+const PvsTable::Point* MakePvsPoints() {
+  static PvsTable::Point points[PvsTable::kPoints];
+  for (int i = 0; i < PvsTable::kPoints; ++i) {
+    const bool ice = i <= 350;
+    PvsTable::Point& p = points[i];
+    p.t0 = (ice ? i - 350 : i - 351) / 5.0;
+    p.p0 = Saturation(p.t0, ice);
+    SeriesTerms(p.t0, ice, p.b);
+  }
+  return points;
+}
+
+}  // namespace
+
+const PvsTable::Point* const PvsTable::points_ = MakePvsPoints();
+
+double PvsTrack::Anchor(double t) {
+  const double p = TX::Pvs(t);
+  const double ta = t + TX::kKelvin;
+  if (!(ta >= 200.0)) {
+    t0_ = std::numeric_limits<double>::quiet_NaN();  // in full every time
+    return p;
+  }
+  ice_ = t < 0.0;
+  t0_ = t;
+  p0_ = p;
+  const double a1 = SeriesTerms(t, ice_, b_);
+  reach_ = std::min(kReachExponent / std::fabs(a1), kReachMax);
   return p;
 }
 

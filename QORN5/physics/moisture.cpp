@@ -98,9 +98,15 @@ void UnpackGroups(MoistLayerList& ml, double dt) {
     g->capFactor = m ? m->density * g->dx / dt : 0.0;
     for (int j = 0; j < g->count && i < ml.n - 1; ++j, ++i) {
       MoistNodeState& s = ml.state[static_cast<size_t>(i)];
-      s.sorp = m ? m->sorption : nullptr;
-      s.desorp = m ? m->desorption : nullptr;
-      s.delta = m ? m->delta_rh : nullptr;
+      const MoistCurve* sorp = m ? m->sorption : nullptr;
+      const MoistCurve* desorp = m ? m->desorption : nullptr;
+      const MoistCurve* delta = m ? m->delta_rh : nullptr;
+      // Kept segments name segments of the node's own curves.
+      if (sorp != s.sorp || desorp != s.desorp || delta != s.delta)
+        s.segDelta = s.segSorp = s.segDesorp = s.segSorpU = s.segDesorpU = 0;
+      s.sorp = sorp;
+      s.desorp = desorp;
+      s.delta = delta;
       s.halfDx = 0.5 * g->dx;
       s.zBefore = j == 0 ? g->Z : 0.0;
       s.capFactor = g->capFactor;
@@ -422,27 +428,21 @@ void SimFace::MoistDist(double dt) {
   const double Pa1 = air[1]->air.Pv();
 
   // 1. Saturation pressures, in a loop of their own: its nodes do not wait for each other.
+  // The kept one is the reference's when the node's temperature has not moved since the
+  // last step (the usual case); 1 / Pvs(Tm) waits in y for the rows.
   for (int k = 1; k < n - 1; ++k) {
     MoistNodeState& s = st[k];
     const double tNow = T[k].T();
-    double pvsRef;
-    if (s.Tm == s.pvsKeptT) {
-      pvsRef = s.pvsKept;
-      s.rPvsRef = s.rPvsKept;
-    } else {
-      pvsRef = TX::Pvs(s.Tm);
-      s.rPvsRef = 1.0 / pvsRef;
+    if (s.Tm != s.pvsT) {
+      s.pvs = TX::Pvs(s.Tm);
+      s.rPvs = 1.0 / s.pvs;
     }
-    if (tNow == s.Tm) {
-      s.pvsNow = pvsRef;
-      s.rPvsNow = s.rPvsRef;
-    } else {
-      s.pvsNow = s.pvsTrack.At(tNow);
-      s.rPvsNow = 1.0 / s.pvsNow;
+    y[k] = s.rPvs;
+    if (tNow != s.Tm) {
+      s.pvs = PvsTable::At(tNow);
+      s.rPvs = 1.0 / s.pvs;
     }
-    s.pvsKeptT = tNow;
-    s.pvsKept = s.pvsNow;
-    s.rPvsKept = s.rPvsNow;
+    s.pvsT = tNow;
   }
 
   // 2. Conductances and the hysteresis capacities.
@@ -450,16 +450,17 @@ void SimFace::MoistDist(double dt) {
   double rPrev = 0;
   for (int i = 1; i < n - 1; ++i) {
     MoistNodeState& s = st[i];
-    const double phi = ClampPhi(T[i].Pv() * s.rPvsNow);
+    const double phi = ClampPhi(T[i].Pv() * s.rPvs);
     const double dl = s.delta ? s.delta->Fx(phi, s.segDelta) : 0.0;
     // The resistance for now (and the layer's moisture resistance in the flows' place,
     // unused until step 8): the conductances' divisions follow in a loop of their own.
     Kv[i] = dl > 0 ? s.halfDx / dl : 1e30;
     gl[i] = s.zBefore;
     const double l = s.us, mm = s.ud;
-    double fs = 0, v = 0, fd = 0, w = 0;
-    if (s.sorp) s.sorp->FxSlope(phi, fs, v, s.segSorp);
-    if (s.desorp) s.desorp->FxSlope(phi, fd, w, s.segDesorp);
+    const MoistCurve::FxAndSlope sorp = s.sorp ? s.sorp->FxSlope(phi, s.segSorp) : MoistCurve::FxAndSlope{0, 0};
+    const MoistCurve::FxAndSlope desorp =
+        s.desorp ? s.desorp->FxSlope(phi, s.segDesorp) : MoistCurve::FxAndSlope{0, 0};
+    const double fs = sorp.fx, v = sorp.slope, fd = desorp.fx, w = desorp.slope;
     double us = std::max(fs, 1e-4);
     double ud = std::max(fd, 1e-4);
     if (std::fabs(ud - us) < 1e-10) ud = 1.001 * us;
@@ -495,9 +496,8 @@ void SimFace::MoistDist(double dt) {
   for (int j = 1; j < n - 1; ++j) {
     lo[j] = -Kv[j];
     up[j] = -Kv[j + 1];
-    const MoistNodeState& s = st[j];
-    di[j] = c[j] * s.rPvsNow + Kv[j] + Kv[j + 1];
-    d[j] = c[j] * T[j].Pv() * s.rPvsRef;
+    di[j] = c[j] * st[j].rPvs + Kv[j] + Kv[j + 1];
+    d[j] = c[j] * T[j].Pv() * y[j];
   }
   lo[n - 1] = -Kv[n - 1];
   di[n - 1] = Kv[n - 1] + Kv[n];
@@ -598,8 +598,8 @@ void SimFace::MoistDist(double dt) {
     const double du = flow * s.rCap;
     u[i] = std::max(u[i] + du, 0.0);
     s.wetting = du >= 0;
-    const double pvs = s.pvsNow;
-    double phi = ClampPhi(du / s.xi + T[i].Pv() * s.rPvsNow);
+    const double pvs = s.pvs;
+    double phi = ClampPhi(du / s.xi + T[i].Pv() * s.rPvs);
     const double phiD = ClampPhi(s.desorp ? s.desorp->Fy(u[i], s.segDesorpU) : 1.0);
     const double phiS = ClampPhi(s.sorp ? s.sorp->Fy(u[i], s.segSorpU) : 1.0);
     if (phi < phiD && phiD < 1) phi = phiD;

@@ -68,6 +68,20 @@ TEST_F(MoistAir, TrackedSaturationPressureIsTheFullOne) {
   EXPECT_EQ(track.At(45.0), TX::Pvs(45.0));  // at its own starting point, exactly
 }
 
+TEST_F(MoistAir, TabledSaturationPressureIsTheFullOne) {
+  // Across the table, its points, the middles between them and both sides of 0 degC.
+  for (double t = -70.13; t <= 90.13; t += 0.00731) {
+    const double full = TX::Pvs(t);
+    EXPECT_NEAR(PvsTable::At(t), full, 4e-14 * full) << "t=" << t;
+  }
+  for (double t : {-70.1, -70.0, -69.9, -0.3, -0.1, -1e-12, 0.0, 1e-12, 0.1, 0.3, 20.0, 20.1, 89.9, 90.0, 90.09}) {
+    const double full = TX::Pvs(t);
+    EXPECT_NEAR(PvsTable::At(t), full, 4e-14 * full) << "t=" << t;
+  }
+  // Outside it (and for no temperature), the full value itself.
+  for (double t : {-90.0, -70.2, 90.2, 150.0, std::nan("")}) EXPECT_EQ(PvsTable::At(t), TX::Pvs(t)) << "t=" << t;
+}
+
 TEST_F(MoistAir, DefaultStateAndCo2) {
   global_co2 = 415.0;
   TX d;

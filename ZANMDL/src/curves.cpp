@@ -69,7 +69,10 @@ using curve_detail::SegSlope;
 void MoistCurve::Delete() {
   delete[] x;  // y lies in the same block
   delete[] dydx;  // so does dxdy
+  delete[] segments;
   x = y = dydx = dxdy = nullptr;
+  segments = nullptr;
+  byX = byY = &kNoCurveSegment;
   n = -1;
   xAscending = yAscending = false;
 }
@@ -93,6 +96,27 @@ void MoistCurve::Add(STEPaggr* points, bool origin) {
   }
   xAscending = n >= 2 && Ascending(x, n);
   yAscending = n >= 2 && Ascending(y, n);
+  if (xAscending || yAscending) {
+    segments = new (std::nothrow) CurveSegment[2 * static_cast<unsigned>(n)];
+    if (!segments) {
+      Delete();
+      return;
+    }
+    byX = segments;
+    byY = segments + n;
+    const auto fill = [this](const double* from, const double* to, const double* slope, CurveSegment* out) {
+      for (int i = 0; i < n; ++i) {
+        out[i].lo = from[i];
+        // The last segment holds its end point too.
+        out[i].hi = i == n - 1 ? std::nextafter(from[n], std::numeric_limits<double>::infinity()) : from[i + 1];
+        out[i].to = to[i];
+        // On a segment without extent LerpSlope answers its first value: so does a slope of 0.
+        out[i].slope = slope[i];
+      }
+    };
+    if (xAscending) fill(x, y, dydx, segments);
+    if (yAscending) fill(y, x, dxdy, segments + n);
+  }
 }
 
 double MoistCurve::Fx(double v) const {
@@ -116,17 +140,24 @@ double MoistCurve::Slope(double v) const {
   return dydx[Bisect(x, n, v)];
 }
 
-bool MoistCurve::Seek(const double* from, const double* to, const double* slope, bool ascending, double v,
-                      CurveHint& hint) const {
-  if (!ascending || !(from[0] <= v && v <= from[n])) return false;
-  const int lo = curve_detail::Segment(from, n, v, hint.seg);
-  hint.lo = from[lo];
-  // The last segment holds its end point too.
-  hint.hi = lo == n - 1 ? std::nextafter(from[n], std::numeric_limits<double>::infinity()) : from[lo + 1];
-  hint.to = to[lo];
-  // On a segment without extent LerpSlope answers its first value: so does a slope of 0.
-  hint.slope = slope[lo];
-  return true;
+double MoistCurve::FxFrom(double v, int& seg) const {
+  if (!xAscending || !(x[0] <= v && v <= x[n])) return Fx(v);
+  return byX[curve_detail::Segment(x, n, v, seg)].At(v);
+}
+
+double MoistCurve::FyFrom(double v, int& seg) const {
+  if (!yAscending || !(y[0] <= v && v <= y[n])) return Fy(v);
+  return byY[curve_detail::Segment(y, n, v, seg)].At(v);
+}
+
+MoistCurve::FxAndSlope MoistCurve::FxSlopeFrom(double v, int& seg) const {
+  FxAndSlope a;
+  if (!xAscending || !(x[0] <= v && v <= x[n])) {
+    FxSlope(v, a.fx, a.slope);
+    return a;
+  }
+  const CurveSegment& s = byX[curve_detail::Segment(x, n, v, seg)];
+  return {s.At(v), s.slope};
 }
 
 void MoistCurve::FxSlope(double v, double& fx, double& slope) const {

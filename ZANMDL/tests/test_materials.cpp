@@ -1,6 +1,7 @@
 // Building elements, materials, material curves and the glazing reflectance table.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <utility>
@@ -180,20 +181,18 @@ void Check(const Curve& c, std::initializer_list<Eval> evals) {
       EXPECT_EQ(fx, c.Fx(e.at)) << "at " << e.at;
       EXPECT_EQ(slope, c.Slope(e.at)) << "at " << e.at;
     }
-    // So do the look-ups that start from a kept segment, wherever it points.
-    if constexpr (requires(double f, double s, CurveHint seg) { c.FxSlope(0.0, f, s, seg); }) {
-      for (int start : {-3, 0, 1, 2, 40}) {
-        CurveHint seg;
-        seg.seg = start;
+    // So do the look-ups that start from a kept segment, whichever it names.
+    if constexpr (requires(int seg) { c.FxSlope(0.0, seg); }) {
+      for (int from : {0, 1, 2, 3, 40}) {
+        const int start = std::min(from, c.Segments() - 1);
+        int seg = start;
         if (e.kind == Eval::Fy) {
           EXPECT_EQ(c.Fy(e.at, seg), c.Fy(e.at)) << "at " << e.at << " from " << start;
         } else {
-          double fx = -1, slope = -1;
-          c.FxSlope(e.at, fx, slope, seg);
+          const auto [fx, slope] = c.FxSlope(e.at, seg);
           EXPECT_EQ(fx, c.Fx(e.at)) << "at " << e.at << " from " << start;
           EXPECT_EQ(slope, c.Slope(e.at)) << "at " << e.at << " from " << start;
-          seg = CurveHint{};
-          seg.seg = start;
+          seg = start;
           EXPECT_EQ(c.Fx(e.at, seg), c.Fx(e.at)) << "at " << e.at << " from " << start;
         }
       }
@@ -250,12 +249,11 @@ TEST_F(Materials, MoistCurveKeptSegmentsAnswerAsTheSearch) {
   falling.Add(PointList(m, &points, {{0.2, 5}, {0.5, 3}, {0.7, 4}, {0.9, 1}}), false);
   points.Clear();
   for (const MoistCurve* c : {&rising, &falling}) {
-    CurveHint segX, segY;
+    int segX = 0, segY = 0;
     for (int pass = 0; pass < 2; ++pass)
       for (int k = 0; k <= 220; ++k) {
         const double v = pass == 0 ? -0.05 + 0.005 * k : 1.05 - 0.005 * k;
-        double fx = -1, slope = -1;
-        c->FxSlope(v, fx, slope, segX);
+        const auto [fx, slope] = c->FxSlope(v, segX);
         EXPECT_EQ(fx, c->Fx(v)) << v;
         EXPECT_EQ(slope, c->Slope(v)) << v;
         const double u = 25 * v - 1;
@@ -263,8 +261,7 @@ TEST_F(Materials, MoistCurveKeptSegmentsAnswerAsTheSearch) {
       }
     // From a segment kept at a value in the last one: its end point belongs to it.
     for (double at : {0.2, 0.4, 0.6, 0.95, 1.0}) {
-      CurveHint seg;
-      seg.seg = 3;
+      int seg = std::min(3, c->Segments() - 1);
       EXPECT_EQ(c->Fx(at, seg), c->Fx(at)) << at;
       c->Fx(0.9, seg);
       EXPECT_EQ(c->Fx(at, seg), c->Fx(at)) << at;

@@ -106,27 +106,25 @@ struct MoistGroup {
   MoistGroup* next = nullptr;
 };
 
+// What the moisture step keeps of a node from step to step, packed so that the step reads
+// little per node.
 struct MoistNodeState {
   double Tm = 0;  // reference temperature
+  // Saturation pressure at the node's temperature as the last step took it, with that
+  // temperature and its reciprocal: the next step's Tm is usually that temperature.
+  double pvsT = std::numeric_limits<double>::quiet_NaN(), pvs = 0, rPvs = 0;
   double us = 0;  // u on the sorption curve
   double ud = 0;  // u on the desorption curve
   double xi = 0;  // moisture capacity
-  bool wetting = false;
-  // Saturation pressures of the step: at the node's temperature and at Tm. The last one
-  // computed is kept with its temperature, as the next step's Tm is usually this step's.
-  // Their reciprocals are what the step multiplies by.
-  double pvsNow = 0, rPvsNow = 0, rPvsRef = 0;
-  double pvsKeptT = std::numeric_limits<double>::quiet_NaN(), pvsKept = 0, rPvsKept = 0;
-  PvsTrack pvsTrack;  // the saturation pressure at the node's temperature
-  // Curve segments of the last step with their bounds, where the next step's look-ups start:
-  // permeability, sorption and desorption by humidity, sorption and desorption by moisture
-  // content.
-  CurveHint segDelta, segSorp, segDesorp, segSorpU, segDesorpU;
-  // The node's group as the step reads it, unpacked at the first step of a step length: its
-  // curves, half thickness, the moisture resistance before it (first node of a layer) and
-  // rho dx / dt with its reciprocal.
-  const MoistCurve *sorp = nullptr, *desorp = nullptr, *delta = nullptr;
+  // The node's group as the step reads it, unpacked at the first step of a step length: half
+  // its thickness, the moisture resistance before it (first node of a layer) and rho dx / dt
+  // with its reciprocal; its curves.
   double halfDx = 0, zBefore = 0, capFactor = 0, rCap = 0;
+  const MoistCurve *sorp = nullptr, *desorp = nullptr, *delta = nullptr;
+  // Curve segments of the last step, where the next step's look-ups start: permeability,
+  // sorption and desorption by humidity, sorption and desorption by moisture content.
+  int segDelta = 0, segSorp = 0, segDesorp = 0, segSorpU = 0, segDesorpU = 0;
+  bool wetting = false;
 };
 
 // Moisture nodes of a construction.

@@ -106,3 +106,26 @@ class QORN5_API PvsTrack {
   double b_[6] = {};  // Taylor terms of Pvs / p0_ at t0_, first to sixth order
   bool ice_ = false;
 };
+
+// TX::Pvs of any temperature from -70 to 90 degC as the Taylor series of the nearest fifth of
+// a kelvin (over ice below 0 degC, so 0 degC has a series of each), computed once: as near as
+// the tracked one comes, with no state of its own. Elsewhere it is TX::Pvs.
+class QORN5_API PvsTable {
+ public:
+  static double At(double t) {
+    const double x = t * 5.0 + 350.5;
+    if (!(x >= 0.0 && x < 801.0)) return TX::Pvs(t);
+    const Point& p = points_[static_cast<int>(x) + (t >= 0.0 ? 1 : 0)];
+    const double h = t - p.t0;
+    return p.p0 + p.p0 * (h * (p.b[0] + h * (p.b[1] + h * (p.b[2] + h * (p.b[3] + h * (p.b[4] + h * p.b[5]))))));
+  }
+
+  struct Point {
+    double t0, p0;
+    double b[6];  // Taylor terms of Pvs / p0 at t0, first to sixth order
+  };
+  static constexpr int kPoints = 802;  // -70 to 0 over ice, 0 to 90 over water
+
+ private:
+  static const Point* const points_;
+};

@@ -52,16 +52,18 @@ inline double SegSlope(const double* x, const double* y, int lo) {
 
 }  // namespace curve_detail
 
-// A look-up's segment with the values bounding it, [lo, hi): on an ascending array a value
-// within them has that segment and no other, so it needs no search. The segment's first
-// answer and slope come with it (the answer at v is to + slope (v - lo), as LerpSlope gives).
-// Empty until the first.
-struct CurveHint {
-  double lo = 1, hi = 0;
+// A segment of a curve with the values bounding it, [lo, hi), its first answer and its slope:
+// on an ascending array a value within the bounds has that segment and no other, and its
+// answer is to + slope (v - lo), as LerpSlope gives. The last segment's hi lies just above
+// the last point, which belongs to it.
+struct CurveSegment {
+  double lo = 1, hi = 0;  // empty: never holds a value
   double to = 0, slope = 0;
-  int seg = 0;
   double At(double v) const { return to + slope * (v - lo); }
 };
+
+// Where a curve without segments points its look-ups.
+inline constexpr CurveSegment kNoCurveSegment{};
 
 // Moisture property curve (sorption, desorption, vapour permeability). With the origin option
 // the curve starts at (0, 0) and is extrapolated beyond its last point.
@@ -86,21 +88,29 @@ class ZANMDL_API MoistCurve {
   // Fx and Slope of one value with one search of the segment.
   void FxSlope(double v, double& fx, double& slope) const;
 
-  // The same answers, the segment taken from `hint` (kept by the caller for one value that
-  // moves little from call to call) while the value lies within it, else searched from there.
-  double Fx(double v, CurveHint& hint) const {
-    if (!(hint.lo <= v && v < hint.hi) && !Seek(x, y, dydx, xAscending, v, hint)) return Fx(v);
-    return hint.At(v);
+  // The same answers, the segment taken from `seg` (kept by the caller for one value that
+  // moves little from call to call: 0 at first, then whatever these left there) while the
+  // value lies within it, else searched from there.
+  double Fx(double v, int& seg) const {
+    const CurveSegment& s = byX[seg];
+    return s.lo <= v && v < s.hi ? s.At(v) : FxFrom(v, seg);
   }
-  double Fy(double v, CurveHint& hint) const {
-    if (!(hint.lo <= v && v < hint.hi) && !Seek(y, x, dxdy, yAscending, v, hint)) return Fy(v);
-    return hint.At(v);
+  double Fy(double v, int& seg) const {
+    const CurveSegment& s = byY[seg];
+    return s.lo <= v && v < s.hi ? s.At(v) : FyFrom(v, seg);
   }
-  void FxSlope(double v, double& fx, double& slope, CurveHint& hint) const {
-    if (!(hint.lo <= v && v < hint.hi) && !Seek(x, y, dydx, xAscending, v, hint)) return FxSlope(v, fx, slope);
-    fx = hint.At(v);
-    slope = hint.slope;
+  // Fx and Slope together (returned, not written through references, so that a caller's
+  // loop keeps them in registers).
+  struct FxAndSlope {
+    double fx, slope;
+  };
+  FxAndSlope FxSlope(double v, int& seg) const {
+    const CurveSegment& s = byX[seg];
+    if (s.lo <= v && v < s.hi) return {s.At(v), s.slope};
+    return FxSlopeFrom(v, seg);
   }
+  // Segments a kept `seg` may name: 0 to this less one.
+  int Segments() const { return segments ? n : 1; }
 
  private:
   double* x = nullptr;  // one allocation: x values, then y values
@@ -114,11 +124,17 @@ class ZANMDL_API MoistCurve {
   // At least two segments and every value at or above the one before (no NaN).
   bool xAscending = false, yAscending = false;
 
-  // The segment of v in `from` (x or y) with its bounds, its first value in `to` and its slope
-  // into `hint`; false (hint unchanged) where `from` does not ascend or v lies outside it,
-  // which the plain look-ups answer.
-  bool Seek(const double* from, const double* to, const double* slope, bool ascending, double v,
-            CurveHint& hint) const;
+  // The segments by x and by y (Segments() each, one allocation), filled where that array
+  // ascends and left empty elsewhere, so that those look-ups always take the plain way.
+  CurveSegment* segments = nullptr;
+  const CurveSegment* byX = &kNoCurveSegment;
+  const CurveSegment* byY = &kNoCurveSegment;
+
+  // The look-ups when v lies outside the kept segment: the segment of v searched from there
+  // and kept, or (outside the curve or where it does not ascend) the plain answer.
+  double FxFrom(double v, int& seg) const;
+  double FyFrom(double v, int& seg) const;
+  FxAndSlope FxSlopeFrom(double v, int& seg) const;
 };
 
 // Phase-change property curve (conductivity, solidifying and melting enthalpy): always
