@@ -60,23 +60,51 @@ struct CpHandle {
     // every later node of smaller position. Crossings at one point of an edge
     // (another outline's two bridge edges, which coincide) go leaving first:
     // a zero-width gap is left before it is entered again.
+    static constexpr double kSamePoint = 1e-9;
     static bool Before(const CpNode& a, const CpNode& b)
     {
-        constexpr double kSamePoint = 1e-9;
         if (std::fabs(a.position - b.position) > kSamePoint) return a.position < b.position;
         return a.leaves < b.leaves && a.mark != 0 && b.mark != 0;
     }
+    template <class List>
+    static void ExchangeSort(List& list, std::int32_t* order, std::size_t n)
+    {
+        // Nodes all farther apart than the same-point limit have one order, whatever the
+        // sort: taken by insertion (the lists come nearly in order), kept when that holds.
+        constexpr std::size_t kFew = 80;
+        if (n <= kFew) {
+            std::int32_t sorted[kFew];
+            for (std::size_t i = 0; i < n; ++i) {
+                const std::int32_t v = order[i];
+                const double p = list[v].position;
+                std::size_t j = i;
+                for (; j > 0 && list[sorted[j - 1]].position > p; --j) sorted[j] = sorted[j - 1];
+                sorted[j] = v;
+            }
+            bool apart = true;
+            for (std::size_t i = 1; i < n && apart; ++i)
+                apart = list[sorted[i]].position - list[sorted[i - 1]].position > kSamePoint;
+            if (apart) {
+                std::copy(sorted, sorted + n, order);
+                return;
+            }
+        }
+        for (std::size_t i = 0; i < n; ++i) {
+            for (std::size_t j = i + 1; j < n; ++j) {
+                if (Before(list[order[j]], list[order[i]])) std::swap(order[i], order[j]);
+            }
+        }
+    }
+    std::int32_t First() const { return first; }
+    std::int32_t After(std::int32_t i) { return (*this)[i].next; }
+    std::size_t Nodes() const { return scratch->nodes.size(); }
     void Sort()
     {
         auto& order = scratch->order;
         order.clear();
         for (std::int32_t i = first; i >= 0; i = (*this)[i].next) order.push_back(i);
         const std::size_t n = order.size();
-        for (std::size_t i = 0; i < n; ++i) {
-            for (std::size_t j = i + 1; j < n; ++j) {
-                if (Before((*this)[order[j]], (*this)[order[i]])) std::swap(order[i], order[j]);
-            }
-        }
+        ExchangeSort(*this, order.data(), n);
         first = last = -1;
         for (std::size_t k = 0; k < n; ++k) {
             CpNode& node = (*this)[order[k]];
@@ -128,21 +156,29 @@ inline bool OnEdge(double x, double y, double px, double py, double dx, double d
     return along > -band * len && along < (len + band) * len;
 }
 
-}  // namespace
-
-int XPolygon2D::Intersections(XPolygon2D* c, CpHandle* mine, CpHandle* its, int& cnt, int& balance, Direction d,
-                              double s, double ax, double ay, bool& ambiguous)
+// The crossing lists of the ring from `first` (ns vertices) and the clip ring c, with the clip
+// shifted by 5s (ax, ay). parallelStops(e) answers whether a parallel pair at subject edge e
+// ends the clip (the polygons only touch); 0 then.
+template <class List, class ParallelStops>
+int BuildCrossings(XVector2D* first, int ns, XPolygon2D* c, List* mine, List* its, int& cnt, int& balance,
+                   Direction d, double s, double ax, double ay, bool& ambiguous, ParallelStops&& parallelStops)
 {
-    cnt = 0;
-    balance = 0;
-    ambiguous = false;
-    mine->scratch->nodes.clear();
-    mine->Clear();
-    its->Clear();
-    const int ns = count, nk = c->count;
+    const int nk = c->count;
     const double sx = 5.0 * s * ax, sy = 5.0 * s * ay;
+    // The boxes of the shifted clip edges, for the tests of edge ends below.
+    constexpr int kBoxes = 32;
+    double qBox[kBoxes][4];
     int k = 0;
-    for (XVector2D* q = c->first; q; q = q->next, ++k) its->Append(q, k, 0.0, 0);
+    for (XVector2D* q = c->first; q; q = q->next, ++k) {
+        its->Append(q, k, 0.0, 0);
+        if (k < kBoxes) {
+            const double qx = q->x0 + sx, qy = q->y0 + sy;
+            qBox[k][0] = std::min(qx, qx + q->dx);
+            qBox[k][1] = std::max(qx, qx + q->dx);
+            qBox[k][2] = std::min(qy, qy + q->dy);
+            qBox[k][3] = std::max(qy, qy + q->dy);
+        }
+    }
     // A point within the band of an edge lies within 2 bands of the edge's box: edges whose
     // boxes are farther apart than that need no test of their ends.
     const double reach = 3.0 * std::fabs(s);
@@ -157,8 +193,9 @@ int XPolygon2D::Intersections(XPolygon2D* c, CpHandle* mine, CpHandle* its, int&
             // slides along an edge parallel to it leaves the decisions below to chance.
             if (!ambiguous) {
                 const double qx = q->x0 + sx, qy = q->y0 + sy;
-                const bool apart = std::min(qx, qx + q->dx) > ex1 || std::max(qx, qx + q->dx) < ex0 ||
-                                   std::min(qy, qy + q->dy) > ey1 || std::max(qy, qy + q->dy) < ey0;
+                const bool apart = k < kBoxes ? qBox[k][0] > ex1 || qBox[k][1] < ex0 || qBox[k][2] > ey1 || qBox[k][3] < ey0
+                                              : std::min(qx, qx + q->dx) > ex1 || std::max(qx, qx + q->dx) < ex0 ||
+                                                    std::min(qy, qy + q->dy) > ey1 || std::max(qy, qy + q->dy) < ey0;
                 if (!apart && (OnEdge(qx, qy, e->x0, e->y0, e->dx, e->dy, e->length, s) ||
                                OnEdge(e->x0, e->y0, qx, qy, q->dx, q->dy, q->length, s)))
                     ambiguous = true;
@@ -191,12 +228,27 @@ int XPolygon2D::Intersections(XPolygon2D* c, CpHandle* mine, CpHandle* its, int&
                 nz.leaves = static_cast<int>(d) * turn > 0.0 ? 0 : 1;
                 balance += mark;
                 ++cnt;
-            } else if (r == Parallel && Outside(c, e)) {
+            } else if (r == Parallel && parallelStops(e)) {
                 return 0;  // the polygons only touch along this edge
             }
         }
     }
     return 1;
+}
+
+}  // namespace
+
+int XPolygon2D::Intersections(XPolygon2D* c, CpHandle* mine, CpHandle* its, int& cnt, int& balance, Direction d,
+                              double s, double ax, double ay, bool& ambiguous)
+{
+    cnt = 0;
+    balance = 0;
+    ambiguous = false;
+    mine->scratch->nodes.clear();
+    mine->Clear();
+    its->Clear();
+    return BuildCrossings(first, count, c, mine, its, cnt, balance, d, s, ax, ay, ambiguous,
+                          [&](XVector2D* e) { return Outside(c, e); });
 }
 
 // ---------------------------------------------------------------------------
@@ -391,6 +443,75 @@ void ClearShift(const XPolygon2D* s, const XPolygon2D* c, double& ax, double& ay
 // Pieces below these sizes are rounding debris of the walk.
 constexpr double kMinPieceArea = 1e-6;
 
+// Walks the sorted crossing lists into pieces of r (data, factor), each checked with 4 tol;
+// their total area and whether one runs against the subject's way round. broken: a walk
+// that does not close, or memory short.
+template <class List>
+int WalkPieces(XRegion2D& r, List& mine, List& its, std::size_t nodes, void* data, double factor, double tol,
+               Direction d, double& total, bool& wrongWay, bool& broken)
+{
+    int pieces = 0;
+    const std::size_t limit = 2 * nodes + 8;
+    for (;;) {
+        std::int32_t start = -1;
+        for (std::int32_t i = mine.First(); i >= 0; i = mine.After(i)) {
+            if (mine[i].mark < 0) {
+                start = i;
+                break;
+            }
+        }
+        if (start < 0) break;
+        XPolygon2D* piece = r.OpenPolygon(data, factor);
+        if (!piece) {
+            broken = true;
+            break;
+        }
+        List* list = &mine;
+        std::int32_t node = start;
+        std::size_t steps = 0;
+        bool closed = false;
+        while (!closed && !broken) {
+            CpNode& n = (*list)[node];
+            piece->AddVertex(n.x, n.y);
+            n.mark = 2;
+            std::int32_t cur = n.partner;
+            list = list == &mine ? &its : &mine;
+            for (;;) {
+                cur = list->NextCircular(cur);
+                if (++steps > limit) {
+                    broken = true;
+                    break;
+                }
+                const CpNode& m = (*list)[cur];
+                if (m.mark == 2) {
+                    closed = true;
+                    break;
+                }
+                if (m.mark < 0) {
+                    node = cur;
+                    break;
+                }
+                if (!piece->AddVertex(m.edge->x0, m.edge->y0)) {
+                    broken = true;
+                    break;
+                }
+            }
+        }
+        if (broken) break;
+        const double a = piece->Check(4.0 * tol) < 3 ? 0.0 : piece->Area();
+        if (std::fabs(a) < kMinPieceArea) {
+            r.ClosePolygon(piece);
+        } else {
+            // A piece runs the subject's way round; the pieces lie within
+            // the subject (and, inside, within the clip).
+            wrongWay = wrongWay || a * static_cast<int>(d) < 0.0;
+            total += std::fabs(a);
+            ++pieces;
+        }
+    }
+    return pieces;
+}
+
 }  // namespace
 
 int XRegion2D::Clip(Direction d, XPolygon2D* s, XPolygon2D* c)
@@ -476,68 +597,11 @@ int XRegion2D::Clip(Direction d, XPolygon2D* s, XPolygon2D* c)
             mine.Sort();
             its.Sort();
             XPolygon2D* before = last;
-            int pieces = 0;
             bool broken = false;
             bool wrongWay = false;
             double total = 0.0;
-            const std::size_t limit = 2 * scratch.nodes.size() + 8;
-            for (;;) {
-                std::int32_t start = -1;
-                for (std::int32_t i = mine.first; i >= 0; i = mine[i].next) {
-                    if (mine[i].mark < 0) {
-                        start = i;
-                        break;
-                    }
-                }
-                if (start < 0) break;
-                XPolygon2D* piece = OpenPolygon(pieceData, pieceFactor);
-                if (!piece) {
-                    broken = true;
-                    break;
-                }
-                CpHandle* list = &mine;
-                std::int32_t node = start;
-                std::size_t steps = 0;
-                bool closed = false;
-                while (!closed && !broken) {
-                    CpNode& n = (*list)[node];
-                    piece->AddVertex(n.x, n.y);
-                    n.mark = 2;
-                    std::int32_t cur = n.partner;
-                    list = list == &mine ? &its : &mine;
-                    for (;;) {
-                        cur = list->NextCircular(cur);
-                        if (++steps > limit) {
-                            broken = true;
-                            break;
-                        }
-                        const CpNode& m = (*list)[cur];
-                        if (m.mark == 2) {
-                            closed = true;
-                            break;
-                        }
-                        if (m.mark < 0) {
-                            node = cur;
-                            break;
-                        }
-                        if (!piece->AddVertex(m.edge->x0, m.edge->y0)) {
-                            broken = true;
-                            break;
-                        }
-                    }
-                }
-                if (broken) break;
-                const double a = piece->Check(4.0 * s->tol) < 3 ? 0.0 : piece->Area();
-                if (std::fabs(a) < kMinPieceArea) {
-                    ClosePolygon(piece);
-                } else {
-                    // A piece runs the subject's way round; the pieces lie within
-                    // the subject (and, inside, within the clip).
-                    wrongWay = wrongWay || a * static_cast<int>(d) < 0.0;
-                    total += std::fabs(a);
-                    ++pieces;
-                }
-            }
+            const int pieces = WalkPieces(*this, mine, its, scratch.nodes.size(), pieceData, pieceFactor, s->tol, d,
+                                          total, wrongWay, broken);
             if (broken) {
                 // Undo this clip's pieces; handled as an unbalanced clip below.
                 while (last != before) ClosePolygon(last);
@@ -782,6 +846,129 @@ ConvexResult ConvexInterior(XRegion2D& r, Ring& s, const XRect2D& sBounds, doubl
     return ConvexResult::Done;
 }
 
+// Crossing list of a small ring, in arrays: the same nodes, appended, sorted and walked as
+// the general clip's lists.
+constexpr int kSmallRing = 8;
+constexpr int kSmallNodes = kSmallRing + kSmallRing * kSmallRing;
+
+struct SmallList {
+    std::int32_t n = 0;
+    CpNode node[kSmallNodes];
+    std::int32_t order[kSmallNodes];  // the list's order once sorted
+    std::int32_t at[kSmallNodes];     // a node's place in it
+
+    CpNode& operator[](std::int32_t i) { return node[i]; }
+    std::int32_t Append(XVector2D* edge, double position, double t, int mark)
+    {
+        node[n] = CpNode{-1, -1, nullptr, edge, position, t, static_cast<std::int16_t>(mark), -1, edge->x0, edge->y0, 1};
+        return n++;
+    }
+    void Sort()
+    {
+        for (std::int32_t i = 0; i < n; ++i) order[i] = i;
+        CpHandle::ExchangeSort(*this, order, static_cast<std::size_t>(n));
+        for (std::int32_t k = 0; k < n; ++k) at[order[k]] = k;
+    }
+    std::int32_t First() const { return n > 0 ? order[0] : -1; }
+    std::int32_t After(std::int32_t i) const { return at[i] + 1 < n ? order[at[i] + 1] : -1; }
+    std::int32_t NextCircular(std::int32_t i) const { return order[at[i] + 1 < n ? at[i] + 1 : 0]; }
+};
+
+constexpr int kNotSmall = -2;
+
+// ClipRingInterior's general clip for a ring of at most kSmallRing points against a clip of
+// as many, done as the general clip does it (the same tests and arithmetic on the same
+// numbers), with the ring in arrays instead of a polygon and its lists: the polygon AddVectors
+// makes of the ring, oriented counter-clockwise, crossed with the clip under its first shift.
+// kNotSmall where that first shift does not settle the clip, or the ring would change on
+// orienting: the general clip then takes the pair from the start.
+int SmallRingInterior(XRegion2D& r, const double* xy, int n, XPolygon2D* c)
+{
+    if (n < 3 || n > kSmallRing || !c || c->count < 3 || c->count > kSmallRing) return kNotSmall;
+    constexpr double kTol = 1e-5;  // a new polygon's
+    c->Orient(Interior);
+    // The vertices as AddVertex links them, the edges as AddVectors takes them.
+    double x[kSmallRing], y[kSmallRing], dx[kSmallRing], dy[kSmallRing], len[kSmallRing];
+    XRect2D bounds;
+    for (int i = 0; i < n; ++i) {
+        x[i] = xy[2 * i];
+        y[i] = xy[2 * i + 1];
+        bounds.Widen(x[i], y[i]);
+    }
+    for (int i = 0; i < n; ++i) {
+        const int j = i + 1 < n ? i + 1 : 0;
+        dx[i] = x[j] - x[i];
+        dy[i] = y[j] - y[i];
+        len[i] = std::sqrt(dx[i] * dx[i] + dy[i] * dy[i]);
+    }
+    // No edge or corner that AddVectors would merge.
+    const double p = 15.0 * kTol;
+    for (int i = 0; i < n; ++i)
+        if (len[i] < p) return kNotSmall;
+    for (int i = 0; i < n; ++i) {
+        const int h = i > 0 ? i - 1 : n - 1;
+        const double co = (dx[h] * dx[i] + dy[h] * dy[i]) / (len[h] * len[i]);
+        if (std::fabs(co) + p > 1.0) return kNotSmall;
+    }
+    // The signed area as Area takes it, from the first vertex; a clockwise ring is inverted.
+    auto area = [&](const XVector2D* v0) {
+        double a = 0.0;
+        const double ox = v0->x0, oy = v0->y0;
+        const XVector2D* u = v0;
+        while (u->next) u = u->next;
+        for (const XVector2D* v = v0; v; u = v, v = v->next) a += (v->x0 - ox) * (u->y0 - oy) - (u->x0 - ox) * (v->y0 - oy);
+        return a * 0.5;
+    };
+    XVector2D ring[kSmallRing];
+    for (int i = 0; i < n; ++i) {
+        ring[i].x0 = x[i];
+        ring[i].y0 = y[i];
+        ring[i].next = i + 1 < n ? &ring[i + 1] : nullptr;
+    }
+    const double before = area(ring);
+    if (before > 0.0) {
+        // Inverted: the vertices in the other order, each edge to the vertex before it.
+        for (int i = 0; i < n; ++i) {
+            const int k = n - 1 - i;
+            const int j = k > 0 ? k - 1 : n - 1;
+            ring[i].x0 = x[k];
+            ring[i].y0 = y[k];
+            ring[i].dx = x[j] - x[k];
+            ring[i].dy = y[j] - y[k];
+            ring[i].length = len[j];
+        }
+    } else {
+        for (int i = 0; i < n; ++i) {
+            ring[i].dx = dx[i];
+            ring[i].dy = dy[i];
+            ring[i].length = len[i];
+        }
+    }
+    const double as = std::fabs(area(ring));
+    if (std::fabs(before) - as > kMinPieceArea) return kNotSmall;
+    if (bounds.Apart(c->bounds, kTol)) return 0;
+
+    SmallList mine, its;
+    int crossings = 0, balance = 0;
+    bool ambiguous = false;
+    if (BuildCrossings(ring, n, c, &mine, &its, crossings, balance, Interior, c->tol, 1.0, 1.0, ambiguous,
+                       [](XVector2D*) { return true; }) == 0 ||
+        balance != 0 || ambiguous || crossings == 0)
+        return kNotSmall;
+    mine.Sort();
+    its.Sort();
+    XPolygon2D* last = r.last;
+    bool broken = false;
+    bool wrongWay = false;
+    double total = 0.0;
+    const int pieces = WalkPieces(r, mine, its, static_cast<std::size_t>(mine.n + its.n), c->data, 1.0 * c->factor,
+                                  kTol, Interior, total, wrongWay, broken);
+    if (!broken && pieces > 0 && !wrongWay && total <= std::min(as, std::fabs(c->Area())) * (1.0 + 1e-9) + kMinPieceArea)
+        return pieces;
+    while (r.last != last) r.ClosePolygon(r.last);
+    return kNotSmall;
+}
+
 }  // namespace
 
 int XRegion2D::ClipInteriorConvex(XPolygon2D* s, XPolygon2D* c)
@@ -817,6 +1004,8 @@ int XRegion2D::ClipRingInterior(const double* xy, int n, XPolygon2D* c, void* da
         int pieces = 0;
         if (ConvexInterior(*this, ring, bounds, kTol, 1.0, c, nullptr, pieces) == ConvexResult::Done) return pieces;
     }
+    const int small = SmallRingInterior(*this, xy, n, c);
+    if (small != kNotSmall) return small;
     XRegion2D tmp;
     XPolygon2D* p = tmp.OpenPolygon(data, 1.0);
     if (!p) return 0;

@@ -505,3 +505,55 @@ TEST(XRegion2D, ConvexShortcutsAgreeWithTheGeneralClip)
         ExpectSameInterior(Shifted(k, d * rng.U(-1, 1), d * rng.U(-1, 1)), k);
     }
 }
+
+TEST(XRegion2D, RingClipOfNearCoincidentOutlinesIsTheGeneralClip)
+{
+    // A hole's face a fraction of a millimetre off its wall: the ring cast onto the wall lies
+    // within the general clip's bands of the hole's outline, where the clip's first shift
+    // decides the answer. The ring clip must give that answer bit for bit.
+    const Pts outlines[] = {
+        Rect(46, 3.9, 49, 5.4),
+        {{0, 0}, {1.2, 0.3}, {0.9, 1.5}, {-0.3, 1.2}},
+        {{0, 0}, {2, 0}, {2.5, 1}, {1, 2}, {-0.5, 1}},
+        {{0, 0}, {1, 0}, {0, 1}},
+    };
+    Rng rng(5);
+    for (const Pts& outline : outlines) {
+        for (int flip = 0; flip < 4; ++flip) {
+            Pts k = outline;
+            if (flip & 1) std::reverse(k.begin(), k.end());
+            double x0 = outline[0].first, x1 = x0;
+            for (const auto& pt : outline) x0 = std::min(x0, pt.first), x1 = std::max(x1, pt.first);
+            for (int trial = 0; trial < 120; ++trial) {
+                // Over the outline, and beside it (touching it), each moved a little.
+                const double d = std::pow(10.0, rng.U(-6, -4)), a = rng.U(0, 6.283185307179586);
+                const double beside = trial % 2 ? x1 - x0 : 0.0;
+                Pts s = Shifted(outline, beside + d * std::cos(a), d * std::sin(a));
+                if (flip & 2) std::reverse(s.begin(), s.end());
+                SCOPED_TRACE(testing::Message() << "outline " << &outline - outlines << " flip " << flip << " trial " << trial);
+                auto general = MakePoly(s, kS, 1.0);
+                general->AddVectors();
+                auto k1 = MakePoly(k, kK, 0.45);
+                XRegion2D want;
+                const int nWant = general->Vectors() < 3 ? 0 : want.ClipInterior(general.get(), k1.get());
+                std::vector<double> xy;
+                for (const auto& [x, y] : s) xy.insert(xy.end(), {x, y});
+                auto k2 = MakePoly(k, kK, 0.45);
+                XRegion2D got;
+                const int nGot = got.ClipRingInterior(xy.data(), static_cast<int>(s.size()), k2.get(), kS);
+                ASSERT_EQ(nGot, nWant);
+                ASSERT_EQ(got.Polygons(), want.Polygons());
+                ASSERT_EQ(got.Failures(), want.Failures());
+                for (XPolygon2D *p = got.First(), *q = want.First(); p && q; p = p->Next(), q = q->Next()) {
+                    EXPECT_EQ(p->DataPtr(), q->DataPtr());
+                    EXPECT_EQ(p->factor, q->factor);
+                    ASSERT_EQ(p->Vectors(), q->Vectors());
+                    for (XVector2D *u = p->First(), *v = q->First(); u && v; u = u->Next(), v = v->Next()) {
+                        EXPECT_EQ(u->X0(), v->X0());
+                        EXPECT_EQ(u->Y0(), v->Y0());
+                    }
+                }
+            }
+        }
+    }
+}
