@@ -255,14 +255,17 @@ void KeptBalance(SimFace& f, const StepStart& s, double S1, bool kSky, double ts
 }
 
 // Interior temperatures from the surface nodes, and the heat stored after the step; with
-// kHold their C[i] T[i] go to h, the next step's right-hand side.
+// kHold their C[i] T[i] go to h, the next step's right-hand side. The arrays are distinct
+// (the node states, the face's block, its factors and a work array), which spares the loop
+// the compiler's overlap checks.
 template <bool kHold = false>
-inline double KeptTemperatures(SimFace& f, const Interior& fac, const double* y, Surfaces t, double* h = nullptr) {
+inline double KeptTemperatures(SimFace& f, const Interior& fac, const double* __restrict y, Surfaces t,
+                               double* __restrict h = nullptr) {
   const int N = f.nodeCount;
-  const double* const C = f.C;
-  const double* const Q = fac.Q;
-  const double* const R = fac.R;
-  TX* const T = f.tx.data();
+  const double* __restrict const C = f.C;
+  const double* __restrict const Q = fac.Q;
+  const double* __restrict const R = fac.R;
+  TX* __restrict const T = f.tx.data();
   T[0].T(t.t0);
   double S1 = C[0] * t.t0;
   for (int i = 1; i < N - 1; ++i) {
