@@ -32,6 +32,20 @@ inline void SkyCoefficients(SimFace& f, double tsky, double to) {
   f.hgnd = (1.0 - c) * 0.25 * f.eps1 * eg * kSigma * g * g * g;
 }
 
+// The residual of a step's balance from the net flow Q into the construction (W/m2).
+inline void BalanceResidual(SimFace& f, double Q, double storedBefore, double storedAfter) {
+  double P[2];
+  for (int k = 0; k < 2; ++k) {
+    if (f.pOverrideOn[k]) {
+      P[k] = f.pOverride[k];
+      f.pOverrideOn[k] = false;
+    } else {
+      P[k] = f.balanceArea * f.qImp[k];
+    }
+  }
+  f.residual += P[0] + P[1] + (Q - (storedAfter - storedBefore)) * f.balanceArea + f.src.stepHeat;
+}
+
 // The step's heat balance of a face: surface flows from the environment temperatures of
 // the step (te0, te1), the sky's when it counts, filtration and imposed fluxes against the
 // change of the heat stored.
@@ -50,16 +64,26 @@ void Balance(SimFace& f, double storedBefore, double storedAfter, double te0, do
     Q += f.air[0]->air.Rho() * kCpAir * F * (f.air[0]->air.T() - T1);
   else if (F < 0)
     Q -= f.air[1]->air.Rho() * kCpAir * F * (f.air[1]->air.T() - T0);
-  double P[2];
-  for (int k = 0; k < 2; ++k) {
-    if (f.pOverrideOn[k]) {
-      P[k] = f.pOverride[k];
-      f.pOverrideOn[k] = false;
-    } else {
-      P[k] = f.balanceArea * f.qImp[k];
-    }
+  BalanceResidual(f, Q, storedBefore, storedAfter);
+}
+
+// The hour's sums of a step: the surface flows from the air (q0, q1, W/m2) and the surface
+// temperatures (t0, tL).
+inline void AddSums(SimFace& f, double q0, double q1, double t0, double tL) {
+  f.sumQSurf[0] += q0;
+  f.sumQSurf[1] += q1;
+  f.sumQImp[0] += f.qImp[0];
+  f.sumQImp[1] += f.qImp[1];
+  f.sumTs[0] += t0;
+  f.sumTs[1] += tL;
+  SourceRecord& src = f.src;
+  if (src.plugInCtrl) {
+    src.hourHeat += src.stepHeat;
+    src.hourFlow += src.supplyFlow;
+    src.hourFlowSupply += src.supplyFlow * src.supplyTemp;
+    src.hourFlowReturn += src.supplyFlow * (2.0 * src.waterTemp - src.supplyTemp);
   }
-  f.residual += P[0] + P[1] + (Q - (storedAfter - storedBefore)) * f.balanceArea + f.src.stepHeat;
+  ++f.sumCount;
 }
 
 // The step's sources: a face without any only moves what was carried over.
@@ -122,9 +146,11 @@ inline void SolveInterior(const Interior& f, const double* d, double* y, int N) 
   if (j < N - 1) y[j] = y[j] - f3[j] * s;
 }
 
-// Layout of f.interior (n = N): f1, f2, f3, Q, R, the held products. The slots of the surface rows, which the
-// interior leaves unused, keep what the step needs of the rows themselves: f1[0] and f2[0]
-// row m's couplings times its 1/pivot, f3[0] upper[0] and f3[N-1] lower[N-1].
+// Layout of f.interior (n = N): f1, f2, f3, Q, R, the held products. The slots of the surface
+// rows, which the interior leaves unused, keep what the step needs of the rows themselves:
+// f1[0] and f2[0] row m's couplings times its 1/pivot, f3[0] upper[0] and f3[N-1] lower[N-1],
+// Q[0] and R[0] upper[0] times Q[1] and R[1], Q[N-1] and R[N-1] lower[N-1] times Q[N-2] and
+// R[N-2].
 Interior FactorsAt(const SimFace& f, const double* r) {
   const int N = f.nodeCount;
   const std::size_t n = static_cast<std::size_t>(N);
@@ -174,7 +200,10 @@ Interior FactorsAt(const SimFace& f, const double* r) {
   std::fill(d, d + N, 0.0);
   d[N - 2] = -up[N - 2];
   SolveInterior(fac, d, R, N);
-  Q[0] = Q[N - 1] = R[0] = R[N - 1] = 0;
+  Q[0] = up[0] * Q[1];
+  R[0] = up[0] * R[1];
+  Q[N - 1] = lo[N - 1] * Q[N - 2];
+  R[N - 1] = lo[N - 1] * R[N - 2];
   return fac;
 }
 
@@ -231,17 +260,28 @@ inline Surfaces SurfaceNodes(const SimFace& f, const Interior& fac, const double
   const double* const K = f.K;
   const double* const Q = fac.Q;
   const double* const R = fac.R;
-  const double u = fac.up0;
-  const double a11 = K[0] + K[1] + u * Q[1], a12 = u * R[1], r1 = d[0] - u * y[1];
-  const double l = fac.loL;
-  const double a21 = l * Q[N - 2], a22 = bLast + l * R[N - 2], r2 = d[N - 1] - l * y[N - 2];
+  // The surface rows' couplings times Q and R sit in their unused end slots.
+  const double a11 = K[0] + K[1] + Q[0], a12 = R[0], r1 = d[0] - fac.up0 * y[1];
+  const double a21 = Q[N - 1], a22 = bLast + R[N - 1], r2 = d[N - 1] - fac.loL * y[N - 2];
   const double det = a11 * a22 - a12 * a21;
   return {(r1 * a22 - a12 * r2) / det, (a11 * r2 - a21 * r1) / det};
 }
 
-// The end of a paired step (no filtration, no floor heating) once S1 is known.
-inline void PairBalance(SimFace& f, const StepStart& s, double S1, const FaceStepWeather& w) {
-  if (!w.moisture) Balance(f, s.S0, S1, s.te0, s.te1, w.longwaveSky && f.outdoor, w.tsky);
+// The end of a paired step (no filtration, no floor heating) once its surface temperatures
+// t and the heat stored S1 are known: Balance and HourSums in one, each surface flow taken
+// once for both.
+inline void PairFinish(SimFace& f, const StepStart& s, double S1, Surfaces t, const FaceStepWeather& w) {
+  const int N = f.nodeCount;
+  const double q0 = f.K[0] * (s.te0 - t.t0);
+  const double q1 = f.K[N] * (s.te1 - t.tL);
+  if (!w.moisture) {
+    f.qSurf[0] = q0;
+    f.qSurf[1] = q1;
+    double Q = q0 + q1;
+    if (w.longwaveSky && f.outdoor) Q += f.hsky * (w.tsky - t.tL) + f.hgnd * (s.te1 - t.tL);
+    BalanceResidual(f, Q, s.S0, S1);
+  }
+  AddSums(f, q0, q1, t.t0, t.tL);
 }
 
 // The end of a step once the heat stored after it (S1) is known.
@@ -254,27 +294,32 @@ void KeptBalance(SimFace& f, const StepStart& s, double S1, bool kSky, double ts
   if (f.src.floorHeating) f.FloorTempDist(dt);
 }
 
-// Interior temperatures from the surface nodes, and the heat stored after the step; with
-// kHold their C[i] T[i] go to h, the next step's right-hand side. The arrays are distinct
-// (the node states, the face's block, its factors and a work array), which spares the loop
-// the compiler's overlap checks.
-template <bool kHold = false>
-inline double KeptTemperatures(SimFace& f, const Interior& fac, const double* __restrict y, Surfaces t,
-                               double* __restrict h = nullptr) {
-  const int N = f.nodeCount;
-  const double* __restrict const C = f.C;
-  const double* __restrict const Q = fac.Q;
-  const double* __restrict const R = fac.R;
-  TX* __restrict const T = f.tx.data();
-  T[0].T(t.t0);
-  double S1 = C[0] * t.t0;
+// The interior nodes' part of KeptTemperatures. Its arrays are distinct (the node states, the
+// face's block, its factors and a work array), which spares the short loop the compiler's
+// overlap checks.
+template <bool kHold>
+inline double InteriorTemperatures(int N, const double* __restrict y, const double* __restrict Q,
+                                   const double* __restrict R, const double* __restrict C, TX* __restrict T,
+                                   double* __restrict h, double t0, double tL, double S1) {
   for (int i = 1; i < N - 1; ++i) {
-    const double x = y[i] + Q[i] * t.t0 + R[i] * t.tL;
+    const double x = y[i] + Q[i] * t0 + R[i] * tL;
     T[i].T(x);
     const double c = C[i] * x;
     if constexpr (kHold) h[i] = c;
     S1 += c;
   }
+  return S1;
+}
+
+// Interior temperatures from the surface nodes, and the heat stored after the step; with
+// kHold their C[i] T[i] go to h, the next step's right-hand side.
+template <bool kHold = false>
+inline double KeptTemperatures(SimFace& f, const Interior& fac, const double* y, Surfaces t, double* h = nullptr) {
+  const int N = f.nodeCount;
+  const double* const C = f.C;
+  TX* const T = f.tx.data();
+  T[0].T(t.t0);
+  double S1 = InteriorTemperatures<kHold>(N, y, fac.Q, fac.R, C, T, h, t.t0, t.tL, C[0] * t.t0);
   T[N - 1].T(t.tL);
   return S1 + C[N - 1] * t.tL;
 }
@@ -354,21 +399,8 @@ void ImplicitStep(SimFace& f, double dt, double tsky) {
 // between a face's step and its sums).
 inline void HourSums(SimFace& f, double te0, double te1) {
   const int N = f.nodeCount;
-  const double ts[2] = {f.tx[0].T(), f.tx[N - 1].T()};
-  f.sumQSurf[0] += f.K[0] * (te0 - ts[0]);
-  f.sumQSurf[1] += f.K[N] * (te1 - ts[1]);
-  for (int k = 0; k < 2; ++k) {
-    f.sumQImp[k] += f.qImp[k];
-    f.sumTs[k] += ts[k];
-  }
-  SourceRecord& src = f.src;
-  if (src.plugInCtrl) {
-    src.hourHeat += src.stepHeat;
-    src.hourFlow += src.supplyFlow;
-    src.hourFlowSupply += src.supplyFlow * src.supplyTemp;
-    src.hourFlowReturn += src.supplyFlow * (2.0 * src.waterTemp - src.supplyTemp);
-  }
-  ++f.sumCount;
+  const double t0 = f.tx[0].T(), tL = f.tx[N - 1].T();
+  AddSums(f, f.K[0] * (te0 - t0), f.K[N] * (te1 - tL), t0, tL);
 }
 
 // SolveInterior of two constructions at once: each one's chains in its own order, run side by
@@ -536,10 +568,8 @@ void SimFace::TmpDistPair(SimFace& f, SimFace& g, double /*dt*/, const FaceStepW
   f.heldStored = S1f;
   g.heldStored = S1g;
   f.productsHeld = g.productsHeld = true;
-  PairBalance(f, sf, S1f, w);
-  PairBalance(g, sg, S1g, w);
-  HourSums(f, sf.te0, sf.te1);
-  HourSums(g, sg.te0, sg.te1);
+  PairFinish(f, sf, S1f, uf, w);
+  PairFinish(g, sg, S1g, ug, w);
 }
 
 void SimFace::TmpDistNoSky(double dt) { ImplicitStep<false>(*this, dt, 0.0); }
