@@ -326,11 +326,20 @@ EnclosingElement* Face::RepresentsEnclElem() {
     return represented_element;
   STEPmodel* m = Model();
   if (!m) return nullptr;
+  // The cells ask for each of their faces in turn: one walk over the elements also gives every
+  // face that has none kept yet the first element (in model order) representing it, as its own
+  // walk would, instead of one walk over the whole model per face.
   STEPaggr* all = m->GetSTEPaggrAll(EnclosingElement::kType);
   EnclosingElement* found = nullptr;
-  for (STEPlist* n = all ? all->first : nullptr; n && !found; n = n->next) {
+  for (STEPlist* n = all ? all->first : nullptr; n; n = n->next) {
     auto* e = static_cast<EnclosingElement*>(n->value.inst);
-    if (e && e->represented_by == this) found = e;
+    Face* f = e ? e->represented_by : nullptr;
+    if (!f) continue;
+    if (f == this) {
+      if (!found) found = e;
+    } else if (!f->represented_element && f->Model() == m) {
+      f->represented_element = e;
+    }
   }
   FreeTemp(all);
   if (found) represented_element = found;

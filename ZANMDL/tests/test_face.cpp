@@ -322,6 +322,27 @@ TEST(Face, ElementFactoriesAndCache) {
     if (auto* e = dynamic_cast<EnclosingElement*>(h)) e->represented_by = nullptr;
 }
 
+// One face's query walks the elements for the others too: each face still answers the first
+// element (in model order) representing it, whichever face asks first, and keeps one set by hand.
+TEST(Face, EachFaceAnswersItsFirstElementWhicheverAsksFirst) {
+  ZanTotalModel m;
+  Face a(&m), b(&m), c(&m);
+  Wall* bFirst = b.NewWall();
+  Floor* aFirst = a.NewFloor();
+  Floor* bSecond = b.NewFloor();
+  a.NewWall();
+  c.NewWall();
+  Ceiling* cByHand = c.NewCeiling();
+  c.RepresentsEnclElem(cByHand);
+  EXPECT_EQ(a.RepresentsEnclElem(), aFirst);
+  EXPECT_EQ(c.RepresentsEnclElem(), cByHand);
+  EXPECT_EQ(b.RepresentsEnclElem(), bFirst);
+  bFirst->represented_by = nullptr;  // no longer b's: the next one is
+  EXPECT_EQ(b.RepresentsEnclElem(), bSecond);
+  for (STEPheader* h = m.Inst(); h; h = h->NextHead())
+    if (auto* e = dynamic_cast<EnclosingElement*>(h)) e->represented_by = nullptr;
+}
+
 TEST(Face, MoveShiftsItsCornersOnce) {
   ZanTotalModel m;
   fixtures::RoomParts r = fixtures::MakeBoxRoom(&m).rooms[0];
