@@ -611,43 +611,61 @@ double SimFace::dqtot(int k) {
   return K[0] * (Tenv(0) - tx[0].T()) + qImp[0];
 }
 
+namespace {
+
+// Only this side's conductance and row end move; the other side's hold their last value.
+void SurfaceRowEnd(SimFace& f, int k) {
+  const int N = f.nodeCount;
+  double* K = f.K;
+  if (k == 0) {
+    K[0] = f.rsRecip[0].invR;
+    f.diag[0] = f.C[0] + K[0] + K[1];
+  } else {
+    K[N] = f.rsRecip[1].invR;
+    f.diag[N - 1] = f.C[N - 1] + K[N - 1] + K[N];
+  }
+}
+
+}  // namespace
+
 bool SimFace::ChangeRsurf(int k, double h, bool /*flag*/) {
   if (k < 0 || k > 1) return true;
-  const bool usable = h > 0 && std::isfinite(h);
   SurfaceReciprocals& c = rsRecip[k];
-  // The coefficient this side already took (the wind's repeats for the hour): everything
-  // below would be written again as it stands, and the face's arrays stay untouched.
-  if (usable && h == c.h && c.applied) return true;
-  c.applied = false;
-  if (usable && h != c.h) {
-    // One division: the moisture resistance is 1/(6.1e-9 h), and the conductance of
-    // r = 1/h is h itself.
-    c.h = h;
-    c.invH = 1.0 / h;
-    c.zsH = c.invH * (1.0 / 6.1e-9);
+  if (h > 0 && std::isfinite(h)) {
+    if (h == c.h) {
+      // The coefficient this side already took (the wind's repeats for the hour):
+      // everything below would be written again as it stands, and the face's arrays stay
+      // untouched.
+      if (c.applied) return true;
+    } else {
+      // One division: the moisture resistance is 1/(6.1e-9 h), and the conductance of
+      // r = 1/h is h itself.
+      c.h = h;
+      c.invH = 1.0 / h;
+      c.zsH = c.invH * (1.0 / 6.1e-9);
+    }
+    if (!finishZ[k]) zs[k] = c.zsH;
+    if (rc[k] <= 0) {
+      rsfCur[k] = rsf[k] = c.invH;
+      c.applied = K && nodeCount >= 2;
+      if (!c.applied) return true;
+      c.r = c.invH;
+      c.invR = h;
+      SurfaceRowEnd(*this, k);
+      return true;
+    }
   }
-  if (!finishZ[k] && usable) zs[k] = c.zsH;
-  const bool fromH = rc[k] <= 0 && usable;
-  double r = fromH ? c.invH : (rc[k] > 0 ? rc[k] : rsf[k]);
+  c.applied = false;
+  const double r = rc[k] > 0 ? rc[k] : rsf[k];
   rsfCur[k] = rsf[k] = r;
   if (!K || nodeCount < 2) return true;
-  const int N = nodeCount;
-  if (fromH) {
-    c.r = r;
-    c.invR = h;
-  } else if (r != c.r) {
+  if (r != c.r) {
     c.r = r;
     c.invR = 1.0 / r;
   }
-  // Only this side's conductance and row end move; the other side's hold its last value.
-  if (k == 0) {
-    K[0] = c.invR;
-    diag[0] = C[0] + K[0] + K[1];
-  } else {
-    K[N] = c.invR;
-    diag[N - 1] = C[N - 1] + K[N - 1] + K[N];
-  }
-  c.applied = usable;
+  SurfaceRowEnd(*this, k);
+  // A usable coefficient is in force, though the finish's fixed resistance rules.
+  c.applied = h > 0 && std::isfinite(h);
   return true;
 }
 

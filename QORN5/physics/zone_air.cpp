@@ -346,14 +346,10 @@ void SimZone::SolveBalance(double stepsPerHour, bool update, bool commit, bool m
   double Gf = summed ? surfaceG : kept ? keptFaceG : 0.0;
   double Hf = summed ? surfaceH : kept ? keptFaceH : 0.0;
   const bool keepable = !moistFaces && !stratified && sidesPlain;
-  double g = G;  // a local sum: the faces' stores below could otherwise alias it
-  for (const SideEntry& se : sideTable) {
-    SimFace* f = se.face;
-    const int k = se.k;
-    if (keptFaces) {
-      // (Only the committed pass meets a filtering side here.)
-      if (se.filtration && se.area > 0) f->filtFlow = f->Filtration() / se.area;
-    } else {
+  if (!keptFaces) {
+    for (const SideEntry& se : sideTable) {
+      SimFace* f = se.face;
+      const int k = se.k;
       const double A = se.area;
       const double Rs = f->rsf[k] > 0 ? f->rsf[k] : 0.13;
       const double Z = A / Rs;
@@ -374,8 +370,28 @@ void SimZone::SolveBalance(double stepsPerHour, bool update, bool commit, bool m
       // A side on the air's own temperature or with filtration is worked out every pass.
       if (se.filtration && A > 0) f->filtFlow = f->Filtration() / A;
     }
-    Kappa* other = se.other;
-    if (other && other != &air) {
+  } else if (!sidesPlain) {
+    // (Only the committed pass meets a filtering side here.)
+    for (const SideEntry& se : sideTable)
+      if (se.filtration && se.area > 0) se.face->filtFlow = se.face->Filtration() / se.area;
+  }
+  // Thermal bridges and windows towards the air behind each side. In mixed air each side's
+  // conductance (the windows' U moves with their shutters, at the half hour only) is taken
+  // by the trial pass and held for the committed pass of the same step.
+  const bool mixedAir = air.kappa >= kStratified;
+  double g = G;  // a local sum: the faces' stores below could otherwise alias it
+  if (mixedAir && commit && bridgesOfStep) {
+    for (const SideEntry& se : sideTable) {
+      const Kappa* other = se.other;
+      if (other && other != &air) {
+        g += se.bridgeG;
+        heat += se.bridgeG * other->air.T();
+      }
+    }
+  } else {
+    for (SideEntry& se : sideTable) {
+      const Kappa* other = se.other;
+      if (!other || other == &air) continue;
       const double Tother = other->air.T();
       double Gb = se.tbCond;
       double Gw = 0;
@@ -383,16 +399,18 @@ void SimZone::SolveBalance(double stepsPerHour, bool update, bool commit, bool m
         const SimWindoor* w = windows[i];
         Gb += w->tbLoss;
         const double UA = w->U * w->area;
-        if (air.kappa < kStratified) {
+        if (!mixedAir) {
           g += UA;
-          heat += UA * other->At(w->relHeight[1 - k]);
+          heat += UA * other->At(w->relHeight[1 - se.k]);
         } else {
           Gw += UA;
         }
       }
+      se.bridgeG = Gb + Gw;
       g += Gb + Gw;
       heat += (Gb + Gw) * Tother;
     }
+    bridgesOfStep = mixedAir && !commit && building && building->trialAfterCommit && !NatVentLoaded();
   }
   G = g + Gf;
   heat += Hf;
@@ -400,6 +418,7 @@ void SimZone::SolveBalance(double stepsPerHour, bool update, bool commit, bool m
     keptFaceG = Gf;
     keptFaceH = Hf;
     faceSumsKept = keepable;
+    bridgesOfStep = false;
   }
 
   // 8. first solve
@@ -497,20 +516,21 @@ void SimZone::SolveBalance(double stepsPerHour, bool update, bool commit, bool m
       const double A = se.area;
       const double Rs = se.Rs;  // as MeanRadiant left it in this pass
       const double Ts = se.ts ? se.ts->T() : Ttop;
-      const double Tl = air.kappa < kStratified ? air.At(f->relHeight[k]) : Ttop;
+      const double Tl = mixedAir ? Ttop : air.At(f->relHeight[k]);
       const double flux = (Ts - Tl) / Rs;
       convGap += A * (f->qSurf[k] + flux);
       transmis += A * (flux - f->qImp[k]);
       Kappa* other = se.other;
-      if (other && other != &air) {
+      if (other && other != &air && mixedAir) {
+        transmis += se.bridgeG * (other->air.T() - Ttop);  // as the walk of this pass took it
+      } else if (other && other != &air) {
         const double Tother = other->air.T();
         double Gb = se.tbCond;
         for (int i = se.firstWindow; i < se.endWindow; ++i) {
           const SimWindoor* w = windows[i];
           Gb += w->tbLoss;
           const double UA = w->U * w->area;
-          const double Tw = air.kappa < kStratified ? other->At(w->relHeight[1 - k]) : Tother;
-          transmis += UA * (Tw - Ttop);
+          transmis += UA * (other->At(w->relHeight[1 - k]) - Ttop);
         }
         transmis += Gb * (Tother - Ttop);
       }

@@ -323,6 +323,7 @@ class QORN5_API SimZone : public SimObject {
     unsigned char otherFlux = 0;
     SimFaceSide::ConvectionShape shape;
     double Rs = 0.13;  // surface resistance of the committed pass
+    double bridgeG = 0;  // thermal bridges and windows towards the air behind, W/K
   };
   std::vector<SideEntry> sideTable;
   std::vector<SimWindoor*> sideWindows;
@@ -335,6 +336,7 @@ class QORN5_API SimZone : public SimObject {
   // The same sums of a mixed zone taken by MeanRadiant in the committed pass, right after
   // the surfaces' coefficients.
   double surfaceG = 0, surfaceH = 0;
+  bool bridgesOfStep = false;  // the sides' bridgeG of this step's trial pass hold
   void GatherSides();
   // Every temperature the sides' long-wave rows read, and their fourth powers of the step.
   std::vector<double*> lwTemps;
