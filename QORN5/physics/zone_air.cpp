@@ -225,7 +225,9 @@ void SimZone::GatherSides() {
     e.area = f->Area();
     e.tbCond = f->tbCond;
     e.ts = f->ts[k];
-    e.other = f->air[1 - k];
+    e.other = f->air[1 - k] != &air ? f->air[1 - k] : nullptr;
+    e.ownAir = f->air[k] == &air;
+    e.windH = std::numeric_limits<double>::quiet_NaN();
     e.filtration = f->filtCoef != 0;
     e.windOther = f->outdoor;
     e.otherFlux = f->doubleSided ? 1 : !side->partner && f->air[1 - k] ? 2 : 0;
@@ -382,8 +384,7 @@ void SimZone::SolveBalance(double stepsPerHour, bool update, bool commit, bool m
   double g = G;  // a local sum: the faces' stores below could otherwise alias it
   if (mixedAir && commit && bridgesOfStep) {
     for (const SideEntry& se : sideTable) {
-      const Kappa* other = se.other;
-      if (other && other != &air) {
+      if (const Kappa* other = se.other) {
         g += se.bridgeG;
         heat += se.bridgeG * other->air.T();
       }
@@ -391,7 +392,7 @@ void SimZone::SolveBalance(double stepsPerHour, bool update, bool commit, bool m
   } else {
     for (SideEntry& se : sideTable) {
       const Kappa* other = se.other;
-      if (!other || other == &air) continue;
+      if (!other) continue;
       const double Tother = other->air.T();
       double Gb = se.tbCond;
       double Gw = 0;
@@ -515,15 +516,15 @@ void SimZone::SolveBalance(double stepsPerHour, bool update, bool commit, bool m
       const int k = se.k;
       const double A = se.area;
       const double Rs = se.Rs;  // as MeanRadiant left it in this pass
-      const double Ts = se.ts ? se.ts->T() : Ttop;
+      const double Ts = se.ts ? se.Ts : Ttop;  // the surfaces have not moved in this pass
       const double Tl = mixedAir ? Ttop : air.At(f->relHeight[k]);
       const double flux = (Ts - Tl) / Rs;
       convGap += A * (f->qSurf[k] + flux);
       transmis += A * (flux - f->qImp[k]);
       Kappa* other = se.other;
-      if (other && other != &air && mixedAir) {
+      if (other && mixedAir) {
         transmis += se.bridgeG * (other->air.T() - Ttop);  // as the walk of this pass took it
-      } else if (other && other != &air) {
+      } else if (other) {
         const double Tother = other->air.T();
         double Gb = se.tbCond;
         for (int i = se.firstWindow; i < se.endWindow; ++i) {
@@ -629,8 +630,8 @@ void SimZone::MeanRadiant(bool update) {
     const int k = se.k;
     const double Ts = se.ts ? se.ts->T() : Ttop;
     if (refresh) {
-      if (windSides && se.windOther && hw != se.side->windH) {
-        se.side->windH = hw;
+      if (windSides && se.windOther && hw != se.windH) {
+        se.windH = hw;
         f->ChangeRsurf(1 - k, hw, true);
       }
       // A vanishing difference would give no coefficient at all (an open circuit).
@@ -643,6 +644,7 @@ void SimZone::MeanRadiant(bool update) {
     // The balance's surface terms of this pass (a mixed zone's; the constructions have not
     // stepped since the surfaces were last solved).
     const double A = se.area;
+    se.Ts = Ts;
     se.Rs = f->rsf[k] > 0 ? f->rsf[k] : 0.13;
     const double Z = A / se.Rs;
     Gf += Z;
@@ -651,11 +653,10 @@ void SimZone::MeanRadiant(bool update) {
       sumA += A;
       sumAT += A * Ts;
     }
-    const bool ownAir = f->air[k] == &air;
     for (int i = se.firstWindow; i < se.endWindow; ++i) {
       SimWindoor* w = sideWindows[i];
       SimWindoor::DewCache& c = w->dew[k];
-      if (ownAir && (c.pv != pv || c.cold != cold)) {
+      if (se.ownAir && (c.pv != pv || c.cold != cold)) {
         if (!dewTaken) {
           dew = {pv, air.air.DP(), cold};
           dewTaken = true;

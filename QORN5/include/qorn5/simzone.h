@@ -315,9 +315,12 @@ class QORN5_API SimZone : public SimObject {
     int firstWindow, endWindow;
     double area = 0, tbCond = 0;
     TX* ts = nullptr;         // the face's surface node on this side
-    Kappa* other = nullptr;   // the air behind the face
+    Kappa* other = nullptr;   // the air behind the face (none: the zone's own air)
     bool filtration = false;
+    bool ownAir = false;      // the face's air on this side is the zone's
     bool windOther = false;   // outer face: the wind's coefficient is on its other side
+    double windH = 0;         // the wind's coefficient last passed on
+    double Ts = 0;            // surface temperature of the committed pass
     // The other side's convective flux of the bookkeeping: none, this side's (a double-sided
     // face) or its own (air behind, no zone side of its own).
     unsigned char otherFlux = 0;
