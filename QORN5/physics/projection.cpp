@@ -153,7 +153,23 @@ std::vector<Point2> ClipHalfPlane(const std::vector<Point2>& pts, double a, doub
 bool ProjectPolygonOntoFaces(const std::vector<Vector>& P, const std::vector<TargetFace>& targets,
                              const Vector& s, std::vector<std::vector<std::vector<Vector>>>& out,
                              double eps, double minArea) {
-  out.assign(targets.size(), {});
+  // The point lists of the last call are kept for their storage: the sun patches call this
+  // for every sunlit polygon, with the same few targets.
+  thread_local std::vector<std::vector<Vector>> spare;
+  for (auto& list : out) {
+    for (auto& piece : list) spare.push_back(std::move(piece));
+    list.clear();
+  }
+  out.resize(targets.size());
+  auto put = [](std::vector<std::vector<Vector>>& list, const std::vector<Vector>& pts) {
+    if (spare.empty()) {
+      list.push_back(pts);
+      return;
+    }
+    list.push_back(std::move(spare.back()));
+    spare.pop_back();
+    list.back().assign(pts.begin(), pts.end());
+  };
   PolygonFrameData fr;
   const bool framed = PolygonFrame(P, fr);
   const double l = framed ? Dot(fr.n, s) : 0.0;
@@ -164,8 +180,8 @@ bool ProjectPolygonOntoFaces(const std::vector<Vector>& P, const std::vector<Tar
   cand.clear();
   for (std::size_t k = 0; k < targets.size(); ++k) {
     const int c = ClipByPlane(P, targets[k].facePlane, s, tmp, eps);
-    if (c == 1) out[k].push_back(P);
-    if (c == 2) out[k].push_back(tmp);
+    if (c == 1) put(out[k], P);
+    if (c == 2) put(out[k], tmp);
     const double pn = Dot(Vector(targets[k].patchPlane[0], targets[k].patchPlane[1], targets[k].patchPlane[2]), s);
     if (framed && std::fabs(l) >= 1e-9 && targets[k].outline.size() > 2 && std::fabs(pn) >= 1e-9)
       cand.push_back(static_cast<int>(k));

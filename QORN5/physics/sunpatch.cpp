@@ -266,16 +266,16 @@ void CastShadows(SimBuilding& b, XFaceSide& F) {
     const double sx = (s.x * m[0] + s.y * m[4] + s.z * m[8]) / a;
     const double sy = (s.x * m[1] + s.y * m[5] + s.z * m[9]) / a;
     const double wx = reach[0] * (1 + 1e-9), wy = reach[1] * (1 + 1e-9);
+    // The outline's box narrowed by the tolerance the boxes must clear.
+    const double tx0 = target.xmin + kEps, tx1 = target.xmax - kEps;
+    const double ty0 = target.ymin + kEps, ty1 = target.ymax - kEps;
     for (const XFaceSide::Caster& c : F.casters) {
       if (-(c.nx * s.x + c.ny * s.y + c.nz * s.z) < kEps) continue;
       // A box that wide around the centre's image apart from the outline holds the
       // projection apart too.
       const double x = c.x - c.plane * sx, y = c.y - c.plane * sy;
       const double rx = c.radius * wx + 1e-9, ry = c.radius * wy + 1e-9;
-      XRect2D box;
-      box.Widen(x - rx, y - ry);
-      box.Widen(x + rx, y + ry);
-      if (box.Apart(target, kEps)) continue;
+      if (x - rx > tx1 || tx0 > x + rx || y - ry > ty1 || ty0 > y + ry) continue;
       CastFace(F, *c.side, c.side->corners);
     }
   }
@@ -556,7 +556,6 @@ void XRoom::CastIntoRoom(const std::vector<Vector>& polygon, XFaceSide* from, XH
   if (n == 0) return;
   targets.resize(n);
   for (size_t i = 0; i < n; ++i) targets[i] = SurfaceTarget(*sidesOut[i]);
-  g_work.out.clear();
   // The answer only says whether nearer surfaces hid parts of farther ones; the parts are
   // in the output either way.
   ProjectPolygonOntoFaces(polygon, targets, g_sun.s, g_work.out, kEps, kMinPatch);
