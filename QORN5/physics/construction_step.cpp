@@ -487,24 +487,30 @@ FaceStepWeather FaceStepWeather::Now() {
   return s;
 }
 
+namespace {
+
 // The moisture nodes' reference temperatures and the outer side's wind and sky coefficients
 // before a step; true when the step takes the sky terms (at w.tsky).
-bool SimFace::StepBegin(const FaceStepWeather& w) {
+inline bool Begin(SimFace& f, const FaceStepWeather& w) {
   if (w.moisture) {
-    const int n = std::min(nodeCount, static_cast<int>(moist.state.size()));
-    for (int i = 0; i < n; ++i) moist.state[i].Tm = tx[i].T();
-    taPrev[0] = air[0]->air.T();
-    taPrev[1] = air[1]->air.T();
+    const int n = std::min(f.nodeCount, static_cast<int>(f.moist.state.size()));
+    for (int i = 0; i < n; ++i) f.moist.state[i].Tm = f.tx[i].T();
+    f.taPrev[0] = f.air[0]->air.T();
+    f.taPrev[1] = f.air[1]->air.T();
   }
-  if (pcm || !(w.longwaveSky && outdoor)) return false;
+  if (f.pcm || !(w.longwaveSky && f.outdoor)) return false;
   // The sky and ground terms carry the outer side's long-wave exchange, so its own
   // coefficient is the convective one of the wind, whatever the zone's options.
-  if (w.solar && std::fabs(rsfCur[1] * w.hWind - 1.0) > 1e-12) ChangeRsurf(1, w.hWind, true);
+  if (w.solar && std::fabs(f.rsfCur[1] * w.hWind - 1.0) > 1e-12) f.ChangeRsurf(1, w.hWind, true);
   // Sky coefficients from the current temperatures: faces that no zone distributes to
   // (ground or prescribed room inside) would otherwise keep the values cleared at night.
-  SkyCoefficients(*this, w.tskyK, w.toK);
+  SkyCoefficients(f, w.tskyK, w.toK);
   return true;
 }
+
+}  // namespace
+
+bool SimFace::StepBegin(const FaceStepWeather& w) { return Begin(*this, w); }
 
 bool SimFace::StepBegin(double& tsky) {
   const FaceStepWeather w = FaceStepWeather::Now();
@@ -539,8 +545,8 @@ bool SimFace::Pairable() const {
 void SimFace::TmpDistPair(SimFace& f, SimFace& g, double dt) { TmpDistPair(f, g, dt, FaceStepWeather::Now()); }
 
 void SimFace::TmpDistPair(SimFace& f, SimFace& g, double /*dt*/, const FaceStepWeather& w) {
-  const bool skyF = f.StepBegin(w);
-  const bool skyG = g.StepBegin(w);
+  const bool skyF = Begin(f, w);
+  const bool skyG = Begin(g, w);
   // The factors first: a refactor works in w1, which then holds the second face's answer
   // (the work arrays are shared, so the second face's rows live in w3 and w1).
   const auto facF = InteriorFactors(f);

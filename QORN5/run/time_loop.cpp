@@ -273,6 +273,9 @@ void SimBuilding::SubStep(int halfHour) {
     pairedFaces.clear();
     singleFaces.clear();
     for (SimFace* f : faceVec) (f->Pairable() && f->filtCoef == 0 ? pairedFaces : singleFaces).push_back(f);
+    // Partners of one length run their chains side by side to the end.
+    std::stable_sort(pairedFaces.begin(), pairedFaces.end(),
+                     [](const SimFace* a, const SimFace* b) { return a->nodeCount < b->nodeCount; });
     if (pairedFaces.size() % 2) {
       singleFaces.push_back(pairedFaces.back());
       pairedFaces.pop_back();
