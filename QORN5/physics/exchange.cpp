@@ -332,17 +332,28 @@ bool SolveShortWaveExchange(const std::vector<const ExchangeSystem*>& systems,
   out.linkTotals.assign(links.size(), 0.0);
   out.passes = 0;
   out.residual = 0;
-  for (std::size_t z = 0; z < Z; ++z) out.zones[z].Resize(systems[z] ? systems[z]->Size() : 0);
-  if (Z == 0 || sources.size() < Z) return false;
-  for (std::size_t z = 0; z < Z; ++z)
-    if (!systems[z] || static_cast<int>(sources[z].size()) < systems[z]->Size()) return false;
+  bool valid = Z > 0 && sources.size() >= Z;
+  for (std::size_t z = 0; valid && z < Z; ++z)
+    valid = systems[z] && static_cast<int>(sources[z].size()) >= systems[z]->Size();
   for (const auto& L : links) {
-    if (L.sourceZone < 0 || L.targetZone < 0 || static_cast<std::size_t>(L.sourceZone) >= Z ||
-        static_cast<std::size_t>(L.targetZone) >= Z || L.sourceSurface < 0 ||
-        L.targetSurface < 0 || L.sourceSurface >= systems[L.sourceZone]->Size() ||
-        L.targetSurface >= systems[L.targetZone]->Size())
-      return false;
+    if (!valid) break;
+    valid = !(L.sourceZone < 0 || L.targetZone < 0 || static_cast<std::size_t>(L.sourceZone) >= Z ||
+              static_cast<std::size_t>(L.targetZone) >= Z || L.sourceSurface < 0 ||
+              L.targetSurface < 0 || L.sourceSurface >= systems[L.sourceZone]->Size() ||
+              L.targetSurface >= systems[L.targetZone]->Size());
   }
+  auto diffuseOf = [&](std::size_t z, int n) {
+    return z < diffuse.size() && static_cast<int>(diffuse[z].size()) >= n ? diffuse[z].data() : nullptr;
+  };
+  // Without links each zone's one pass is its whole result (nothing passes between zones).
+  if (valid && links.empty()) {
+    for (std::size_t z = 0; z < Z; ++z)
+      systems[z]->Distribute(sources[z].data(), diffuseOf(z, systems[z]->Size()), nullptr, out.zones[z]);
+    out.passes = 1;
+    return true;
+  }
+  for (std::size_t z = 0; z < Z; ++z) out.zones[z].Resize(systems[z] ? systems[z]->Size() : 0);
+  if (!valid) return false;
 
   ExchangeSolution::Work& work = out.work;
   std::vector<std::vector<double>>& input = work.input;
@@ -355,6 +366,11 @@ bool SolveShortWaveExchange(const std::vector<const ExchangeSystem*>& systems,
     if (z < diffuse.size())
       for (int i = 0; i < n && i < static_cast<int>(diffuse[z].size()); ++i)
         total += std::fabs(diffuse[z][i]);
+  }
+  // Nothing to distribute (the sun is down): every result stays the zero it was given.
+  if (total == 0) {
+    out.passes = 1;
+    return true;
   }
   const double threshold = tolerance * total;
 
@@ -375,9 +391,7 @@ bool SolveShortWaveExchange(const std::vector<const ExchangeSystem*>& systems,
   for (;;) {
     for (std::size_t z = 0; z < Z; ++z) {
       const int n = systems[z]->Size();
-      const double* d = nullptr;
-      if (out.passes == 0 && z < diffuse.size() && static_cast<int>(diffuse[z].size()) >= n)
-        d = diffuse[z].data();
+      const double* d = out.passes == 0 ? diffuseOf(z, n) : nullptr;
       systems[z]->Distribute(input[z].data(), d, flags[z].data(), pass[z]);
       AddResult(out.zones[z], pass[z]);
       for (double& v : input[z]) v = 0;

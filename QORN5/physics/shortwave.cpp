@@ -197,17 +197,22 @@ void SimZone::AddStepTotals() {
   solarPeriod[6] += transmitted;
 
   // A class without power takes nothing: a sum of power stays what it is when zero is added.
-  for (int t = 0; t < 8; ++t)
-    qPow[t] += static_cast<float>(2.0 * generalLight.tariff[t] + taskLighting.tariff[t]);
-  MeterAdd(equipment);
-  MeterAdd(fixedHeating);
+  // Each class's sum is held while the lighting, the equipment and the fixed heating are added
+  // to it one after the other.
+  for (int t = 0; t < 8; ++t) {
+    float q = qPow[t];
+    q += static_cast<float>(2.0 * generalLight.tariff[t] + taskLighting.tariff[t]);
+    q += static_cast<float>(std::fabs(equipment.tariff[t]));
+    q += static_cast<float>(std::fabs(fixedHeating.tariff[t]));
+    qPow[t] = q;
+  }
 
   radiantStep = generalLight.total + loadRadGains;
   radGains = radiantStep;
   convGains = generalLight.total + convSolar + loadConvGains + solarAirOpenings + solarAirNeighbours;
 }
 
-void SimZone::PlanRadiation(bool latent) {
+void SimZone::PlanRadiation(bool latent, bool longwave) {
   if (!sideTableReady) GatherSides();
   radPlan.clear();
   radSkyFaces.clear();
@@ -215,10 +220,12 @@ void SimZone::PlanRadiation(bool latent) {
     const SimFaceSide* s = se.side;
     SimFace* f = se.face;
     const int out = s->area > 0.1 ? s->lwPlanRow : -1;
-    radPlan.push_back(RadSide{f, se.k, out, s->windoor ? 1 : 0, f->doubleSided, s->area});
+    const double* lw = longwave && out >= 0 && out < lwRows ? &lwPower[out] : &radNoPower;
+    radPlan.push_back(RadSide{f, lw, s->area, se.k, s->windoor ? 1 : 0, f->doubleSided});
     if (f->outdoor && !SkyInStep(*f, latent)) radSkyFaces.push_back(f);
   }
   radPlanLatent = latent;
+  radPlanLongwave = longwave;
   radLight = std::nan("");  // stored at the next step
   radPlanReady = true;
 }
@@ -236,17 +243,17 @@ void SimZone::DistributeRadiation(int /*halfHour*/, bool longwave, bool /*sunPat
 
   const RunOptions& opt = Options();
   const bool latent = opt.moisture && opt.latentHeat;
-  if (!radPlanReady || radPlanLatent != latent || radPlan.size() != sideTable.size()) {
+  if (!radPlanReady || radPlanLatent != latent || radPlanLongwave != longwave ||
+      radPlan.size() != sideTable.size()) {
     if (longwave && !lwIndexed) IndexLongWaveTemperatures();
-    PlanRadiation(latent);
+    PlanRadiation(latent, longwave);
   }
+  // The outputs of the zone's product (each larger side's row, read through the plan, and the
+  // spread rows' sum).
   double T = 0;
-  // The outputs of the zone's product: each larger side's row and the spread rows' sum.
-  const double* P = nullptr;
-  if (longwave && lwIndexed) {
+  if (longwave) {
     LongWaveProduct();
-    P = lwPower.data();
-    if (lwSpreadOut >= 0) T = P[lwSpreadOut];
+    if (lwSpreadOut >= 0) T = lwPower[lwSpreadOut];
   }
 
   const double a = invSideArea;
@@ -264,7 +271,7 @@ void SimZone::DistributeRadiation(int /*halfHour*/, bool longwave, bool /*sunPat
     SimFace* f = e.face;
     const int k = e.k;
     const double A = e.area;
-    const double c = P && e.out >= 0 ? P[e.out] : 0.0;
+    const double c = *e.lw;
     const double S = i < nAbsorbed ? absorbed[i] : 0.0;
     sideSolar[e.solar] += S;
     f->swAbsorbed[k] += S;
@@ -305,21 +312,18 @@ void SimZone::DistributeRadiation(int /*halfHour*/, bool longwave, bool /*sunPat
   sums->qLighting -= Roff;
   sums->qHeating += Fl + radHeating.total;
   sums->qCooling += radCooling.total - evap;
-  MeterSub(lightOff);
-  MeterAdd(radHeating);
-  MeterAdd(radFloor);
-  MeterAdd(radCooling);
+  // The light switched off is taken off, the radiant heating, floor and cooling added, each
+  // class's sum held through the four.
+  for (int t = 0; t < 8; ++t) {
+    float q = qPow[t];
+    q -= static_cast<float>(lightOff.tariff[t]);
+    q += static_cast<float>(std::fabs(radHeating.tariff[t]));
+    q += static_cast<float>(std::fabs(radFloor.tariff[t]));
+    q += static_cast<float>(std::fabs(radCooling.tariff[t]));
+    qPow[t] = q;
+  }
   lightOff.Clear();
   radHeating.Clear();
   radFloor.Clear();
   radCooling.Clear();
-}
-
-// Every class at once: adding or taking away zero leaves a class's sum as it is.
-void SimZone::MeterAdd(const TariffRecord& r) {
-  for (int t = 0; t < 8; ++t) qPow[t] += static_cast<float>(std::fabs(r.tariff[t]));
-}
-
-void SimZone::MeterSub(const TariffRecord& r) {
-  for (int t = 0; t < 8; ++t) qPow[t] -= static_cast<float>(r.tariff[t]);
 }

@@ -158,8 +158,6 @@ class QORN5_API SimZone : public SimObject {
   void StoreShortWave(const ExchangeResult& result, double received);
   void AddStepTotals();
   void DistributeRadiation(int halfHour, bool longwave, bool sunPatches);
-  void MeterAdd(const TariffRecord& record);
-  void MeterSub(const TariffRecord& record);
 
   // systems set-up
   bool SetupSystems(SimBuilding* building);
@@ -357,22 +355,23 @@ class QORN5_API SimZone : public SimObject {
   std::vector<double> lwPower;
   void LongWaveProduct();
   // The distribution's walk of the sides (built at its first step, in the order of the
-  // sides): the face and its side towards the zone, the product's output, the share of
-  // window data, whether the face has both sides here; and the outer faces whose sky terms
-  // it takes.
+  // sides): the face, its long-wave output (radNoPower: none), area, side towards the zone,
+  // share of window data and whether the face has both sides here; and the outer faces
+  // whose sky terms it takes.
   struct RadSide {
     SimFace* face;
+    const double* lw;
+    double area;
     int k;
-    int out;
     int solar;
     bool both;
-    double area;
   };
   std::vector<RadSide> radPlan;
   std::vector<SimFace*> radSkyFaces;
-  bool radPlanReady = false, radPlanLatent = false;
+  bool radPlanReady = false, radPlanLatent = false, radPlanLongwave = false;
+  double radNoPower = 0;
   double radLight = 0;  // lighting flux last stored on the sides
-  void PlanRadiation(bool latent);
+  void PlanRadiation(bool latent, bool longwave);
   double absorbedSolar[2] = {0, 0};  // short-wave absorbed by sides; [1] sides with window data
   double solarPeriod[7] = {};  // lost, openings net, openings, neighbours, transmitted, convective, zone
   int solarSteps = 0;
