@@ -686,7 +686,11 @@ double SimFace::Filtration() {
 
 double SimFace::CondRisc(int k) {
   if (k < 0 || k > 1 || !ts[k] || !air[k]) return 0;
-  double r = 1.0 - (ts[k]->T() - air[k]->air.DP()) / 5.0;
+  return CondRisc(k, air[k]->air.DP());
+}
+
+double SimFace::CondRisc(int k, double dewPoint) const {
+  double r = 1.0 - (ts[k]->T() - dewPoint) / 5.0;
   return std::clamp(r, 0.0, 1.0);
 }
 

@@ -471,6 +471,7 @@ void LogFile::PlanReads(SimBuilding& b) {
   keptDoubles_.clear();
   keptFloats_.clear();
   others_.clear();
+  risks_.clear();
   const int n = std::min(entries_, static_cast<int>(sources.size()));
   for (int p = 0; p < n; ++p) {
     const ParamSource& s = sources[static_cast<std::size_t>(p)];
@@ -479,6 +480,8 @@ void LogFile::PlanReads(SimBuilding& b) {
       keptDoubles_.push_back({static_cast<const double*>(s.from), offset});
     else if (s.kind == ParamSource::kFloat)
       keptFloats_.push_back({static_cast<const float*>(s.from), offset});
+    else if (s.kind == ParamSource::kCondensation)
+      risks_.push_back({static_cast<SimFace*>(s.object), s.index, offset});
     else
       others_.push_back({s, offset});
   }
@@ -497,6 +500,24 @@ void LogFile::Save(SimBuilding* b, int hour) {
   for (const Other& o : others_) {
     const float v = o.source.Value();
     std::memcpy(rec + o.offset, &v, 4);
+  }
+  // The faces of a zone share its air and the outer faces the outdoor air: each air's dew
+  // point (a logarithm) is worked out once for the run of faces that share it.
+  const TX* dewOf[2] = {nullptr, nullptr};
+  double dew[2] = {0, 0};
+  for (const Risk& r : risks_) {
+    SimFace& f = *r.face;
+    const int k = r.side;
+    float v = 0;
+    if (k >= 0 && k <= 1 && f.ts[k] && f.air[k]) {
+      const TX& a = f.air[k]->air;
+      if (dewOf[k] != &a) {
+        dewOf[k] = &a;
+        dew[k] = a.DP();
+      }
+      v = static_cast<float>(f.CondRisc(k, dew[k]));
+    }
+    std::memcpy(rec + r.offset, &v, 4);
   }
 }
 

@@ -469,8 +469,6 @@ float FaceWorkedOut(void* object, int i) {
     case 10: v = HumidityRatio(s1.Pv(), s1.Pb()); break;
     case 11: v = f.sourceHeat * 0.001; break;
     case 12: v = src.sourceTemp ? *src.sourceTemp : 0.0; break;
-    case 15: v = f.CondRisc(0); break;
-    case 16: v = f.CondRisc(1); break;
     case 18: v = f.filtFlow * f.area * 3600.0; break;
     case 19: v = src.sourceTemp ? *src.sourceTemp : 0.0; break;
     case 20: v = src.sourceTemp ? *src.sourceTemp : 0.0; break;
@@ -506,6 +504,13 @@ ParamSource FaceParamSource(SimFace& f, int i) {
     case 13: return Kept(f.rsfCur[0]);
     case 14: return Kept(f.rsfCur[1]);
     case 17: return Kept(f.cavitySpeed);
+    case 15:
+    case 16: {
+      ParamSource s = Worked([](void* face, int side) { return static_cast<float>(static_cast<SimFace*>(face)->CondRisc(side)); },
+                             &f, i - 15);
+      s.kind = ParamSource::kCondensation;
+      return s;
+    }
     case 22: return scaled(f.residual);
     case 23: return scaled(f.swAbsorbed[0]);
     case 24: return scaled(f.swAbsorbed[1]);

@@ -18,6 +18,7 @@
 #include "qorn5/params.h"
 
 class SimBuilding;
+class SimFace;
 
 static_assert(std::endian::native == std::endian::little, "the result files are little-endian");
 
@@ -199,6 +200,12 @@ class QORN5_API LogFile : public BaseLogFile {
   std::vector<Kept<double>> keptDoubles_;
   std::vector<Kept<float>> keptFloats_;
   std::vector<Other> others_;
+  struct Risk {
+    SimFace* face;
+    int side;
+    std::size_t offset;
+  };
+  std::vector<Risk> risks_;
   const SimBuilding* sourcesOf_ = nullptr;
   void PlanReads(SimBuilding& building);
 };

@@ -59,9 +59,11 @@ QORN5_API double PerceivedAirQuality(double t, double x);
 // which sizes the objects' node vectors): a value an object keeps, read as it stands, or a
 // value worked out at the end of the hour by a function of the object.
 struct ParamSource {
-  enum Kind : unsigned char { kDouble, kFloat, kScaled, kWorked };
+  // kCondensation: the condensation risk of side `index` of the face `object`, answered by
+  // `work` as a worked-out value; the log works out each air's dew point once for all faces.
+  enum Kind : unsigned char { kDouble, kFloat, kScaled, kWorked, kCondensation };
   Kind kind = kWorked;
-  int index = 0;                // the parameter (kWorked)
+  int index = 0;                // the parameter (kWorked), the side (kCondensation)
   const void* from = nullptr;   // the value
   double scale = 1.0;           // kScaled
   float (*work)(void* object, int index) = nullptr;  // kWorked
@@ -76,7 +78,7 @@ struct ParamSource {
       default: return 0.0;
     }
   }
-  float Value() const { return kind == kWorked ? work(object, index) : static_cast<float>(KeptValue()); }
+  float Value() const { return kind >= kWorked ? work(object, index) : static_cast<float>(KeptValue()); }
 };
 
 // The sources of the parameters of the hourly log; GetParam(i) answers the source's Value().

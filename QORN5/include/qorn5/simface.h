@@ -275,6 +275,8 @@ class QORN5_API SimFace : public SimObject {
   bool ChangeRsurf(int side, double h, bool flag);
   double Filtration();
   double CondRisc(int side);
+  // The same against the dew point of the side's air (ts and air of the side set).
+  double CondRisc(int side, double dewPoint) const;
   void WeekSun(Sun* sun);
   void SunRad(int halfHour, double altitudeLimit);
   double SunRad(OutsideFace& outside, double coveredArea);
