@@ -634,35 +634,26 @@ void SurfaceRowEnd(SimFace& f, int k) {
 
 }  // namespace
 
-bool SimFace::ChangeRsurf(int k, double h, bool /*flag*/) {
+bool SimFace::ChangeRsurfAny(int k, double h, bool /*flag*/) {
   if (k < 0 || k > 1) return true;
   SurfaceReciprocals& c = rsRecip[k];
-  if (h > 0 && std::isfinite(h)) {
-    if (h == c.h) {
-      // The coefficient this side already took (the wind's repeats for the hour):
-      // everything below would be written again as it stands, and the face's arrays stay
-      // untouched.
-      if (c.applied) return true;
-    } else {
-      // One division: the moisture resistance is 1/(6.1e-9 h), and the conductance of
-      // r = 1/h is h itself.
-      c.h = h;
-      c.invH = 1.0 / h;
-      c.zsH = c.invH * (1.0 / 6.1e-9);
-    }
-    if (!finishZ[k]) zs[k] = c.zsH;
-    if (rc[k] <= 0) {
-      rsfCur[k] = rsf[k] = c.invH;
-      c.applied = K && nodeCount >= 2;
-      if (!c.applied) return true;
-      c.r = c.invH;
-      c.invR = h;
-      SurfaceRowEnd(*this, k);
-      return true;
-    }
+  const bool usable = h > 0 && std::isfinite(h);
+  // The coefficient this side already took (the wind's repeats for the hour): everything
+  // below would be written again as it stands, and the face's arrays stay untouched.
+  if (usable && h == c.h && c.applied) return true;
+  if (usable && rc[k] <= 0 && K && nodeCount >= 2) {
+    TakeCoefficient(k, h);
+    return true;
   }
   c.applied = false;
-  const double r = rc[k] > 0 ? rc[k] : rsf[k];
+  if (usable && h != c.h) {
+    // One division: the moisture resistance is 1/(6.1e-9 h).
+    c.h = h;
+    c.invH = 1.0 / h;
+    c.zsH = c.invH * (1.0 / 6.1e-9);
+  }
+  if (usable && !finishZ[k]) zs[k] = c.zsH;
+  const double r = usable && rc[k] <= 0 ? c.invH : rc[k] > 0 ? rc[k] : rsf[k];
   rsfCur[k] = rsf[k] = r;
   if (!K || nodeCount < 2) return true;
   if (r != c.r) {
@@ -670,8 +661,7 @@ bool SimFace::ChangeRsurf(int k, double h, bool /*flag*/) {
     c.invR = 1.0 / r;
   }
   SurfaceRowEnd(*this, k);
-  // A usable coefficient is in force, though the finish's fixed resistance rules.
-  c.applied = h > 0 && std::isfinite(h);
+  c.applied = usable;
   return true;
 }
 

@@ -7,6 +7,7 @@
 // Layout: the per-node arrays of a face live in one block (std::vector sized at set-up);
 // the four elimination arrays are shared by all faces and handed over by SetTmpHelpers, so a
 // step allocates nothing.
+#include <cmath>
 #include <string>
 #include <limits>
 #include <vector>
@@ -272,7 +273,38 @@ class QORN5_API SimFace : public SimObject {
   double StoredHeat() const;
   void LwSky();
   double dqtot(int side);
-  bool ChangeRsurf(int side, double h, bool flag);
+  bool ChangeRsurf(int side, double h, bool flag) {
+    // A new usable coefficient on a side without a fixed finish resistance (the zone's
+    // natural convection, every step) is taken here; every other case in ChangeRsurfAny.
+    if ((side == 0 || side == 1) && h > 0 && h != rsRecip[side].h && rc[side] <= 0 && K &&
+        nodeCount >= 2 && std::isfinite(h)) {
+      TakeCoefficient(side, h);
+      return true;
+    }
+    return ChangeRsurfAny(side, h, flag);
+  }
+  bool ChangeRsurfAny(int side, double h, bool flag);
+  // h in force on the side: its reciprocals, the moisture resistance, the resistance and the
+  // node block's row end (h usable, no fixed finish resistance, nodes set up).
+  void TakeCoefficient(int side, double h) {
+    SurfaceReciprocals& c = rsRecip[side];
+    c.h = h;
+    c.invH = 1.0 / h;
+    c.zsH = c.invH * (1.0 / 6.1e-9);
+    if (!finishZ[side]) zs[side] = c.zsH;
+    rsfCur[side] = rsf[side] = c.invH;
+    c.r = c.invH;
+    c.invR = h;
+    c.applied = true;
+    const int N = nodeCount;
+    if (side == 0) {
+      K[0] = h;
+      diag[0] = C[0] + K[0] + K[1];
+    } else {
+      K[N] = h;
+      diag[N - 1] = C[N - 1] + K[N - 1] + K[N];
+    }
+  }
   double Filtration();
   double CondRisc(int side);
   // The same against the dew point of the side's air (ts and air of the side set).
