@@ -338,6 +338,7 @@ bool SimFace::Setup(double* /*halfResist*/, double* /*subThick*/, int* /*subCoun
   of.sinv = std::sin(of.slope);
   of.cosv = std::cos(of.slope);
   of.groundView = (1.0 - of.cosv) / 2.0;
+  skyFactorsSet = false;
   normal[0] = std::cos(of.orientation) * of.sinv;
   normal[1] = -std::sin(of.orientation) * of.sinv;
   normal[2] = of.cosv;

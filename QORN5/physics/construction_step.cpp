@@ -22,14 +22,21 @@ double SkyTempC() { return SkyTempC(SolarModel()); }
 
 // Long-wave coefficients of the outer surface with sky and ground (sky and outdoor air in
 // kelvin).
+// The factors before the cubes depend on the face alone (its tilt and emissivity and the
+// site's ground, all fixed by the set-up): taken at the first call after it.
 inline void SkyCoefficients(SimFace& f, double tsky, double to) {
+  if (!f.skyFactorsSet) {
+    const double c = f.of.cosv;
+    const double eg = f.epsGround;
+    f.skyFactor = ((1.0 - eg) * (1.0 - c) + c + 1.0) * 0.25 * f.eps1 * kSigma;
+    f.groundFactor = (1.0 - c) * 0.25 * f.eps1 * eg * kSigma;
+    f.skyFactorsSet = true;
+  }
   const double ts = f.tx[f.nodeCount - 1].T() + kKelvin;
-  const double c = f.of.cosv;
-  const double eg = f.epsGround;
   const double s = ts + tsky;
   const double g = ts + to;
-  f.hsky = ((1.0 - eg) * (1.0 - c) + c + 1.0) * 0.25 * f.eps1 * kSigma * s * s * s;
-  f.hgnd = (1.0 - c) * 0.25 * f.eps1 * eg * kSigma * g * g * g;
+  f.hsky = f.skyFactor * s * s * s;
+  f.hgnd = f.groundFactor * g * g * g;
 }
 
 // The residual of a step's balance from the net flow Q into the construction (W/m2).

@@ -404,6 +404,9 @@ class QORN5_API SimFace : public SimObject {
   double eps1 = 0.9;
   double epsGround = 0.9;  // ground emissivity of the site
   double hsky = 0, hgnd = 0;
+  // hsky and hgnd over the cubes of their temperature sums (the set-up clears skyFactorsSet).
+  double skyFactor = 0, groundFactor = 0;
+  bool skyFactorsSet = false;
   CpFactor cp;
   double filtCoef = 0;
   double filtFlow = 0;  // m3/(s m2), positive from side 0 to side 1
