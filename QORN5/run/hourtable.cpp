@@ -426,16 +426,18 @@ void HourTable::WriteDays(std::ostream& out, ParameterList& list, TimeDefinition
     if (!list.Read(day)) continue;
     int month, mday;
     HourMask(td, cal_, day, pass, month, mday);
-    // The date columns are the same for the day's hours: written once, kept in front of the line.
-    line_.clear();
+    // The date columns are the same for the day's hours: written once, put in front of each
+    // line; the day's lines go out in one write.
+    char date[40];
+    char* end = date;
     for (const int v : {cal_.Year(), month, mday}) {
-      AppendInt(line_, v);
-      line_ += '\t';
+      end = std::to_chars(end, date + sizeof date - 1, v).ptr;
+      *end++ = '\t';
     }
-    const std::size_t dateEnd = line_.size();
+    line_.clear();
     for (int h = 0; h < 24; ++h) {
       if (!pass[h]) continue;
-      line_.resize(dateEnd);
+      line_.append(date, end);
       AppendInt(line_, h + 1);
       for (Parameter* p = list.First(); p; p = p->Next()) {
         line_ += '\t';
@@ -445,8 +447,8 @@ void HourTable::WriteDays(std::ostream& out, ParameterList& list, TimeDefinition
         }
       }
       line_ += '\n';
-      out.write(line_.data(), static_cast<std::streamsize>(line_.size()));
     }
+    if (!line_.empty()) out.write(line_.data(), static_cast<std::streamsize>(line_.size()));
   }
 }
 

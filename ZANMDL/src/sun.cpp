@@ -26,6 +26,7 @@ void Sun::Prepare(Location* location) {
   cosLat_ = std::cos(phi);
   sinLat_ = std::sin(phi);
   day_ = -1;
+  DayConstants();
   si_ = sd_ = 0.0;
   lonCorr_ = (longitude_ - 15.0 * timeZone_) * 4.0;
 }
@@ -57,6 +58,12 @@ void Sun::Date(int n, int monthIndex) {
   sunSet_ = 24.0 - m - c;
   day_ = n;
   month_ = monthIndex;
+  DayConstants();
+}
+
+void Sun::DayConstants() {
+  double r = std::cos((day_ - 173) * kPi / 182.5);
+  i0_ = (1.0 - 0.0344 * r) * 1163.0;
 }
 
 double Sun::Declination() const { return std::atan2(sinDecl_, cosDecl_) * 180.0 / kPi; }
@@ -100,10 +107,8 @@ void Sun::PositionAt(double t) {
   if (w > kPi || w < 0.0) az = -az;
   az_ = az;
   if (month_ >= 1 && month_ <= 12 && h > 0.0) {
-    double r = std::cos((day_ - 173) * kPi / 182.5);
-    double i0 = (1.0 - 0.0344 * r) * 1163.0;
-    si_ = i0 * std::exp(-kTurbidity[month_ - 1] * 1.02 / (sinh_ + 0.02));
-    sd_ = (1.37 * i0 - si_) * 0.333 * sinh_;
+    si_ = i0_ * std::exp(-kTurbidity[month_ - 1] * 1.02 / (sinh_ + 0.02));
+    sd_ = (1.37 * i0_ - si_) * 0.333 * sinh_;
   } else {
     si_ = sd_ = 0.0;
   }

@@ -46,6 +46,7 @@ class ZANMDL_API Sun {
 
  private:
   void PositionAt(double hour);  // sets the position fields
+  void DayConstants();           // i0_ of day_
   double latitude_ = 0, longitude_ = 0, timeZone_ = 0;
   double si_ = 0, sd_ = 0;
   double cosLat_ = 0, sinLat_ = 0, lonCorr_ = 0;
@@ -55,6 +56,7 @@ class ZANMDL_API Sun {
   double sunRise_ = 0, sunSet_ = 0;
   double az_ = 0, hs_ = 0;
   double eot_ = 0;
+  double i0_ = 0;  // clear-sky beam outside the atmosphere of day_, W/m2
   int day_ = 0, month_ = 0, year_ = 0;
   Vector ds_;
   // The run asks for the midpoints of the day's half hours (k/2 + 1/4 h) many times a day
