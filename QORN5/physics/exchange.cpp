@@ -244,7 +244,13 @@ void ExchangeSystem::Distribute(const double* direct, const double* diffuse,
   if (n == 0 || G.size() != static_cast<std::size_t>(n) * n) return;
 
   double* u = u_.data();
-  for (int i = 0; i < n; ++i) u[i] = direct ? direct[i] : 0.0;
+  bool any = diffuse != nullptr;
+  for (int i = 0; i < n; ++i) {
+    u[i] = direct ? direct[i] : 0.0;
+    any = any || u[i] != 0;
+  }
+  // Nothing arrives (the sun is down): the cleared results stand.
+  if (!any) return;
   // Diffuse sources: the absorbed share stays, the reflected rest leaves by the surface's row.
   if (diffuse) {
     for (int j = 0; j < n; ++j) {

@@ -221,8 +221,8 @@ LwPair LoadPair(const double* p) {
 }
 
 // 2 x Pairs outputs of the product, the temperatures passing once with the sums held; the
-// first block takes the fourth powers (and keeps them for the next blocks).
-template <int Pairs, bool Take>
+// first block takes the fourth powers (and keeps them when more blocks follow).
+template <int Pairs, bool Take, bool Keep>
 void ProductBlock(double* const* temps, double* fourth, std::size_t m, const double* w,
                   std::size_t stride, double* out) {
   LwPair a[Pairs];
@@ -231,7 +231,7 @@ void ProductBlock(double* const* temps, double* fourth, std::size_t m, const dou
     double v;
     if constexpr (Take) {
       v = Fourth(*temps[j]);
-      fourth[j] = v;
+      if constexpr (Keep) fourth[j] = v;
     } else {
       v = fourth[j];
     }
@@ -252,15 +252,20 @@ void SimZone::LongWaveProduct() {
   const double* const W = lwMatrix.data();
   constexpr std::size_t kWide = 2 * kLwBlock, kNarrow = kLwBlock;
   std::size_t r0 = 0;
-  if (Rp >= kWide) {
-    ProductBlock<4, true>(temps, f, m, W, Rp, out);
-    r0 = kWide;
-  } else if (Rp >= kNarrow) {
-    ProductBlock<2, true>(temps, f, m, W, Rp, out);
-    r0 = kNarrow;
+  if (Rp == kWide) {
+    ProductBlock<4, true, false>(temps, f, m, W, Rp, out);
+    return;
   }
-  for (; r0 + kWide <= Rp; r0 += kWide) ProductBlock<4, false>(temps, f, m, W + r0, Rp, out + r0);
-  for (; r0 < Rp; r0 += kNarrow) ProductBlock<2, false>(temps, f, m, W + r0, Rp, out + r0);
+  if (Rp == kNarrow) {
+    ProductBlock<2, true, false>(temps, f, m, W, Rp, out);
+    return;
+  }
+  if (Rp > kWide) {
+    ProductBlock<4, true, true>(temps, f, m, W, Rp, out);
+    r0 = kWide;
+  }
+  for (; r0 + kWide <= Rp; r0 += kWide) ProductBlock<4, false, false>(temps, f, m, W + r0, Rp, out + r0);
+  for (; r0 < Rp; r0 += kNarrow) ProductBlock<2, false, false>(temps, f, m, W + r0, Rp, out + r0);
 }
 
 std::string ViewFactorCheck::Text() const {
