@@ -532,28 +532,32 @@ void SimFace::MoistDist(double dt) {
   }
 
   // 7. The rows eliminated from both ends towards a middle row: the two sweeps do not wait
-  // for each other, so their chains (a division per row) overlap.
+  // for each other, so their chains overlap. Each row takes one reciprocal of its pivot; the
+  // products of a row's neighbour terms are formed before, so a chain waits on the reciprocal
+  // and one multiply-add per row, and the right-hand sides follow off the chain.
   const int mid = n / 2;
   {
-    double bf = di[0];
-    e[0] = up[0] / bf;
-    y[0] = d[0] / bf;
-    double bb = di[n - 1];
-    e[n - 1] = lo[n - 1] / bb;
-    y[n - 1] = d[n - 1] / bb;
+    double rf = 1.0 / di[0];
+    e[0] = up[0] * rf;
+    y[0] = d[0] * rf;
+    double rb = 1.0 / di[n - 1];
+    e[n - 1] = lo[n - 1] * rb;
+    y[n - 1] = d[n - 1] * rb;
     int k = n - 2;
     for (int j = 1; j < mid; ++j, --k) {
-      bf = di[j] - lo[j] * e[j - 1];
-      e[j] = up[j] / bf;
-      y[j] = (d[j] - lo[j] * y[j - 1]) / bf;
-      bb = di[k] - up[k] * e[k + 1];
-      e[k] = lo[k] / bb;
-      y[k] = (d[k] - up[k] * y[k + 1]) / bb;
+      const double mf = lo[j] * up[j - 1], mb = up[k] * lo[k + 1];
+      rf = 1.0 / (di[j] - mf * rf);
+      e[j] = up[j] * rf;
+      y[j] = (d[j] - lo[j] * y[j - 1]) * rf;
+      rb = 1.0 / (di[k] - mb * rb);
+      e[k] = lo[k] * rb;
+      y[k] = (d[k] - up[k] * y[k + 1]) * rb;
     }
     for (; k > mid; --k) {
-      bb = di[k] - up[k] * e[k + 1];
-      e[k] = lo[k] / bb;
-      y[k] = (d[k] - up[k] * y[k + 1]) / bb;
+      const double mb = up[k] * lo[k + 1];
+      rb = 1.0 / (di[k] - mb * rb);
+      e[k] = lo[k] * rb;
+      y[k] = (d[k] - up[k] * y[k + 1]) * rb;
     }
   }
   const double pm = (d[mid] - lo[mid] * y[mid - 1] - up[mid] * y[mid + 1]) /
