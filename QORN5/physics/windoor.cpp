@@ -428,7 +428,7 @@ void SimWindoor::SunRad(int hour, int half) {
   incidentSum += incident;
 }
 
-void SimWindoor::PaneTemperatures(int i, SimFace* face) {
+void SimWindoor::PaneTemperatures(int i, SimFace* face, bool indices) {
   if (!face) face = host;
   if (!face || i < 0 || i > 1) return;
   const int o = 1 - i;
@@ -449,6 +449,7 @@ void SimWindoor::PaneTemperatures(int i, SimFace* face) {
     if (!internal) Tpane[o] = To - ((To - Ti) * U - (fi * a + fo) * a) * Ro;
     Tpane[i] = Ti - ((Ti - To) * U - (fo * a + fi) * a) * Ri;
   }
+  if (!indices) return;
   // The dew point depends on the vapour pressure and the sign of the temperature only.
   auto dewPoint = [&](int k, const TX& air) {
     DewCache& c = dew[k];

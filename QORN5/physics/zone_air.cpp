@@ -620,7 +620,9 @@ void SimZone::MeanRadiant(bool update) {
   double sumA = 0, sumAT = 0, Gf = 0, Hf = 0;
   if (!sideTableReady) GatherSides();
   // The windows on this zone's air share its dew point: taken once, handed to each window
-  // whose own kept one is of other air.
+  // whose own kept one is of other air. Only the condensation indices need it, and only
+  // the hour's log reads those.
+  const bool indices = !building || building->hourEnd;
   const double pv = air.air.Pv();
   const bool cold = Ttop < 0;
   bool dewTaken = false;
@@ -656,14 +658,14 @@ void SimZone::MeanRadiant(bool update) {
     for (int i = se.firstWindow; i < se.endWindow; ++i) {
       SimWindoor* w = sideWindows[i];
       SimWindoor::DewCache& c = w->dew[k];
-      if (se.ownAir && (c.pv != pv || c.cold != cold)) {
+      if (indices && se.ownAir && (c.pv != pv || c.cold != cold)) {
         if (!dewTaken) {
           dew = {pv, air.air.DP(), cold};
           dewTaken = true;
         }
         c = dew;
       }
-      w->PaneTemperatures(k, f);
+      w->PaneTemperatures(k, f, indices);
       if (w->U == 0) continue;
       sumA += w->area;
       sumAT += w->area * w->Tpane[k];

@@ -432,7 +432,11 @@ void SimBuilding::RunHour(int h, bool run, Qorn5LiveView* view) {
     ZoneSunDistribution(i);
     ShortWaveExchange(sundist);
     SetupSystemsHour(h);
-    for (int s = 0; s < subSteps; ++s) SubStep(k);
+    for (int s = 0; s < subSteps; ++s) {
+      hourEnd = i == 1 && s == subSteps - 1;
+      SubStep(k);
+    }
+    hourEnd = true;
     if (run) {
       AddHalfHourSums();
       plat::PumpMessages();

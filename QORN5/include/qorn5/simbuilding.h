@@ -146,6 +146,9 @@ class QORN5_API SimBuilding {
   bool inPreSolve = false;  // the save-and-restore trial pass
   bool trialAfterCommit = false;  // the trial pass right after the committed one (PreSolve)
   int halfHour = 0;         // of the day (0..47) whose sun the loop works with
+  // The step whose state the hour's log takes (the windows' condensation indices are
+  // worked out for it only); every step outside the hour's loop counts as one.
+  bool hourEnd = true;
   bool preRun = true;       // the stabilising pre-run
   double Tlim[4] = {0, 0, 0, 0};
   bool noShutters = true;

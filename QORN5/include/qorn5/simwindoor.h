@@ -69,7 +69,8 @@ class QORN5_API SimWindoor : public SimObject {
   SolarLightFactor* FindLightFactor(RefPoint* point) const;
   void WeekSun(Sun* sun);
   void SunRad(int hour, int half);
-  void PaneTemperatures(int side, SimFace* host);
+  // indices: the condensation indices too (only the hour's log reads them).
+  void PaneTemperatures(int side, SimFace* host, bool indices = true);
 
   // shutters, shading and blinds
   double ShadingControl(SimZone* zone, SimSystem* system);
