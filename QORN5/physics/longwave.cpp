@@ -22,18 +22,18 @@ namespace {
 // x^(1/4) as two square roots (each correctly rounded): a fraction of pow's cost.
 double Root4(double x) { return std::sqrt(std::sqrt(x)); }
 
-// x = 2^e m with m in [1, 2); m lies in one of 64 equal segments of [1, 2) around a centre c,
-// so x^a = (2^e)^a c^a (1 + u)^a with u = (m - c) / c, |u| < 1/128. Both powers come from
-// tables taken with std::pow; the binomial series of (1 + u)^a to u^7 leaves out less than
-// 1e-18 of the value.
+// x = 2^e m with m in [1, 2); m lies in one of 256 equal segments of [1, 2) around a centre c,
+// so x^a = (2^e)^a c^a (1 + u)^a with u = (m - c) / c, |u| < 1/512. Both powers come from
+// tables taken with std::pow; the binomial series of (1 + u)^a to u^5 leaves out less than
+// 2e-18 of the value.
 struct Pow033Tables {
   static constexpr double kA = 0.33;
-  static constexpr int kSegmentBits = 6;
+  static constexpr int kSegmentBits = 8;
   static constexpr int kSegments = 1 << kSegmentBits;
   static constexpr int kMinExp = -40, kMaxExp = 40;
   double centre[kSegments], invCentre[kSegments], centrePow[kSegments];
   double expPow[kMaxExp - kMinExp + 1];
-  double c[7];  // binomial coefficients of a, first to seventh order
+  double c[5];  // binomial coefficients of a, first to fifth order
   Pow033Tables() {
     for (int j = 0; j < kSegments; ++j) {
       centre[j] = 1.0 + (j + 0.5) / kSegments;
@@ -42,7 +42,7 @@ struct Pow033Tables {
     }
     for (int e = kMinExp; e <= kMaxExp; ++e) expPow[e - kMinExp] = std::pow(std::ldexp(1.0, e), kA);
     double b = 1;
-    for (int n = 1; n <= 7; ++n) {
+    for (int n = 1; n <= 5; ++n) {
       b *= (kA - (n - 1)) / n;
       c[n - 1] = b;
     }
@@ -61,8 +61,7 @@ inline double Power033(double x) {
   const double u = (m - t.centre[j]) * t.invCentre[j];  // m - c is exact
   // Estrin's scheme: short dependent chains.
   const double u2 = u * u, u4 = u2 * u2;
-  const double q = (t.c[0] + t.c[1] * u) + u2 * (t.c[2] + t.c[3] * u) +
-                   u4 * ((t.c[4] + t.c[5] * u) + u2 * t.c[6]);
+  const double q = (t.c[0] + t.c[1] * u) + u2 * (t.c[2] + t.c[3] * u) + u4 * t.c[4];
   return t.expPow[e - Pow033Tables::kMinExp] * (t.centrePow[j] * (1.0 + u * q));
 }
 

@@ -87,8 +87,8 @@ TEST(LongWave, ConvectionPowerIsTheLibraryOne) {
   constexpr double inf = std::numeric_limits<double>::infinity();
   std::vector<double> xs = {0.0, -0.0, -1.0, inf, -inf, std::nan(""), 5e-324, 1e-310, 1e300};
   for (int e = -45; e <= 45; ++e)
-    for (int j = 0; j <= 128; ++j) {
-      const double x = std::ldexp(1.0 + j / 128.0, e);
+    for (int j = 0; j <= 512; ++j) {
+      const double x = std::ldexp(1.0 + j / 512.0, e);
       xs.insert(xs.end(), {x, std::nextafter(x, 0.0), std::nextafter(x, inf)});
     }
   for (double x : xs) {
