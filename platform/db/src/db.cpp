@@ -301,7 +301,22 @@ bool Recordset::Open(Database* db, std::string* error) {
   }
   db_ = db;
   dirty_ = true;
-  if (!Requery()) {
+  count_ = 0;
+  pos_ = 0;
+  mode_ = Mode::None;
+  // A table is mostly queried with a filter right after opening: its rows are read when
+  // first looked at, so such a query reads nothing in vain. The first row is stepped to now,
+  // so a table that cannot be read still fails here. A bound parameter is read at once (it
+  // may be changed before the rows are looked at).
+  bool readable = PrepareSelect();
+  if (readable && filter_.find('?') != std::string::npos) {
+    readable = ReadRows();
+  } else if (readable) {
+    readable = select_.Step() != Statement::Result::Error;
+    select_.Reset();
+    unread_ = readable;
+  }
+  if (!readable) {
     SetError(error, std::string("Table '") + table_ + "' cannot be read: " + db->LastError());
     Close();
     return false;
@@ -319,6 +334,7 @@ void Recordset::Close() {
   count_ = 0;
   pos_ = 0;
   mode_ = Mode::None;
+  unread_ = false;
 }
 
 bool Recordset::CanUpdate() const { return db_ && !db_->ReadOnly(); }
@@ -341,6 +357,11 @@ bool Recordset::Requery() {
   count_ = 0;
   pos_ = 0;
   mode_ = Mode::None;
+  unread_ = false;
+  return PrepareSelect() && ReadRows();
+}
+
+bool Recordset::PrepareSelect() {
   if (!db_) return false;
   if (dirty_ || !select_.Valid()) {
     std::string sql = "SELECT rowid";
@@ -356,7 +377,13 @@ bool Recordset::Requery() {
     }
     dirty_ = false;
   }
-  if (!select_.Valid()) return false;
+  return select_.Valid();
+}
+
+bool Recordset::ReadRows() {
+  unread_ = false;
+  count_ = 0;
+  pos_ = 0;
   select_.Reset();
   if (filter_.find('?') != std::string::npos) select_.Bind(1, param_);
   Statement::Result r;
@@ -389,30 +416,35 @@ bool Recordset::Requery() {
 }
 
 void Recordset::Move(int n) {
+  Ready();
   long p = static_cast<long>(pos_) + n;
   if (p < -1) p = -1;
   if (p > count_) p = count_;
   pos_ = static_cast<int>(p);
 }
 
-bool Recordset::IsDeleted() const { return pos_ >= 0 && pos_ < count_ && deleted_[pos_]; }
+bool Recordset::IsDeleted() const { return Ready(), pos_ >= 0 && pos_ < count_ && deleted_[pos_]; }
 
 double Recordset::GetDouble(int col) const {
+  Ready();
   if (pos_ < 0 || pos_ >= count_ || col < 0 || static_cast<size_t>(col) >= ncol_) return 0.0;
   return Cell(pos_, col).num;
 }
 int Recordset::GetInt(int col) const { return static_cast<int>(GetDouble(col)); }
 const std::string& Recordset::GetText(int col) const {
   static const std::string empty;
+  Ready();
   if (pos_ < 0 || pos_ >= count_ || col < 0 || static_cast<size_t>(col) >= ncol_) return empty;
   return Cell(pos_, col).text;
 }
 bool Recordset::IsNull(int col) const {
+  Ready();
   if (pos_ < 0 || pos_ >= count_ || col < 0 || static_cast<size_t>(col) >= ncol_) return true;
   return Cell(pos_, col).null;
 }
 
 void Recordset::AddNew() {
+  Ready();  // the rows before the insert, as if read at opening
   for (Field& f : edit_) {
     f.null = true;
     f.num = 0;
@@ -422,6 +454,7 @@ void Recordset::AddNew() {
 }
 
 bool Recordset::Edit() {
+  Ready();
   if (pos_ < 0 || pos_ >= count_ || deleted_[pos_]) return false;
   for (size_t c = 0; c < ncol_; ++c) edit_[c] = Cell(pos_, static_cast<int>(c));
   mode_ = Mode::Edit;
@@ -505,6 +538,7 @@ bool Recordset::Update(std::string* error) {
 }
 
 bool Recordset::Delete(std::string* error) {
+  Ready();
   if (!db_ || pos_ < 0 || pos_ >= count_ || deleted_[pos_]) {
     SetError(error, "no current record");
     return false;

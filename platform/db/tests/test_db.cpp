@@ -110,6 +110,31 @@ TEST_F(DbTest, CurrentRowIsUpdatedAndDeletedByItsHiddenId) {
   EXPECT_EQ(st.GetText(0), "C3A6677465");
 }
 
+// A cursor's rows are those of the query made at opening, whenever they are first looked
+// at: its own insert shows only after a new query, a parameter set later changes nothing.
+TEST_F(DbTest, RowsAreThoseOfTheOpeningQuery) {
+  Database db;
+  ASSERT_TRUE(db.Open(path));
+  Recordset added("layer", kLayerColumns);
+  ASSERT_TRUE(added.Open(&db));
+  added.AddNew();
+  added.SetField(0, std::string_view("21.10.09"));
+  ASSERT_TRUE(added.Update());
+  EXPECT_EQ(added.RowCount(), 6);
+  added.MoveFirst();
+  EXPECT_EQ(added.GetText(1), "g20");
+  ASSERT_TRUE(added.Requery());
+  EXPECT_EQ(added.RowCount(), 7);
+
+  Recordset bound("layer", kLayerColumns);
+  bound.SetFilter("\"part_of\" = ?");
+  bound.SetParam("21.10.02");
+  ASSERT_TRUE(bound.Open(&db));
+  bound.SetParam("21.10.01");
+  ASSERT_EQ(bound.RowCount(), 1);
+  EXPECT_EQ(bound.GetText(1), "g20");
+}
+
 TEST_F(DbTest, MissingTablesAndColumnsAreNamed) {
   Database db;
   ASSERT_TRUE(db.Open(path));

@@ -115,7 +115,8 @@ class Recordset {
 
   const char* Table() const { return table_; }
   // Opens the cursor on `db`: the table and every column must exist. Runs the query with
-  // the current filter and sort. On failure `error` names the table or column.
+  // the current filter and sort; its rows are read when first looked at. On failure `error`
+  // names the table or column.
   bool Open(Database* db, std::string* error = nullptr);
   void Close();
   bool IsOpen() const { return db_ != nullptr; }
@@ -132,16 +133,21 @@ class Recordset {
   bool Requery();
 
   // Cursor over the rows of the last query.
-  bool IsBOF() const { return pos_ < 0 || count_ == 0; }
-  bool IsEOF() const { return pos_ >= count_; }
-  bool IsEmpty() const { return count_ == 0; }
-  int RowCount() const { return count_; }
-  int Position() const { return pos_; }
-  void MoveFirst() { pos_ = count_ ? 0 : count_; }
+  bool IsBOF() const { return Ready(), pos_ < 0 || count_ == 0; }
+  bool IsEOF() const { return Ready(), pos_ >= count_; }
+  bool IsEmpty() const { return Ready(), count_ == 0; }
+  int RowCount() const { return Ready(), count_; }
+  int Position() const { return Ready(), pos_; }
+  void MoveFirst() {
+    Ready();
+    pos_ = count_ ? 0 : count_;
+  }
   void MoveNext() {
+    Ready();
     if (pos_ < count_) ++pos_;
   }
   void MovePrev() {
+    Ready();
     if (pos_ >= 0) --pos_;
   }
   // Relative move, clamped to one before the first and one past the last row.
@@ -173,6 +179,12 @@ class Recordset {
     bool null = true;
   };
   enum class Mode { None, Add, Edit };
+  // The rows of the query made at opening are read when first looked at (see Open).
+  void Ready() const {
+    if (unread_) const_cast<Recordset*>(this)->ReadRows();
+  }
+  bool PrepareSelect();
+  bool ReadRows();
   Field& Cell(int row, int col) { return rows_[static_cast<size_t>(row) * ncol_ + col]; }
   const Field& Cell(int row, int col) const { return rows_[static_cast<size_t>(row) * ncol_ + col]; }
 
@@ -182,6 +194,7 @@ class Recordset {
   Database* db_ = nullptr;
   std::string filter_, sort_, param_;
   bool dirty_ = true;  // filter or sort changed since the select statement was prepared
+  bool unread_ = false;  // opened, its rows not read yet
   Statement select_;
   std::string selectKey_;
   Statement insert_, update_, delete_;
