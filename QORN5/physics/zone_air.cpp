@@ -341,13 +341,26 @@ void SimZone::SolveBalance(double stepsPerHour, bool update, bool commit, bool m
   // The committed pass of a mixed zone takes the surfaces' sums MeanRadiant took; the trial
   // pass right after a committed one takes that one's: the surface temperatures and
   // coefficients have not moved since.
-  const bool summed = commit && !moistFaces && !stratified;
-  const bool kept = !commit && faceSumsKept && !moistFaces && !stratified && building &&
-                    building->trialAfterCommit;
+  const bool summed = commit && !stratified;
+  const bool kept = !commit && faceSumsKept && !stratified && building && building->trialAfterCommit;
   const bool keptFaces = summed || kept;
   double Gf = summed ? surfaceG : kept ? keptFaceG : 0.0;
   double Hf = summed ? surfaceH : kept ? keptFaceH : 0.0;
-  const bool keepable = !moistFaces && !stratified && sidesPlain;
+  const bool keepable = !stratified && sidesPlain;
+  if (keptFaces && moistFaces) {
+    // The surfaces' vapour exchange moves with the zone air's humidity and density: only
+    // their temperature sums are kept.
+    for (const SideEntry& se : sideTable) {
+      const SimFace* f = se.face;
+      const int k = se.k;
+      if (f->zs[k] > 0 && se.ts) {
+        const double A = se.area;
+        const double Zv = f->zs[k];
+        F += A * P / ((x + TX::kMolarRatio) * Zv) * m;
+        X += se.ts->Pv() * A / Zv * m;
+      }
+    }
+  }
   if (!keptFaces) {
     for (const SideEntry& se : sideTable) {
       SimFace* f = se.face;
