@@ -2,7 +2,9 @@
 // the long-wave exchange of an outer surface with sky and ground, surface flows, filtration,
 // condensation risk and the solar input of outer surfaces.
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <utility>
 
 #include "qorn5/options.h"
 #include "qorn5/simface.h"
@@ -24,7 +26,7 @@ double SkyTempC() { return SkyTempC(SolarModel()); }
 // kelvin).
 // The factors before the cubes depend on the face alone (its tilt and emissivity and the
 // site's ground, all fixed by the set-up): taken at the first call after it.
-inline void SkyCoefficients(SimFace& f, double tsky, double to) {
+[[gnu::always_inline]] inline void SkyCoefficients(SimFace& f, double tsky, double to) {
   if (!f.skyFactorsSet) {
     const double c = f.of.cosv;
     const double eg = f.epsGround;
@@ -94,7 +96,7 @@ inline void AddSums(SimFace& f, double q0, double q1, double t0, double tL) {
 }
 
 // The step's sources: a face without any only moves what was carried over.
-inline void Sources(SimFace& f, double* d) {
+[[gnu::always_inline]] inline void Sources(SimFace& f, double* d) {
   SourceRecord& s = f.src;
   if (s.node[0] < 0 && s.node[1] < 0 && !s.plugInCtrl) {
     s.stepHeat = s.carried;
@@ -124,7 +126,15 @@ struct Interior {
 };
 
 // Rows above m (count top) and below (count bottom, top or one more).
-inline int TopCount(int N) { return (N - 3) / 2; }
+constexpr int TopCount(int N) { return (N - 3) / 2; }
+
+// The node count of a step: kN when the step is made for one length (its loops then unroll and
+// its offsets are constants), else the face's own.
+template <int kN>
+inline int NodesOf(const SimFace& f) {
+  if constexpr (kN > 0) return kN;
+  else return f.nodeCount;
+}
 
 // P for the right-hand side d (rows 1..N-2); y[0] and y[N-1] are overwritten.
 inline void SolveInterior(const Interior& f, const double* d, double* y, int N) {
@@ -158,8 +168,9 @@ inline void SolveInterior(const Interior& f, const double* d, double* y, int N) 
 // f1[0] and f2[0] row m's couplings times its 1/pivot, f3[0] upper[0] and f3[N-1] lower[N-1],
 // Q[0] and R[0] upper[0] times Q[1] and R[1], Q[N-1] and R[N-1] lower[N-1] times Q[N-2] and
 // R[N-2].
+template <int kN = 0>
 Interior FactorsAt(const SimFace& f, const double* r) {
-  const int N = f.nodeCount;
+  const int N = NodesOf<kN>(f);
   const std::size_t n = static_cast<std::size_t>(N);
   return Interior{r, r + n, r + 2 * n, r + 3 * n, r + 4 * n, 1 + TopCount(N), r[0], r[n], r[2 * n], r[3 * n - 1]};
 }
@@ -215,9 +226,11 @@ Interior FactorsAt(const SimFace& f, const double* r) {
 }
 
 // The kept factors; whoever changes the interior rows drops them (RowsChanged).
+template <int kN = 0>
 inline Interior InteriorFactors(SimFace& f) {
   const std::vector<double>& c = f.interior;
-  return c.size() == 6 * static_cast<std::size_t>(f.nodeCount) ? FactorsAt(f, c.data()) : Refactor(f);
+  if (c.size() != 6 * static_cast<std::size_t>(NodesOf<kN>(f))) return Refactor(f);
+  return FactorsAt<kN>(f, c.data());
 }
 
 // Right-hand side of a step and the bottom row's diagonal; the heat stored before the step is
@@ -227,9 +240,9 @@ struct StepStart {
 };
 
 // kHeld: the interior rows of d already hold C[i] T[i] and f.heldStored the heat stored.
-template <bool kSky, bool kHeld = false>
-StepStart RightHandSide(SimFace& f, double* d, double tsky) {
-  const int N = f.nodeCount;
+template <bool kSky, bool kHeld = false, int kN = 0>
+[[gnu::always_inline]] inline StepStart RightHandSide(SimFace& f, double* d, double tsky) {
+  const int N = NodesOf<kN>(f);
   const double* const K = f.K;
   const double* const C = f.C;
   StepStart s{f.Tenv(0), f.Tenv(1), 0.0, 0.0};
@@ -261,9 +274,10 @@ struct Surfaces {
   double t0, tL;
 };
 
+template <int kN = 0>
 inline Surfaces SurfaceNodes(const SimFace& f, const Interior& fac, const double* d, const double* y,
                              double bLast) {
-  const int N = f.nodeCount;
+  const int N = NodesOf<kN>(f);
   const double* const K = f.K;
   const double* const Q = fac.Q;
   const double* const R = fac.R;
@@ -277,8 +291,9 @@ inline Surfaces SurfaceNodes(const SimFace& f, const Interior& fac, const double
 // The end of a paired step (no filtration, no floor heating) once its surface temperatures
 // t and the heat stored S1 are known: Balance and HourSums in one, each surface flow taken
 // once for both.
+template <int kN>
 inline void PairFinish(SimFace& f, const StepStart& s, double S1, Surfaces t, const FaceStepWeather& w) {
-  const int N = f.nodeCount;
+  const int N = NodesOf<kN>(f);
   const double q0 = f.K[0] * (s.te0 - t.t0);
   const double q1 = f.K[N] * (s.te1 - t.tL);
   if (!w.moisture) {
@@ -320,9 +335,9 @@ inline double InteriorTemperatures(int N, const double* __restrict y, const doub
 
 // Interior temperatures from the surface nodes, and the heat stored after the step; with
 // kHold their C[i] T[i] go to h, the next step's right-hand side.
-template <bool kHold = false>
+template <bool kHold = false, int kN = 0>
 inline double KeptTemperatures(SimFace& f, const Interior& fac, const double* y, Surfaces t, double* h = nullptr) {
-  const int N = f.nodeCount;
+  const int N = NodesOf<kN>(f);
   const double* const C = f.C;
   TX* const T = f.tx.data();
   T[0].T(t.t0);
@@ -412,12 +427,15 @@ inline void HourSums(SimFace& f, double te0, double te1) {
 
 // SolveInterior of two constructions at once: each one's chains in its own order, run side by
 // side so that their latencies overlap.
-void SolveInteriorPair(const Interior& f, const double* df, double* yf, int Nf, const Interior& g,
-                       const double* dg, double* yg, int Ng) {
+template <int kNf = 0, int kNg = 0>
+inline void SolveInteriorPair(const Interior& f, const double* df, double* yf, int Nf, const Interior& g,
+                              const double* dg, double* yg, int Ng) {
+  if constexpr (kNf > 0) Nf = kNf;
+  if constexpr (kNg > 0) Ng = kNg;
   const double *const f1 = f.f1, *const f2 = f.f2, *const f3 = f.f3;
   const double *const g1 = g.f1, *const g2 = g.f2, *const g3 = g.f3;
   const double flm = f.lm, fum = f.um, glm = g.lm, gum = g.um;
-  const int mf = f.m, mg = g.m;
+  const int mf = kNf > 0 ? 1 + TopCount(kNf) : f.m, mg = kNg > 0 ? 1 + TopCount(kNg) : g.m;
   const int topF = mf - 1, topG = mg - 1;
   const int both = std::min(topF, topG);
   double pf = 0, qf = 0, pg = 0, qg = 0;
@@ -498,7 +516,7 @@ namespace {
 
 // The moisture nodes' reference temperatures and the outer side's wind and sky coefficients
 // before a step; true when the step takes the sky terms (at w.tsky).
-inline bool Begin(SimFace& f, const FaceStepWeather& w) {
+[[gnu::always_inline]] inline bool Begin(SimFace& f, const FaceStepWeather& w) {
   if (w.moisture) {
     const int n = std::min(f.nodeCount, static_cast<int>(f.moist.state.size()));
     for (int i = 0; i < n; ++i) f.moist.state[i].Tm = f.tx[i].T();
@@ -551,38 +569,69 @@ bool SimFace::Pairable() const {
 
 void SimFace::TmpDistPair(SimFace& f, SimFace& g, double dt) { TmpDistPair(f, g, dt, FaceStepWeather::Now()); }
 
-void SimFace::TmpDistPair(SimFace& f, SimFace& g, double /*dt*/, const FaceStepWeather& w) {
+namespace {
+
+// A paired step; kNf, kNg: the faces' node counts when the step is made for them (0: any).
+template <int kNf, int kNg>
+void PairStep(SimFace& f, SimFace& g, const FaceStepWeather& w) {
+  const int Nf = NodesOf<kNf>(f), Ng = NodesOf<kNg>(g);
   const bool skyF = Begin(f, w);
   const bool skyG = Begin(g, w);
   // The factors first: a refactor works in w1, which then holds the second face's answer
   // (the work arrays are shared, so the second face's rows live in w3 and w1).
-  const auto facF = InteriorFactors(f);
-  const auto facG = InteriorFactors(g);
+  const auto facF = InteriorFactors<kNf>(f);
+  const auto facG = InteriorFactors<kNg>(g);
   // The products a paired step left are the next one's right-hand side (no one else has
   // moved the temperatures or capacities since, or productsHeld would be off).
-  double* const hf = f.interior.data() + 5 * static_cast<std::size_t>(f.nodeCount);
-  double* const hg = g.interior.data() + 5 * static_cast<std::size_t>(g.nodeCount);
+  double* const hf = f.interior.data() + 5 * static_cast<std::size_t>(Nf);
+  double* const hg = g.interior.data() + 5 * static_cast<std::size_t>(Ng);
   const bool heldF = f.productsHeld, heldG = g.productsHeld;
   double* const df = heldF ? hf : f.rhs;
   double* const yf = f.w2;
   double* const dg = heldG ? hg : g.w3;
   double* const yg = g.w1;
-  const StepStart sf = skyF ? (heldF ? RightHandSide<true, true>(f, df, w.tsky) : RightHandSide<true>(f, df, w.tsky))
-                            : (heldF ? RightHandSide<false, true>(f, df, 0.0) : RightHandSide<false>(f, df, 0.0));
+  const StepStart sf = skyF ? (heldF ? RightHandSide<true, true, kNf>(f, df, w.tsky)
+                                     : RightHandSide<true, false, kNf>(f, df, w.tsky))
+                            : (heldF ? RightHandSide<false, true, kNf>(f, df, 0.0)
+                                     : RightHandSide<false, false, kNf>(f, df, 0.0));
   Sources(f, df);
-  const StepStart sg = skyG ? (heldG ? RightHandSide<true, true>(g, dg, w.tsky) : RightHandSide<true>(g, dg, w.tsky))
-                            : (heldG ? RightHandSide<false, true>(g, dg, 0.0) : RightHandSide<false>(g, dg, 0.0));
+  const StepStart sg = skyG ? (heldG ? RightHandSide<true, true, kNg>(g, dg, w.tsky)
+                                     : RightHandSide<true, false, kNg>(g, dg, w.tsky))
+                            : (heldG ? RightHandSide<false, true, kNg>(g, dg, 0.0)
+                                     : RightHandSide<false, false, kNg>(g, dg, 0.0));
   Sources(g, dg);
-  SolveInteriorPair(facF, df, yf, f.nodeCount, facG, dg, yg, g.nodeCount);
-  const Surfaces uf = SurfaceNodes(f, facF, df, yf, sf.bLast);
-  const Surfaces ug = SurfaceNodes(g, facG, dg, yg, sg.bLast);
-  const double S1f = KeptTemperatures<true>(f, facF, yf, uf, hf);
-  const double S1g = KeptTemperatures<true>(g, facG, yg, ug, hg);
+  SolveInteriorPair<kNf, kNg>(facF, df, yf, Nf, facG, dg, yg, Ng);
+  const Surfaces uf = SurfaceNodes<kNf>(f, facF, df, yf, sf.bLast);
+  const Surfaces ug = SurfaceNodes<kNg>(g, facG, dg, yg, sg.bLast);
+  const double S1f = KeptTemperatures<true, kNf>(f, facF, yf, uf, hf);
+  const double S1g = KeptTemperatures<true, kNg>(g, facG, yg, ug, hg);
   f.heldStored = S1f;
   g.heldStored = S1g;
   f.productsHeld = g.productsHeld = true;
-  PairFinish(f, sf, S1f, uf, w);
-  PairFinish(g, sg, S1g, ug, w);
+  PairFinish<kNf>(f, sf, S1f, uf, w);
+  PairFinish<kNg>(g, sg, S1g, ug, w);
+}
+
+// Steps made for the common lengths: partners of one length, or the second one node longer
+// (the paired list is sorted by length).
+constexpr int kFixedFrom = 3, kFixedTo = 16;
+using PairStepFn = void (*)(SimFace&, SimFace&, const FaceStepWeather&);
+template <int... I>
+constexpr auto MakeFixedSteps(std::integer_sequence<int, I...>) {
+  return std::array<PairStepFn, 2 * sizeof...(I)>{
+      {PairStep<kFixedFrom + I / 2, kFixedFrom + I / 2 + I % 2>...}};
+}
+constexpr auto kFixedSteps = MakeFixedSteps(std::make_integer_sequence<int, 2 * (kFixedTo - kFixedFrom + 1)>());
+
+}  // namespace
+
+void SimFace::TmpDistPair(SimFace& f, SimFace& g, double /*dt*/, const FaceStepWeather& w) {
+  const int n = f.nodeCount, longer = g.nodeCount - n;
+  if (n >= kFixedFrom && n <= kFixedTo && (longer == 0 || longer == 1)) {
+    kFixedSteps[static_cast<std::size_t>(2 * (n - kFixedFrom) + longer)](f, g, w);
+    return;
+  }
+  PairStep<0, 0>(f, g, w);
 }
 
 void SimFace::TmpDistNoSky(double dt) { ImplicitStep<false>(*this, dt, 0.0); }
