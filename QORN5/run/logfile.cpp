@@ -409,6 +409,7 @@ bool LogFile::Create(SimBuilding* b, int categories, int year) {
   SimOptions options;
   FillOptions(*b, options);
   std::vector<LogEntry> entries;
+  entries.reserve(static_cast<std::size_t>(n));  // grown step by step it would touch twice the memory
   BuildEntries(*b, categories, entries);
   if (static_cast<int>(entries.size()) != n) return false;
   if (!CreateFrom(ProjectPath(*b), options, entries.data(), n, year)) return false;
@@ -467,6 +468,7 @@ void LogFile::Save(const double* values, int hour) {
 
 void LogFile::PlanReads(SimBuilding& b) {
   std::vector<ParamSource> sources;
+  sources.reserve(static_cast<std::size_t>(entries_));
   BuildSources(b, categories_, sources);
   keptDoubles_.clear();
   keptFloats_.clear();

@@ -1,7 +1,9 @@
 // Which form, format and producer a model file has, from its first 64 KB.
 #include "koda/probe.h"
 
+#include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <string_view>
@@ -291,9 +293,13 @@ void ProbeFileBuffer(const char* data, int size, ModelFileInfo* info) {
 bool ProbeFileFormat(const char* path, ModelFileInfo* info) {
   if (info) Reset(info, false);
   if (!path || !*path) return false;
-  std::ifstream in(plat::PathFromText(path), std::ios::binary);
+  const std::filesystem::path file = plat::PathFromText(path);
+  std::ifstream in(file, std::ios::binary);
   if (!in) return false;
-  std::string buf(65536, '\0');
+  // The first 64 KiB at most; a buffer no larger than the file touches no memory in vain.
+  std::error_code ec;
+  const std::uintmax_t size = std::filesystem::file_size(file, ec);
+  std::string buf(!ec && size > 0 && size < 65536 ? static_cast<size_t>(size) : 65536, '\0');
   in.read(buf.data(), static_cast<std::streamsize>(buf.size()));
   if (in.bad()) return false;
   buf.resize(static_cast<size_t>(in.gcount()));

@@ -141,6 +141,7 @@ bool Database::Create(const std::filesystem::path& path, std::string* error) {
 }
 
 void Database::Close() {
+  columns_.reset();
   if (db_) sqlite3_close_v2(db_);
   db_ = nullptr;
   path_.clear();
@@ -174,9 +175,11 @@ bool Database::TableExists(std::string_view table) {
 std::vector<std::string> Database::Columns(std::string_view table) {
   std::vector<std::string> out;
   if (!db_) return out;
-  Statement st(*this, "SELECT name FROM pragma_table_info(?)");
+  if (!columns_ || !columns_->Valid()) columns_ = std::make_unique<Statement>(*this, "SELECT name FROM pragma_table_info(?)");
+  Statement& st = *columns_;
   st.Bind(1, table);
   while (st.Step() == Statement::Result::Row) out.push_back(st.GetText(0));
+  st.Reset();
   return out;
 }
 

@@ -13,6 +13,7 @@
 // texts, converted at bind and read time. Nothing here throws; errors are results and texts.
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -57,6 +58,7 @@ class Database {
  private:
   sqlite3* db_ = nullptr;
   std::filesystem::path path_;
+  std::unique_ptr<Statement> columns_;  // the column query, prepared once for every table
 };
 
 // One prepared statement; values are bound by position (1-based) and read by column (0-based).
