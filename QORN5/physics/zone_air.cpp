@@ -230,7 +230,9 @@ void SimZone::GatherSides() {
     e.windH = std::numeric_limits<double>::quiet_NaN();
     e.filtration = f->filtCoef != 0;
     e.windOther = f->outdoor;
-    e.otherFlux = f->doubleSided ? 1 : !side->partner && f->air[1 - k] ? 2 : 0;
+    e.doubleSided = f->doubleSided;
+    e.takes = f->TakesCoefficients(k);
+    e.takesOther = f->TakesCoefficients(1 - k);
     e.shape = SimFaceSide::ShapeOf(*f);
     if (!e.ts || e.filtration) sidesPlain = false;
     for (WinNode* wn = f->winList; wn; wn = wn->next)
@@ -548,15 +550,6 @@ void SimZone::SolveBalance(double stepsPerHour, bool update, bool commit, bool m
         }
         transmis += Gb * (Tother - Ttop);
       }
-      f->convFlux[k] = flux;
-      if (se.otherFlux == 1) {
-        f->convFlux[1 - k] = flux;
-      } else if (se.otherFlux == 2) {
-        const int o = 1 - k;
-        const double Ro = f->rsf[o] > 0 ? f->rsf[o] : 0.13;
-        const double To = f->ts[o] ? f->ts[o]->T() : f->air[o]->air.T();
-        f->convFlux[o] = (To - f->air[o]->At(f->relHeight[o])) / Ro;
-      }
     }
     if (!moistFaces) period.qConvGap += convGap;
     sums->qTransmis += transmis;
@@ -645,7 +638,7 @@ void SimZone::MeanRadiant(bool update) {
     const int k = se.k;
     const double Ts = se.ts ? se.ts->T() : Ttop;
     if (refresh) {
-      if (windSides && se.windOther && hw != se.windH) {
+      if (se.windOther && hw != se.windH && windSides) {
         se.windH = hw;
         f->ChangeRsurf(1 - k, hw, true);
       }
@@ -653,8 +646,16 @@ void SimZone::MeanRadiant(bool update) {
       double dT = std::fabs(Ts - Ttop);
       if (dT < 1e-4) dT = 1e-4;
       const double h = SimFaceSide::NaturalCoefficient(se.shape, dT);
-      if (se.otherFlux == 1) f->ChangeRsurf(1 - k, h, true);
-      f->ChangeRsurf(k, h, true);
+      if (se.doubleSided) {
+        if (se.takesOther)
+          f->ChangeRsurfTaking(1 - k, h);
+        else
+          f->ChangeRsurf(1 - k, h, true);
+      }
+      if (se.takes)
+        f->ChangeRsurfTaking(k, h);
+      else
+        f->ChangeRsurf(k, h, true);
     }
     // The balance's surface terms of this pass (a mixed zone's; the constructions have not
     // stepped since the surfaces were last solved).

@@ -276,13 +276,23 @@ class QORN5_API SimFace : public SimObject {
   bool ChangeRsurf(int side, double h, bool flag) {
     // A new usable coefficient on a side without a fixed finish resistance (the zone's
     // natural convection, every step) is taken here; every other case in ChangeRsurfAny.
-    if ((side == 0 || side == 1) && h > 0 && h != rsRecip[side].h && rc[side] <= 0 && K &&
-        nodeCount >= 2 && std::isfinite(h)) {
+    if ((side == 0 || side == 1) && h > 0 && h != rsRecip[side].h && TakesCoefficients(side) &&
+        std::isfinite(h)) {
       TakeCoefficient(side, h);
       return true;
     }
     return ChangeRsurfAny(side, h, flag);
   }
+  // The same where the caller knows the side takes coefficients (fixed by the set-up).
+  void ChangeRsurfTaking(int side, double h) {
+    if (h > 0 && h != rsRecip[side].h && std::isfinite(h))
+      TakeCoefficient(side, h);
+    else
+      ChangeRsurfAny(side, h, true);
+  }
+  // A new coefficient of the side goes straight into its nodes (no fixed finish resistance,
+  // nodes set up).
+  bool TakesCoefficients(int side) const { return rc[side] <= 0 && K && nodeCount >= 2; }
   bool ChangeRsurfAny(int side, double h, bool flag);
   // h in force on the side: its reciprocals, the moisture resistance, the resistance and the
   // node block's row end (h usable, no fixed finish resistance, nodes set up).
@@ -439,7 +449,6 @@ class QORN5_API SimFace : public SimObject {
   double swAbsorbed[2] = {0, 0};  // short-wave sum
   double evapFlux[2] = {0, 0};    // latent evaporation of a water surface, W/m2
   double lightFlux[2] = {0, 0};   // lighting flux of the step
-  double convFlux[2] = {0, 0};    // (Ts - Tair)/Rsf of the last committed zone solve, W/m2
   // daylight of the half hour
   double beamEfficacy = 0, skyEfficacy = 0, groundIllum = 0;
   // Illuminance on the outer plane (lux) from the sky (per W/m2 of diffuse horizontal

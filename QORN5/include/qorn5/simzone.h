@@ -319,9 +319,10 @@ class QORN5_API SimZone : public SimObject {
     bool windOther = false;   // outer face: the wind's coefficient is on its other side
     double windH = 0;         // the wind's coefficient last passed on
     double Ts = 0;            // surface temperature of the committed pass
-    // The other side's convective flux of the bookkeeping: none, this side's (a double-sided
-    // face) or its own (air behind, no zone side of its own).
-    unsigned char otherFlux = 0;
+    bool doubleSided = false;  // the face's other side takes this side's coefficient
+    // The face takes a new coefficient on this side (other side) straight into its nodes: no
+    // fixed finish resistance, nodes set up (fixed by the faces' set-up).
+    bool takes = false, takesOther = false;
     SimFaceSide::ConvectionShape shape;
     double Rs = 0.13;  // surface resistance of the committed pass
     double bridgeG = 0;  // thermal bridges and windows towards the air behind, W/K
