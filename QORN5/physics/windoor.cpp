@@ -437,9 +437,8 @@ void SimWindoor::PaneTemperatures(int i, SimFace* face, bool indices) {
   if (!ai || !ao) return;
   const double Ti = ai->air.T(), To = ao->air.T();
   const double Ri = rs[i], Ro = rs[o];
-  if (!paneBalance || glazedArea <= 1e-5) {
-    Tpane[i] = Ti - Ri * U * (Ti - To);
-    if (!internal) Tpane[o] = To - Ro * U * (To - Ti);
+  if (PlainPanes()) {
+    PanesThroughU(i, Ti, To);
   } else {
     const double ai_ = pane[4 + i];
     const double x = Clamp(1 - pane[1] - (1 + sinIncidence) * ai_, 0, 1);

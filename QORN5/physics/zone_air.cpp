@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <type_traits>
 
 #include "qorn5/options.h"
 #include "qorn5/plugins.h"
@@ -231,6 +232,8 @@ void SimZone::GatherSides() {
     e.filtration = f->filtCoef != 0;
     e.windOther = f->outdoor;
     e.doubleSided = f->doubleSided;
+    e.airIn = f->air[k];
+    e.airOut = f->air[1 - k];
     e.takes = f->TakesCoefficients(k);
     e.takesOther = f->TakesCoefficients(1 - k);
     e.shape = SimFaceSide::ShapeOf(*f);
@@ -526,20 +529,24 @@ void SimZone::SolveBalance(double stepsPerHour, bool update, bool commit, bool m
     // transmission and convection through the surfaces; the convective flux of each side
     // (the air's temperature at the side's height is Tl)
     double transmis = 0, convGap = 0;
-    for (const SideEntry& se : sideTable) {
-      SimFace* f = se.face;
-      const int k = se.k;
-      const double A = se.area;
-      const double Rs = se.Rs;  // as MeanRadiant left it in this pass
-      const double Ts = se.ts ? se.Ts : Ttop;  // the surfaces have not moved in this pass
-      const double Tl = mixedAir ? Ttop : air.At(f->relHeight[k]);
-      const double flux = (Ts - Tl) / Rs;
-      convGap += A * (f->qSurf[k] + flux);
-      transmis += A * (flux - f->qImp[k]);
-      Kappa* other = se.other;
-      if (other && mixedAir) {
-        transmis += se.bridgeG * (other->air.T() - Ttop);  // as the walk of this pass took it
-      } else if (other) {
+    // One walk for mixed air, one for stratified air (no test of the air per side).
+    const auto walk = [&](auto mixed) {
+      for (const SideEntry& se : sideTable) {
+        SimFace* f = se.face;
+        const int k = se.k;
+        const double A = se.area;
+        const double Rs = se.Rs;  // as MeanRadiant left it in this pass
+        const double Ts = se.ts ? se.Ts : Ttop;  // the surfaces have not moved in this pass
+        const double Tl = mixed ? Ttop : air.At(f->relHeight[k]);
+        const double flux = (Ts - Tl) / Rs;
+        convGap += A * (f->qSurf[k] + flux);
+        transmis += A * (flux - f->qImp[k]);
+        const Kappa* other = se.other;
+        if (!other) continue;
+        if (mixed) {
+          transmis += se.bridgeG * (other->air.T() - Ttop);  // as the walk of this pass took it
+          continue;
+        }
         const double Tother = other->air.T();
         double Gb = se.tbCond;
         for (int i = se.firstWindow; i < se.endWindow; ++i) {
@@ -550,7 +557,11 @@ void SimZone::SolveBalance(double stepsPerHour, bool update, bool commit, bool m
         }
         transmis += Gb * (Tother - Ttop);
       }
-    }
+    };
+    if (mixedAir)
+      walk(std::true_type{});
+    else
+      walk(std::false_type{});
     if (!moistFaces) period.qConvGap += convGap;
     sums->qTransmis += transmis;
     double mix = 0;
@@ -669,17 +680,25 @@ void SimZone::MeanRadiant(bool update) {
       sumA += A;
       sumAT += A * Ts;
     }
+    if (se.firstWindow == se.endWindow) continue;
+    // Panes through their U value alone take the two airs of the side straight.
+    const bool airs = !indices && se.airIn && se.airOut;
+    const double Ti = airs ? se.airIn->air.T() : 0.0, To = airs ? se.airOut->air.T() : 0.0;
     for (int i = se.firstWindow; i < se.endWindow; ++i) {
       SimWindoor* w = sideWindows[i];
-      SimWindoor::DewCache& c = w->dew[k];
-      if (indices && se.ownAir && (c.pv != pv || c.cold != cold)) {
-        if (!dewTaken) {
-          dew = {pv, air.air.DP(), cold};
-          dewTaken = true;
+      if (airs && w->PlainPanes()) {
+        w->PanesThroughU(k, Ti, To);
+      } else {
+        SimWindoor::DewCache& c = w->dew[k];
+        if (indices && se.ownAir && (c.pv != pv || c.cold != cold)) {
+          if (!dewTaken) {
+            dew = {pv, air.air.DP(), cold};
+            dewTaken = true;
+          }
+          c = dew;
         }
-        c = dew;
+        w->PaneTemperatures(k, f, indices);
       }
-      w->PaneTemperatures(k, f, indices);
       if (w->U == 0) continue;
       sumA += w->area;
       sumAT += w->area * w->Tpane[k];

@@ -71,6 +71,13 @@ class QORN5_API SimWindoor : public SimObject {
   void SunRad(int hour, int half);
   // indices: the condensation indices too (only the hour's log reads them).
   void PaneTemperatures(int side, SimFace* host, bool indices = true);
+  // The panes follow from the window's U value alone (no pane balance); the air on side i
+  // is at Ti, on the other side at To.
+  bool PlainPanes() const { return !paneBalance || glazedArea <= 1e-5; }
+  void PanesThroughU(int i, double Ti, double To) {
+    Tpane[i] = Ti - rs[i] * U * (Ti - To);
+    if (!internal) Tpane[1 - i] = To - rs[1 - i] * U * (To - Ti);
+  }
 
   // shutters, shading and blinds
   double ShadingControl(SimZone* zone, SimSystem* system);

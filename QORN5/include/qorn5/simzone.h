@@ -320,6 +320,8 @@ class QORN5_API SimZone : public SimObject {
     double windH = 0;         // the wind's coefficient last passed on
     double Ts = 0;            // surface temperature of the committed pass
     bool doubleSided = false;  // the face's other side takes this side's coefficient
+    Kappa* airIn = nullptr;    // the face's air on this side and on the other
+    Kappa* airOut = nullptr;
     // The face takes a new coefficient on this side (other side) straight into its nodes: no
     // fixed finish resistance, nodes set up (fixed by the faces' set-up).
     bool takes = false, takesOther = false;
