@@ -244,6 +244,7 @@ void SimZone::GatherSides() {
     sideTable.push_back(e);
   });
   sideTableReady = true;
+  bridgesHeld = false;
 }
 
 void SimZone::SolveAirMoist(double stepsPerHour, bool update, bool commit) {
@@ -397,10 +398,10 @@ void SimZone::SolveBalance(double stepsPerHour, bool update, bool commit, bool m
   }
   // Thermal bridges and windows towards the air behind each side. In mixed air each side's
   // conductance (the windows' U moves with their shutters, at the half hour only) is taken
-  // by the trial pass and held for the committed pass of the same step.
+  // once and held until the half hour's set-up.
   const bool mixedAir = air.kappa >= kStratified;
   double g = G;  // a local sum: the faces' stores below could otherwise alias it
-  if (mixedAir && commit && bridgesOfStep) {
+  if (mixedAir && bridgesHeld) {
     for (const SideEntry& se : sideTable) {
       if (const Kappa* other = se.other) {
         g += se.bridgeG;
@@ -429,7 +430,7 @@ void SimZone::SolveBalance(double stepsPerHour, bool update, bool commit, bool m
       g += Gb + Gw;
       heat += (Gb + Gw) * Tother;
     }
-    bridgesOfStep = mixedAir && !commit && building && building->trialAfterCommit && !NatVentLoaded();
+    bridgesHeld = mixedAir && building && !NatVentLoaded();
   }
   G = g + Gf;
   heat += Hf;
@@ -437,7 +438,6 @@ void SimZone::SolveBalance(double stepsPerHour, bool update, bool commit, bool m
     keptFaceG = Gf;
     keptFaceH = Hf;
     faceSumsKept = keepable;
-    bridgesOfStep = false;
   }
 
   // 8. first solve

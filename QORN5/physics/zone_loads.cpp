@@ -49,6 +49,8 @@ bool SimZone::RegisterCooling(double setPoint, SimSystem* system, ZoneProcess op
 }
 
 void SimZone::SetupSystemsHour(Weather* w, int h) {
+  // The windows' U values may have moved with their shutters.
+  bridgesHeld = false;
   // 1. The hour's records.
   loadConvGains = loadRadGains = 0;
   fixedHeating.Clear();

@@ -340,7 +340,7 @@ class QORN5_API SimZone : public SimObject {
   // The same sums of a mixed zone taken by MeanRadiant in the committed pass, right after
   // the surfaces' coefficients.
   double surfaceG = 0, surfaceH = 0;
-  bool bridgesOfStep = false;  // the sides' bridgeG of this step's trial pass hold
+  bool bridgesHeld = false;  // the sides' bridgeG hold (until the half hour's set-up)
   void GatherSides();
   // Every temperature the sides' long-wave rows read, and their fourth powers of the step.
   std::vector<double*> lwTemps;
