@@ -240,7 +240,58 @@ void ProductBlock(double* const* temps, double* fourth, std::size_t m, const dou
   for (int p = 0; p < Pairs; ++p) std::memcpy(out + 2 * p, &a[p], sizeof a[p]);
 }
 
+#if defined(__GNUC__) && defined(__x86_64__)
+// The same product four outputs to a register where the processor has the wider registers:
+// each output's terms and their order are those of the pairs (no fused multiply-add), so the
+// two give the same bits.
+using LwQuad = double __attribute__((vector_size(32)));
+
+template <int Quads>
+__attribute__((target("avx"))) void QuadBlock(const double* fourth, std::size_t m, const double* w,
+                                              std::size_t stride, double* out) {
+  LwQuad a[Quads];
+  for (int q = 0; q < Quads; ++q) a[q] = LwQuad{0, 0, 0, 0};
+  for (std::size_t j = 0; j < m; ++j, w += stride) {
+    const double v = fourth[j];
+    const LwQuad fj = {v, v, v, v};
+    for (int q = 0; q < Quads; ++q) {
+      LwQuad wq;
+      std::memcpy(&wq, w + 4 * q, sizeof wq);
+      a[q] += wq * fj;
+    }
+  }
+  for (int q = 0; q < Quads; ++q) std::memcpy(out + 4 * q, &a[q], sizeof a[q]);
+}
+
+__attribute__((target("avx"))) void WideProduct(double* const* temps, double* fourth, std::size_t m,
+                                                const double* W, std::size_t Rp, double* out) {
+  // The fourth powers four at a time, as Fourth takes them.
+  std::size_t j = 0;
+  for (; j + 4 <= m; j += 4) {
+    LwQuad t = {*temps[j], *temps[j + 1], *temps[j + 2], *temps[j + 3]};
+    t = (t + 273.15) * 0.01;
+    const LwQuad v = t * t * t * t;
+    std::memcpy(fourth + j, &v, sizeof v);
+  }
+  for (; j < m; ++j) fourth[j] = Fourth(*temps[j]);
+  std::size_t r0 = 0;
+  for (; r0 + 8 <= Rp; r0 += 8) QuadBlock<2>(fourth, m, W + r0, Rp, out + r0);
+  for (; r0 < Rp; r0 += 4) QuadBlock<1>(fourth, m, W + r0, Rp, out + r0);
+}
+
+bool TakeWide() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx");
+}
+#endif
+
 }  // namespace
+
+#if defined(__GNUC__) && defined(__x86_64__)
+bool SimZone::lwWide = TakeWide();
+#else
+bool SimZone::lwWide = false;
+#endif
 
 void SimZone::LongWaveProduct() {
   const std::size_t Rp = lwPower.size();
@@ -249,6 +300,12 @@ void SimZone::LongWaveProduct() {
   double* const f = lwFourth.data();
   double* const out = lwPower.data();
   const double* const W = lwMatrix.data();
+#if defined(__GNUC__) && defined(__x86_64__)
+  if (lwWide) {
+    WideProduct(temps, f, m, W, Rp, out);
+    return;
+  }
+#endif
   constexpr std::size_t kWide = 2 * kLwBlock, kNarrow = kLwBlock;
   std::size_t r0 = 0;
   if (Rp == kWide) {

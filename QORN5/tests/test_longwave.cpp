@@ -328,6 +328,15 @@ TEST(LongWave, ZoneProductGivesEveryRowsExchange) {
   z.zone->LongWaveProduct();
   const double again = z.room[1][0]->LongWave();
   EXPECT_NEAR(z.zone->lwPower[z.room[1][0]->lwPlanRow], again, 1e-11 * (1.0 + std::fabs(again)));
+  // Where the processor takes the wide product, the paired one gives the same bits.
+  if (SimZone::lwWide) {
+    const std::vector<double> wide = z.zone->lwPower;
+    SimZone::lwWide = false;
+    z.zone->lwPower.assign(wide.size(), -1.0);
+    z.zone->LongWaveProduct();
+    SimZone::lwWide = true;
+    EXPECT_EQ(z.zone->lwPower, wide);
+  }
 }
 
 // The wall that cannot be cut out is reported and the rooms still exchange; refused pairs are

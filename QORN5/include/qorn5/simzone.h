@@ -357,6 +357,7 @@ class QORN5_API SimZone : public SimObject {
   std::vector<double> lwMatrix;
   std::vector<double> lwPower;
   void LongWaveProduct();
+  static bool lwWide;  // the product four outputs to a register (the processor allows it)
   // The distribution's walk of the sides (built at its first step, in the order of the
   // sides): the face, its long-wave output (radNoPower: none), area, side towards the zone,
   // share of window data and whether the face has both sides here; and the outer faces
