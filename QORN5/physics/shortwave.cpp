@@ -179,7 +179,7 @@ void SimZone::StoreShortWave(const ExchangeResult& R, double received) {
   transmitted += received - passedOn;
 }
 
-void SimZone::AddStepTotals() {
+inline __attribute__((always_inline)) void SimZone::StepTotalsBody() {
   if (!sums) sums = new ZoneSums();
   sums->qPeople += peopleHeat;
   sums->qEquipment += equipment.total;
@@ -230,7 +230,7 @@ void SimZone::PlanRadiation(bool latent, bool longwave) {
   radPlanReady = true;
 }
 
-void SimZone::DistributeRadiation(int /*halfHour*/, bool longwave, bool /*sunPatches*/) {
+inline __attribute__((always_inline)) void SimZone::DistributeBody(bool longwave) {
   if (!sums) sums = new ZoneSums();
   const double Gl = generalLight.total;
   double Roff = lightOff.total;
@@ -326,4 +326,29 @@ void SimZone::DistributeRadiation(int /*halfHour*/, bool longwave, bool /*sunPat
   radHeating.Clear();
   radFloor.Clear();
   radCooling.Clear();
+}
+
+namespace {
+// The bodies apart from the callers, so that these only choose (wider registers or not).
+__attribute__((noinline)) void StepTotalsPlain(SimZone& z) { z.StepTotalsBody(); }
+__attribute__((noinline)) void DistributePlain(SimZone& z, bool longwave) { z.DistributeBody(longwave); }
+#if defined(__GNUC__) && defined(__x86_64__)
+// The same statements with the wider registers (the same operations on every value).
+__attribute__((target("avx"))) void StepTotalsWide(SimZone& z) { z.StepTotalsBody(); }
+__attribute__((target("avx"))) void DistributeWide(SimZone& z, bool longwave) { z.DistributeBody(longwave); }
+#endif
+}  // namespace
+
+void SimZone::AddStepTotals() {
+#if defined(__GNUC__) && defined(__x86_64__)
+  if (lwWide) return StepTotalsWide(*this);
+#endif
+  StepTotalsPlain(*this);
+}
+
+void SimZone::DistributeRadiation(int /*halfHour*/, bool longwave, bool /*sunPatches*/) {
+#if defined(__GNUC__) && defined(__x86_64__)
+  if (lwWide) return DistributeWide(*this, longwave);
+#endif
+  DistributePlain(*this, longwave);
 }

@@ -158,6 +158,9 @@ class QORN5_API SimZone : public SimObject {
   void StoreShortWave(const ExchangeResult& result, double received);
   void AddStepTotals();
   void DistributeRadiation(int halfHour, bool longwave, bool sunPatches);
+  // Their bodies, taken with the wider registers where the processor has them (lwWide).
+  void StepTotalsBody();
+  void DistributeBody(bool longwave);
 
   // systems set-up
   bool SetupSystems(SimBuilding* building);
@@ -357,7 +360,9 @@ class QORN5_API SimZone : public SimObject {
   std::vector<double> lwMatrix;
   std::vector<double> lwPower;
   void LongWaveProduct();
-  static bool lwWide;  // the product four outputs to a register (the processor allows it)
+  // The processor has the wider registers: the product takes four outputs to a register and
+  // the step's sums and distribution are compiled for them.
+  static bool lwWide;
   // The distribution's walk of the sides (built at its first step, in the order of the
   // sides): the face, its long-wave output (radNoPower: none), area, side towards the zone,
   // share of window data and whether the face has both sides here; and the outer faces
