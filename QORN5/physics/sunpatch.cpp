@@ -202,6 +202,9 @@ void Corners(XFaceSide& G) {
 // with their corners' mean placed in the frame of the surface C that collects F's shadow.
 void FindCasters(SimBuilding& b, XFaceSide& F, const XFaceSide& C) {
   F.casters.clear();
+  const XRect2D& box = C.outline.bounds;
+  const Vector ball = FromFrame(C, 0.5 * (box.xmin + box.xmax), 0.5 * (box.ymin + box.ymax));
+  const double ballRadius = 0.5 * std::hypot(box.xmax - box.xmin, box.ymax - box.ymin);
   ForRooms(b.sunRooms, [&](XRoom* room) {
     for (XFaceSide* G : room->sides) {
       if (G == &F || G->neighbour || G->faceSide == F.faceSide) continue;
@@ -216,6 +219,15 @@ void FindCasters(SimBuilding& b, XFaceSide& F, const XFaceSide& C) {
       c.x = FrameX(C.frame, P), c.y = FrameY(C.frame, P);
       c.plane = C.patchPlane[0] * P.x + C.patchPlane[1] * P.y + C.patchPlane[2] * P.z + C.patchPlane[3];
       c.radius = G->cornerRadius;
+      // The directions along which a point of G meets a point of the ball around C's outline
+      // box lie within a cone about the line between the two centres.
+      const Vector d(P.x - ball.x, P.y - ball.y, P.z - ball.z);
+      const double D = std::sqrt(d.Dot(d));
+      const double r = ballRadius + G->cornerRadius + 1e-3 + 1e-6 * D;
+      if (D > r) {
+        c.wx = d.x / D, c.wy = d.y / D, c.wz = d.z / D;
+        c.cone = std::sqrt(1 - (r / D) * (r / D)) * (1 - 1e-9);
+      }
       F.casters.push_back(c);
     }
   });
@@ -270,6 +282,8 @@ void CastShadows(SimBuilding& b, XFaceSide& F) {
     const double tx0 = target.xmin + kEps, tx1 = target.xmax - kEps;
     const double ty0 = target.ymin + kEps, ty1 = target.ymax - kEps;
     for (const XFaceSide::Caster& c : F.casters) {
+      // A sun off the cone of the caster casts nothing on the outline's box, either way.
+      if (std::fabs(c.wx * s.x + c.wy * s.y + c.wz * s.z) < c.cone) continue;
       if (-(c.nx * s.x + c.ny * s.y + c.nz * s.z) < kEps) continue;
       // A box that wide around the centre's image apart from the outline holds the
       // projection apart too.
@@ -592,6 +606,13 @@ void XRoom::ProjectHole(XFaceSide* F, XHole* H, double cosI, bool solar, bool pa
   H->holeArea = H->faceArea;
   H->patchRegion.Close();
   XRect2D box;
+  // With the sun behind the surface the sunlit part is read by nothing (SunRad takes no beam
+  // and no patches are cast): the hole's reveal is not worked out.
+  if (cosI < 0 && !patches) {
+    H->sunlitArea = 0;
+    if (solar) H->SunRad(F, cosI);
+    return;
+  }
   if (H->corners.size() >= 3 && ProjectPoints(H->corners, *F, F->patchPlane, H->recess, box)) {
     XRegion2D lit;
     ClipInto(lit, &H->outline, static_cast<int>(H->corners.size()), box, H);

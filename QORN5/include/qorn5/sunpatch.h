@@ -89,6 +89,10 @@ class QORN5_API XFaceSide : public SimObject {
     double nx = 0, ny = 0, nz = 0;
     double x = 0, y = 0, plane = 0;
     double radius = 0;
+    // Unit vector from the centre of the collector's outline box to the corners' mean, and
+    // the cosine within which the sun, or its reverse, must lie of it for a shadow to reach
+    // that box (-1: any sun).
+    double wx = 0, wy = 0, wz = 0, cone = -1;
   };
   std::vector<Caster> casters;
   bool castersReady = false;
