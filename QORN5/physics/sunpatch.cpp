@@ -219,6 +219,15 @@ void FindCasters(SimBuilding& b, XFaceSide& F, const XFaceSide& C) {
       c.x = FrameX(C.frame, P), c.y = FrameY(C.frame, P);
       c.plane = C.patchPlane[0] * P.x + C.patchPlane[1] * P.y + C.patchPlane[2] * P.z + C.patchPlane[3];
       c.radius = G->cornerRadius;
+      // The corners about their mean: spread along the frame's axes and off the plane.
+      const double* n = C.patchPlane;
+      for (const Vector& Q : G->corners) {
+        const Vector e(Q.x - P.x, Q.y - P.y, Q.z - P.z);
+        const double ex = FrameX(C.frame, e), ey = FrameY(C.frame, e), em = n[0] * e.x + n[1] * e.y + n[2] * e.z;
+        c.x0 = std::min(c.x0, ex), c.x1 = std::max(c.x1, ex);
+        c.y0 = std::min(c.y0, ey), c.y1 = std::max(c.y1, ey);
+        c.m0 = std::min(c.m0, em), c.m1 = std::max(c.m1, em);
+      }
       // The directions along which a point of G meets a point of the ball around C's outline
       // box lie within a cone about the line between the two centres.
       const Vector d(P.x - ball.x, P.y - ball.y, P.z - ball.z);
@@ -262,22 +271,13 @@ void CastShadows(SimBuilding& b, XFaceSide& F) {
   if (std::fabs(a) >= kEps) {
     const XRect2D& target = C.outline.bounds;
     const double* m = C.frame.m;
-    // A point d away from a caster's centre lands, in the frame, d.ex - (m.d)(s.ex)/a from the
-    // centre's image in x (ex the frame's x axis, m the plane's normal), that is d.vx with
-    // vx = ex - (s.ex/a) m: a corner within r of the centre lands within r |vx| of it in x,
-    // and likewise in y.
-    double reach[2] = {0, 0};
-    for (int k = 0; k < 2; ++k) {
-      const Vector e(m[k], m[4 + k], m[8 + k]);
-      const double c = e.Dot(s) / a;
-      const Vector v(e.x - c * plane[0], e.y - c * plane[1], e.z - c * plane[2]);
-      reach[k] = std::sqrt(v.Dot(v));
-    }
+    // A corner e away from a caster's centre lands, in the frame, at e.ex - (n.e)(s.ex)/a from
+    // the centre's image in x (ex the frame's x axis, n the plane's normal), likewise in y:
+    // the corners' spread along the axes and off the plane bound the projection's box.
     // The centre moves along s onto the plane by its plane value over a: in the frame, by
     // that times the frame coordinates of s.
     const double sx = (s.x * m[0] + s.y * m[4] + s.z * m[8]) / a;
     const double sy = (s.x * m[1] + s.y * m[5] + s.z * m[9]) / a;
-    const double wx = reach[0] * (1 + 1e-9), wy = reach[1] * (1 + 1e-9);
     // The outline's box narrowed by the tolerance the boxes must clear.
     const double tx0 = target.xmin + kEps, tx1 = target.xmax - kEps;
     const double ty0 = target.ymin + kEps, ty1 = target.ymax - kEps;
@@ -285,11 +285,15 @@ void CastShadows(SimBuilding& b, XFaceSide& F) {
       // A sun off the cone of the caster casts nothing on the outline's box, either way.
       if (std::fabs(c.wx * s.x + c.wy * s.y + c.wz * s.z) < c.cone) continue;
       if (-(c.nx * s.x + c.ny * s.y + c.nz * s.z) < kEps) continue;
-      // A box that wide around the centre's image apart from the outline holds the
-      // projection apart too.
+      // That box, widened by far more than the round-off of the projection, apart from the
+      // outline's box holds the projection apart too.
       const double x = c.x - c.plane * sx, y = c.y - c.plane * sy;
-      const double rx = c.radius * wx + 1e-9, ry = c.radius * wy + 1e-9;
-      if (x - rx > tx1 || tx0 > x + rx || y - ry > ty1 || ty0 > y + ry) continue;
+      const double mx0 = -sx * c.m0, mx1 = -sx * c.m1, my0 = -sy * c.m0, my1 = -sy * c.m1;
+      const double rx = 1e-9 * (1 + std::fabs(x) + c.radius * (1 + std::fabs(sx)));
+      const double ry = 1e-9 * (1 + std::fabs(y) + c.radius * (1 + std::fabs(sy)));
+      if (x + c.x0 + std::min(mx0, mx1) - rx > tx1 || tx0 > x + c.x1 + std::max(mx0, mx1) + rx ||
+          y + c.y0 + std::min(my0, my1) - ry > ty1 || ty0 > y + c.y1 + std::max(my0, my1) + ry)
+        continue;
       CastFace(F, *c.side, c.side->corners);
     }
   }

@@ -82,13 +82,16 @@ class QORN5_API XFaceSide : public SimObject {
   Vector cornerCentre;       // mean of the corners
   double cornerRadius = -1;  // largest distance of a corner from their mean; -1 not yet known
   // A caster with what the shadow pass reads of it every half hour, in the frame of the
-  // surface that collects the shadow: its normal, the frame coordinates of its corners' mean
-  // and that point's value in the collector's plane.
+  // surface that collects the shadow: its normal, the frame coordinates of its corners' mean,
+  // that point's value in the collector's plane and the corners' spread about it.
   struct Caster {
     XFaceSide* side = nullptr;
     double nx = 0, ny = 0, nz = 0;
     double x = 0, y = 0, plane = 0;
     double radius = 0;
+    // Least and largest offsets of its corners from their mean along the frame's axes and
+    // along the collector's normal.
+    double x0 = 0, x1 = 0, y0 = 0, y1 = 0, m0 = 0, m1 = 0;
     // Unit vector from the centre of the collector's outline box to the corners' mean, and
     // the cosine within which the sun, or its reverse, must lie of it for a shadow to reach
     // that box (-1: any sun).
