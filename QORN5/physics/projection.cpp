@@ -152,7 +152,7 @@ std::vector<Point2> ClipHalfPlane(const std::vector<Point2>& pts, double a, doub
 
 bool ProjectPolygonOntoFaces(const std::vector<Vector>& P, const std::vector<TargetFace>& targets,
                              const Vector& s, std::vector<std::vector<std::vector<Vector>>>& out,
-                             double eps, double minArea) {
+                             double eps, double minArea, bool mayHide) {
   // The point lists of the last call are kept for their storage: the sun patches call this
   // for every sunlit polygon, with the same few targets.
   thread_local std::vector<std::vector<Vector>> spare;
@@ -170,6 +170,16 @@ bool ProjectPolygonOntoFaces(const std::vector<Vector>& P, const std::vector<Tar
     spare.pop_back();
     list.back().assign(pts.begin(), pts.end());
   };
+  if (!mayHide) {
+    // No target lies behind another's plane: each takes its plane's part, nothing is hidden.
+    thread_local std::vector<Vector> part;
+    for (std::size_t k = 0; k < targets.size(); ++k) {
+      const int c = ClipByPlane(P, targets[k].facePlane, s, part, eps);
+      if (c == 1) put(out[k], P);
+      if (c == 2) put(out[k], part);
+    }
+    return false;
+  }
   PolygonFrameData fr;
   const bool framed = PolygonFrame(P, fr);
   const double l = framed ? Dot(fr.n, s) : 0.0;

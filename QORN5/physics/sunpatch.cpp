@@ -228,6 +228,11 @@ void FindCasters(SimBuilding& b, XFaceSide& F, const XFaceSide& C) {
         c.y0 = std::min(c.y0, ey), c.y1 = std::max(c.y1, ey);
         c.m0 = std::min(c.m0, em), c.m1 = std::max(c.m1, em);
       }
+      c.lowX = c.x + c.x0, c.highX = c.x + c.x1, c.lowY = c.y + c.y0, c.highY = c.y + c.y1;
+      c.plane2[0] = c.plane + c.m0, c.plane2[1] = c.plane + c.m1;
+      c.slack[0] = 1e-9 * (1 + std::fabs(c.x) + c.radius);
+      c.slack[1] = 1e-9 * (1 + std::fabs(c.y) + c.radius);
+      c.slack[2] = 1e-9 * (std::fabs(c.plane) + c.radius);
       // The directions along which a point of G meets a point of the ball around C's outline
       // box lie within a cone about the line between the two centres.
       const Vector d(P.x - ball.x, P.y - ball.y, P.z - ball.z);
@@ -281,19 +286,19 @@ void CastShadows(SimBuilding& b, XFaceSide& F) {
     // The outline's box narrowed by the tolerance the boxes must clear.
     const double tx0 = target.xmin + kEps, tx1 = target.xmax - kEps;
     const double ty0 = target.ymin + kEps, ty1 = target.ymax - kEps;
+    const bool east = sx >= 0, north = sy >= 0;
+    const double ax = std::fabs(sx), ay = std::fabs(sy);
     for (const XFaceSide::Caster& c : F.casters) {
+      // That box, widened by far more than the round-off of the projection, apart from the
+      // outline's box holds the projection apart too: along x its ends are the corners'
+      // least and largest offsets, moved by their plane values times sx.
+      const double rx = c.slack[0] + c.slack[2] * ax;
+      if (c.lowX - sx * c.plane2[east ? 1 : 0] - rx > tx1 || tx0 > c.highX - sx * c.plane2[east ? 0 : 1] + rx) continue;
+      const double ry = c.slack[1] + c.slack[2] * ay;
+      if (c.lowY - sy * c.plane2[north ? 1 : 0] - ry > ty1 || ty0 > c.highY - sy * c.plane2[north ? 0 : 1] + ry) continue;
       // A sun off the cone of the caster casts nothing on the outline's box, either way.
       if (std::fabs(c.wx * s.x + c.wy * s.y + c.wz * s.z) < c.cone) continue;
       if (-(c.nx * s.x + c.ny * s.y + c.nz * s.z) < kEps) continue;
-      // That box, widened by far more than the round-off of the projection, apart from the
-      // outline's box holds the projection apart too.
-      const double x = c.x - c.plane * sx, y = c.y - c.plane * sy;
-      const double mx0 = -sx * c.m0, mx1 = -sx * c.m1, my0 = -sy * c.m0, my1 = -sy * c.m1;
-      const double rx = 1e-9 * (1 + std::fabs(x) + c.radius * (1 + std::fabs(sx)));
-      const double ry = 1e-9 * (1 + std::fabs(y) + c.radius * (1 + std::fabs(sy)));
-      if (x + c.x0 + std::min(mx0, mx1) - rx > tx1 || tx0 > x + c.x1 + std::max(mx0, mx1) + rx ||
-          y + c.y0 + std::min(my0, my1) - ry > ty1 || ty0 > y + c.y1 + std::max(my0, my1) + ry)
-        continue;
       CastFace(F, *c.side, c.side->corners);
     }
   }
@@ -529,6 +534,7 @@ XRoom::~XRoom() {
 bool XRoom::Setup() {
   bool ok = true;
   holes.clear();
+  mayHide = -1;
   for (XFaceSide* side : sides) {
     if (!side->neighbour && !side->shadowCollector) side->shadowCollector = new XFaceSide(side->faceSide);
     ok = side->Setup(true) && ok;
@@ -576,7 +582,17 @@ void XRoom::CastIntoRoom(const std::vector<Vector>& polygon, XFaceSide* from, XH
   for (size_t i = 0; i < n; ++i) targets[i] = SurfaceTarget(*sidesOut[i]);
   // The answer only says whether nearer surfaces hid parts of farther ones; the parts are
   // in the output either way.
-  ProjectPolygonOntoFaces(polygon, targets, g_sun.s, g_work.out, kEps, kMinPatch);
+  if (mayHide < 0) {
+    // Fixed for the run: the surfaces' corners against the other surfaces' planes, as the
+    // projection tests them for the surfaces it is given.
+    mayHide = 0;
+    for (XFaceSide* G : sides)
+      for (const Vector& x : SurfaceTarget(*G).outline)
+        for (XFaceSide* H : sides)
+          if (H != G && H->patchPlane[0] * x.x + H->patchPlane[1] * x.y + H->patchPlane[2] * x.z + H->patchPlane[3] < -kEps)
+            mayHide = 1;
+  }
+  ProjectPolygonOntoFaces(polygon, targets, g_sun.s, g_work.out, kEps, kMinPatch, mayHide != 0);
   for (size_t t = 0; t < n && t < g_work.out.size(); ++t) {
     XFaceSide& G = *sidesOut[t];
     bool any = false;

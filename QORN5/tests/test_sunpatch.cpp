@@ -2,6 +2,7 @@
 // landing on the surfaces of a room.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "construction_fixture.h"
@@ -141,6 +142,33 @@ TEST(Sunpatch, OtherBuildingShadesWindow) {
   EXPECT_EQ(win.buildingSunlit, 0);
   delete other;
   delete house.room;
+}
+
+// A wing of the same building stands 4 m out in front of the facade east of the window (its
+// south wall x 6..10 at y = -4, 6 m high): through a winter morning its shadow edge comes in
+// from the east to x = 6 - 4 s.x / -s.y and leaves the window's part west of it lit.
+TEST(Sunpatch, WingOfTheBuildingShadesWindowThroughTheMorning) {
+  for (const double hour : {8.75, 9.25, 9.75, 10.25, 10.75, 11.25, 11.75, 12.5}) {
+    SCOPED_TRACE(hour);
+    sunfix::Geo g;
+    SimBuilding b;
+    Location loc;
+    sunfix::PlaceSun(b, loc, 52, 355, hour);
+    sunfix::Box house = sunfix::MakeBox(g, {0, 0, 0}, {6, 5, 3}, {{2, 2, 4, 1.0, 2.5}});
+    sunfix::Box wing = sunfix::MakeBox(g, {6, -4, 0}, {10, 5, 6}, {});
+    b.sunRooms.Add(house.room);
+    b.sunRooms.Add(wing.room);
+    b.SunlitFractions();
+    const Vector s = SunDir(b);
+    ASSERT_LT(s.y, 0);
+    ASSERT_GT(s.z, 0);
+    ASSERT_LT(4 * s.z / -s.y, 3.5);  // the shadow's top edge stays above the window
+    const double edge = 6 - 4 * s.x / -s.y;
+    const double lit = std::clamp(edge - 2, 0.0, 2.0);
+    EXPECT_NEAR(house.holes[0]->sunlitArea, 1.5 * lit, 1e-6);
+    delete house.room;
+    delete wing.room;
+  }
 }
 
 // Winter noon: the beam through a south window reaches the floor near the window and the

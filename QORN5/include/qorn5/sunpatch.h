@@ -46,6 +46,9 @@ class QORN5_API XRoom : public SimObject {
   std::vector<XHole*> holes;      // not owned (held by their sides)
   int holeCount = 0;
   bool busy = false;
+  // Whether one surface of the room can hide another from the beam (some corner of one lies
+  // behind another's plane); -1 not yet known.
+  int mayHide = -1;
 };
 
 class QORN5_API XFaceSide : public SimObject {
@@ -92,6 +95,12 @@ class QORN5_API XFaceSide : public SimObject {
     // Least and largest offsets of its corners from their mean along the frame's axes and
     // along the collector's normal.
     double x0 = 0, x1 = 0, y0 = 0, y1 = 0, m0 = 0, m1 = 0;
+    // What the half hour's box test reads: the box's ends before the move along the sun,
+    // the plane values of the nearest and farthest corners, and the round-off slack (a
+    // constant, and one per unit of the sun's move).
+    double lowX = 0, highX = 0, lowY = 0, highY = 0;
+    double plane2[2] = {0, 0};
+    double slack[3] = {0, 0, 0};
     // Unit vector from the centre of the collector's outline box to the corners' mean, and
     // the cosine within which the sun, or its reverse, must lie of it for a shadow to reach
     // that box (-1: any sun).
@@ -170,7 +179,8 @@ struct DepthCoeffs {
 QORN5_API bool ProjectPolygonOntoFaces(const std::vector<Vector>& polygon,
                                        const std::vector<TargetFace>& targets, const Vector& s,
                                        std::vector<std::vector<std::vector<Vector>>>& out,
-                                       double eps = 1e-5, double minArea = 0.01);
+                                       double eps = 1e-5, double minArea = 0.01,
+                                       bool mayHide = true);
 QORN5_API bool PolygonFrame(const std::vector<Vector>& points, PolygonFrameData& frame);
 QORN5_API DepthCoeffs DepthCoefficients(const double plane[4], const PolygonFrameData& frame,
                                         const Vector& s);
