@@ -23,7 +23,10 @@ void Put32(std::vector<std::uint8_t>& b, std::uint32_t v) {
   Put16(b, v & 0xffff);
   Put16(b, v >> 16);
 }
-void PutTag(std::vector<std::uint8_t>& b, std::string_view tag) { b.insert(b.end(), tag.begin(), tag.end()); }
+// Byte by byte: g++ 12 takes a range insert at the start of an empty vector for an overflow.
+void PutTag(std::vector<std::uint8_t>& b, std::string_view tag) {
+  for (const char c : tag) b.push_back(static_cast<std::uint8_t>(c));
+}
 
 std::uint32_t RowBytes(int bits, int width) {
   return static_cast<std::uint32_t>((static_cast<std::uint64_t>(bits) * width + 31) / 32 * 4);
