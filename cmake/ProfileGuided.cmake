@@ -26,26 +26,39 @@ endif()
 # The targets of the runner's process: what the training runs execute.
 set(VEXO_PGO_TARGETS platform_core platform_db platform_xml Koda Geom5 ZanMdl5 ZanDB5 Qorn5 VexoRunner VexoCLI)
 
+# ccache does not cache a compile with -fprofile-partial-training, so the runner's targets are
+# compiled without it in both stages: the instrumented and the optimised compile must see the
+# sources under the same names (ccache may shorten them), or the functions of anonymous
+# namespaces lose their profiles.
+function(vexo_profile_direct_compile)
+  foreach(t ${VEXO_PGO_TARGETS})
+    if(TARGET ${t})
+      set_target_properties(${t} PROPERTIES CXX_COMPILER_LAUNCHER "" C_COMPILER_LAUNCHER "")
+    endif()
+  endforeach()
+endfunction()
+
 function(vexo_profile_use)
+  if(VEXO_PGO_GENERATE AND VEXO_PGO_ABLE)
+    vexo_profile_direct_compile()
+  endif()
   if(NOT VEXO_PGO_USE OR NOT VEXO_PGO_ABLE OR VEXO_PGO_GENERATE)
     return()
   endif()
+  vexo_profile_direct_compile()
   file(MAKE_DIRECTORY ${VEXO_PGO_USE})
   if(NOT EXISTS ${VEXO_PGO_USE}/stamp)
     file(TOUCH ${VEXO_PGO_USE}/stamp)
   endif()
-  # Functions the training never reached are optimised as without profiles. ccache does not
-  # know -fprofile-partial-training on the command line, so it comes through a file of g++ driver rules.
-  set(driverRules ${CMAKE_BINARY_DIR}/pgo-partial.rules)
-  file(WRITE ${driverRules} "*cc1plus:\n+ -fprofile-partial-training\n\n")
+  # Functions the training never reached are optimised as without profiles.
   foreach(t ${VEXO_PGO_TARGETS})
     if(NOT TARGET ${t})
       continue()
     endif()
     # A build started without tools/build may meet profiles older than the sources: g++ then
     # leaves the changed functions without profile, as it does for functions never run.
-    target_compile_options(${t} PRIVATE -fprofile-use=${VEXO_PGO_USE} -specs=${driverRules} -Wno-missing-profile
-                                        -Wno-coverage-mismatch)
+    target_compile_options(${t} PRIVATE -fprofile-use=${VEXO_PGO_USE} -fprofile-partial-training
+                                        -Wno-missing-profile -Wno-coverage-mismatch)
     target_link_options(${t} PRIVATE -fprofile-use=${VEXO_PGO_USE} -fprofile-partial-training)
     get_target_property(sources ${t} SOURCES)
     get_target_property(dir ${t} SOURCE_DIR)
