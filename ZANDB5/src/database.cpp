@@ -230,6 +230,7 @@ void CZanDB::Close() {
 }
 
 int CZanDB::OpenAllTables(std::string* error, int* errorSet) {
+  const plat::db::ReadTransaction reading(db_);
   // Required sets, in opening order: an error leaves this set and every later one closed.
   CZanRecordset* required[] = {&m_BuildElemSet, &m_MaterialAmountSet, &m_LayerSet,
                                &m_MaterialSet,  &m_EnvMaterialSet,    &m_ConstMaterialSet,

@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <filesystem>
+#include <optional>
 #include <unordered_set>
 #include <vector>
 
@@ -190,6 +191,11 @@ ImportResult ImportDatabase(STEPmodel* model, ZanDB& db, std::string& path, cons
     }
   }
   r.opened = true;
+  // The runner's import reads in one transaction (one lock of the file for all its queries);
+  // a window's import leaves the connection free for the edits its messages may allow.
+  CZanDB* source = db.Window() ? db.Window()->Database() : nullptr;
+  std::optional<plat::db::ReadTransaction> reading;
+  if (source && host.runner) reading.emplace(source->Connection());
 
   // The removal works on the whole model; once is enough however many buildings it has.
   if (model->FindFirst(Building::kType)) RemoveDatabaseParts(model);

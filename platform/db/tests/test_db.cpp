@@ -135,6 +135,28 @@ TEST_F(DbTest, RowsAreThoseOfTheOpeningQuery) {
   EXPECT_EQ(bound.GetText(1), "g20");
 }
 
+// A read transaction inside a transaction of the caller's leaves that one to the caller: what
+// the caller rolls back is gone.
+TEST_F(DbTest, ReadTransactionLeavesTheCallersTransactionOpen) {
+  Database db;
+  ASSERT_TRUE(db.Open(path));
+  {
+    const ReadTransaction reading(db);
+    Recordset rs("layer", kLayerColumns);
+    ASSERT_TRUE(rs.Open(&db));
+    EXPECT_EQ(rs.RowCount(), 6);
+  }
+  ASSERT_TRUE(db.Begin());  // the read transaction ended with its scope
+  {
+    const ReadTransaction reading(db);
+    ASSERT_TRUE(db.Exec("DELETE FROM \"layer\""));
+  }
+  ASSERT_TRUE(db.Rollback());
+  Recordset rs("layer", kLayerColumns);
+  ASSERT_TRUE(rs.Open(&db));
+  EXPECT_EQ(rs.RowCount(), 6);
+}
+
 TEST_F(DbTest, MissingTablesAndColumnsAreNamed) {
   Database db;
   ASSERT_TRUE(db.Open(path));

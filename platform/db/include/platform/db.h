@@ -61,6 +61,21 @@ class Database {
   std::unique_ptr<Statement> columns_;  // the column query, prepared once for every table
 };
 
+// A transaction held while it lives, unless the connection is in one already. Queries made
+// inside share one lock of the file and one look for a journal instead of taking their own.
+class ReadTransaction {
+ public:
+  explicit ReadTransaction(Database& db) : db_(db.IsOpen() && db.Begin() ? &db : nullptr) {}
+  ~ReadTransaction() {
+    if (db_) db_->Commit();
+  }
+  ReadTransaction(const ReadTransaction&) = delete;
+  ReadTransaction& operator=(const ReadTransaction&) = delete;
+
+ private:
+  Database* db_;
+};
+
 // One prepared statement; values are bound by position (1-based) and read by column (0-based).
 class Statement {
  public:
