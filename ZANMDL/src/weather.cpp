@@ -38,6 +38,9 @@ double DoubleAt(const unsigned char* p) {
   return v;
 }
 
+// Day records one read brings.
+constexpr size_t kReadAhead = 8;
+
 // Reads up to n bytes at an offset; the number of bytes read (fewer at the end of the file),
 // or -1 on an error.
 long ReadAt(int fd, void* to, size_t n, off_t offset) {
@@ -102,6 +105,7 @@ Weather::~Weather() { Close(); }
 void Weather::Close() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
+  aheadCount_ = 0;
 }
 
 int Weather::Open(Location* location, const char* path) {
@@ -181,10 +185,22 @@ int Weather::Open(Location* location, const char* path) {
 
 int Weather::GetBuf(int index) {
   if (fd_ < 0 || index < 0) return 2;
-  off_t at = static_cast<off_t>(headerLen_) + static_cast<off_t>(index) * dayLen_;
-  long got = ReadAt(fd_, buf_, static_cast<size_t>(dayLen_), at);
-  if (got < 0) return 2;
-  return got == dayLen_ ? 0 : 3;
+  const size_t len = static_cast<size_t>(dayLen_);
+  if (index < aheadFirst_ || index >= aheadFirst_ + aheadCount_) {
+    // One read brings the next days too: a year takes some fifty reads instead of hundreds.
+    ahead_.resize(kReadAhead * len);
+    const off_t at = static_cast<off_t>(headerLen_) + static_cast<off_t>(index) * dayLen_;
+    const long got = ReadAt(fd_, ahead_.data(), ahead_.size(), at);
+    aheadFirst_ = index;
+    aheadCount_ = got < 0 ? 0 : static_cast<int>(static_cast<size_t>(got) / len);
+    if (got < 0) return 2;
+    if (aheadCount_ == 0) {  // a record cut short by the end of the file
+      std::memcpy(buf_, ahead_.data(), static_cast<size_t>(got));
+      return 3;
+    }
+  }
+  std::memcpy(buf_, ahead_.data() + static_cast<size_t>(index - aheadFirst_) * len, len);
+  return 0;
 }
 
 int Weather::Read(int month, int day) {

@@ -193,6 +193,29 @@ TEST_F(WeatherFile, FullYearReadsBackHourByHour) {
   }
 }
 
+// A weather object opened on another file reads that file's days, not those read ahead from
+// the first one.
+TEST_F(WeatherFile, AnotherFileReadsItsOwnDays) {
+  auto first = Ramp(1, 1, 20);
+  auto second = Ramp(1, 1, 20);
+  for (auto& d : second)
+    for (auto& h : d.hours) h.temperature = static_cast<int16_t>(h.temperature + 7);
+  const std::string a = Write("a.try", Header(2), first);
+  const std::string b = Write("b.try", Header(2), second);
+  Weather w(site_);
+  Calendar cal(2001);
+  ASSERT_EQ(w.Open(nullptr, a.c_str()), 19);
+  ASSERT_EQ(w.Search(3, &cal), 2);
+  ASSERT_TRUE(w.Get(5, &cal));
+  EXPECT_DOUBLE_EQ(w.T(), first[2].hours[5].temperature * 0.1);
+  ASSERT_EQ(w.Open(nullptr, b.c_str()), 19);
+  for (int d : {3, 4, 12}) {
+    ASSERT_EQ(w.Search(d, &cal), d - 1);
+    ASSERT_TRUE(w.Get(5, &cal));
+    EXPECT_DOUBLE_EQ(w.T(), second[d - 1].hours[5].temperature * 0.1) << d;
+  }
+}
+
 TEST_F(WeatherFile, HoursComeFromTheBufferedDay) {
   std::string p = Write("buf.try", Header(2), Ramp(1, 1, 3));
   Weather w(site_);

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "zanmdl/api.h"
 
@@ -119,6 +120,10 @@ class ZANMDL_API Weather {
   int lastKey_ = 0;
   int current_ = -1;
   unsigned char buf_[kMaxDayRecord] = {};
+  // Day records read ahead of the one asked for (the run asks for the days in turn).
+  std::vector<unsigned char> ahead_;
+  int aheadFirst_ = 0;
+  int aheadCount_ = 0;
   unsigned char last_[2][kMaxHourRecord] = {};  // hours 22 and 23 of the day before
 
   double T_ = 0, X_ = 0, Si_ = 0, Sd_ = 0, Sky_ = 0, Wv_ = 0, Wd_ = 0, Pb_ = 0;
