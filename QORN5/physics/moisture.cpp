@@ -405,6 +405,66 @@ bool SimFace::TimeStep(double& dt, int& maxNodes, int& maxLayers, MoistInit* ini
 
 // ---- one moisture step ------------------------------------------------------------------------
 
+namespace {
+
+// The rows eliminated from both ends towards a middle row: the two sweeps do not wait for
+// each other, so their chains overlap. Each row takes one reciprocal of its pivot; the
+// products of a row's neighbour terms are formed before, so a chain waits on the reciprocal
+// and one multiply-add per row, and the right-hand sides follow off the chain. The rows'
+// neighbour terms come negated (L(j) = -lower, U(j) = -upper: a link's conductance as it
+// stands); every sign is folded exactly, so the answer is the one of the signed rows.
+// e holds the negated eliminated terms.
+template <class Lower, class Upper>
+inline void TwoEndedSweep(int n, Lower L, Upper U, const double* di, const double* d, double* e, double* y, TX* T) {
+  const int mid = n / 2;
+  {
+    double rf = 1.0 / di[0];
+    e[0] = U(0) * rf;
+    y[0] = d[0] * rf;
+    double rb = 1.0 / di[n - 1];
+    e[n - 1] = L(n - 1) * rb;
+    y[n - 1] = d[n - 1] * rb;
+    int k = n - 2;
+    for (int j = 1; j < mid; ++j, --k) {
+      const double lf = L(j), ub = U(k);
+      const double mf = lf * U(j - 1), mb = ub * L(k + 1);
+      rf = 1.0 / (di[j] - mf * rf);
+      e[j] = U(j) * rf;
+      y[j] = (d[j] + lf * y[j - 1]) * rf;
+      rb = 1.0 / (di[k] - mb * rb);
+      e[k] = L(k) * rb;
+      y[k] = (d[k] + ub * y[k + 1]) * rb;
+    }
+    for (; k > mid; --k) {
+      const double ub = U(k);
+      const double mb = ub * L(k + 1);
+      rb = 1.0 / (di[k] - mb * rb);
+      e[k] = L(k) * rb;
+      y[k] = (d[k] + ub * y[k + 1]) * rb;
+    }
+  }
+  const double lm = L(mid), um = U(mid);
+  const double pm = (d[mid] + lm * y[mid - 1] + um * y[mid + 1]) / (di[mid] - lm * e[mid - 1] - um * e[mid + 1]);
+  T[mid].Pv(pm);
+  double pf = pm, pb = pm;
+  int k = mid + 1;
+  for (int j = mid - 1; j >= 0; --j, ++k) {
+    pf = y[j] + pf * e[j];
+    T[j].Pv(pf);
+    if (k < n) {
+      pb = y[k] + pb * e[k];
+      T[k].Pv(pb);
+    }
+  }
+  for (; k < n; ++k) {
+    pb = y[k] + pb * e[k];
+    T[k].Pv(pb);
+  }
+}
+
+}  // namespace
+
+
 void SimFace::MoistDist(double dt) {
   MoistLayerList& ml = moist;
   const int n = ml.n;
@@ -489,17 +549,14 @@ void SimFace::MoistDist(double dt) {
   Kv[n - 1] = 1.0 / (rPrev + ml.Z2);
   Kv[n] = 1.0 / (zs[1] > 0 ? zs[1] : 5.1e7);
 
-  // 4.-5. Rows and right-hand side.
+  // 4.-5. Rows and right-hand side. Without filtration a row's neighbour terms are the
+  // links' conductances themselves (negated), read from Kv by the elimination.
   di[0] = Kv[0] + Kv[1];
-  up[0] = -Kv[1];
   d[0] = Kv[0] * Pa0;
   for (int j = 1; j < n - 1; ++j) {
-    lo[j] = -Kv[j];
-    up[j] = -Kv[j + 1];
     di[j] = c[j] * st[j].rPvs + Kv[j] + Kv[j + 1];
     d[j] = c[j] * T[j].Pv() * y[j];
   }
-  lo[n - 1] = -Kv[n - 1];
   di[n - 1] = Kv[n - 1] + Kv[n];
   d[n - 1] = Kv[n] * Pa1;
 
@@ -519,6 +576,12 @@ void SimFace::MoistDist(double dt) {
   const double F = filtFlow;
   const bool filt = std::fabs(F) > 1e-5;
   if (filt) {
+    up[0] = -Kv[1];
+    for (int j = 1; j < n - 1; ++j) {
+      lo[j] = -Kv[j];
+      up[j] = -Kv[j + 1];
+    }
+    lo[n - 1] = -Kv[n - 1];
     for (int k = 0; k < n; ++k) {
       const double b = std::fabs(F) / ((T[k].T() + kKelvin) * kRv);
       di[k] += b;
@@ -531,54 +594,11 @@ void SimFace::MoistDist(double dt) {
       d[n - 1] += -F / ((T[n - 1].T() + kKelvin) * kRv) * Pa1;
   }
 
-  // 7. The rows eliminated from both ends towards a middle row: the two sweeps do not wait
-  // for each other, so their chains overlap. Each row takes one reciprocal of its pivot; the
-  // products of a row's neighbour terms are formed before, so a chain waits on the reciprocal
-  // and one multiply-add per row, and the right-hand sides follow off the chain.
-  const int mid = n / 2;
-  {
-    double rf = 1.0 / di[0];
-    e[0] = up[0] * rf;
-    y[0] = d[0] * rf;
-    double rb = 1.0 / di[n - 1];
-    e[n - 1] = lo[n - 1] * rb;
-    y[n - 1] = d[n - 1] * rb;
-    int k = n - 2;
-    for (int j = 1; j < mid; ++j, --k) {
-      const double mf = lo[j] * up[j - 1], mb = up[k] * lo[k + 1];
-      rf = 1.0 / (di[j] - mf * rf);
-      e[j] = up[j] * rf;
-      y[j] = (d[j] - lo[j] * y[j - 1]) * rf;
-      rb = 1.0 / (di[k] - mb * rb);
-      e[k] = lo[k] * rb;
-      y[k] = (d[k] - up[k] * y[k + 1]) * rb;
-    }
-    for (; k > mid; --k) {
-      const double mb = up[k] * lo[k + 1];
-      rb = 1.0 / (di[k] - mb * rb);
-      e[k] = lo[k] * rb;
-      y[k] = (d[k] - up[k] * y[k + 1]) * rb;
-    }
-  }
-  const double pm = (d[mid] - lo[mid] * y[mid - 1] - up[mid] * y[mid + 1]) /
-                    (di[mid] - lo[mid] * e[mid - 1] - up[mid] * e[mid + 1]);
-  T[mid].Pv(pm);
-  {
-    double pf = pm, pb = pm;
-    int k = mid + 1;
-    for (int j = mid - 1; j >= 0; --j, ++k) {
-      pf = y[j] - pf * e[j];
-      T[j].Pv(pf);
-      if (k < n) {
-        pb = y[k] - pb * e[k];
-        T[k].Pv(pb);
-      }
-    }
-    for (; k < n; ++k) {
-      pb = y[k] - pb * e[k];
-      T[k].Pv(pb);
-    }
-  }
+  // 7. The rows eliminated from both ends towards a middle row.
+  if (filt)
+    TwoEndedSweep(n, [lo](int j) { return -lo[j]; }, [up](int j) { return -up[j]; }, di, d, e, y, T);
+  else
+    TwoEndedSweep(n, [Kv](int j) { return Kv[j]; }, [Kv](int j) { return Kv[j + 1]; }, di, d, e, y, T);
 
   // 8. Link flows.
   gl[0] = Kv[0] * (Pa0 - T[0].Pv());
