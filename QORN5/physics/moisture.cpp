@@ -414,8 +414,11 @@ namespace {
 // neighbour terms come negated (L(j) = -lower, U(j) = -upper: a link's conductance as it
 // stands); every sign is folded exactly, so the answer is the one of the signed rows.
 // e holds the negated eliminated terms.
+// The back substitution also takes the inner links' flows g[1..n-1] through conductances Kv
+// as each link's second pressure comes.
 template <class Lower, class Upper>
-inline void TwoEndedSweep(int n, Lower L, Upper U, const double* di, const double* d, double* e, double* y, TX* T) {
+inline void TwoEndedSweep(int n, Lower L, Upper U, const double* di, const double* d, double* e, double* y, TX* T,
+                          const double* Kv, double* g) {
   const int mid = n / 2;
   {
     double rf = 1.0 / di[0];
@@ -449,16 +452,22 @@ inline void TwoEndedSweep(int n, Lower L, Upper U, const double* di, const doubl
   double pf = pm, pb = pm;
   int k = mid + 1;
   for (int j = mid - 1; j >= 0; --j, ++k) {
-    pf = y[j] + pf * e[j];
-    T[j].Pv(pf);
+    const double pj = y[j] + pf * e[j];
+    T[j].Pv(pj);
+    g[j + 1] = Kv[j + 1] * (pj - pf);
+    pf = pj;
     if (k < n) {
-      pb = y[k] + pb * e[k];
-      T[k].Pv(pb);
+      const double pk = y[k] + pb * e[k];
+      T[k].Pv(pk);
+      g[k] = Kv[k] * (pb - pk);
+      pb = pk;
     }
   }
   for (; k < n; ++k) {
-    pb = y[k] + pb * e[k];
-    T[k].Pv(pb);
+    const double pk = y[k] + pb * e[k];
+    T[k].Pv(pk);
+    g[k] = Kv[k] * (pb - pk);
+    pb = pk;
   }
 }
 
@@ -596,13 +605,12 @@ void SimFace::MoistDist(double dt) {
 
   // 7. The rows eliminated from both ends towards a middle row.
   if (filt)
-    TwoEndedSweep(n, [lo](int j) { return -lo[j]; }, [up](int j) { return -up[j]; }, di, d, e, y, T);
+    TwoEndedSweep(n, [lo](int j) { return -lo[j]; }, [up](int j) { return -up[j]; }, di, d, e, y, T, Kv, gl);
   else
-    TwoEndedSweep(n, [Kv](int j) { return Kv[j]; }, [Kv](int j) { return Kv[j + 1]; }, di, d, e, y, T);
+    TwoEndedSweep(n, [Kv](int j) { return Kv[j]; }, [Kv](int j) { return Kv[j + 1]; }, di, d, e, y, T, Kv, gl);
 
-  // 8. Link flows.
+  // 8. Link flows (the inner ones came with the substitution).
   gl[0] = Kv[0] * (Pa0 - T[0].Pv());
-  for (int k = 1; k < n; ++k) gl[k] = Kv[k] * (T[k - 1].Pv() - T[k].Pv());
   gl[n] = Kv[n] * (T[n - 1].Pv() - Pa1);
   if (ml.hasCavity) {
     int k = 1;
