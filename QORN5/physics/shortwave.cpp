@@ -221,7 +221,7 @@ void SimZone::PlanRadiation(bool latent, bool longwave) {
     SimFace* f = se.face;
     const int out = s->area > 0.1 ? s->lwPlanRow : -1;
     const double* lw = longwave && out >= 0 && out < lwRows ? &lwPower[out] : &radNoPower;
-    radPlan.push_back(RadSide{f, lw, s->area, se.k, s->windoor ? 1 : 0, f->doubleSided});
+    radPlan.push_back(RadSide{f, lw, s->area, se.k, f->doubleSided});
     if (f->outdoor && !SkyInStep(*f, latent)) radSkyFaces.push_back(f);
   }
   radPlanLatent = latent;
@@ -262,7 +262,6 @@ inline __attribute__((always_inline)) void SimZone::DistributeBody(bool longwave
   const double light = Gl * a;
   const double* const absorbed = swAbsorbed.data();
   const std::size_t nAbsorbed = swAbsorbed.size();
-  double sideSolar[2] = {absorbedSolar[0], absorbedSolar[1]};
   double evap = 0;
   const std::size_t n = radPlan.size();
   const RadSide* const plan = radPlan.data();
@@ -273,7 +272,6 @@ inline __attribute__((always_inline)) void SimZone::DistributeBody(bool longwave
     const double A = e.area;
     const double c = *e.lw;
     const double S = i < nAbsorbed ? absorbed[i] : 0.0;
-    sideSolar[e.solar] += S;
     f->swAbsorbed[k] += S;
     const double ev = f->evapFlux[k];
     const double u = aQ - ev;
@@ -302,8 +300,6 @@ inline __attribute__((always_inline)) void SimZone::DistributeBody(bool longwave
   }
   if (opt.longwaveSky)
     for (SimFace* f : radSkyFaces) f->LwSky();
-  absorbedSolar[0] = sideSolar[0];
-  absorbedSolar[1] = sideSolar[1];
 
   const double Fl = radFloor.total;
   if (floorFlux && floorSideArea > 0) *floorFlux += Fl / floorSideArea;

@@ -364,15 +364,13 @@ class QORN5_API SimZone : public SimObject {
   // the step's sums and distribution are compiled for them.
   static bool lwWide;
   // The distribution's walk of the sides (built at its first step, in the order of the
-  // sides): the face, its long-wave output (radNoPower: none), area, side towards the zone,
-  // share of window data and whether the face has both sides here; and the outer faces
-  // whose sky terms it takes.
+  // sides): the face, its long-wave output (radNoPower: none), area, side towards the zone
+  // and whether the face has both sides here; and the outer faces whose sky terms it takes.
   struct RadSide {
     SimFace* face;
     const double* lw;
     double area;
     int k;
-    int solar;
     bool both;
   };
   std::vector<RadSide> radPlan;
@@ -381,7 +379,6 @@ class QORN5_API SimZone : public SimObject {
   double radNoPower = 0;
   double radLight = 0;  // lighting flux last stored on the sides
   void PlanRadiation(bool latent, bool longwave);
-  double absorbedSolar[2] = {0, 0};  // short-wave absorbed by sides; [1] sides with window data
   double solarPeriod[7] = {};  // lost, openings net, openings, neighbours, transmitted, convective, zone
   int solarSteps = 0;
   // Where floor heating reaches a floor side without a source: its imposed flux (W/m2) and
