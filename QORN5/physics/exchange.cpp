@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <utility>
 
+#include "qorn5/simzone.h"
+
 namespace {
 
 int GroupOf(const std::vector<ExchangeSurface>& s, int k) {
@@ -233,8 +235,9 @@ const double* ExchangeSystem::RowInto(int j) const {
   return rowTmp_.data();
 }
 
-void ExchangeSystem::Distribute(const double* direct, const double* diffuse,
-                                const unsigned char* linkFlags, ExchangeResult& out) const {
+inline __attribute__((always_inline)) void ExchangeSystem::DistributeBody(const double* direct, const double* diffuse,
+                                                                        const unsigned char* linkFlags,
+                                                                        ExchangeResult& out) const {
   const int n = Size();
   if (static_cast<int>(u_.size()) != n) SizeWork();
   if (static_cast<int>(out.absorbed.size()) != n || static_cast<int>(out.passed.size()) != n)
@@ -325,6 +328,29 @@ void ExchangeSystem::Distribute(const double* direct, const double* diffuse,
         out.absorbedOpenings += (1.0 - s) * w;
     }
   }
+}
+
+namespace {
+__attribute__((noinline)) void DistributePlain(const ExchangeSystem& x, const double* direct, const double* diffuse,
+                                               const unsigned char* linkFlags, ExchangeResult& out) {
+  x.DistributeBody(direct, diffuse, linkFlags, out);
+}
+#if defined(__GNUC__) && defined(__x86_64__)
+// The same statements with the wider registers (the same operations on every value).
+__attribute__((target("avx"))) void DistributeWide(const ExchangeSystem& x, const double* direct,
+                                                   const double* diffuse, const unsigned char* linkFlags,
+                                                   ExchangeResult& out) {
+  x.DistributeBody(direct, diffuse, linkFlags, out);
+}
+#endif
+}  // namespace
+
+void ExchangeSystem::Distribute(const double* direct, const double* diffuse, const unsigned char* linkFlags,
+                                ExchangeResult& out) const {
+#if defined(__GNUC__) && defined(__x86_64__)
+  if (SimZone::lwWide) return DistributeWide(*this, direct, diffuse, linkFlags, out);
+#endif
+  DistributePlain(*this, direct, diffuse, linkFlags, out);
 }
 
 bool SolveShortWaveExchange(const std::vector<const ExchangeSystem*>& systems,

@@ -44,6 +44,9 @@ class QORN5_API ExchangeSystem {
   void RowTo(int j, std::vector<double>& out) const;
   void Distribute(const double* direct, const double* diffuse, const unsigned char* linkFlags,
                   ExchangeResult& out) const;
+  // Its body (taken with the wider registers where the processor has them).
+  void DistributeBody(const double* direct, const double* diffuse, const unsigned char* linkFlags,
+                      ExchangeResult& out) const;
   int Size() const { return static_cast<int>(surfaces.size()); }
 
   std::vector<ExchangeSurface> surfaces;
