@@ -402,10 +402,11 @@ bool XFaceSide::Setup(bool ownSide) {
 }
 
 void XFaceSide::Reset() {
-  patchRegion.Close();
-  patches->Close();
+  // Most regions are empty every half hour (all of them at night): no call for those.
+  if (!patchRegion.IsEmpty()) patchRegion.Close();
+  if (!patches->IsEmpty()) patches->Close();
   patchesClipped = 0;
-  shadow->Close();
+  if (!shadow->IsEmpty()) shadow->Close();
   for (XHole* h : holes) h->Reset();
 }
 
@@ -415,7 +416,7 @@ XHole::XHole(STEPheader* elem, int typeCode) : SimObject(typeCode, elem), elemen
 XHole::~XHole() = default;
 
 void XHole::Reset() {
-  patchRegion.Close();
+  if (!patchRegion.IsEmpty()) patchRegion.Close();
   incoming.clear();
   patchArea = 1e-5;
   sunlitArea = holeArea = 0;
@@ -616,7 +617,7 @@ void XRoom::CastIntoRoom(const std::vector<Vector>& polygon, XFaceSide* from, XH
     }
     for (; p; p = p->Next(), ++G.patchesClipped) {
       XPolygon2D* before = G.patches->last;
-      G.patches->ClipInteriorConvex(p, &G.outline);
+      G.patches->ClipInteriorConvex(p, &G.outline, G.outlineClip);
       TagAfter(*G.patches, before, p->data);
     }
   }

@@ -112,6 +112,8 @@ class QORN5_API XFaceSide : public SimObject {
   // stands after the clips have oriented it (targetOrientation: the outline's orientation then).
   TargetFace target;
   int targetOrientation = 2;
+  // The outline's side of the patches' convex clips, kept from clip to clip.
+  XConvexClip outlineClip;
   // Polygons of patchRegion at the head of the list whose pieces inside the outline are in
   // `patches` already; -1 when `patches` was changed otherwise and must be made anew.
   int patchesClipped = 0;

@@ -694,28 +694,39 @@ struct Ring {
     double x[kRingMax], y[kRingMax];
 };
 
+// Vertices of a against the edge of b from (bx, by) along (dx, dy) (l2 its squared length,
+// band its near band): false when one lies near it. left / right as below.
+inline bool EdgeClear(const Ring& a, double bx, double by, double dx, double dy, double l2, double band, bool& left,
+                      bool& right)
+{
+    for (int i = 0; i < a.n; ++i) {
+        const double rx = a.x[i] - bx, ry = a.y[i] - by;
+        const double side = dx * ry - dy * rx;
+        if (side <= 0.0) left = false;
+        if (side >= 0.0) right = false;
+        if (std::fabs(side) > band) continue;
+        const double along = rx * dx + ry * dy;
+        if (along > -band && along < l2 + band) return false;
+    }
+    return true;
+}
+
+constexpr double kNear = 2e-4;
+
+inline double NearBand(double tol, double l) { return (kNear + 20.0 * tol * (l + 1.0 / l)) * l; }
+
 // Vertices of a against the edges of b: false when one lies near an edge, within the general
 // clip's shifts and bands with room to spare. left / right: every vertex strictly on that
 // side of every edge of b.
 bool VerticesClear(const Ring& a, const Ring& b, double tol, bool& left, bool& right)
 {
-    constexpr double kNear = 2e-4;
     left = right = true;
     for (int j = 0; j < b.n; ++j) {
         const int j1 = j + 1 < b.n ? j + 1 : 0;
         const double dx = b.x[j1] - b.x[j], dy = b.y[j1] - b.y[j];
         const double l2 = dx * dx + dy * dy, l = std::sqrt(l2);
         if (!(l > 0.0)) return false;
-        const double band = (kNear + 20.0 * tol * (l + 1.0 / l)) * l;
-        for (int i = 0; i < a.n; ++i) {
-            const double rx = a.x[i] - b.x[j], ry = a.y[i] - b.y[j];
-            const double side = dx * ry - dy * rx;
-            if (side <= 0.0) left = false;
-            if (side >= 0.0) right = false;
-            if (std::fabs(side) > band) continue;
-            const double along = rx * dx + ry * dy;
-            if (along > -band && along < l2 + band) return false;
-        }
+        if (!EdgeClear(a, b.x[j], b.y[j], dx, dy, l2, NearBand(tol, l), left, right)) return false;
     }
     return true;
 }
@@ -761,26 +772,96 @@ enum class ConvexResult { General, Done };
 
 // Pieces of the ring s inside the clip c (already oriented), appended to r; General when the
 // pair is not one for this shortcut.
+}  // namespace
+
+// The clip's ring as it runs and as MakeConvexRing leaves it, its edges as VerticesClear takes
+// them, their bands for one tolerance.
+struct XConvexClip::Data {
+    const XPolygon2D* clip = nullptr;
+    double clipTol = 0.0;
+    Ring ring, ccw;
+    bool convex = false;
+    double dx[kRingMax], dy[kRingMax], l2[kRingMax], l[kRingMax];
+    double bandTol = -1.0;
+    double band[kRingMax];
+
+    // The ring kept is c's ring as it stands, vertex for vertex.
+    bool Holds(const XPolygon2D* c) const
+    {
+        if (c != clip || c->count != ring.n || c->tol != clipTol) return false;
+        int i = 0;
+        for (const XVector2D* v = c->first; v; v = v->next, ++i)
+            if (i >= ring.n || v->x0 != ring.x[i] || v->y0 != ring.y[i]) return false;
+        return i == ring.n;
+    }
+    void Take(XPolygon2D* c)
+    {
+        clip = c;
+        clipTol = c->tol;
+        ring.n = 0;
+        for (const XVector2D* v = c->first; v; v = v->next) {
+            ring.x[ring.n] = v->x0;
+            ring.y[ring.n] = v->y0;
+            ++ring.n;
+        }
+        for (int j = 0; j < ring.n; ++j) {
+            const int j1 = j + 1 < ring.n ? j + 1 : 0;
+            dx[j] = ring.x[j1] - ring.x[j];
+            dy[j] = ring.y[j1] - ring.y[j];
+            l2[j] = dx[j] * dx[j] + dy[j] * dy[j];
+            l[j] = std::sqrt(l2[j]);
+        }
+        ccw = ring;
+        convex = MakeConvexRing(ccw, c->tol);
+        bandTol = -1.0;
+    }
+    // VerticesClear(a, ring, tol) from the kept edges.
+    bool Clear(const Ring& a, double tol, bool& left, bool& right)
+    {
+        if (tol != bandTol) {
+            for (int j = 0; j < ring.n; ++j) band[j] = l[j] > 0.0 ? NearBand(tol, l[j]) : 0.0;
+            bandTol = tol;
+        }
+        left = right = true;
+        for (int j = 0; j < ring.n; ++j) {
+            if (!(l[j] > 0.0)) return false;
+            if (!EdgeClear(a, ring.x[j], ring.y[j], dx[j], dy[j], l2[j], band[j], left, right)) return false;
+        }
+        return true;
+    }
+};
+
+XConvexClip::~XConvexClip() { delete data; }
+
+namespace {
+
 ConvexResult ConvexInterior(XRegion2D& r, Ring& s, const XRect2D& sBounds, double sTol, double sFactor,
-                            XPolygon2D* c, const XPolygon2D* subject, int& pieces)
+                            XPolygon2D* c, const XPolygon2D* subject, int& pieces,
+                            XConvexClip::Data* kept = nullptr)
 {
     pieces = 0;
     // The general clip first reorients the subject, which may merge corners and fail the clip.
     if (sBounds.Apart(c->bounds, sTol) || c->count < 3)
         return MakeConvexRing(s, sTol) ? ConvexResult::Done : ConvexResult::General;
     if (c->count > kRingMax) return ConvexResult::General;
-    Ring k;
-    for (const XVector2D* v = c->first; v; v = v->next) {
-        k.x[k.n] = v->x0;
-        k.y[k.n] = v->y0;
-        ++k.n;
+    Ring own;
+    if (kept) {
+        if (!kept->Holds(c)) kept->Take(c);
+    } else {
+        for (const XVector2D* v = c->first; v; v = v->next) {
+            own.x[own.n] = v->x0;
+            own.y[own.n] = v->y0;
+            ++own.n;
+        }
     }
     // Near contacts first: they are what sends most pairs to the general clip.
     const double tol = std::max(c->tol, sTol);
     bool sLeft, sRight, kLeft, kRight;
-    if (!VerticesClear(s, k, tol, sLeft, sRight) || !VerticesClear(k, s, tol, kLeft, kRight) ||
-        !MakeConvexRing(s, sTol) || !MakeConvexRing(k, c->tol))
+    if (!(kept ? kept->Clear(s, tol, sLeft, sRight) : VerticesClear(s, own, tol, sLeft, sRight)) ||
+        !VerticesClear(kept ? kept->ring : own, s, tol, kLeft, kRight) || !MakeConvexRing(s, sTol) ||
+        !(kept ? kept->convex : MakeConvexRing(own, c->tol)))
         return ConvexResult::General;
+    const Ring& k = kept ? kept->ccw : own;
     const bool sInside = k.reversed ? sRight : sLeft;
     const bool cInside = s.reversed ? kRight : kLeft;
     void* const data = c->data;
@@ -983,6 +1064,26 @@ int XRegion2D::ClipInteriorConvex(XPolygon2D* s, XPolygon2D* c)
     c->Orient(Interior);
     int pieces = 0;
     if (ConvexInterior(*this, ring, s->bounds, s->tol, s->factor, c, s, pieces) == ConvexResult::General)
+        return Clip(Interior, s, c);
+    return pieces;
+}
+
+int XRegion2D::ClipInteriorConvex(XPolygon2D* s, XPolygon2D* c, XConvexClip& kept)
+{
+    if (!s || !c || s == c || s->count < 3 || s->count > kRingMax) return Clip(Interior, s, c);
+    if (!kept.data) {
+        kept.data = new (std::nothrow) XConvexClip::Data;
+        if (!kept.data) return ClipInteriorConvex(s, c);
+    }
+    Ring ring;
+    for (const XVector2D* v = s->first; v; v = v->next) {
+        ring.x[ring.n] = v->x0;
+        ring.y[ring.n] = v->y0;
+        ++ring.n;
+    }
+    c->Orient(Interior);
+    int pieces = 0;
+    if (ConvexInterior(*this, ring, s->bounds, s->tol, s->factor, c, s, pieces, kept.data) == ConvexResult::General)
         return Clip(Interior, s, c);
     return pieces;
 }

@@ -431,6 +431,19 @@ void ExpectSameInterior(const Pts& sp, const Pts& kp)
         XRegion2D r;
         convex = Collect(r, r.ClipInteriorConvex(s.get(), k.get()));
     }
+    // The clip's side kept: first as left by the pair before (another outline, or one at the
+    // same place in memory), then as this pair left it; the same pieces to the last bit.
+    static XConvexClip kept;
+    for (int pass = 0; pass < 2; ++pass) {
+        auto s = MakePoly(sp, kS, 0.9);
+        auto k = MakePoly(kp, kK, 0.5);
+        XRegion2D r;
+        const Pieces got = Collect(r, r.ClipInteriorConvex(s.get(), k.get(), kept));
+        EXPECT_EQ(got.count, convex.count);
+        EXPECT_EQ(got.polygons, convex.polygons);
+        EXPECT_EQ(got.area, convex.area);
+        EXPECT_EQ(got.failures, convex.failures);
+    }
     Pieces ringGeneral;
     {
         // The ring stands for the polygon AddVectors makes of it, with factor 1.

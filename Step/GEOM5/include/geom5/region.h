@@ -3,6 +3,22 @@
 
 #include "geom5/polygon.h"
 
+// The clip's side of ClipInteriorConvex kept for a polygon that many subjects are clipped
+// by: its ring, its edges and their bands, and whether it takes the shortcut at all. The clip
+// makes it anew whenever the polygon, or any vertex of its ring, differs from what it holds.
+class XConvexClip {
+public:
+    XConvexClip() = default;
+    ~XConvexClip();
+    XConvexClip(const XConvexClip&) = delete;
+    XConvexClip& operator=(const XConvexClip&) = delete;
+    struct Data;  // the library's own
+
+private:
+    friend class XRegion2D;
+    Data* data = nullptr;
+};
+
 class XRegion2D {
 public:
     XPolygon2D* last = nullptr;
@@ -54,6 +70,8 @@ public:
     // tolerances decides anything: the same pieces up to round-off, at a fraction of the
     // work. Other pairs go to the general clip. The subject is not reoriented.
     int ClipInteriorConvex(XPolygon2D* s, XPolygon2D* c);
+    // The same with the clip's side taken from (or first put into) kept.
+    int ClipInteriorConvex(XPolygon2D* s, XPolygon2D* c, XConvexClip& kept);
     // The same for the ring of n points xy (x, y pairs) as the polygon that AddVertex and
     // AddVectors make of it with the given data and factor 1; nothing when that has fewer than
     // three vertices.
