@@ -1052,29 +1052,18 @@ int SmallRingInterior(XRegion2D& r, const double* xy, int n, XPolygon2D* c)
 
 }  // namespace
 
-int XRegion2D::ClipInteriorConvex(XPolygon2D* s, XPolygon2D* c)
-{
-    if (!s || !c || s == c || s->count < 3 || s->count > kRingMax) return Clip(Interior, s, c);
-    Ring ring;
-    for (const XVector2D* v = s->first; v; v = v->next) {
-        ring.x[ring.n] = v->x0;
-        ring.y[ring.n] = v->y0;
-        ++ring.n;
-    }
-    c->Orient(Interior);
-    int pieces = 0;
-    if (ConvexInterior(*this, ring, s->bounds, s->tol, s->factor, c, s, pieces) == ConvexResult::General)
-        return Clip(Interior, s, c);
-    return pieces;
-}
+int XRegion2D::ClipInteriorConvex(XPolygon2D* s, XPolygon2D* c) { return ClipConvex(s, c, nullptr); }
 
 int XRegion2D::ClipInteriorConvex(XPolygon2D* s, XPolygon2D* c, XConvexClip& kept)
 {
+    // Short of memory the clip goes without it.
+    if (!kept.data) kept.data = new (std::nothrow) XConvexClip::Data;
+    return ClipConvex(s, c, kept.data);
+}
+
+int XRegion2D::ClipConvex(XPolygon2D* s, XPolygon2D* c, XConvexClip::Data* kept)
+{
     if (!s || !c || s == c || s->count < 3 || s->count > kRingMax) return Clip(Interior, s, c);
-    if (!kept.data) {
-        kept.data = new (std::nothrow) XConvexClip::Data;
-        if (!kept.data) return ClipInteriorConvex(s, c);
-    }
     Ring ring;
     for (const XVector2D* v = s->first; v; v = v->next) {
         ring.x[ring.n] = v->x0;
@@ -1083,7 +1072,7 @@ int XRegion2D::ClipInteriorConvex(XPolygon2D* s, XPolygon2D* c, XConvexClip& kep
     }
     c->Orient(Interior);
     int pieces = 0;
-    if (ConvexInterior(*this, ring, s->bounds, s->tol, s->factor, c, s, pieces, kept.data) == ConvexResult::General)
+    if (ConvexInterior(*this, ring, s->bounds, s->tol, s->factor, c, s, pieces, kept) == ConvexResult::General)
         return Clip(Interior, s, c);
     return pieces;
 }

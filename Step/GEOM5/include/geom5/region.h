@@ -97,6 +97,8 @@ protected:
     int Clip(Direction d, XPolygon2D* s, XPolygon2D* c);
     // Adds s with c cut out as a hole joined by a bridge.
     void OutsideShad(XPolygon2D* s, XPolygon2D* c);
+    // ClipInteriorConvex with the clip's side kept in kept (none: worked out for this clip).
+    int ClipConvex(XPolygon2D* s, XPolygon2D* c, XConvexClip::Data* kept);
 
 private:
     void Fail();
