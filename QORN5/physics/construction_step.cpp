@@ -22,19 +22,28 @@ constexpr double kPi = 3.14159265358979323846;
 double SkyTempC(const SunradModel* w) { return (w ? w->SkyTemperature() : kKelvin) - kKelvin; }
 double SkyTempC() { return SkyTempC(SolarModel()); }
 
+// The node count of a step: kN when the step is made for one length (its loops then unroll and
+// its offsets are constants), else the face's own.
+template <int kN>
+inline int NodesOf(const SimFace& f) {
+  if constexpr (kN > 0) return kN;
+  else return f.nodeCount;
+}
+
 // Long-wave coefficients of the outer surface with sky and ground (sky and outdoor air in
 // kelvin).
 // The factors before the cubes depend on the face alone (its tilt and emissivity and the
 // site's ground, all fixed by the set-up): taken at the first call after it.
+template <int kN = 0>
 [[gnu::always_inline]] inline void SkyCoefficients(SimFace& f, double tsky, double to) {
-  if (!f.skyFactorsSet) {
+  if (!f.skyFactorsSet) [[unlikely]] {
     const double c = f.of.cosv;
     const double eg = f.epsGround;
     f.skyFactor = ((1.0 - eg) * (1.0 - c) + c + 1.0) * 0.25 * f.eps1 * kSigma;
     f.groundFactor = (1.0 - c) * 0.25 * f.eps1 * eg * kSigma;
     f.skyFactorsSet = true;
   }
-  const double ts = f.tx[f.nodeCount - 1].T() + kKelvin;
+  const double ts = f.tx[static_cast<std::size_t>(NodesOf<kN>(f) - 1)].T() + kKelvin;
   const double s = ts + tsky;
   const double g = ts + to;
   f.hsky = f.skyFactor * s * s * s;
@@ -44,12 +53,17 @@ double SkyTempC() { return SkyTempC(SolarModel()); }
 // The residual of a step's balance from the net flow Q into the construction (W/m2).
 inline void BalanceResidual(SimFace& f, double Q, double storedBefore, double storedAfter) {
   double P[2];
-  for (int k = 0; k < 2; ++k) {
-    if (f.pOverrideOn[k]) {
-      P[k] = f.pOverride[k];
-      f.pOverrideOn[k] = false;
-    } else {
-      P[k] = f.balanceArea * f.qImp[k];
+  if (!(f.pOverrideOn[0] | f.pOverrideOn[1])) [[likely]] {
+    P[0] = f.balanceArea * f.qImp[0];
+    P[1] = f.balanceArea * f.qImp[1];
+  } else {
+    for (int k = 0; k < 2; ++k) {
+      if (f.pOverrideOn[k]) {
+        P[k] = f.pOverride[k];
+        f.pOverrideOn[k] = false;
+      } else {
+        P[k] = f.balanceArea * f.qImp[k];
+      }
     }
   }
   f.residual += P[0] + P[1] + (Q - (storedAfter - storedBefore)) * f.balanceArea + f.src.stepHeat;
@@ -86,7 +100,7 @@ inline void AddSums(SimFace& f, double q0, double q1, double t0, double tL) {
   f.sumTs[0] += t0;
   f.sumTs[1] += tL;
   SourceRecord& src = f.src;
-  if (src.plugInCtrl) {
+  if (src.plugInCtrl) [[unlikely]] {
     src.hourHeat += src.stepHeat;
     src.hourFlow += src.supplyFlow;
     src.hourFlowSupply += src.supplyFlow * src.supplyTemp;
@@ -128,14 +142,6 @@ struct Interior {
 // Rows above m (count top) and below (count bottom, top or one more).
 constexpr int TopCount(int N) { return (N - 3) / 2; }
 
-// The node count of a step: kN when the step is made for one length (its loops then unroll and
-// its offsets are constants), else the face's own.
-template <int kN>
-inline int NodesOf(const SimFace& f) {
-  if constexpr (kN > 0) return kN;
-  else return f.nodeCount;
-}
-
 // P for the right-hand side d (rows 1..N-2); y[0] and y[N-1] are overwritten.
 inline void SolveInterior(const Interior& f, const double* d, double* y, int N) {
   const double* const f1 = f.f1;
@@ -175,6 +181,9 @@ Interior FactorsAt(const SimFace& f, const double* r) {
   return Interior{r, r + n, r + 2 * n, r + 3 * n, r + 4 * n, 1 + TopCount(N), r[0], r[n], r[2 * n], r[3 * n - 1]};
 }
 
+// The factor block's size: six arrays of N.
+inline std::size_t BlockSize(int N) { return 6 * static_cast<std::size_t>(N); }
+
 // Factors the rows as they stand.
 [[gnu::noinline]] Interior Refactor(SimFace& f) {
   const int N = f.nodeCount;
@@ -184,7 +193,7 @@ Interior FactorsAt(const SimFace& f, const double* r) {
   const double* const up = f.upper;
   const int m = 1 + TopCount(N);
   std::vector<double>& c = f.interior;
-  c.assign(6 * n, 0.0);
+  c.assign(BlockSize(N), 0.0);
   f.productsHeld = false;
   double* const r = c.data();
   double* const f1 = r;
@@ -229,9 +238,13 @@ Interior FactorsAt(const SimFace& f, const double* r) {
 template <int kN = 0>
 inline Interior InteriorFactors(SimFace& f) {
   const std::vector<double>& c = f.interior;
-  if (c.size() != 6 * static_cast<std::size_t>(NodesOf<kN>(f))) return Refactor(f);
+  if (c.size() != BlockSize(NodesOf<kN>(f))) [[unlikely]]
+    return Refactor(f);
   return FactorsAt<kN>(f, c.data());
 }
+
+// Environment temperature of a side (SimFace::Tenv), inline in the steps.
+[[gnu::always_inline]] inline double EnvTemp(const SimFace& f, int k) { return f.air[k]->At(f.relHeight[k]); }
 
 // Right-hand side of a step and the bottom row's diagonal; the heat stored before the step is
 // summed in StoredHeat's order along with the interior rows.
@@ -245,7 +258,7 @@ template <bool kSky, bool kHeld = false, int kN = 0>
   const int N = NodesOf<kN>(f);
   const double* const K = f.K;
   const double* const C = f.C;
-  StepStart s{f.Tenv(0), f.Tenv(1), 0.0, 0.0};
+  StepStart s{EnvTemp(f, 0), EnvTemp(f, 1), 0.0, 0.0};
   d[0] = s.te0 * K[0] + f.qImp[0];
   if constexpr (kHeld) {
     s.S0 = f.heldStored;
@@ -269,30 +282,37 @@ template <bool kSky, bool kHeld = false, int kN = 0>
   return s;
 }
 
+// The same from the nodes' temperatures, out of line: the paired steps take it only after a
+// refactor or a single step.
+template <bool kSky, int kN>
+[[gnu::noinline]] StepStart FullRightHandSide(SimFace& f, double* d, double tsky) {
+  return RightHandSide<kSky, false, kN>(f, d, tsky);
+}
+
 // The kept factors' path after the interior solve y: the two surface nodes together (t0, tL).
 struct Surfaces {
   double t0, tL;
 };
 
 template <int kN = 0>
-inline Surfaces SurfaceNodes(const SimFace& f, const Interior& fac, const double* d, const double* y,
+inline Surfaces SurfaceNodes(const SimFace& f, const Interior& fac, const double* d, double y1, double yL,
                              double bLast) {
   const int N = NodesOf<kN>(f);
   const double* const K = f.K;
   const double* const Q = fac.Q;
   const double* const R = fac.R;
   // The surface rows' couplings times Q and R sit in their unused end slots.
-  const double a11 = K[0] + K[1] + Q[0], a12 = R[0], r1 = d[0] - fac.up0 * y[1];
-  const double a21 = Q[N - 1], a22 = bLast + R[N - 1], r2 = d[N - 1] - fac.loL * y[N - 2];
+  const double a11 = K[0] + K[1] + Q[0], a12 = R[0], r1 = d[0] - fac.up0 * y1;
+  const double a21 = Q[N - 1], a22 = bLast + R[N - 1], r2 = d[N - 1] - fac.loL * yL;
   const double det = a11 * a22 - a12 * a21;
   return {(r1 * a22 - a12 * r2) / det, (a11 * r2 - a21 * r1) / det};
 }
 
 // The end of a paired step (no filtration, no floor heating) once its surface temperatures
 // t and the heat stored S1 are known: Balance and HourSums in one, each surface flow taken
-// once for both.
+// once for both; sky: the step took the sky terms.
 template <int kN>
-inline void PairFinish(SimFace& f, const StepStart& s, double S1, Surfaces t, const FaceStepWeather& w) {
+inline void PairFinish(SimFace& f, const StepStart& s, double S1, Surfaces t, bool sky, const FaceStepWeather& w) {
   const int N = NodesOf<kN>(f);
   const double q0 = f.K[0] * (s.te0 - t.t0);
   const double q1 = f.K[N] * (s.te1 - t.tL);
@@ -300,7 +320,7 @@ inline void PairFinish(SimFace& f, const StepStart& s, double S1, Surfaces t, co
     f.qSurf[0] = q0;
     f.qSurf[1] = q1;
     double Q = q0 + q1;
-    if (w.longwaveSky && f.outdoor) Q += f.hsky * (w.tsky - t.tL) + f.hgnd * (s.te1 - t.tL);
+    if (sky) Q += f.hsky * (w.tsky - t.tL) + f.hgnd * (s.te1 - t.tL);
     BalanceResidual(f, Q, s.S0, S1);
   }
   AddSums(f, q0, q1, t.t0, t.tL);
@@ -348,7 +368,7 @@ inline double KeptTemperatures(SimFace& f, const Interior& fac, const double* y,
 
 void KeptFinish(SimFace& f, const Interior& fac, const double* d, const double* y, const StepStart& s,
                 bool kSky, double tsky, double dt) {
-  const Surfaces t = SurfaceNodes(f, fac, d, y, s.bLast);
+  const Surfaces t = SurfaceNodes(f, fac, d, y[1], y[f.nodeCount - 2], s.bLast);
   KeptBalance(f, s, KeptTemperatures(f, fac, y, t), kSky, tsky, dt);
 }
 
@@ -488,7 +508,7 @@ inline void SolveInteriorPair(const Interior& f, const double* df, double* yf, i
 
 }  // namespace
 
-double SimFace::Tenv(int k) const { return air[k]->At(relHeight[k]); }
+double SimFace::Tenv(int k) const { return EnvTemp(*this, k); }
 
 double SimFace::StoredHeat() const {
   double s = 0;
@@ -514,22 +534,28 @@ FaceStepWeather FaceStepWeather::Now() {
 
 namespace {
 
+// The moisture nodes' reference temperatures (out of line: moisture runs only).
+[[gnu::noinline]] void MoistureReference(SimFace& f) {
+  const int n = std::min(f.nodeCount, static_cast<int>(f.moist.state.size()));
+  for (int i = 0; i < n; ++i) f.moist.state[i].Tm = f.tx[i].T();
+  f.taPrev[0] = f.air[0]->air.T();
+  f.taPrev[1] = f.air[1]->air.T();
+}
+
 // The moisture nodes' reference temperatures and the outer side's wind and sky coefficients
-// before a step; true when the step takes the sky terms (at w.tsky).
+// before a step; true when the step takes the sky terms (at w.tsky). kPair: a face that
+// steps in pairs (no phase change).
+template <int kN = 0, bool kPair = false>
 [[gnu::always_inline]] inline bool Begin(SimFace& f, const FaceStepWeather& w) {
-  if (w.moisture) {
-    const int n = std::min(f.nodeCount, static_cast<int>(f.moist.state.size()));
-    for (int i = 0; i < n; ++i) f.moist.state[i].Tm = f.tx[i].T();
-    f.taPrev[0] = f.air[0]->air.T();
-    f.taPrev[1] = f.air[1]->air.T();
-  }
-  if (f.pcm || !(w.longwaveSky && f.outdoor)) return false;
+  if (w.moisture) [[unlikely]] MoistureReference(f);
+  if ((!kPair && f.pcm) || !(w.longwaveSky && f.outdoor)) return false;
   // The sky and ground terms carry the outer side's long-wave exchange, so its own
   // coefficient is the convective one of the wind, whatever the zone's options.
-  if (w.solar && std::fabs(f.rsfCur[1] * w.hWind - 1.0) > 1e-12) f.ChangeRsurf(1, w.hWind, true);
+  if (w.solar && std::fabs(f.rsfCur[1] * w.hWind - 1.0) > 1e-12) [[unlikely]]
+    f.ChangeRsurf(1, w.hWind, true);
   // Sky coefficients from the current temperatures: faces that no zone distributes to
   // (ground or prescribed room inside) would otherwise keep the values cleared at night.
-  SkyCoefficients(f, w.tskyK, w.toK);
+  SkyCoefficients<kN>(f, w.tskyK, w.toK);
   return true;
 }
 
@@ -575,8 +601,8 @@ namespace {
 template <int kNf, int kNg>
 void PairStep(SimFace& f, SimFace& g, const FaceStepWeather& w) {
   const int Nf = NodesOf<kNf>(f), Ng = NodesOf<kNg>(g);
-  const bool skyF = Begin(f, w);
-  const bool skyG = Begin(g, w);
+  const bool skyF = Begin<kNf, true>(f, w);
+  const bool skyG = Begin<kNg, true>(g, w);
   // The factors first: a refactor works in w1, which then holds the second face's answer
   // (the work arrays are shared, so the second face's rows live in w3 and w1).
   const auto facF = InteriorFactors<kNf>(f);
@@ -591,25 +617,25 @@ void PairStep(SimFace& f, SimFace& g, const FaceStepWeather& w) {
   double* const dg = heldG ? hg : g.w3;
   double* const yg = g.w1;
   const StepStart sf = skyF ? (heldF ? RightHandSide<true, true, kNf>(f, df, w.tsky)
-                                     : RightHandSide<true, false, kNf>(f, df, w.tsky))
+                                     : FullRightHandSide<true, kNf>(f, df, w.tsky))
                             : (heldF ? RightHandSide<false, true, kNf>(f, df, 0.0)
-                                     : RightHandSide<false, false, kNf>(f, df, 0.0));
+                                     : FullRightHandSide<false, kNf>(f, df, 0.0));
   Sources(f, df);
   const StepStart sg = skyG ? (heldG ? RightHandSide<true, true, kNg>(g, dg, w.tsky)
-                                     : RightHandSide<true, false, kNg>(g, dg, w.tsky))
+                                     : FullRightHandSide<true, kNg>(g, dg, w.tsky))
                             : (heldG ? RightHandSide<false, true, kNg>(g, dg, 0.0)
-                                     : RightHandSide<false, false, kNg>(g, dg, 0.0));
+                                     : FullRightHandSide<false, kNg>(g, dg, 0.0));
   Sources(g, dg);
   SolveInteriorPair<kNf, kNg>(facF, df, yf, Nf, facG, dg, yg, Ng);
-  const Surfaces uf = SurfaceNodes<kNf>(f, facF, df, yf, sf.bLast);
-  const Surfaces ug = SurfaceNodes<kNg>(g, facG, dg, yg, sg.bLast);
+  const Surfaces uf = SurfaceNodes<kNf>(f, facF, df, yf[1], yf[Nf - 2], sf.bLast);
+  const Surfaces ug = SurfaceNodes<kNg>(g, facG, dg, yg[1], yg[Ng - 2], sg.bLast);
   const double S1f = KeptTemperatures<true, kNf>(f, facF, yf, uf, hf);
   const double S1g = KeptTemperatures<true, kNg>(g, facG, yg, ug, hg);
   f.heldStored = S1f;
   g.heldStored = S1g;
   f.productsHeld = g.productsHeld = true;
-  PairFinish<kNf>(f, sf, S1f, uf, w);
-  PairFinish<kNg>(g, sg, S1g, ug, w);
+  PairFinish<kNf>(f, sf, S1f, uf, skyF, w);
+  PairFinish<kNg>(g, sg, S1g, ug, skyG, w);
 }
 
 // Steps made for the common lengths: partners of one length, or the second one node longer
@@ -618,8 +644,7 @@ constexpr int kFixedFrom = 3, kFixedTo = 16;
 using PairStepFn = void (*)(SimFace&, SimFace&, const FaceStepWeather&);
 template <int... I>
 constexpr auto MakeFixedSteps(std::integer_sequence<int, I...>) {
-  return std::array<PairStepFn, 2 * sizeof...(I)>{
-      {PairStep<kFixedFrom + I / 2, kFixedFrom + I / 2 + I % 2>...}};
+  return std::array<PairStepFn, sizeof...(I)>{{PairStep<kFixedFrom + I / 2, kFixedFrom + I / 2 + I % 2>...}};
 }
 constexpr auto kFixedSteps = MakeFixedSteps(std::make_integer_sequence<int, 2 * (kFixedTo - kFixedFrom + 1)>());
 

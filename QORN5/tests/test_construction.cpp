@@ -197,50 +197,77 @@ TEST_F(Construction, ChangedInnerCapacityReachesTheNextStep) {
 }
 
 // Two faces stepped as a pair (sharing the work arrays, as a building's faces do) end where
-// each stepped alone ends, node for node; their interiors have different lengths.
+// each stepped alone ends, node for node: interiors of different lengths (the general step),
+// of one length or one node apart (the steps made for a length: odd and even lengths, short
+// and long ones).
 TEST_F(Construction, PairedStepsEqualSingleSteps) {
   const std::vector<LayerSpec> thick = {{0.30, 1.2, 2000, 900, 0.0}};
-  WallFixture a1(ThreeLayers(), true), b1(thick), a2(ThreeLayers(), true), b2(thick);
-  for (WallFixture* w : {&a1, &b1, &a2, &b2}) ASSERT_TRUE(w->Setup(900));
-  ASSERT_NE(a1.face.Netp(), b1.face.Netp());
-  const std::size_t n = static_cast<std::size_t>(std::max(a2.face.Netp(), b2.face.Netp())) + 3;
-  std::vector<double> work(4 * n);
-  for (WallFixture* w : {&a2, &b2})
-    w->face.SetTmpHelpers(work.data(), work.data() + n, work.data() + 2 * n, work.data() + 3 * n);
-  ASSERT_TRUE(a2.face.Pairable() && b2.face.Pairable());
-  for (int i = 0; i < 40; ++i) {
-    const double t = 0.3 * i;
-    for (WallFixture* w : {&a1, &a2}) {
-      w->SetAir(0, 20 + std::sin(t));
-      w->SetAir(1, -5 + 3 * std::cos(t));
-    }
-    for (WallFixture* w : {&b1, &b2}) {
-      w->SetAir(0, 18 + std::cos(t));
-      w->SetAir(1, 25 - 2 * std::sin(t));
-    }
-    if (i == 20) {  // a changed capacity refactors one face of the pair
-      for (WallFixture* w : {&b1, &b2}) {
-        w->face.diag[1] += w->face.C[1];
-        w->face.C[1] *= 2;
-        w->face.RowsChanged();
+  const std::vector<LayerSpec> light = {{0.30, 0.5, 1000, 1000, 0.0}};
+  const std::vector<LayerSpec> thin = {{0.10, 0.9, 1500, 900, 0.0}};
+  const std::vector<LayerSpec> five = {{0.15, 1.2, 2000, 900, 0.0}};
+  const std::vector<LayerSpec> seven = {{0.25, 0.7, 1200, 1000, 0.0}};
+  const std::vector<LayerSpec> eleven = {{0.45, 0.9, 1500, 900, 0.0}};
+  const std::vector<LayerSpec> twelve = {{0.20, 1.2, 2000, 900, 0.0}, {0.30, 0.04, 30, 1400, 0.0}};
+  const std::vector<LayerSpec> twelveB = {{0.50, 0.5, 1000, 1000, 0.0}};
+  const std::vector<LayerSpec> thirteen = {{0.55, 0.9, 1500, 900, 0.0}};
+  const std::vector<LayerSpec> thirteenB = {{0.15, 0.5, 1300, 1000, 0.0}, {0.40, 1.2, 2000, 900, 0.0}};
+  const struct {
+    std::vector<LayerSpec> a, b;
+    int longer;  // b's nodes minus a's
+  } cases[] = {{ThreeLayers(), thick, 2}, {seven, thick, 1},       {light, thick, 0},
+               {thin, five, 1},           {five, ThreeLayers(), 1}, {eleven, twelve, 1},
+               {twelveB, twelve, 0},      {thirteen, thirteenB, 0}, {twelve, thirteen, 1}};
+  for (const auto& c : cases) {
+    WallFixture a1(c.a, true), b1(c.b), a2(c.a, true), b2(c.b);
+    for (WallFixture* w : {&a1, &b1, &a2, &b2}) ASSERT_TRUE(w->Setup(900));
+    SCOPED_TRACE(::testing::Message() << a1.face.Netp() << " and " << b1.face.Netp() << " nodes");
+    ASSERT_EQ(b1.face.Netp() - a1.face.Netp(), c.longer);
+    const std::size_t n = static_cast<std::size_t>(std::max(a2.face.Netp(), b2.face.Netp())) + 3;
+    std::vector<double> work(4 * n);
+    for (WallFixture* w : {&a2, &b2})
+      w->face.SetTmpHelpers(work.data(), work.data() + n, work.data() + 2 * n, work.data() + 3 * n);
+    ASSERT_TRUE(a2.face.Pairable() && b2.face.Pairable());
+    for (int i = 0; i < 40; ++i) {
+      const double t = 0.3 * i;
+      for (WallFixture* w : {&a1, &a2}) {
+        w->SetAir(0, 20 + std::sin(t));
+        w->SetAir(1, -5 + 3 * std::cos(t));
       }
+      for (WallFixture* w : {&b1, &b2}) {
+        w->SetAir(0, 18 + std::cos(t));
+        w->SetAir(1, 25 - 2 * std::sin(t));
+      }
+      if (i == 20) {  // a changed capacity refactors one face of the pair
+        for (WallFixture* w : {&b1, &b2}) {
+          w->face.diag[1] += w->face.C[1];
+          w->face.C[1] *= 2;
+          w->face.RowsChanged();
+        }
+      }
+      if (i == 30) {  // a step of each alone drops the held products
+        for (WallFixture* w : {&a2, &b2}) {
+          w->face.TmpDist(w->dt);
+          w->face.AddHourSums();
+        }
+      } else {
+        SimFace::TmpDistPair(a2.face, b2.face, a2.dt);
+      }
+      a1.face.TmpDist(a1.dt);
+      a1.face.AddHourSums();
+      b1.face.TmpDist(b1.dt);
+      b1.face.AddHourSums();
     }
-    a1.face.TmpDist(a1.dt);
-    a1.face.AddHourSums();
-    b1.face.TmpDist(b1.dt);
-    b1.face.AddHourSums();
-    SimFace::TmpDistPair(a2.face, b2.face, a2.dt);
-  }
-  for (auto [one, two] : {std::pair{&a1, &a2}, std::pair{&b1, &b2}}) {
-    for (int i = 0; i < one->face.Netp(); ++i)
-      EXPECT_EQ(one->face.TNode(i)->T(), two->face.TNode(i)->T()) << i;
-    EXPECT_EQ(one->face.residual, two->face.residual);
-    EXPECT_EQ(one->face.sumCount, two->face.sumCount);
-    for (int k = 0; k < 2; ++k) {
-      EXPECT_EQ(one->face.sumQSurf[k], two->face.sumQSurf[k]) << k;
-      EXPECT_EQ(one->face.sumTs[k], two->face.sumTs[k]) << k;
+    for (auto [one, two] : {std::pair{&a1, &a2}, std::pair{&b1, &b2}}) {
+      for (int i = 0; i < one->face.Netp(); ++i)
+        EXPECT_EQ(one->face.TNode(i)->T(), two->face.TNode(i)->T()) << i;
+      EXPECT_EQ(one->face.residual, two->face.residual);
+      EXPECT_EQ(one->face.sumCount, two->face.sumCount);
+      for (int k = 0; k < 2; ++k) {
+        EXPECT_EQ(one->face.sumQSurf[k], two->face.sumQSurf[k]) << k;
+        EXPECT_EQ(one->face.sumTs[k], two->face.sumTs[k]) << k;
+      }
+      EXPECT_NE(one->face.TNode(0)->T(), 20.0);
     }
-    EXPECT_NE(one->face.TNode(0)->T(), 20.0);
   }
 }
 
