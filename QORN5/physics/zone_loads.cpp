@@ -311,7 +311,8 @@ void SimZone::HeatingProcess(SimSystem* s, bool commit) {
   auto* heat = As<Heating>(s->component);
   auto* hc = As<HeatingCtrl>(s->control);
   if (!heat || !hc) return;
-  SimZone* sensor = hc->SensorZone() ? hc->SensorZone() : this;
+  SimZone* sensor = hc->SensorZone();
+  if (!sensor) sensor = this;
   if (sensor->air.Top >= hc->set_point) return;
   const double u = zsys::UnitFactor(heat->unit, floorArea);
   const double Pf = u * hc->factor * zsys::HeatingLine(hc->te_min, hc->design_temp, hc->min_power, heat->max_power, Tout) -
@@ -361,7 +362,8 @@ void SimZone::CoolingHeatCtrlProcess(SimSystem* s, bool commit) {
   auto* cool = As<Cooling>(s->component);
   auto* hc = As<HeatingCtrl>(s->control);
   if (!cool || !hc) return;
-  SimZone* sensor = hc->SensorZone() ? hc->SensorZone() : this;
+  SimZone* sensor = hc->SensorZone();
+  if (!sensor) sensor = this;
   if (!(sensor->air.Top > hc->set_point)) return;
   const double u = zsys::UnitFactor(cool->unit, floorArea);
   double Pp = u * hc->factor * zsys::CoolingLine(hc->te_min, hc->design_temp, hc->min_power, cool->max_power, Tout);
@@ -419,7 +421,8 @@ void SimZone::VentingProcess(SimSystem* s, bool /*commit*/) {
   auto* v = As<Venting>(s->component);
   auto* vc = As<VentingCtrl>(s->control);
   if (!v || !vc || volume <= 0) return;
-  SimZone* sensor = v->SensorZone() ? v->SensorZone() : this;
+  SimZone* sensor = v->SensorZone();
+  if (!sensor) sensor = this;
   const double Ts = sensor->air.Top;
   const double present = Gvent * 3600.0 / (volume * rhoCp);
   const double nmax = v->max_air_change - present;
