@@ -131,8 +131,7 @@ double SeriesTerms(double t, bool ice, double* b) {
 // Every fifth of a kelvin from -70 to 0 degC over ice, then from 0 to 90 degC over water:
 // a temperature is never more than a tenth of a kelvin from its point, where the exponent's
 // first term stays within kReachExponent down to -70 degC.
-const PvsTable::Point* MakePvsPoints() {
-  static PvsTable::Point points[PvsTable::kPoints];
+bool FillPvsPoints(PvsTable::Point* points) {
   for (int i = 0; i < PvsTable::kPoints; ++i) {
     const bool ice = i <= 350;
     PvsTable::Point& p = points[i];
@@ -140,12 +139,18 @@ const PvsTable::Point* MakePvsPoints() {
     p.p0 = Saturation(p.t0, ice);
     SeriesTerms(p.t0, ice, p.b);
   }
-  return points;
+  return true;
 }
 
 }  // namespace
 
-const PvsTable::Point* const PvsTable::points_ = MakePvsPoints();
+PvsTable::Point PvsTable::points_[PvsTable::kPoints];
+
+// Filled on first need, not at load: every process of the engine would pay its pages.
+void PvsTable::Prepare() {
+  static const bool filled = FillPvsPoints(points_);
+  (void)filled;
+}
 
 double PvsTrack::Anchor(double t) {
   const double p = TX::Pvs(t);

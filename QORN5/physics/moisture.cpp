@@ -233,6 +233,7 @@ bool MoistLayerList::Setup(Construction* c, MoistInit* init, TX* nodes) {
 // ---- moisture layers and the time step limit -------------------------------------------------
 
 bool SimFace::TimeStep(double& dt, int& maxNodes, int& maxLayers, MoistInit* init, std::string& name) {
+  PvsTable::Prepare();
   const plat::WindowHandle window = EngineMainWindow();
   BuildingElement* element = construction ? construction->of_type : nullptr;
   if (!element) {

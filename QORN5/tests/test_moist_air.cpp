@@ -69,6 +69,7 @@ TEST_F(MoistAir, TrackedSaturationPressureIsTheFullOne) {
 }
 
 TEST_F(MoistAir, TabledSaturationPressureIsTheFullOne) {
+  PvsTable::Prepare();
   // Across the table, its points, the middles between them and both sides of 0 degC.
   for (double t = -70.13; t <= 90.13; t += 0.00731) {
     const double full = TX::Pvs(t);

@@ -109,13 +109,14 @@ class QORN5_API PvsTrack {
 
 // TX::Pvs of any temperature from -70 to 90 degC as the Taylor series of the nearest fifth of
 // a kelvin (over ice below 0 degC, so 0 degC has a series of each), computed once: as near as
-// the tracked one comes, with no state of its own. Elsewhere it is TX::Pvs.
+// the tracked one comes, with no state of its own. Elsewhere it is TX::Pvs. Prepare() fills it
+// (the moisture set-up of a construction calls it): a run without moisture never touches it.
 class QORN5_API PvsTable {
  public:
   static double At(double t) {
     const double x = t * 5.0 + 350.5;
     if (!(x >= 0.0 && x < 801.0)) return TX::Pvs(t);
-    const Point& p = points_[static_cast<int>(x) + (t >= 0.0 ? 1 : 0)];
+    const Point& p = points_[static_cast<int>(x) + (t >= 0.0 ? 1 : 0)];  // filled by Prepare()
     const double h = t - p.t0;
     return p.p0 + p.p0 * (h * (p.b[0] + h * (p.b[1] + h * (p.b[2] + h * (p.b[3] + h * (p.b[4] + h * p.b[5]))))));
   }
@@ -126,6 +127,8 @@ class QORN5_API PvsTable {
   };
   static constexpr int kPoints = 802;  // -70 to 0 over ice, 0 to 90 over water
 
+  static void Prepare();
+
  private:
-  static const Point* const points_;
+  static Point points_[kPoints];
 };
