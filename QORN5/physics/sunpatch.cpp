@@ -36,6 +36,7 @@ struct Scratch {
   std::vector<Vector> pts;
   std::vector<double> xy;
   std::vector<Vector> polygon;
+  std::vector<Vector> part;  // a polygon's part in front of a face plane
   std::vector<TargetFace> targets;
   std::vector<XFaceSide*> targetSides;
   std::vector<SimZone*> zonesDone;
@@ -569,7 +570,6 @@ bool XRoom::Setup() {
 }
 
 void XRoom::CastIntoRoom(const std::vector<Vector>& polygon, XFaceSide* from, XHole* tag) {
-  auto& targets = g_work.targets;
   auto& sidesOut = g_work.targetSides;
   sidesOut.clear();
   for (XFaceSide* G : sides) {
@@ -579,10 +579,6 @@ void XRoom::CastIntoRoom(const std::vector<Vector>& polygon, XFaceSide* from, XH
   }
   const size_t n = sidesOut.size();
   if (n == 0) return;
-  targets.resize(n);
-  for (size_t i = 0; i < n; ++i) targets[i] = SurfaceTarget(*sidesOut[i]);
-  // The answer only says whether nearer surfaces hid parts of farther ones; the parts are
-  // in the output either way.
   if (mayHide < 0) {
     // Fixed for the run: the surfaces' corners against the other surfaces' planes, as the
     // projection tests them for the surfaces it is given.
@@ -593,19 +589,16 @@ void XRoom::CastIntoRoom(const std::vector<Vector>& polygon, XFaceSide* from, XH
           if (H != G && H->patchPlane[0] * x.x + H->patchPlane[1] * x.y + H->patchPlane[2] * x.z + H->patchPlane[3] < -kEps)
             mayHide = 1;
   }
-  ProjectPolygonOntoFaces(polygon, targets, g_sun.s, g_work.out, kEps, kMinPatch, mayHide != 0);
-  for (size_t t = 0; t < n && t < g_work.out.size(); ++t) {
-    XFaceSide& G = *sidesOut[t];
-    bool any = false;
-    for (const auto& piece : g_work.out[t]) {
-      XRect2D box;
-      // The parts lie in the plane of the sunlit opening: the sun carries them all the way.
-      if (piece.size() < 3 || !ProjectPoints(piece, G, G.patchPlane, 1.0, box)) continue;
-      // A part whose box lies apart from the outline leaves nothing after the clip.
-      if (box.Apart(G.outline.bounds, kEps)) continue;
-      if (MakePolygon(G.patchRegion, g_work.xy.data(), static_cast<int>(piece.size()), tag)) any = true;
-    }
-    if (!any) continue;
+  // The parts of the polygon on G's patch plane, as polygons of its patch region.
+  auto land = [&](XFaceSide& G, const std::vector<Vector>& piece) {
+    XRect2D box;
+    // The parts lie in the plane of the sunlit opening: the sun carries them all the way.
+    if (piece.size() < 3 || !ProjectPoints(piece, G, G.patchPlane, 1.0, box)) return false;
+    // A part whose box lies apart from the outline leaves nothing after the clip.
+    if (box.Apart(G.outline.bounds, kEps)) return false;
+    return MakePolygon(G.patchRegion, g_work.xy.data(), static_cast<int>(piece.size()), tag) != nullptr;
+  };
+  auto clipNew = [](XFaceSide& G) {
     // A clip leaves its subject as it oriented it, so the polygons clipped before give the
     // same pieces again: only the new ones are clipped, unless `patches` was changed since.
     XPolygon2D* p = G.patchRegion.First();
@@ -620,6 +613,31 @@ void XRoom::CastIntoRoom(const std::vector<Vector>& polygon, XFaceSide* from, XH
       G.patches->ClipInteriorConvex(p, &G.outline, G.outlineClip);
       TagAfter(*G.patches, before, p->data);
     }
+  };
+  if (mayHide == 0) {
+    // No surface hides another: each takes the part of the polygon in front of its face
+    // plane, as the projection onto the faces would hand it over.
+    std::vector<Vector>& part = g_work.part;
+    for (size_t t = 0; t < n; ++t) {
+      XFaceSide& G = *sidesOut[t];
+      const int c = ClipByPlane(polygon, G.facePlane, g_sun.s, part, kEps);
+      if (c == 0 || !land(G, c == 1 ? polygon : part)) continue;
+      clipNew(G);
+    }
+    return;
+  }
+  auto& targets = g_work.targets;
+  targets.resize(n);
+  for (size_t i = 0; i < n; ++i) targets[i] = SurfaceTarget(*sidesOut[i]);
+  // The answer only says whether nearer surfaces hid parts of farther ones; the parts are
+  // in the output either way.
+  ProjectPolygonOntoFaces(polygon, targets, g_sun.s, g_work.out, kEps, kMinPatch, true);
+  for (size_t t = 0; t < n && t < g_work.out.size(); ++t) {
+    XFaceSide& G = *sidesOut[t];
+    bool any = false;
+    for (const auto& piece : g_work.out[t])
+      if (land(G, piece)) any = true;
+    if (any) clipNew(G);
   }
 }
 
