@@ -2,7 +2,10 @@
 // hysteresis as the storage, surface moisture resistances, filtration and ventilated cavities.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <new>
+#include <type_traits>
 #include <vector>
 
 #include "platform/text.h"
@@ -89,6 +92,27 @@ void Refine(std::vector<MLayer>& layers, const std::vector<int>& order, bool fro
   }
 }
 
+// Look-ups of a node's curves, in the order of the kept segment numbers (MoistNodeState).
+enum HeldLookUp { kDeltaFx, kSorpFx, kDesorpFx, kSorpFy, kDesorpFy };
+
+// A node's copy of the segment a look-up keeps.
+void Hold(MoistLayerList& ml, int look, int i, const CurveSegment& c) {
+  ml.held[look][0][i] = c.lo;
+  ml.held[look][1][i] = c.hi;
+  ml.held[look][2][i] = c.to;
+  ml.held[look][3][i] = c.slope;
+}
+
+// The held copies of node i's kept segments (empty, so searched, where it has no curve).
+void HoldAll(MoistLayerList& ml, int i) {
+  const MoistNodeState& s = ml.state[static_cast<size_t>(i)];
+  Hold(ml, kDeltaFx, i, s.delta ? s.delta->KeptX(s.segDelta) : kNoCurveSegment);
+  Hold(ml, kSorpFx, i, s.sorp ? s.sorp->KeptX(s.segSorp) : kNoCurveSegment);
+  Hold(ml, kDesorpFx, i, s.desorp ? s.desorp->KeptX(s.segDesorp) : kNoCurveSegment);
+  Hold(ml, kSorpFy, i, s.sorp ? s.sorp->KeptY(s.segSorpU) : kNoCurveSegment);
+  Hold(ml, kDesorpFy, i, s.desorp ? s.desorp->KeptY(s.segDesorpU) : kNoCurveSegment);
+}
+
 // Each node's group into the node's state, so that the step walks the nodes alone.
 void UnpackGroups(MoistLayerList& ml, double dt) {
   int i = 1;
@@ -107,10 +131,11 @@ void UnpackGroups(MoistLayerList& ml, double dt) {
       s.sorp = sorp;
       s.desorp = desorp;
       s.delta = delta;
-      s.halfDx = 0.5 * g->dx;
-      s.zBefore = j == 0 ? g->Z : 0.0;
-      s.capFactor = g->capFactor;
-      s.rCap = g->capFactor > 0 ? 1.0 / g->capFactor : 0.0;
+      HoldAll(ml, i);
+      ml.halfDx[i] = 0.5 * g->dx;
+      ml.zBefore[i] = j == 0 ? g->Z : 0.0;
+      ml.capFactor[i] = g->capFactor;
+      ml.rCap[i] = g->capFactor > 0 ? 1.0 / g->capFactor : 0.0;
     }
   }
   ml.unpackedDt = dt;
@@ -169,13 +194,31 @@ void MoistLayerList::SetTmpHelpers(double* w0, double* w1, double* w2, double* w
 bool MoistLayerList::Setup(Construction* c, MoistInit* init, TX* nodes) {
   if (n < 2 || !nodes) return false;
   construction = c;
+  constexpr int kLanes = 11 + 5 * 4;
   try {
     block.assign(static_cast<size_t>(7 * n + 2), 0.0);
     state.assign(static_cast<size_t>(n), MoistNodeState{});
+    lane.assign(static_cast<size_t>(kLanes * n), 0.0);
   } catch (const std::bad_alloc&) {
     block.clear();
     state.clear();
+    lane.clear();
     return false;
+  }
+  double* a = lane.data();
+  for (double** p : {&pvsT, &pvs, &rPvs, &us, &ud, &xi, &wet, &halfDx, &zBefore, &capFactor, &rCap}) {
+    *p = a;
+    a += n;
+  }
+  for (auto& look : held)
+    for (double*& p : look) {
+      p = a;
+      a += n;
+    }
+  for (int k = 0; k < n; ++k) {
+    pvsT[k] = std::numeric_limits<double>::quiet_NaN();
+    wet[k] = 1;
+    for (int look = 0; look < 5; ++look) Hold(*this, look, k, kNoCurveSegment);
   }
   double* b = block.data();
   lower = b;
@@ -209,22 +252,17 @@ bool MoistLayerList::Setup(Construction* c, MoistInit* init, TX* nodes) {
         t.Pv(phi * pvs);
         u[i] = sorp ? sorp->Fx(phi) : 0.0;
       }
-      MoistNodeState& s = state[static_cast<size_t>(i)];
-      s.Tm = defT;
-      s.us = u[i] - 0.001;
-      s.ud = u[i] + 0.001;
-      s.wetting = true;
+      state[static_cast<size_t>(i)].Tm = defT;
+      us[i] = u[i] - 0.001;
+      ud[i] = u[i] + 0.001;
     }
   }
   nodes[0].Pv(nodes[1].Pv());
   nodes[n - 1].Pv(nodes[n - 2].Pv());
   u[0] = u[1];
   u[n - 1] = u[n - 2];
-  MoistNodeState end;
-  end.Tm = defT;
-  end.wetting = true;
-  state[0] = end;
-  state[static_cast<size_t>(n - 1)] = end;
+  state[0].Tm = defT;
+  state[static_cast<size_t>(n - 1)].Tm = defT;
   g[0] = g[n] = 0;
   unpackedDt = 0;
   return true;
@@ -472,17 +510,294 @@ inline void TwoEndedSweep(int n, Lower L, Upper U, const double* di, const doubl
   }
 }
 
-}  // namespace
+// ---- the node loops: one node (double) or four to a register (Quad) ----
+
+using Quad = double __attribute__((vector_size(32)));
+
+// The forms below that take or give a Quad are always inlined into the wider step, never
+// called across objects, so the register convention of a call never applies to them (the
+// compiler's note on it comes at the end of the file).
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+// One node's value, or four nodes' from i on.
+template <class V>
+[[gnu::always_inline]] inline V Ld(const double* p) {
+  if constexpr (std::is_same_v<V, double>) {
+    return *p;
+  } else {
+    V v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+  }
+}
+template <class V>
+[[gnu::always_inline]] inline void St(double* p, const V& v) {
+  if constexpr (std::is_same_v<V, double>)
+    *p = v;
+  else
+    std::memcpy(p, &v, sizeof v);
+}
+template <class V>
+[[gnu::always_inline]] inline V Splat(double x) {
+  if constexpr (std::is_same_v<V, double>)
+    return x;
+  else
+    return V{x, x, x, x};
+}
+// a where m holds, else b (every lane computed: the lanes' answers are the one node's).
+template <class M, class V>
+[[gnu::always_inline]] inline V Sel(const M& m, const V& a, const V& b) {
+  return m ? a : b;
+}
+// std::max and ClampPhi, as they compare.
+template <class V>
+[[gnu::always_inline]] inline V Max(const V& a, const V& b) {
+  return Sel(a < b, b, a);
+}
+template <class V>
+[[gnu::always_inline]] inline V Clamp(const V& phi) {
+  return Sel(phi < kPhiMin, Splat<V>(kPhiMin), Sel(1.0 < phi, Splat<V>(1.0), phi));
+}
+template <class V>
+[[gnu::always_inline]] inline auto Near(const V& a, const V& b) {
+  if constexpr (std::is_same_v<V, double>)
+    return std::fabs(a - b) < 1e-10;
+  else
+    return Sel(a - b < 0.0, b - a, a - b) < 1e-10;  // |a - b| < 1e-10 (a - b = -(b - a))
+}
+
+// A held segment's answer at v.
+template <class V>
+[[gnu::always_inline]] inline V HeldAt(double* const* h, int i, const V& v) {
+  return Ld<V>(h[2] + i) + Ld<V>(h[3] + i) * (v - Ld<V>(h[0] + i));
+}
+
+// What the step works on besides the node arrays of MoistLayerList.
+struct StepNodes {
+  MoistLayerList& ml;
+  MoistNodeState* st;
+  TX* T;
+  double* y;  // 1 / Pvs(Tm)
+  double* r;  // the nodes' half resistances, r[0] = 0
+  double* c;  // capacities per step
+  double* u;
+  const double* gl;  // link flows
+};
+
+// Look-ups outside the held segment: searched from the kept one, whose copy is held anew.
+[[gnu::noinline]] double MissFx(StepNodes& s, int i, double v) {
+  MoistNodeState& n = s.st[i];
+  if (!n.delta) return 0.0;
+  const double a = n.delta->Fx(v, n.segDelta);
+  Hold(s.ml, kDeltaFx, i, n.delta->KeptX(n.segDelta));
+  return a;
+}
+[[gnu::noinline]] MoistCurve::FxAndSlope MissFxSlope(StepNodes& s, int i, int look, double v) {
+  MoistNodeState& n = s.st[i];
+  const MoistCurve* curve = look == kSorpFx ? n.sorp : n.desorp;
+  int& seg = look == kSorpFx ? n.segSorp : n.segDesorp;
+  if (!curve) return {0, 0};
+  const MoistCurve::FxAndSlope a = curve->FxSlope(v, seg);
+  Hold(s.ml, look, i, curve->KeptX(seg));
+  return a;
+}
+[[gnu::noinline]] double MissFy(StepNodes& s, int i, int look, double v) {
+  MoistNodeState& n = s.st[i];
+  const MoistCurve* curve = look == kSorpFy ? n.sorp : n.desorp;
+  int& seg = look == kSorpFy ? n.segSorpU : n.segDesorpU;
+  if (!curve) return 1.0;
+  const double a = curve->Fy(v, seg);
+  Hold(s.ml, look, i, curve->KeptY(seg));
+  return a;
+}
+inline bool Holds(const MoistLayerList& ml, int look, int i, double v) {
+  return ml.held[look][0][i] <= v && v < ml.held[look][1][i];
+}
+
+// 1. Saturation pressures. The kept one is the reference's when the node's temperature has
+// not moved since the last step (the usual case); 1 / Pvs(Tm) waits in y for the rows.
+inline void Saturation(StepNodes& s, int k) {
+  MoistLayerList& ml = s.ml;
+  const double tNow = s.T[k].T();
+  const double Tm = s.st[k].Tm;
+  if (Tm != ml.pvsT[k]) {
+    ml.pvs[k] = TX::Pvs(Tm);
+    ml.rPvs[k] = 1.0 / ml.pvs[k];
+  }
+  s.y[k] = ml.rPvs[k];
+  if (tNow != Tm) {
+    ml.pvs[k] = PvsTable::At(tNow);
+    ml.rPvs[k] = 1.0 / ml.pvs[k];
+  }
+  ml.pvsT[k] = tNow;
+}
+
+// 2. A node's half resistance and hysteresis capacity from its curves' answers at phi.
+template <class V>
+[[gnu::always_inline]] inline void CapacityOf(StepNodes& s, int i, const V& dl, const V& fs, const V& v, const V& fd,
+                                              const V& w) {
+  MoistLayerList& ml = s.ml;
+  St<V>(s.r + i, Sel(dl > 0.0, Ld<V>(ml.halfDx + i) / dl, Splat<V>(1e30)));
+  const V l = Ld<V>(ml.us + i), mm = Ld<V>(ml.ud + i), uu = Ld<V>(s.u + i);
+  const V us = Max(fs, Splat<V>(1e-4));
+  V ud = Max(fd, Splat<V>(1e-4));
+  ud = Sel(Near(ud, us), 1.001 * us, ud);
+  St<V>(ml.us + i, us);
+  St<V>(ml.ud + i, ud);
+  const V span = (mm - l) * (mm - l);
+  const auto wetting = Ld<V>(ml.wet + i) != 0.0;
+  const V drying = (0.1 * v * (uu - mm) * (uu - mm) + w * (uu - l) * (uu - l)) / span;
+  const V wet = (0.1 * w * (uu - l) * (uu - l) + v * (uu - mm) * (uu - mm)) / span;
+  V xi = Sel(span < 1e-24, Sel(wetting, v, w), Sel(wetting, wet, drying));
+  xi = Sel(xi >= 1e-5, xi, Splat<V>(1e-5));
+  St<V>(ml.xi + i, xi);
+  St<V>(s.c + i, xi * Ld<V>(ml.capFactor + i));
+}
+
+inline void Capacity(StepNodes& s, int i) {
+  MoistLayerList& ml = s.ml;
+  const double phi = ClampPhi(s.T[i].Pv() * ml.rPvs[i]);
+  const double dl = Holds(ml, kDeltaFx, i, phi) ? HeldAt(ml.held[kDeltaFx], i, phi) : MissFx(s, i, phi);
+  const MoistCurve::FxAndSlope sorp = Holds(ml, kSorpFx, i, phi)
+                                          ? MoistCurve::FxAndSlope{HeldAt(ml.held[kSorpFx], i, phi),
+                                                                   ml.held[kSorpFx][3][i]}
+                                          : MissFxSlope(s, i, kSorpFx, phi);
+  const MoistCurve::FxAndSlope desorp = Holds(ml, kDesorpFx, i, phi)
+                                            ? MoistCurve::FxAndSlope{HeldAt(ml.held[kDesorpFx], i, phi),
+                                                                     ml.held[kDesorpFx][3][i]}
+                                            : MissFxSlope(s, i, kDesorpFx, phi);
+  CapacityOf<double>(s, i, dl, sorp.fx, sorp.slope, desorp.fx, desorp.slope);
+}
+
+// 9. A node's new vapour pressure from its change of moisture content and its curves'
+// humidities at the new content.
+template <class V>
+[[gnu::always_inline]] inline V Moistened(const V& du, const V& xi, const V& pv, const V& rPvs, const V& pvs,
+                                            const V& fd, const V& fs) {
+  V phi = Clamp(du / xi + pv * rPvs);
+  const V phiD = Clamp(fd), phiS = Clamp(fs);
+  phi = Sel((phi < phiD) & (phiD < 1.0), phiD, phi);
+  phi = Sel((phi > phiS) & (phiS < 1.0), phiS, phi);
+  return phi * pvs;
+}
+
+// flow: the node's net vapour flow.
+inline void Update(StepNodes& s, int i, double flow) {
+  MoistLayerList& ml = s.ml;
+  const double du = flow * ml.rCap[i];
+  const double un = Max(s.u[i] + du, 0.0);
+  s.u[i] = un;
+  ml.wet[i] = du >= 0 ? 1.0 : 0.0;
+  const double fd = Holds(ml, kDesorpFy, i, un) ? HeldAt(ml.held[kDesorpFy], i, un) : MissFy(s, i, kDesorpFy, un);
+  const double fs = Holds(ml, kSorpFy, i, un) ? HeldAt(ml.held[kSorpFy], i, un) : MissFy(s, i, kSorpFy, un);
+  s.T[i].Pv(Moistened(du, ml.xi[i], s.T[i].Pv(), ml.rPvs[i], ml.pvs[i], fd, fs));
+}
+
+#if defined(__GNUC__) && defined(__x86_64__)
+// The same loops four nodes at a time where the processor has the wider registers: the
+// lanes take the one node's operations in its order (no fused multiply-add), so both give the
+// same bits. A block of four whose look-ups leave a held segment (or that needs a full
+// saturation pressure) takes the one-node form.
+using QuadMask = long long __attribute__((vector_size(32)));
+
+__attribute__((target("avx"), always_inline)) inline bool All(const QuadMask& m) {
+  return __builtin_ia32_movmskpd256(reinterpret_cast<Quad>(m)) == 15;
+}
+__attribute__((target("avx"), always_inline)) inline bool HoldsQuad(const MoistLayerList& ml, int look, int i,
+                                                                    const Quad& v) {
+  return All((Ld<Quad>(ml.held[look][0] + i) <= v) & (v < Ld<Quad>(ml.held[look][1] + i)));
+}
+
+__attribute__((target("avx"))) void SaturationWide(StepNodes& s, int n) {
+  MoistLayerList& ml = s.ml;
+  const TX* const T = s.T;
+  const MoistNodeState* const st = s.st;
+  const PvsTable::Point* const points = PvsTable::Points();
+  int i = 1;
+  for (; i + 4 <= n - 1; i += 4) {
+    const Quad tNow = {T[i].T(), T[i + 1].T(), T[i + 2].T(), T[i + 3].T()};
+    const Quad Tm = {st[i].Tm, st[i + 1].Tm, st[i + 2].Tm, st[i + 3].Tm};
+    const Quad x = tNow * 5.0 + 350.5;
+    if (!All((Tm == Ld<Quad>(ml.pvsT + i)) & (x >= 0.0) & (x < 801.0))) [[unlikely]] {
+      for (int k = i; k < i + 4; ++k) Saturation(s, k);
+      continue;
+    }
+    const Quad rOld = Ld<Quad>(ml.rPvs + i);
+    St<Quad>(s.y + i, rOld);
+    const PvsTable::Point* p[4];
+    for (int k = 0; k < 4; ++k) p[k] = &points[static_cast<int>(x[k]) + (tNow[k] >= 0.0 ? 1 : 0)];
+    Quad pv;
+    PvsTable::Series<Quad>(pv, tNow - Quad{p[0]->t0, p[1]->t0, p[2]->t0, p[3]->t0},
+                           Quad{p[0]->p0, p[1]->p0, p[2]->p0, p[3]->p0},
+                           Quad{p[0]->b[0], p[1]->b[0], p[2]->b[0], p[3]->b[0]},
+                           Quad{p[0]->b[1], p[1]->b[1], p[2]->b[1], p[3]->b[1]},
+                           Quad{p[0]->b[2], p[1]->b[2], p[2]->b[2], p[3]->b[2]},
+                           Quad{p[0]->b[3], p[1]->b[3], p[2]->b[3], p[3]->b[3]},
+                           Quad{p[0]->b[4], p[1]->b[4], p[2]->b[4], p[3]->b[4]},
+                           Quad{p[0]->b[5], p[1]->b[5], p[2]->b[5], p[3]->b[5]});
+    const QuadMask moved = tNow != Tm;
+    St<Quad>(ml.pvs + i, Sel(moved, pv, Ld<Quad>(ml.pvs + i)));
+    St<Quad>(ml.rPvs + i, Sel(moved, 1.0 / pv, rOld));
+    St<Quad>(ml.pvsT + i, tNow);
+  }
+  for (; i < n - 1; ++i) Saturation(s, i);
+}
+
+__attribute__((target("avx"))) void CapacityWide(StepNodes& s, int n) {
+  MoistLayerList& ml = s.ml;
+  const TX* const T = s.T;
+  int i = 1;
+  for (; i + 4 <= n - 1; i += 4) {
+    const Quad pv = {T[i].Pv(), T[i + 1].Pv(), T[i + 2].Pv(), T[i + 3].Pv()};
+    const Quad phi = Clamp(pv * Ld<Quad>(ml.rPvs + i));
+    if (!(HoldsQuad(ml, kDeltaFx, i, phi) && HoldsQuad(ml, kSorpFx, i, phi) && HoldsQuad(ml, kDesorpFx, i, phi)))
+        [[unlikely]] {
+      for (int k = i; k < i + 4; ++k) Capacity(s, k);
+      continue;
+    }
+    CapacityOf<Quad>(s, i, HeldAt(ml.held[kDeltaFx], i, phi), HeldAt(ml.held[kSorpFx], i, phi),
+                     Ld<Quad>(ml.held[kSorpFx][3] + i), HeldAt(ml.held[kDesorpFx], i, phi),
+                     Ld<Quad>(ml.held[kDesorpFx][3] + i));
+  }
+  for (; i < n - 1; ++i) Capacity(s, i);
+}
+
+// Without filtration (the node's flow is its links' alone).
+__attribute__((target("avx"))) void UpdateWide(StepNodes& s, int n) {
+  MoistLayerList& ml = s.ml;
+  TX* const T = s.T;
+  const double* const gl = s.gl;
+  int i = 1;
+  for (; i + 4 <= n - 1; i += 4) {
+    const Quad du = (Ld<Quad>(gl + i) - Ld<Quad>(gl + i + 1)) * Ld<Quad>(ml.rCap + i);
+    const Quad un = Max(Ld<Quad>(s.u + i) + du, Splat<Quad>(0.0));
+    if (!(HoldsQuad(ml, kDesorpFy, i, un) && HoldsQuad(ml, kSorpFy, i, un))) [[unlikely]] {
+      for (int k = i; k < i + 4; ++k) Update(s, k, gl[k] - gl[k + 1]);
+      continue;
+    }
+    St<Quad>(s.u + i, un);
+    St<Quad>(ml.wet + i, Sel(du >= 0.0, Splat<Quad>(1.0), Splat<Quad>(0.0)));
+    const Quad pv = {T[i].Pv(), T[i + 1].Pv(), T[i + 2].Pv(), T[i + 3].Pv()};
+    const Quad p = Moistened(du, Ld<Quad>(ml.xi + i), pv, Ld<Quad>(ml.rPvs + i), Ld<Quad>(ml.pvs + i),
+                             HeldAt(ml.held[kDesorpFy], i, un), HeldAt(ml.held[kSorpFy], i, un));
+    for (int k = 0; k < 4; ++k) T[i + k].Pv(p[k]);
+  }
+  for (; i < n - 1; ++i) Update(s, i, gl[i] - gl[i + 1]);
+}
+
+bool TakeWide() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx");
+}
+#endif
 
 
-void SimFace::MoistDist(double dt) {
-  MoistLayerList& ml = moist;
+// The step of a face; Wide: its node loops four nodes to a register.
+template <bool Wide>
+[[gnu::always_inline]] inline void MoistStep(SimFace& f, double dt) {
+  MoistLayerList& ml = f.moist;
   const int n = ml.n;
-  if (n < 3 || n != nodeCount || ml.block.empty() || !ml.work[0] || !ml.work[1] || !ml.work[2] ||
-      !air[0] || !air[1] || !(dt > 0))
-    return;
   double* const Kv = ml.Kv;
-  double* const c = ml.cap;
   double* const lo = ml.lower;
   double* const di = ml.diag;
   double* const up = ml.upper;
@@ -490,81 +805,42 @@ void SimFace::MoistDist(double dt) {
   double* const e = ml.work[1];
   double* const y = ml.work[2];
   double* const gl = ml.g;
-  double* const u = ml.u;
-  TX* const T = tx.data();
-  // Held here: the curves' searches are calls, after which the vector's own would be read anew.
-  MoistNodeState* const st = ml.state.data();
-  const double Pa0 = air[0]->air.Pv();
-  const double Pa1 = air[1]->air.Pv();
+  TX* const T = f.tx.data();
+  const double Pa0 = f.air[0]->air.Pv();
+  const double Pa1 = f.air[1]->air.Pv();
+  // The half resistances wait in e (r[0] = 0) until the elimination.
+  StepNodes s{ml, ml.state.data(), T, y, e, ml.cap, ml.u, gl};
+  double* const c = s.c;
+  double* const r = s.r;
 
   // 1. Saturation pressures, in a loop of their own: its nodes do not wait for each other.
-  // The kept one is the reference's when the node's temperature has not moved since the
-  // last step (the usual case); 1 / Pvs(Tm) waits in y for the rows.
-  for (int k = 1; k < n - 1; ++k) {
-    MoistNodeState& s = st[k];
-    const double tNow = T[k].T();
-    if (s.Tm != s.pvsT) {
-      s.pvs = TX::Pvs(s.Tm);
-      s.rPvs = 1.0 / s.pvs;
-    }
-    y[k] = s.rPvs;
-    if (tNow != s.Tm) {
-      s.pvs = PvsTable::At(tNow);
-      s.rPvs = 1.0 / s.pvs;
-    }
-    s.pvsT = tNow;
-  }
+  if constexpr (Wide)
+    SaturationWide(s, n);
+  else
+    for (int k = 1; k < n - 1; ++k) Saturation(s, k);
 
-  // 2. Conductances and the hysteresis capacities.
+  // 2. Half resistances and the hysteresis capacities; the conductances' divisions follow in
+  // a loop of their own.
   if (dt != ml.unpackedDt) UnpackGroups(ml, dt);
-  double rPrev = 0;
-  for (int i = 1; i < n - 1; ++i) {
-    MoistNodeState& s = st[i];
-    const double phi = ClampPhi(T[i].Pv() * s.rPvs);
-    const double dl = s.delta ? s.delta->Fx(phi, s.segDelta) : 0.0;
-    // The resistance for now (and the layer's moisture resistance in the flows' place,
-    // unused until step 8): the conductances' divisions follow in a loop of their own.
-    Kv[i] = dl > 0 ? s.halfDx / dl : 1e30;
-    gl[i] = s.zBefore;
-    const double l = s.us, mm = s.ud;
-    const MoistCurve::FxAndSlope sorp = s.sorp ? s.sorp->FxSlope(phi, s.segSorp) : MoistCurve::FxAndSlope{0, 0};
-    const MoistCurve::FxAndSlope desorp =
-        s.desorp ? s.desorp->FxSlope(phi, s.segDesorp) : MoistCurve::FxAndSlope{0, 0};
-    const double fs = sorp.fx, v = sorp.slope, fd = desorp.fx, w = desorp.slope;
-    double us = std::max(fs, 1e-4);
-    double ud = std::max(fd, 1e-4);
-    if (std::fabs(ud - us) < 1e-10) ud = 1.001 * us;
-    s.us = us;
-    s.ud = ud;
-    const double span = (mm - l) * (mm - l);
-    double xi;
-    if (span < 1e-24)
-      xi = s.wetting ? v : w;
-    else if (!s.wetting)
-      xi = (0.1 * v * (u[i] - mm) * (u[i] - mm) + w * (u[i] - l) * (u[i] - l)) / span;
-    else
-      xi = (0.1 * w * (u[i] - l) * (u[i] - l) + v * (u[i] - mm) * (u[i] - mm)) / span;
-    if (!(xi >= 1e-5)) xi = 1e-5;
-    s.xi = xi;
-    c[i] = xi * s.capFactor;
-  }
-  for (int k = 1; k < n - 1; ++k) {
-    const double r = Kv[k];
-    Kv[k] = 1.0 / (r + rPrev + gl[k]);
-    rPrev = r;
-  }
+  if constexpr (Wide)
+    CapacityWide(s, n);
+  else
+    for (int i = 1; i < n - 1; ++i) Capacity(s, i);
+  r[0] = 0;
+  for (int k = 1; k < n - 1; ++k) Kv[k] = 1.0 / (r[k] + r[k - 1] + ml.zBefore[k]);
   // 3. Ends.
   c[0] = c[n - 1] = 0;
-  Kv[0] = 1.0 / (zs[0] > 0 ? zs[0] : 5.1e7);
-  Kv[n - 1] = 1.0 / (rPrev + ml.Z2);
-  Kv[n] = 1.0 / (zs[1] > 0 ? zs[1] : 5.1e7);
+  Kv[0] = 1.0 / (f.zs[0] > 0 ? f.zs[0] : 5.1e7);
+  Kv[n - 1] = 1.0 / (r[n - 2] + ml.Z2);
+  Kv[n] = 1.0 / (f.zs[1] > 0 ? f.zs[1] : 5.1e7);
 
   // 4.-5. Rows and right-hand side. Without filtration a row's neighbour terms are the
   // links' conductances themselves (negated), read from Kv by the elimination.
   di[0] = Kv[0] + Kv[1];
   d[0] = Kv[0] * Pa0;
+  const double* const rPvs = ml.rPvs;
   for (int j = 1; j < n - 1; ++j) {
-    di[j] = c[j] * st[j].rPvs + Kv[j] + Kv[j + 1];
+    di[j] = c[j] * rPvs[j] + Kv[j] + Kv[j + 1];
     d[j] = c[j] * T[j].Pv() * y[j];
   }
   di[n - 1] = Kv[n - 1] + Kv[n];
@@ -572,7 +848,7 @@ void SimFace::MoistDist(double dt) {
 
   // 6. Ventilated cavities and filtration.
   SunradModel* sm = SolarModel();
-  const double Pvo = sm ? sm->outdoor.air.Pv() : air[1]->air.Pv();
+  const double Pvo = sm ? sm->outdoor.air.Pv() : f.air[1]->air.Pv();
   if (ml.hasCavity) {
     int k = 1;
     for (MoistGroup* g = ml.first; g; g = g->next)
@@ -583,7 +859,7 @@ void SimFace::MoistDist(double dt) {
         d[k] += b * Pvo;
       }
   }
-  const double F = filtFlow;
+  const double F = f.filtFlow;
   const bool filt = std::fabs(F) > 1e-5;
   if (filt) {
     up[0] = -Kv[1];
@@ -620,26 +896,46 @@ void SimFace::MoistDist(double dt) {
         if (g->ventilated) gl[k] += g->cavityFlow / ((T[k].T() + kKelvin) * kRv) * (Pvo - T[k].Pv());
   }
 
-  // 9. Moisture contents.
-  for (int i = 1; i < n - 1; ++i) {
-    MoistNodeState& s = st[i];
-    double flow = gl[i] - gl[i + 1];
-    if (filt) {
+  // 9. Moisture contents. With filtration a node's flow takes its upstream neighbour's new
+  // pressure, so the nodes go one by one.
+  if (filt) {
+    for (int i = 1; i < n - 1; ++i) {
       const double bf = F / ((T[i].T() + kKelvin) * kRv);
-      flow += F > 0 ? (T[i - 1].Pv() - T[i].Pv()) * bf : -(T[i + 1].Pv() - T[i].Pv()) * bf;
+      const double flow = gl[i] - gl[i + 1] +
+                          (F > 0 ? (T[i - 1].Pv() - T[i].Pv()) * bf : -(T[i + 1].Pv() - T[i].Pv()) * bf);
+      Update(s, i, flow);
     }
-    const double du = flow * s.rCap;
-    u[i] = std::max(u[i] + du, 0.0);
-    s.wetting = du >= 0;
-    const double pvs = s.pvs;
-    double phi = ClampPhi(du / s.xi + T[i].Pv() * s.rPvs);
-    const double phiD = ClampPhi(s.desorp ? s.desorp->Fy(u[i], s.segDesorpU) : 1.0);
-    const double phiS = ClampPhi(s.sorp ? s.sorp->Fy(u[i], s.segSorpU) : 1.0);
-    if (phi < phiD && phiD < 1) phi = phiD;
-    if (phi > phiS && phiS < 1) phi = phiS;
-    T[i].Pv(phi * pvs);
+  } else if constexpr (Wide) {
+    UpdateWide(s, n);
+  } else {
+    for (int i = 1; i < n - 1; ++i) Update(s, i, gl[i] - gl[i + 1]);
   }
   // 10. Surface nodes.
-  u[0] = u[1];
-  u[n - 1] = u[n - 2];
+  ml.u[0] = ml.u[1];
+  ml.u[n - 1] = ml.u[n - 2];
+}
+
+[[gnu::noinline]] void MoistStepPlain(SimFace& f, double dt) { MoistStep<false>(f, dt); }
+#if defined(__GNUC__) && defined(__x86_64__)
+__attribute__((target("avx"))) void MoistStepWide(SimFace& f, double dt) { MoistStep<true>(f, dt); }
+#endif
+
+}  // namespace
+
+#if defined(__GNUC__) && defined(__x86_64__)
+bool MoistLayerList::wide = TakeWide();
+#else
+bool MoistLayerList::wide = false;
+#endif
+
+void SimFace::MoistDist(double dt) {
+  MoistLayerList& ml = moist;
+  const int n = ml.n;
+  if (n < 3 || n != nodeCount || ml.block.empty() || !ml.work[0] || !ml.work[1] || !ml.work[2] ||
+      !air[0] || !air[1] || !(dt > 0))
+    return;
+#if defined(__GNUC__) && defined(__x86_64__)
+  if (MoistLayerList::wide) return MoistStepWide(*this, dt);
+#endif
+  MoistStepPlain(*this, dt);
 }

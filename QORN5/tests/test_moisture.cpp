@@ -216,7 +216,7 @@ TEST_F(Moisture, HumidityStepMovesMoistureInAndTheBalanceCloses) {
   // Drying again: the nodes leave the wetting branch.
   w.SetAir(1, 20, 0.2);
   w.face.MoistDist(w.dt);
-  EXPECT_FALSE(w.face.moist.state[static_cast<size_t>(w.face.nodeCount - 2)].wetting);
+  EXPECT_EQ(w.face.moist.wet[w.face.nodeCount - 2], 0.0);
 }
 
 TEST_F(Moisture, FiltrationCarriesVapour) {
@@ -228,6 +228,41 @@ TEST_F(Moisture, FiltrationCarriesVapour) {
   for (int s = 0; s < 50; ++s) w.face.MoistDist(w.dt);
   EXPECT_GT(w.Held(), held);
   for (int i = 0; i < w.face.nodeCount; ++i) EXPECT_TRUE(std::isfinite(w.face.tx[i].Pv()));
+}
+
+// The step four nodes to a register gives the one-node step's bits: humid air in, then dry,
+// under node temperatures that move each step (below 0 degC too), so the curves' segments and
+// the saturation pressures' points change on the way.
+TEST_F(Moisture, WideStepGivesTheOneNodeBits) {
+  if (!MoistLayerList::wide) GTEST_SKIP() << "no wider registers here";
+  struct Restore {
+    ~Restore() { MoistLayerList::wide = true; }
+  } restore;
+  std::vector<double> pv[2], u[2], flows[2];
+  for (int pass = 0; pass < 2; ++pass) {
+    MoistLayerList::wide = pass == 0;
+    MoistWall w({{0.1, "Brick"}, {0.05, "Plaster"}}, true);
+    ASSERT_TRUE(w.Setup(600));
+    ASSERT_GE(w.face.nodeCount, 10);  // two blocks of four and the rest
+    w.SetAir(1, 20, 0.95);
+    for (int s = 0; s < 400; ++s) {
+      if (s == 200) w.SetAir(1, 20, 0.1);
+      for (int i = 0; i < w.face.nodeCount; ++i) {
+        w.face.moist.state[static_cast<size_t>(i)].Tm = w.face.tx[i].T();
+        w.face.tx[i].T(10 + 15 * std::sin(0.05 * s + 0.3 * i));
+      }
+      w.face.MoistDist(w.dt);
+    }
+    for (int i = 0; i < w.face.nodeCount; ++i) {
+      pv[pass].push_back(w.face.tx[i].Pv());
+      u[pass].push_back(w.face.moist.u[i]);
+    }
+    flows[pass].assign(w.face.moist.g, w.face.moist.g + w.face.nodeCount + 1);
+  }
+  EXPECT_EQ(pv[0], pv[1]);
+  EXPECT_EQ(u[0], u[1]);
+  EXPECT_EQ(flows[0], flows[1]);
+  EXPECT_NE(u[0][1], u[0][u[0].size() / 2]);  // the moisture moved
 }
 
 // ---- phase change -------------------------------------------------------------------------------

@@ -107,25 +107,14 @@ struct MoistGroup {
   MoistGroup* next = nullptr;
 };
 
-// What the moisture step keeps of a node from step to step, packed so that the step reads
-// little per node.
+// What the moisture step keeps of a node from step to step besides its arrays
+// (MoistLayerList::lane): its reference temperature, curves and where their look-ups start.
 struct MoistNodeState {
   double Tm = 0;  // reference temperature
-  // Saturation pressure at the node's temperature as the last step took it, with that
-  // temperature and its reciprocal: the next step's Tm is usually that temperature.
-  double pvsT = std::numeric_limits<double>::quiet_NaN(), pvs = 0, rPvs = 0;
-  double us = 0;  // u on the sorption curve
-  double ud = 0;  // u on the desorption curve
-  double xi = 0;  // moisture capacity
-  // The node's group as the step reads it, unpacked at the first step of a step length: half
-  // its thickness, the moisture resistance before it (first node of a layer) and rho dx / dt
-  // with its reciprocal; its curves.
-  double halfDx = 0, zBefore = 0, capFactor = 0, rCap = 0;
   const MoistCurve *sorp = nullptr, *desorp = nullptr, *delta = nullptr;
   // Curve segments of the last step, where the next step's look-ups start: permeability,
   // sorption and desorption by humidity, sorption and desorption by moisture content.
   int segDelta = 0, segSorp = 0, segDesorp = 0, segSorpU = 0, segDesorpU = 0;
-  bool wetting = false;
 };
 
 // Moisture nodes of a construction.
@@ -158,6 +147,19 @@ class QORN5_API MoistLayerList {
   double* u = nullptr;    // moisture content per node
   double* g = nullptr;    // n + 1 vapour flows
   std::vector<MoistNodeState> state;
+  // The rest of each node's state, one array per quantity (the step takes several nodes at a
+  // time): the last saturation pressure with its temperature and reciprocal, u on the
+  // sorption and desorption curves, the moisture capacity, wetting (1) or drying (0); the
+  // node's group as the step reads it (unpacked at the first step of a step length): half its
+  // thickness, the moisture resistance before it (first node of a layer), rho dx / dt and its
+  // reciprocal; and a copy of each look-up's kept segment (lo, hi, first value, slope) in the
+  // order of the kept segment numbers above.
+  std::vector<double> lane;
+  double *pvsT = nullptr, *pvs = nullptr, *rPvs = nullptr, *us = nullptr, *ud = nullptr, *xi = nullptr,
+         *wet = nullptr, *halfDx = nullptr, *zBefore = nullptr, *capFactor = nullptr, *rCap = nullptr;
+  double* held[5][4] = {};
+  // The step takes four nodes to a register where the processor has the wider registers.
+  static bool wide;
   double* work[4] = {nullptr, nullptr, nullptr, nullptr};
   double unpackedDt = 0;  // step length the nodes' groups were unpacked for, 0 none
   int n = 2;

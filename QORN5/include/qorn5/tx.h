@@ -117,8 +117,15 @@ class QORN5_API PvsTable {
     const double x = t * 5.0 + 350.5;
     if (!(x >= 0.0 && x < 801.0)) return TX::Pvs(t);
     const Point& p = points_[static_cast<int>(x) + (t >= 0.0 ? 1 : 0)];  // filled by Prepare()
-    const double h = t - p.t0;
-    return p.p0 + p.p0 * (h * (p.b[0] + h * (p.b[1] + h * (p.b[2] + h * (p.b[3] + h * (p.b[4] + h * p.b[5]))))));
+    double p0;
+    Series(p0, t - p.t0, p.p0, p.b[0], p.b[1], p.b[2], p.b[3], p.b[4], p.b[5]);
+    return p0;
+  }
+  // A point's series at h from its temperature (one value, or several to a register).
+  template <class V>
+  static void Series(V& out, const V& h, const V& p0, const V& b0, const V& b1, const V& b2, const V& b3,
+                     const V& b4, const V& b5) {
+    out = p0 + p0 * (h * (b0 + h * (b1 + h * (b2 + h * (b3 + h * (b4 + h * b5))))));
   }
 
   struct Point {
@@ -128,6 +135,8 @@ class QORN5_API PvsTable {
   static constexpr int kPoints = 802;  // -70 to 0 over ice, 0 to 90 over water
 
   static void Prepare();
+  // The points as At reads them (several temperatures at a time).
+  static const Point* Points() { return points_; }
 
  private:
   static Point points_[kPoints];

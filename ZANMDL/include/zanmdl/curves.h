@@ -111,6 +111,10 @@ class ZANMDL_API MoistCurve {
   }
   // Segments a kept `seg` may name: 0 to this less one.
   int Segments() const { return segments ? n : 1; }
+  // The segment a kept `seg` names, by x and by y: a caller holding a copy tests and answers
+  // as the look-ups above do (empty where the look-up always searches).
+  const CurveSegment& KeptX(int seg) const { return byX[seg]; }
+  const CurveSegment& KeptY(int seg) const { return byY[seg]; }
 
  private:
   double* x = nullptr;  // one allocation: x values, then y values
