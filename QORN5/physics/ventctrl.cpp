@@ -69,6 +69,7 @@ void SimZone::SetupVentilationHour(SimSystem* system, Weather* w, int /*hour*/) 
   u.secondPass = u.lastPass = false;
   vavRatio = 1;
   Control* c = u.control;
+  u.firstStage = !(As<InletCtrl>(c) || As<NightCoolCtrl>(c) || As<MoistureCtrl>(c));
   if (!As<NightCoolCtrl>(c)) nightCoolOn = false;
   const double nominal = u.nominalFlowFactor;
   const double Te = w ? w->T() : Tout;

@@ -215,6 +215,7 @@ void SimZone::GatherSides() {
   sideTable.clear();
   sideWindows.clear();
   sidesPlain = true;
+  windHeld = std::numeric_limits<double>::quiet_NaN();
   ForSides(sides, [&](SimFaceSide* side) {
     SimFace* f = side->construction;
     const int k = side->sideIndex & 1;
@@ -305,7 +306,7 @@ void SimZone::SolveBalance(double stepsPerHour, bool update, bool commit, bool m
 
   // 5. mechanical ventilation
   if (unit) {
-    VentFirstStage(commit);
+    if (unit->firstStage) VentFirstStage(commit);
     G += rhoCp * unit->supplyFlow;
     heat += rhoCp * unit->supplyFlow * unit->supply.T();
   }
@@ -402,11 +403,9 @@ void SimZone::SolveBalance(double stepsPerHour, bool update, bool commit, bool m
   const bool mixedAir = air.kappa >= kStratified;
   double g = G;  // a local sum: the faces' stores below could otherwise alias it
   if (mixedAir && bridgesHeld) {
-    for (const SideEntry& se : sideTable) {
-      if (const Kappa* other = se.other) {
-        g += se.bridgeG;
-        heat += se.bridgeG * other->air.T();
-      }
+    for (const HeldBridge& b : heldBridges) {
+      g += b.g;
+      heat += b.g * *b.T;
     }
   } else {
     for (SideEntry& se : sideTable) {
@@ -431,6 +430,11 @@ void SimZone::SolveBalance(double stepsPerHour, bool update, bool commit, bool m
       heat += (Gb + Gw) * Tother;
     }
     bridgesHeld = mixedAir && building && !NatVentLoaded();
+    if (bridgesHeld) {
+      heldBridges.clear();
+      for (SideEntry& se : sideTable)
+        if (se.other) heldBridges.push_back({se.bridgeG, se.other->air.pT()});
+    }
   }
   G = g + Gf;
   heat += Hf;
@@ -444,7 +448,7 @@ void SimZone::SolveBalance(double stepsPerHour, bool update, bool commit, bool m
   H += heat + convGains;
   if (std::fabs(G) < 1e-5) G = 1e-5;
   air.air.T(H / G);
-  UpdateOperative();
+  UpdateTop();
   air.TopBefore = air.Top;
   air.topSensitivity = solarToAir * topFrac / G;
   flowSum = F;
@@ -604,6 +608,17 @@ void SimZone::AddToAirBalance(double conductance, double heat) {
   H += heat;
   if (std::fabs(G) < 1e-5) G = G < 0 ? -1e-5 : 1e-5;
   air.air.T(H / G);
+  UpdateTop();
+}
+
+void SimZone::UpdateTop() {
+  // Mixed air: the operative temperature reads the air's temperature alone. The inlet
+  // temperature (stratified air's) is read by nothing until the pass's last update takes it,
+  // unless floor heating or a natural-ventilation plug-in works on the zone.
+  if (air.kappa >= kStratified && !floorHt && !NatVentLoaded()) {
+    air.Top = radWeight * air.Tmrt + topFrac * air.air.T();
+    return;
+  }
   UpdateOperative();
 }
 
@@ -630,12 +645,20 @@ void SimZone::MeanRadiant(bool update) {
   const bool refresh = update && !NatVentLoaded();
   const double Ttop = air.air.T();
   const double wind = building && building->solar ? building->solar->Wv() : 0.0;
-  // The outer sides' wind coefficient (convective only while the sky exchange counts the
-  // long-wave part) holds for the hour: only a new one is passed on.
-  const bool windSides = refresh && Options().longwaveSky;
-  const double hw = 2.65 * wind + 8.55;
   double sumA = 0, sumAT = 0, Gf = 0, Hf = 0;
   if (!sideTableReady) GatherSides();
+  // The outer sides' wind coefficient (convective only while the sky exchange counts the
+  // long-wave part) holds for the hour: only a new one is passed on, to the face's outer
+  // side, which nothing below reads.
+  const double hw = 2.65 * wind + 8.55;
+  if (refresh && hw != windHeld && Options().longwaveSky) {
+    for (SideEntry& se : sideTable)
+      if (se.windOther && hw != se.windH) {
+        se.windH = hw;
+        se.face->ChangeRsurf(1 - se.k, hw, true);
+      }
+    windHeld = hw;
+  }
   // The windows on this zone's air share its dew point: taken once, handed to each window
   // whose own kept one is of other air. Only the condensation indices need it, and only
   // the hour's log reads those.
@@ -649,10 +672,6 @@ void SimZone::MeanRadiant(bool update) {
     const int k = se.k;
     const double Ts = se.ts ? se.ts->T() : Ttop;
     if (refresh) {
-      if (se.windOther && hw != se.windH && windSides) {
-        se.windH = hw;
-        f->ChangeRsurf(1 - k, hw, true);
-      }
       // A vanishing difference would give no coefficient at all (an open circuit).
       double dT = std::fabs(Ts - Ttop);
       if (dT < 1e-4) dT = 1e-4;

@@ -105,6 +105,7 @@ struct VentUnit {
   double power[12] = {};
   bool secondPass = false;  // humidity control
   bool lastPass = false;    // return-air control
+  bool firstStage = true;  // the control works in the first stage of each pass
 };
 
 enum VentUnitPower { kFanPow, kHtRec, kClRec, kHtCoil, kClCoil, kHumidif, kHumRec };
@@ -137,6 +138,9 @@ class QORN5_API SimZone : public SimObject {
   void RestoreSystemState();
   void AddToAirBalance(double conductance, double heat);
   void UpdateOperative();
+  // The same where a later update of the pass follows (in mixed air the operative
+  // temperature alone).
+  void UpdateTop();
   void MeanRadiant(bool update);
   void RunControlProcesses(bool commit);
   double AirWeight(double relHeight) const { return (1.0 - air.kappa) * relHeight + air.kappa; }
@@ -336,6 +340,7 @@ class QORN5_API SimZone : public SimObject {
   std::vector<SimWindoor*> sideWindows;
   bool sideTableReady = false;
   bool sidesPlain = true;  // every side has a surface node and none filters
+  double windHeld = 0;  // the wind's coefficient last passed on to the outer sides
   // The surfaces' conductance and heat of the last committed balance: the next trial pass
   // finds the surfaces as they were (the constructions step after it).
   double keptFaceG = 0, keptFaceH = 0;
@@ -344,6 +349,12 @@ class QORN5_API SimZone : public SimObject {
   // the surfaces' coefficients.
   double surfaceG = 0, surfaceH = 0;
   bool bridgesHeld = false;  // the sides' bridgeG hold (until the half hour's set-up)
+  // The held bridgeG of the sides with air behind, with that air's temperature.
+  struct HeldBridge {
+    double g;
+    const double* T;
+  };
+  std::vector<HeldBridge> heldBridges;
   void GatherSides();
   // Every temperature the sides' long-wave rows read, and their fourth powers of the step.
   std::vector<double*> lwTemps;
