@@ -150,6 +150,58 @@ int XPolygon2D::Check(double eps)
     }
 }
 
+double XCheckRing(double* x, double* y, int& n, double eps, double* dx, double* dy, double* len)
+{
+    const double p = 15.0 * XPolygon2D::kNewTol;
+    auto erase = [&](int i) {
+        for (int k = i + 1; k < n; ++k) {
+            x[k - 1] = x[k];
+            y[k - 1] = y[k];
+        }
+        --n;
+    };
+    for (;;) {
+        for (;;) {
+            for (int i = 0; i < n; ++i) {
+                const int j = i + 1 < n ? i + 1 : 0;
+                dx[i] = x[j] - x[i];
+                dy[i] = y[j] - y[i];
+                len[i] = std::sqrt(dx[i] * dx[i] + dy[i] * dy[i]);
+            }
+            int drop = -1;
+            for (int i = 0; i < n && drop < 0; ++i)
+                if (len[i] < p) drop = i;
+            for (int i = 0; i < n && drop < 0; ++i) {
+                const int h = i > 0 ? i - 1 : n - 1;
+                if (h == i) break;
+                const double c = (dx[h] * dx[i] + dy[h] * dy[i]) / (len[h] * len[i]);
+                if (std::fabs(c) + p > 1.0) {
+                    bool repeated = false;
+                    for (int k = 0; k < n && !repeated; ++k) repeated = k != i && x[k] == x[i] && y[k] == y[i];
+                    if (!repeated) drop = i;
+                }
+            }
+            if (drop < 0) break;
+            erase(drop);
+        }
+        if (n < 3) return 0.0;
+        int drop = -1;
+        for (int i = 0; i < n && drop < 0; ++i) {
+            const int h = i > 0 ? i - 1 : n - 1;
+            if (std::fabs(dx[i] * dy[h] - dx[h] * dy[i]) < eps) drop = i;
+        }
+        if (drop < 0) break;
+        erase(drop);
+    }
+    double a = 0.0;
+    const double ox = x[0], oy = y[0];
+    for (int i = 0; i < n; ++i) {
+        const int h = i > 0 ? i - 1 : n - 1;
+        a += (x[i] - ox) * (y[h] - oy) - (x[h] - ox) * (y[i] - oy);
+    }
+    return a * 0.5;
+}
+
 double XPolygon2D::Area()
 {
     double a = 0.0;

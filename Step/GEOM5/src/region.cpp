@@ -28,6 +28,7 @@ struct ClipScratch {
     std::vector<CpNode> nodes;
     std::vector<std::int32_t> order;
     std::vector<double> subject;  // the subject's vertices before orienting, x and y
+    std::vector<double> piece;    // a piece's ring while it is walked
 };
 
 struct CpHandle {
@@ -443,15 +444,44 @@ void ClearShift(const XPolygon2D* s, const XPolygon2D* c, double& ax, double& ay
 // Pieces below these sizes are rounding debris of the walk.
 constexpr double kMinPieceArea = 1e-6;
 
+// The ring XCheckRing left, with its edges and area, as a new polygon of r; null when memory
+// is short (nothing added then).
+XPolygon2D* RingPolygon(XRegion2D& r, void* data, double factor, const double* x, const double* y, int n,
+                        const double* dx, const double* dy, const double* len, double a)
+{
+    XPolygon2D* p = r.OpenPolygon(data, factor);
+    if (!p) return nullptr;
+    for (int i = 0; i < n; ++i) {
+        if (!p->AddVertex(x[i], y[i])) {
+            r.ClosePolygon(p);
+            return nullptr;
+        }
+        XVector2D* v = p->last;
+        v->dx = dx[i];
+        v->dy = dy[i];
+        v->length = len[i];
+    }
+    p->area = std::fabs(a);
+    return p;
+}
+
 // Walks the sorted crossing lists into pieces of r (data, factor), each checked with 4 tol;
 // their total area and whether one runs against the subject's way round. broken: a walk
 // that does not close, or memory short.
 template <class List>
 int WalkPieces(XRegion2D& r, List& mine, List& its, std::size_t nodes, void* data, double factor, double tol,
-               Direction d, double& total, bool& wrongWay, bool& broken)
+               Direction d, double& total, bool& wrongWay, bool& broken, double* buffer)
 {
     int pieces = 0;
     const std::size_t limit = 2 * nodes + 8;
+    // A piece's ring is gathered in buffer (5 (limit + 2) doubles: a walk takes at most limit
+    // steps) and made a polygon once it is checked.
+    const std::size_t cap = limit + 2;
+    double* px = buffer;
+    double* py = px + cap;
+    double* pdx = py + cap;
+    double* pdy = pdx + cap;
+    double* plen = pdy + cap;
     for (;;) {
         std::int32_t start = -1;
         for (std::int32_t i = mine.First(); i >= 0; i = mine.After(i)) {
@@ -461,18 +491,16 @@ int WalkPieces(XRegion2D& r, List& mine, List& its, std::size_t nodes, void* dat
             }
         }
         if (start < 0) break;
-        XPolygon2D* piece = r.OpenPolygon(data, factor);
-        if (!piece) {
-            broken = true;
-            break;
-        }
+        std::size_t count = 0;
         List* list = &mine;
         std::int32_t node = start;
         std::size_t steps = 0;
         bool closed = false;
         while (!closed && !broken) {
             CpNode& n = (*list)[node];
-            piece->AddVertex(n.x, n.y);
+            px[count] = n.x;
+            py[count] = n.y;
+            ++count;
             n.mark = 2;
             std::int32_t cur = n.partner;
             list = list == &mine ? &its : &mine;
@@ -491,23 +519,24 @@ int WalkPieces(XRegion2D& r, List& mine, List& its, std::size_t nodes, void* dat
                     node = cur;
                     break;
                 }
-                if (!piece->AddVertex(m.edge->x0, m.edge->y0)) {
-                    broken = true;
-                    break;
-                }
+                px[count] = m.edge->x0;
+                py[count] = m.edge->y0;
+                ++count;
             }
         }
         if (broken) break;
-        const double a = piece->Check(4.0 * tol) < 3 ? 0.0 : piece->Area();
-        if (std::fabs(a) < kMinPieceArea) {
-            r.ClosePolygon(piece);
-        } else {
-            // A piece runs the subject's way round; the pieces lie within
-            // the subject (and, inside, within the clip).
-            wrongWay = wrongWay || a * static_cast<int>(d) < 0.0;
-            total += std::fabs(a);
-            ++pieces;
+        int n = static_cast<int>(count);
+        const double a = XCheckRing(px, py, n, 4.0 * tol, pdx, pdy, plen);
+        if (std::fabs(a) < kMinPieceArea) continue;
+        if (!RingPolygon(r, data, factor, px, py, n, pdx, pdy, plen, a)) {
+            broken = true;
+            break;
         }
+        // A piece runs the subject's way round; the pieces lie within
+        // the subject (and, inside, within the clip).
+        wrongWay = wrongWay || a * static_cast<int>(d) < 0.0;
+        total += std::fabs(a);
+        ++pieces;
     }
     return pieces;
 }
@@ -600,8 +629,13 @@ int XRegion2D::Clip(Direction d, XPolygon2D* s, XPolygon2D* c)
             bool broken = false;
             bool wrongWay = false;
             double total = 0.0;
+            try {
+                scratch.piece.resize(5 * (2 * scratch.nodes.size() + 10));
+            } catch (const std::bad_alloc&) {
+                break;
+            }
             const int pieces = WalkPieces(*this, mine, its, scratch.nodes.size(), pieceData, pieceFactor, s->tol, d,
-                                          total, wrongWay, broken);
+                                          total, wrongWay, broken, scratch.piece.data());
             if (broken) {
                 // Undo this clip's pieces; handled as an unbalanced clip below.
                 while (last != before) ClosePolygon(last);
@@ -885,7 +919,7 @@ ConvexResult ConvexInterior(XRegion2D& r, Ring& s, const XRect2D& sBounds, doubl
     }
     // The subject cut by each edge line of the clip in turn.
     constexpr int kMax = 2 * kRingMax + 2;
-    double ax[kMax], ay[kMax], bx[kMax], by[kMax];
+    double ax[kMax], ay[kMax], bx[kMax], by[kMax], ex[kMax];
     int n = s.n;
     std::copy(s.x, s.x + n, ax);
     std::copy(s.y, s.y + n, ay);
@@ -915,15 +949,9 @@ ConvexResult ConvexInterior(XRegion2D& r, Ring& s, const XRect2D& sBounds, doubl
         std::copy(by, by + n, ay);
     }
     if (n < 3) return ConvexResult::Done;
-    XPolygon2D* piece = r.OpenPolygon(data, factor);
-    if (!piece) return ConvexResult::Done;
-    for (int i = 0; i < n; ++i) piece->AddVertex(ax[i], ay[i]);
-    const double a = piece->Check(4.0 * sTol) < 3 ? 0.0 : piece->Area();
-    if (std::fabs(a) < kMinPieceArea) {
-        r.ClosePolygon(piece);
-        return ConvexResult::Done;
-    }
-    pieces = 1;
+    const double a = XCheckRing(ax, ay, n, 4.0 * sTol, bx, by, ex);
+    if (std::fabs(a) < kMinPieceArea) return ConvexResult::Done;
+    pieces = RingPolygon(r, data, factor, ax, ay, n, bx, by, ex, a) ? 1 : 0;
     return ConvexResult::Done;
 }
 
@@ -1042,8 +1070,9 @@ int SmallRingInterior(XRegion2D& r, const double* xy, int n, XPolygon2D* c)
     bool broken = false;
     bool wrongWay = false;
     double total = 0.0;
+    double buffer[5 * (2 * 2 * kSmallNodes + 10)];
     const int pieces = WalkPieces(r, mine, its, static_cast<std::size_t>(mine.n + its.n), c->data, 1.0 * c->factor,
-                                  kTol, Interior, total, wrongWay, broken);
+                                  kTol, Interior, total, wrongWay, broken, buffer);
     if (!broken && pieces > 0 && !wrongWay && total <= std::min(as, std::fabs(c->Area())) * (1.0 + 1e-9) + kMinPieceArea)
         return pieces;
     while (r.last != last) r.ClosePolygon(r.last);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 
 #include "geom_helpers.h"
 
@@ -167,4 +168,58 @@ TEST(XVector2D, CrossTypes)
     // A vertex of the other edge on this edge: the sign of the shift decides.
     XVector2D f = edge(1, 0, 0, 1);
     EXPECT_NE(a.Cross(&f, t1, t2, 1e-5), a.Cross(&f, t1, t2, -1e-5));
+}
+
+// The ring check in arrays must leave what the polygon's own Check and Area leave, bit for bit:
+// the clips make their pieces with it.
+TEST(XPolygon2D, RingCheckInArraysIsThePolygonsCheck)
+{
+    std::uint64_t seed = 12345;
+    auto next = [&]() {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        return static_cast<double>(seed >> 11) / 9007199254740992.0;  // [0, 1)
+    };
+    int merged = 0;
+    for (int c = 0; c < 3000; ++c) {
+        const int n = 3 + static_cast<int>(next() * 8);
+        double x[16], y[16], dx[16], dy[16], len[16];
+        for (int i = 0; i < n; ++i) {
+            const double a = 6.283185307179586 * (i + 0.3 * next()) / n;
+            x[i] = std::cos(a) * (0.5 + next());
+            y[i] = std::sin(a) * (0.5 + next());
+        }
+        // Near-repeated, exactly repeated and near-collinear points, around the merge limits.
+        const int k = static_cast<int>(next() * n), k1 = (k + 1) % n, k2 = (k + 2) % n;
+        const double kind = next();
+        if (kind < 0.25) {
+            x[k1] = x[k] + next() * 4e-4, y[k1] = y[k] + next() * 4e-4;
+        } else if (kind < 0.35) {
+            x[k1] = x[k], y[k1] = y[k];
+        } else if (kind < 0.7) {
+            const double t = 0.2 + 0.6 * next(), off = (next() - 0.5) * 4e-4;
+            x[k1] = x[k] + t * (x[k2] - x[k]) - off * (y[k2] - y[k]);
+            y[k1] = y[k] + t * (y[k2] - y[k]) + off * (x[k2] - x[k]);
+        }
+        const double eps = next() < 0.5 ? 4e-5 : 4e-3;
+        XPolygon2D p;
+        for (int i = 0; i < n; ++i) p.AddVertex(x[i], y[i]);
+        const int count = p.Check(eps);
+        const double area = count < 3 ? 0.0 : p.Area();
+        int m = n;
+        const double a = XCheckRing(x, y, m, eps, dx, dy, len);
+        ASSERT_EQ(m, count) << c;
+        merged += m < n;
+        EXPECT_EQ(a, area) << c;
+        if (count < 3) continue;
+        int i = 0;
+        for (const XVector2D* v = p.First(); v; v = v->Next(), ++i) {
+            EXPECT_EQ(v->x0, x[i]) << c;
+            EXPECT_EQ(v->y0, y[i]) << c;
+            EXPECT_EQ(v->dx, dx[i]) << c;
+            EXPECT_EQ(v->dy, dy[i]) << c;
+            EXPECT_EQ(v->length, len[i]) << c;
+        }
+    }
+    // The cases reach the merges, not only clean rings.
+    EXPECT_GT(merged, 300);
 }

@@ -109,7 +109,8 @@ public:
     XPolygon2D* next = nullptr;
     XVector2D* last = nullptr;    // ends of the vertex ring
     XVector2D* first = nullptr;
-    double tol = 1e-5;
+    static constexpr double kNewTol = 1e-5;  // a new polygon's tol
+    double tol = kNewTol;
     XRect2D bounds;
     double factor = 0.0;          // user weighting factor (e.g. transmittance)
     void* data = nullptr;         // user data
@@ -194,3 +195,9 @@ private:
     void Append(XVector2D* v);
     void FreeRing();
 };
+
+// What AddVertex for each of the n points (x, y), Check(eps) and Area make of a new polygon,
+// worked out in arrays: the points that stay (n of them, in place), their edges (dx, dy, len:
+// room for n each) and the signed area (0 when fewer than three stay). The same tests on the
+// same numbers as the polygon's own, so the same ring bit for bit.
+double XCheckRing(double* x, double* y, int& n, double eps, double* dx, double* dy, double* len);
