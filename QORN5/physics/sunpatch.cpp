@@ -40,6 +40,7 @@ struct Scratch {
   std::vector<TargetFace> targets;
   std::vector<XFaceSide*> targetSides;
   std::vector<SimZone*> zonesDone;
+  std::vector<double> absorbed;  // a room's patches' absorbed areas
   std::vector<std::vector<std::vector<Vector>>> out;
 } g_work;
 
@@ -768,24 +769,33 @@ void XRoom::ProjectThroughWindow(XHole* W, XPolygon2D* P) {
 }
 
 void XRoom::Distribute() {
+  // The patches' absorbed areas, taken once, in the order of the sums below.
+  std::vector<double>& absorbed = g_work.absorbed;
+  absorbed.clear();
+  for (XFaceSide* G : sides) {
+    if (!G->simSide) continue;
+    for (XPolygon2D* p = G->patches->First(); p; p = p->Next()) absorbed.push_back(AbsorbedArea(p->Area(), G->incidence));
+  }
   for (XHole* H : holes) {
     double b = std::max(0.0, H->beam - H->beamPassed);
     H->solar = std::max(0.0, b + H->diffuse);
     double S = 0;
+    size_t i = 0;
     for (XFaceSide* G : sides) {
       if (!G->simSide) continue;
-      for (XPolygon2D* p = G->patches->First(); p; p = p->Next())
-        if (p->data == H) S += AbsorbedArea(p->Area(), G->incidence);
+      for (XPolygon2D* p = G->patches->First(); p; p = p->Next(), ++i)
+        if (p->data == H) S += absorbed[i];
     }
     for (XHole* K : holes)
       if (K->windoor || (K->side && K->side->simSide))
         for (const HolePatch& r : K->incoming)
           if (r.source == H) S += AbsorbedArea(r.area, K->side ? K->side->incidence : 0);
     if (S > 1e-5) {
+      i = 0;
       for (XFaceSide* G : sides) {
         if (!G->simSide) continue;
-        for (XPolygon2D* p = G->patches->First(); p; p = p->Next())
-          if (p->data == H) G->simSide->directSolar += Clamp01(AbsorbedArea(p->Area(), G->incidence) / S) * b;
+        for (XPolygon2D* p = G->patches->First(); p; p = p->Next(), ++i)
+          if (p->data == H) G->simSide->directSolar += Clamp01(absorbed[i] / S) * b;
       }
       for (XHole* K : holes)
         for (const HolePatch& r : K->incoming) {
