@@ -174,6 +174,10 @@ void SimZone::IndexLongWaveTemperatures() {
       rows.push_back(c);
     }
   }
+  // The wide product takes the temperatures four at a time: the rest filled with a fixed one
+  // of no weight (a zero weight adds +0, and no partial sum is -0, so the sums stay as they are).
+  if (lwWide)
+    while (lwTemps.size() % 4) lwTemps.push_back(&lwNoTemp);
   lwFourth.assign(lwTemps.size(), 0.0);
 
   // The outputs: each side above 0.1 m2 its own row, then the rows spread over all sides
@@ -263,8 +267,40 @@ __attribute__((target("avx"))) void QuadBlock(const double* fourth, std::size_t 
   for (int q = 0; q < Quads; ++q) std::memcpy(out + 4 * q, &a[q], sizeof a[q]);
 }
 
+// All outputs (up to four registers) in one pass over the temperatures, four at a time: their
+// fourth powers in one register, then each one's weights.
+template <int Quads>
+__attribute__((target("avx"))) void WideFours(double* const* temps, std::size_t m, const double* W,
+                                              std::size_t Rp, double* out) {
+  LwQuad a[Quads];
+  for (int q = 0; q < Quads; ++q) a[q] = LwQuad{0, 0, 0, 0};
+  for (std::size_t j = 0; j < m; j += 4, W += 4 * Rp) {
+    LwQuad t = {*temps[j], *temps[j + 1], *temps[j + 2], *temps[j + 3]};
+    t = (t + 273.15) * 0.01;
+    const LwQuad v = t * t * t * t;
+    for (int l = 0; l < 4; ++l) {
+      const LwQuad fl = {v[l], v[l], v[l], v[l]};
+      for (int q = 0; q < Quads; ++q) {
+        LwQuad wq;
+        std::memcpy(&wq, W + l * Rp + 4 * q, sizeof wq);
+        a[q] += wq * fl;
+      }
+    }
+  }
+  for (int q = 0; q < Quads; ++q) std::memcpy(out + 4 * q, &a[q], sizeof a[q]);
+}
+
 __attribute__((target("avx"))) void WideProduct(double* const* temps, double* fourth, std::size_t m,
                                                 const double* W, std::size_t Rp, double* out) {
+  if (m % 4 == 0) {
+    switch (Rp) {
+      case 4: return WideFours<1>(temps, m, W, Rp, out);
+      case 8: return WideFours<2>(temps, m, W, Rp, out);
+      case 12: return WideFours<3>(temps, m, W, Rp, out);
+      case 16: return WideFours<4>(temps, m, W, Rp, out);
+      default: break;
+    }
+  }
   // The fourth powers four at a time, as Fourth takes them.
   std::size_t j = 0;
   for (; j + 4 <= m; j += 4) {

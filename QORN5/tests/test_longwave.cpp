@@ -328,11 +328,17 @@ TEST(LongWave, ZoneProductGivesEveryRowsExchange) {
   z.zone->LongWaveProduct();
   const double again = z.room[1][0]->LongWave();
   EXPECT_NEAR(z.zone->lwPower[z.room[1][0]->lwPlanRow], again, 1e-11 * (1.0 + std::fabs(again)));
-  // Where the processor takes the wide product, the paired one gives the same bits.
+  // Where the processor takes the wide product, the paired one gives the same bits, over the
+  // same temperatures and over them without the wide product's filling to whole fours.
   if (SimZone::lwWide) {
     const std::vector<double> wide = z.zone->lwPower;
+    EXPECT_EQ(z.zone->lwTemps.size() % 4, 0u);
     SimZone::lwWide = false;
     z.zone->lwPower.assign(wide.size(), -1.0);
+    z.zone->LongWaveProduct();
+    EXPECT_EQ(z.zone->lwPower, wide);
+    z.zone->IndexLongWaveTemperatures();
+    EXPECT_NE(z.zone->lwTemps.size() % 4, 0u);  // the filling above took part
     z.zone->LongWaveProduct();
     SimZone::lwWide = true;
     EXPECT_EQ(z.zone->lwPower, wide);

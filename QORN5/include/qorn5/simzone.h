@@ -358,6 +358,7 @@ class QORN5_API SimZone : public SimObject {
   void GatherSides();
   // Every temperature the sides' long-wave rows read, and their fourth powers of the step.
   std::vector<double*> lwTemps;
+  double lwNoTemp = 0;  // fills lwTemps to whole fours (no weight)
   std::vector<double> lwFourth;
   // The rows as one product over those temperatures, with the outputs the distribution
   // reads: each side above 0.1 m2 its row's power (at the side's lwPlanRow) and, at
