@@ -534,20 +534,26 @@ FaceStepWeather FaceStepWeather::Now() {
 
 namespace {
 
-// The moisture nodes' reference temperatures (out of line: moisture runs only).
-[[gnu::noinline]] void MoistureReference(SimFace& f) {
-  const int n = std::min(f.nodeCount, static_cast<int>(f.moist.state.size()));
-  for (int i = 0; i < n; ++i) f.moist.state[i].Tm = f.tx[i].T();
+// The air temperatures the moisture step takes as the sides' references.
+inline void AirReference(SimFace& f) {
   f.taPrev[0] = f.air[0]->air.T();
   f.taPrev[1] = f.air[1]->air.T();
 }
 
+// The moisture nodes' reference temperatures (out of line: moisture runs only).
+[[gnu::noinline]] void MoistureReference(SimFace& f) {
+  const int n = std::min(f.nodeCount, static_cast<int>(f.moist.state.size()));
+  for (int i = 0; i < n; ++i) f.moist.state[i].Tm = f.tx[i].T();
+  AirReference(f);
+}
+
 // The moisture nodes' reference temperatures and the outer side's wind and sky coefficients
 // before a step; true when the step takes the sky terms (at w.tsky). kPair: a face that
-// steps in pairs (no phase change).
-template <int kN = 0, bool kPair = false>
+// steps in pairs (no phase change); kOwnReference: the caller takes the references (or the
+// run has none).
+template <int kN = 0, bool kPair = false, bool kOwnReference = false>
 [[gnu::always_inline]] inline bool Begin(SimFace& f, const FaceStepWeather& w) {
-  if (w.moisture) [[unlikely]] MoistureReference(f);
+  if (!kOwnReference && w.moisture) [[unlikely]] MoistureReference(f);
   if ((!kPair && f.pcm) || !(w.longwaveSky && f.outdoor)) return false;
   // The sky and ground terms carry the outer side's long-wave exchange, so its own
   // coefficient is the convective one of the wind, whatever the zone's options.
@@ -598,11 +604,54 @@ void SimFace::TmpDistPair(SimFace& f, SimFace& g, double dt) { TmpDistPair(f, g,
 namespace {
 
 // A paired step; kNf, kNg: the faces' node counts when the step is made for them (0: any).
-template <int kNf, int kNg>
+// Interior temperatures from the surface nodes in a moisture run, each node's temperature
+// before the step becoming its moisture reference (Tm) on the way; the heat stored is not
+// summed (no balance is kept), only the next step's products C[i] T[i] go to h.
+template <bool kRef>
+inline void MoistTemperatures(int N, const double* __restrict y, const double* __restrict Q,
+                              const double* __restrict R, const double* __restrict C, TX* __restrict T,
+                              double* __restrict h, MoistNodeState* __restrict st, Surfaces t) {
+  if constexpr (kRef) st[0].Tm = T[0].T();
+  T[0].T(t.t0);
+  for (int i = 1; i < N - 1; ++i) {
+    const double x = y[i] + Q[i] * t.t0 + R[i] * t.tL;
+    if constexpr (kRef) st[i].Tm = T[i].T();
+    T[i].T(x);
+    h[i] = C[i] * x;
+  }
+  if constexpr (kRef) st[N - 1].Tm = T[N - 1].T();
+  T[N - 1].T(t.tL);
+}
+
+// One face's end of a paired step in a moisture run.
+inline void MoistFinish(SimFace& f, const Interior& fac, const double* y, const StepStart& s, Surfaces t,
+                        double* h, bool ownReference) {
+  const int N = f.nodeCount;
+  if (ownReference)
+    MoistTemperatures<true>(N, y, fac.Q, fac.R, f.C, f.tx.data(), h, f.moist.state.data(), t);
+  else
+    MoistTemperatures<false>(N, y, fac.Q, fac.R, f.C, f.tx.data(), h, nullptr, t);
+  f.productsHeld = true;
+  AddSums(f, f.K[0] * (s.te0 - t.t0), f.K[N] * (s.te1 - t.tL), t.t0, t.tL);
+}
+
+// A paired step; kNf, kNg: the faces' node counts when the step is made for them (0: any).
+// kMoist: the step of any lengths in a moisture run (its faces have many nodes), which sets
+// the references the moisture step takes along its walk over the nodes and sums no balance.
+template <int kNf, int kNg, bool kMoist = false>
 void PairStep(SimFace& f, SimFace& g, const FaceStepWeather& w) {
   const int Nf = NodesOf<kNf>(f), Ng = NodesOf<kNg>(g);
-  const bool skyF = Begin<kNf, true>(f, w);
-  const bool skyG = Begin<kNg, true>(g, w);
+  const bool skyF = Begin<kNf, true, kMoist>(f, w);
+  const bool skyG = Begin<kNg, true, kMoist>(g, w);
+  // A face with fewer moisture nodes than nodes takes them all before the step.
+  const bool refF = kMoist && f.moist.state.size() >= static_cast<std::size_t>(Nf);
+  const bool refG = kMoist && g.moist.state.size() >= static_cast<std::size_t>(Ng);
+  if constexpr (kMoist) {
+    if (refF) AirReference(f);
+    else MoistureReference(f);
+    if (refG) AirReference(g);
+    else MoistureReference(g);
+  }
   // The factors first: a refactor works in w1, which then holds the second face's answer
   // (the work arrays are shared, so the second face's rows live in w3 and w1).
   const auto facF = InteriorFactors<kNf>(f);
@@ -629,13 +678,18 @@ void PairStep(SimFace& f, SimFace& g, const FaceStepWeather& w) {
   SolveInteriorPair<kNf, kNg>(facF, df, yf, Nf, facG, dg, yg, Ng);
   const Surfaces uf = SurfaceNodes<kNf>(f, facF, df, yf[1], yf[Nf - 2], sf.bLast);
   const Surfaces ug = SurfaceNodes<kNg>(g, facG, dg, yg[1], yg[Ng - 2], sg.bLast);
-  const double S1f = KeptTemperatures<true, kNf>(f, facF, yf, uf, hf);
-  const double S1g = KeptTemperatures<true, kNg>(g, facG, yg, ug, hg);
-  f.heldStored = S1f;
-  g.heldStored = S1g;
-  f.productsHeld = g.productsHeld = true;
-  PairFinish<kNf>(f, sf, S1f, uf, skyF, w);
-  PairFinish<kNg>(g, sg, S1g, ug, skyG, w);
+  if constexpr (kMoist) {
+    MoistFinish(f, facF, yf, sf, uf, hf, refF);
+    MoistFinish(g, facG, yg, sg, ug, hg, refG);
+  } else {
+    const double S1f = KeptTemperatures<true, kNf>(f, facF, yf, uf, hf);
+    const double S1g = KeptTemperatures<true, kNg>(g, facG, yg, ug, hg);
+    f.heldStored = S1f;
+    g.heldStored = S1g;
+    f.productsHeld = g.productsHeld = true;
+    PairFinish<kNf>(f, sf, S1f, uf, skyF, w);
+    PairFinish<kNg>(g, sg, S1g, ug, skyG, w);
+  }
 }
 
 // Steps made for the common lengths: partners of one length, or the second one node longer
@@ -656,7 +710,10 @@ void SimFace::TmpDistPair(SimFace& f, SimFace& g, double /*dt*/, const FaceStepW
     kFixedSteps[static_cast<std::size_t>(2 * (n - kFixedFrom) + longer)](f, g, w);
     return;
   }
-  PairStep<0, 0>(f, g, w);
+  if (w.moisture)
+    PairStep<0, 0, true>(f, g, w);
+  else
+    PairStep<0, 0>(f, g, w);
 }
 
 void SimFace::TmpDistNoSky(double dt) { ImplicitStep<false>(*this, dt, 0.0); }

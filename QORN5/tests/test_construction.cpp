@@ -196,6 +196,26 @@ TEST_F(Construction, ChangedInnerCapacityReachesTheNextStep) {
   EXPECT_LT(std::fabs(w.face.residual), 1e-9 * scale);
 }
 
+// The air of both sides of two pairs of faces (first of each pair alone, second paired) at
+// time t.
+void PairAir(WallFixture& a1, WallFixture& a2, WallFixture& b1, WallFixture& b2, double t) {
+  for (WallFixture* w : {&a1, &a2}) {
+    w->SetAir(0, 20 + std::sin(t));
+    w->SetAir(1, -5 + 3 * std::cos(t));
+  }
+  for (WallFixture* w : {&b1, &b2}) {
+    w->SetAir(0, 18 + std::cos(t));
+    w->SetAir(1, 25 - 2 * std::sin(t));
+  }
+}
+
+// Work arrays of n values shared by two faces, as a building's faces share them.
+void ShareWork(WallFixture& a, WallFixture& b, std::size_t n, std::vector<double>& work) {
+  work.assign(4 * n, 0.0);
+  for (WallFixture* w : {&a, &b})
+    w->face.SetTmpHelpers(work.data(), work.data() + n, work.data() + 2 * n, work.data() + 3 * n);
+}
+
 // Two faces stepped as a pair (sharing the work arrays, as a building's faces do) end where
 // each stepped alone ends, node for node: interiors of different lengths (the general step),
 // of one length or one node apart (the steps made for a length: odd and even lengths, short
@@ -223,20 +243,11 @@ TEST_F(Construction, PairedStepsEqualSingleSteps) {
     SCOPED_TRACE(::testing::Message() << a1.face.Netp() << " and " << b1.face.Netp() << " nodes");
     ASSERT_EQ(b1.face.Netp() - a1.face.Netp(), c.longer);
     const std::size_t n = static_cast<std::size_t>(std::max(a2.face.Netp(), b2.face.Netp())) + 3;
-    std::vector<double> work(4 * n);
-    for (WallFixture* w : {&a2, &b2})
-      w->face.SetTmpHelpers(work.data(), work.data() + n, work.data() + 2 * n, work.data() + 3 * n);
+    std::vector<double> work;
+    ShareWork(a2, b2, n, work);
     ASSERT_TRUE(a2.face.Pairable() && b2.face.Pairable());
     for (int i = 0; i < 40; ++i) {
-      const double t = 0.3 * i;
-      for (WallFixture* w : {&a1, &a2}) {
-        w->SetAir(0, 20 + std::sin(t));
-        w->SetAir(1, -5 + 3 * std::cos(t));
-      }
-      for (WallFixture* w : {&b1, &b2}) {
-        w->SetAir(0, 18 + std::cos(t));
-        w->SetAir(1, 25 - 2 * std::sin(t));
-      }
+      PairAir(a1, a2, b1, b2, 0.3 * i);
       if (i == 20) {  // a changed capacity refactors one face of the pair
         for (WallFixture* w : {&b1, &b2}) {
           w->face.diag[1] += w->face.C[1];
@@ -267,6 +278,56 @@ TEST_F(Construction, PairedStepsEqualSingleSteps) {
         EXPECT_EQ(one->face.sumTs[k], two->face.sumTs[k]) << k;
       }
       EXPECT_NE(one->face.TNode(0)->T(), 20.0);
+    }
+  }
+}
+
+// In a moisture run the paired step sets the moisture nodes' reference temperatures (those
+// before the step) on its way through the nodes: they, the nodes and the hour sums end as each
+// face stepped alone leaves them, for long faces of different lengths and short ones of one
+// length, also for a face with fewer moisture nodes than nodes.
+TEST_F(Construction, PairedMoistureStepsKeepReferences) {
+  Options().moisture = true;
+  const std::vector<LayerSpec> thick = {{1.00, 1.2, 2000, 900, 0.0}};
+  const std::vector<LayerSpec> longer = {{0.20, 0.04, 30, 1400, 0.0}, {1.00, 1.2, 2000, 900, 0.0}};
+  const std::vector<LayerSpec> twelve = {{0.20, 1.2, 2000, 900, 0.0}, {0.30, 0.04, 30, 1400, 0.0}};
+  const std::vector<LayerSpec> twelveB = {{0.50, 0.5, 1000, 1000, 0.0}};
+  const struct {
+    std::vector<LayerSpec> a, b;
+    int missing;  // b's nodes without a moisture node
+  } cases[] = {{thick, longer, 0}, {thick, longer, 3}, {twelveB, twelve, 0}, {twelveB, twelve, 2}};
+  for (const auto& c : cases) {
+    WallFixture a1(c.a, true), b1(c.b), a2(c.a, true), b2(c.b);
+    for (WallFixture* w : {&a1, &b1, &a2, &b2}) ASSERT_TRUE(w->Setup(900));
+    SCOPED_TRACE(::testing::Message() << a1.face.Netp() << " and " << b1.face.Netp() << " nodes");
+    for (WallFixture* w : {&a1, &a2}) w->face.moist.state.resize(static_cast<std::size_t>(w->face.Netp()));
+    for (WallFixture* w : {&b1, &b2}) w->face.moist.state.resize(static_cast<std::size_t>(w->face.Netp() - c.missing));
+    const std::size_t n = static_cast<std::size_t>(b2.face.Netp()) + 3;
+    std::vector<double> work;
+    ShareWork(a2, b2, n, work);
+    ASSERT_TRUE(a2.face.Pairable() && b2.face.Pairable());
+    for (int i = 0; i < 30; ++i) {
+      PairAir(a1, a2, b1, b2, 0.3 * i);
+      SimFace::TmpDistPair(a2.face, b2.face, a2.dt);
+      for (WallFixture* w : {&a1, &b1}) {
+        w->face.TmpDist(w->dt);
+        w->face.AddHourSums();
+      }
+      for (auto [one, two] : {std::pair{&a1, &a2}, std::pair{&b1, &b2}}) {
+        for (std::size_t k = 0; k < one->face.moist.state.size(); ++k)
+          ASSERT_EQ(one->face.moist.state[k].Tm, two->face.moist.state[k].Tm) << i << " " << k;
+        for (int k = 0; k < 2; ++k) ASSERT_EQ(one->face.taPrev[k], two->face.taPrev[k]) << i;
+      }
+    }
+    for (auto [one, two] : {std::pair{&a1, &a2}, std::pair{&b1, &b2}}) {
+      for (int i = 0; i < one->face.Netp(); ++i)
+        EXPECT_EQ(one->face.TNode(i)->T(), two->face.TNode(i)->T()) << i;
+      EXPECT_EQ(one->face.sumCount, two->face.sumCount);
+      for (int k = 0; k < 2; ++k) {
+        EXPECT_EQ(one->face.sumQSurf[k], two->face.sumQSurf[k]) << k;
+        EXPECT_EQ(one->face.sumTs[k], two->face.sumTs[k]) << k;
+      }
+      EXPECT_NE(one->face.moist.state[1].Tm, 0.0);
     }
   }
 }
