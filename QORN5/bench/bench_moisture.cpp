@@ -103,8 +103,13 @@ BENCHMARK(BM_MoistureStep);
 
 // As the year runs it: each step starts from temperatures the construction step has just moved
 // (by hundredths of a kelvin, up and down), so every node takes its saturation pressure anew.
+// Argument: 0 the one-node loops, 1 four nodes to a register (where the processor has them),
+// 2 as 1 with the faces in pairs.
 void BM_MoistureStepMovingTemperatures(benchmark::State& state) {
   Walls w(200, true);
+  const bool wide = MoistLayerList::wide;
+  MoistLayerList::wide = wide && state.range(0) > 0;
+  const bool pairs = state.range(0) == 2;
   int step = 0;
   for (auto _ : state) {
     const double shift = (step++ & 1) ? 0.013 : -0.011;
@@ -114,12 +119,16 @@ void BM_MoistureStepMovingTemperatures(benchmark::State& state) {
         f->moist.state[static_cast<size_t>(i)].Tm = f->tx[static_cast<size_t>(i)].T();
         f->tx[static_cast<size_t>(i)].T(f->tx[static_cast<size_t>(i)].T() + shift * (1.0 + 0.01 * i));
       }
-      f->MoistDist(600);
     }
+    if (pairs)
+      for (size_t i = 0; i + 1 < w.faces.size(); i += 2) SimFace::MoistDistPair(*w.faces[i], *w.faces[i + 1], 600);
+    else
+      for (auto& f : w.faces) f->MoistDist(600);
   }
+  MoistLayerList::wide = wide;
   state.SetItemsProcessed(state.iterations() * 200);
 }
-BENCHMARK(BM_MoistureStepMovingTemperatures);
+BENCHMARK(BM_MoistureStepMovingTemperatures)->Arg(0)->Arg(1)->Arg(2);
 
 void BM_PhaseChangeStep(benchmark::State& state) {
   Walls w(200, false);

@@ -452,62 +452,127 @@ namespace {
 // and one multiply-add per row, and the right-hand sides follow off the chain. The rows'
 // neighbour terms come negated (L(j) = -lower, U(j) = -upper: a link's conductance as it
 // stands); every sign is folded exactly, so the answer is the one of the signed rows.
-// e holds the negated eliminated terms.
+// e holds the negated eliminated terms; y may lie over d (a row's y follows its d, the
+// middle row's d is taken first).
 // The back substitution also takes the inner links' flows g[1..n-1] through conductances Kv
 // as each link's second pressure comes.
+// In steps (Ends, then Both while Front, Back while Back, Middle, then Out while Out and
+// OutBack while OutBack), so that two faces' chains can go side by side.
 template <class Lower, class Upper>
-inline void TwoEndedSweep(int n, Lower L, Upper U, const double* di, const double* d, double* e, double* y, TX* T,
-                          const double* Kv, double* g) {
-  const int mid = n / 2;
-  {
-    double rf = 1.0 / di[0];
+struct Elimination {
+  int n;
+  Lower L;
+  Upper U;
+  const double* di;
+  const double* d;
+  double* e;
+  double* y;
+  TX* T;
+  const double* Kv;
+  double* g;
+  int mid = n / 2, j = 1, k = n - 2;
+  double rf = 0, rb = 0, pf = 0, pb = 0;
+  double dm = 0;  // the middle row's right-hand side (the back sweep may pass the middle row)
+
+  [[gnu::always_inline]] void Ends() {
+    dm = d[mid];
+    rf = 1.0 / di[0];
     e[0] = U(0) * rf;
     y[0] = d[0] * rf;
-    double rb = 1.0 / di[n - 1];
+    rb = 1.0 / di[n - 1];
     e[n - 1] = L(n - 1) * rb;
     y[n - 1] = d[n - 1] * rb;
-    int k = n - 2;
-    for (int j = 1; j < mid; ++j, --k) {
-      const double lf = L(j), ub = U(k);
-      const double mf = lf * U(j - 1), mb = ub * L(k + 1);
-      rf = 1.0 / (di[j] - mf * rf);
-      e[j] = U(j) * rf;
-      y[j] = (d[j] + lf * y[j - 1]) * rf;
-      rb = 1.0 / (di[k] - mb * rb);
-      e[k] = L(k) * rb;
-      y[k] = (d[k] + ub * y[k + 1]) * rb;
-    }
-    for (; k > mid; --k) {
-      const double ub = U(k);
-      const double mb = ub * L(k + 1);
-      rb = 1.0 / (di[k] - mb * rb);
-      e[k] = L(k) * rb;
-      y[k] = (d[k] + ub * y[k + 1]) * rb;
-    }
   }
-  const double lm = L(mid), um = U(mid);
-  const double pm = (d[mid] + lm * y[mid - 1] + um * y[mid + 1]) / (di[mid] - lm * e[mid - 1] - um * e[mid + 1]);
-  T[mid].Pv(pm);
-  double pf = pm, pb = pm;
-  int k = mid + 1;
-  for (int j = mid - 1; j >= 0; --j, ++k) {
+  bool Front() const { return j < mid; }
+  [[gnu::always_inline]] void Both() {
+    const double lf = L(j), ub = U(k);
+    const double mf = lf * U(j - 1), mb = ub * L(k + 1);
+    rf = 1.0 / (di[j] - mf * rf);
+    e[j] = U(j) * rf;
+    y[j] = (d[j] + lf * y[j - 1]) * rf;
+    rb = 1.0 / (di[k] - mb * rb);
+    e[k] = L(k) * rb;
+    y[k] = (d[k] + ub * y[k + 1]) * rb;
+    ++j;
+    --k;
+  }
+  bool Back() const { return k > mid; }
+  [[gnu::always_inline]] void BackRow() {
+    const double ub = U(k);
+    const double mb = ub * L(k + 1);
+    rb = 1.0 / (di[k] - mb * rb);
+    e[k] = L(k) * rb;
+    y[k] = (d[k] + ub * y[k + 1]) * rb;
+    --k;
+  }
+  [[gnu::always_inline]] void Middle() {
+    const double lm = L(mid), um = U(mid);
+    const double pm = (dm + lm * y[mid - 1] + um * y[mid + 1]) / (di[mid] - lm * e[mid - 1] - um * e[mid + 1]);
+    T[mid].Pv(pm);
+    pf = pb = pm;
+    j = mid - 1;
+    k = mid + 1;
+  }
+  bool Out() const { return j >= 0; }
+  [[gnu::always_inline]] void OutRow() {
     const double pj = y[j] + pf * e[j];
     T[j].Pv(pj);
     g[j + 1] = Kv[j + 1] * (pj - pf);
     pf = pj;
-    if (k < n) {
-      const double pk = y[k] + pb * e[k];
-      T[k].Pv(pk);
-      g[k] = Kv[k] * (pb - pk);
-      pb = pk;
-    }
+    --j;
+    if (k < n) OutBackRow();
   }
-  for (; k < n; ++k) {
+  bool OutBack() const { return k < n; }
+  [[gnu::always_inline]] void OutBackRow() {
     const double pk = y[k] + pb * e[k];
     T[k].Pv(pk);
     g[k] = Kv[k] * (pb - pk);
     pb = pk;
+    ++k;
   }
+};
+
+template <class Lower, class Upper>
+Elimination(int, Lower, Upper, const double*, const double*, double*, double*, TX*, const double*, double*)
+    -> Elimination<Lower, Upper>;
+
+template <class E>
+[[gnu::always_inline]] inline void Eliminate(E x) {
+  x.Ends();
+  while (x.Front()) x.Both();
+  while (x.Back()) x.BackRow();
+  x.Middle();
+  while (x.Out()) x.OutRow();
+  while (x.OutBack()) x.OutBackRow();
+}
+
+// Two faces' eliminations, their chains side by side while both have rows left.
+template <class E>
+[[gnu::always_inline]] inline void EliminatePair(E a, E b) {
+  a.Ends();
+  b.Ends();
+  while (a.Front() && b.Front()) {
+    a.Both();
+    b.Both();
+  }
+  while (a.Front()) a.Both();
+  while (b.Front()) b.Both();
+  while (a.Back() && b.Back()) {
+    a.BackRow();
+    b.BackRow();
+  }
+  while (a.Back()) a.BackRow();
+  while (b.Back()) b.BackRow();
+  a.Middle();
+  b.Middle();
+  while (a.Out() && b.Out()) {
+    a.OutRow();
+    b.OutRow();
+  }
+  while (a.Out()) a.OutRow();
+  while (b.Out()) b.OutRow();
+  while (a.OutBack()) a.OutBackRow();
+  while (b.OutBack()) b.OutBackRow();
 }
 
 // ---- the node loops: one node (double) or four to a register (Quad) ----
@@ -792,26 +857,46 @@ bool TakeWide() {
 #endif
 
 
-// The step of a face; Wide: its node loops four nodes to a register.
-template <bool Wide>
-[[gnu::always_inline]] inline void MoistStep(SimFace& f, double dt) {
+// The outdoor vapour pressure a ventilated cavity takes.
+inline double OutdoorPv(const SimFace& f) {
+  SunradModel* sm = SolarModel();
+  return sm ? sm->outdoor.air.Pv() : f.air[1]->air.Pv();
+}
+
+// A face's step around its elimination; Wide: its node loops four nodes to a register.
+// Without filtration the rows' right-hand sides, their eliminated terms and the pressures
+// of the elimination lie over the face's own lower and upper arrays (unused then), so two
+// faces can be eliminated side by side.
+struct FaceStep {
+  SimFace& f;
   MoistLayerList& ml = f.moist;
   const int n = ml.n;
+  const double F = f.filtFlow;
+  const bool filt = std::fabs(F) > 1e-5;
+  double* const d = filt ? ml.work[0] : ml.lower;
+  double* const e = filt ? ml.work[1] : ml.upper;
+  double* const y = filt ? ml.work[2] : ml.lower;
+  const double Pa0 = f.air[0]->air.Pv();
+  const double Pa1 = f.air[1]->air.Pv();
+};
+
+// Steps 1.-6.: the rows of the face's nodes.
+template <bool Wide>
+[[gnu::always_inline]] inline void MoistRows(FaceStep& x, double dt) {
+  SimFace& f = x.f;
+  MoistLayerList& ml = x.ml;
+  const int n = x.n;
   double* const Kv = ml.Kv;
   double* const lo = ml.lower;
   double* const di = ml.diag;
   double* const up = ml.upper;
-  double* const d = ml.work[0];
-  double* const e = ml.work[1];
-  double* const y = ml.work[2];
-  double* const gl = ml.g;
+  double* const d = x.d;
   TX* const T = f.tx.data();
-  const double Pa0 = f.air[0]->air.Pv();
-  const double Pa1 = f.air[1]->air.Pv();
-  // The half resistances wait in e (r[0] = 0) until the elimination.
-  StepNodes s{ml, ml.state.data(), T, y, e, ml.cap, ml.u, gl};
+  // 1 / Pvs(Tm) waits in the third work array, the half resistances in the second (r[0] = 0).
+  StepNodes s{ml, ml.state.data(), T, ml.work[2], ml.work[1], ml.cap, ml.u, ml.g};
   double* const c = s.c;
   double* const r = s.r;
+  const double* const y = s.y;
 
   // 1. Saturation pressures, in a loop of their own: its nodes do not wait for each other.
   if constexpr (Wide)
@@ -837,19 +922,18 @@ template <bool Wide>
   // 4.-5. Rows and right-hand side. Without filtration a row's neighbour terms are the
   // links' conductances themselves (negated), read from Kv by the elimination.
   di[0] = Kv[0] + Kv[1];
-  d[0] = Kv[0] * Pa0;
+  d[0] = Kv[0] * x.Pa0;
   const double* const rPvs = ml.rPvs;
   for (int j = 1; j < n - 1; ++j) {
     di[j] = c[j] * rPvs[j] + Kv[j] + Kv[j + 1];
     d[j] = c[j] * T[j].Pv() * y[j];
   }
   di[n - 1] = Kv[n - 1] + Kv[n];
-  d[n - 1] = Kv[n] * Pa1;
+  d[n - 1] = Kv[n] * x.Pa1;
 
   // 6. Ventilated cavities and filtration.
-  SunradModel* sm = SolarModel();
-  const double Pvo = sm ? sm->outdoor.air.Pv() : f.air[1]->air.Pv();
   if (ml.hasCavity) {
+    const double Pvo = OutdoorPv(f);
     int k = 1;
     for (MoistGroup* g = ml.first; g; g = g->next)
       for (int j = 0; j < g->count && k < n - 1; ++j, ++k) {
@@ -859,9 +943,8 @@ template <bool Wide>
         d[k] += b * Pvo;
       }
   }
-  const double F = f.filtFlow;
-  const bool filt = std::fabs(F) > 1e-5;
-  if (filt) {
+  const double F = x.F;
+  if (x.filt) {
     up[0] = -Kv[1];
     for (int j = 1; j < n - 1; ++j) {
       lo[j] = -Kv[j];
@@ -875,21 +958,35 @@ template <bool Wide>
       if (F < 0 && k < n - 1) up[k] -= b;
     }
     if (F > 0)
-      d[0] += F / ((T[0].T() + kKelvin) * kRv) * Pa0;
+      d[0] += F / ((T[0].T() + kKelvin) * kRv) * x.Pa0;
     else
-      d[n - 1] += -F / ((T[n - 1].T() + kKelvin) * kRv) * Pa1;
+      d[n - 1] += -F / ((T[n - 1].T() + kKelvin) * kRv) * x.Pa1;
   }
+}
 
-  // 7. The rows eliminated from both ends towards a middle row.
-  if (filt)
-    TwoEndedSweep(n, [lo](int j) { return -lo[j]; }, [up](int j) { return -up[j]; }, di, d, e, y, T, Kv, gl);
-  else
-    TwoEndedSweep(n, [Kv](int j) { return Kv[j]; }, [Kv](int j) { return Kv[j + 1]; }, di, d, e, y, T, Kv, gl);
+// 7. The elimination of a face without filtration.
+inline auto PlainElimination(FaceStep& x) {
+  const double* const Kv = x.ml.Kv;
+  return Elimination{x.n,  [Kv](int j) { return Kv[j]; }, [Kv](int j) { return Kv[j + 1]; }, x.ml.diag, x.d, x.e,
+                     x.y, x.f.tx.data(), Kv, x.ml.g};
+}
+
+// Steps 8.-10.: flows and the nodes' new moisture contents and pressures.
+template <bool Wide>
+[[gnu::always_inline]] inline void MoistContents(FaceStep& x) {
+  SimFace& f = x.f;
+  MoistLayerList& ml = x.ml;
+  const int n = x.n;
+  const double* const Kv = ml.Kv;
+  double* const gl = ml.g;
+  TX* const T = f.tx.data();
+  StepNodes s{ml, ml.state.data(), T, ml.work[2], ml.work[1], ml.cap, ml.u, gl};
 
   // 8. Link flows (the inner ones came with the substitution).
-  gl[0] = Kv[0] * (Pa0 - T[0].Pv());
-  gl[n] = Kv[n] * (T[n - 1].Pv() - Pa1);
+  gl[0] = Kv[0] * (x.Pa0 - T[0].Pv());
+  gl[n] = Kv[n] * (T[n - 1].Pv() - x.Pa1);
   if (ml.hasCavity) {
+    const double Pvo = OutdoorPv(f);
     int k = 1;
     for (MoistGroup* g = ml.first; g; g = g->next)
       for (int j = 0; j < g->count && k < n - 1; ++j, ++k)
@@ -898,7 +995,8 @@ template <bool Wide>
 
   // 9. Moisture contents. With filtration a node's flow takes its upstream neighbour's new
   // pressure, so the nodes go one by one.
-  if (filt) {
+  const double F = x.F;
+  if (x.filt) {
     for (int i = 1; i < n - 1; ++i) {
       const double bf = F / ((T[i].T() + kKelvin) * kRv);
       const double flow = gl[i] - gl[i + 1] +
@@ -915,10 +1013,48 @@ template <bool Wide>
   ml.u[n - 1] = ml.u[n - 2];
 }
 
+template <bool Wide>
+[[gnu::always_inline]] inline void MoistStep(SimFace& f, double dt) {
+  FaceStep x{f};
+  MoistRows<Wide>(x, dt);
+  if (x.filt) {
+    const double* const lo = x.ml.lower;
+    const double* const up = x.ml.upper;
+    Eliminate(Elimination{x.n, [lo](int j) { return -lo[j]; }, [up](int j) { return -up[j]; }, x.ml.diag, x.d,
+                          x.e, x.y, f.tx.data(), x.ml.Kv, x.ml.g});
+  } else {
+    Eliminate(PlainElimination(x));
+  }
+  MoistContents<Wide>(x);
+}
+
+// Two faces without filtration.
+template <bool Wide>
+[[gnu::always_inline]] inline void MoistStepPair(SimFace& f, SimFace& g, double dt) {
+  FaceStep x{f}, z{g};
+  MoistRows<Wide>(x, dt);
+  MoistRows<Wide>(z, dt);
+  EliminatePair(PlainElimination(x), PlainElimination(z));
+  MoistContents<Wide>(x);
+  MoistContents<Wide>(z);
+}
+
 [[gnu::noinline]] void MoistStepPlain(SimFace& f, double dt) { MoistStep<false>(f, dt); }
+[[gnu::noinline]] void MoistPairPlain(SimFace& f, SimFace& g, double dt) { MoistStepPair<false>(f, g, dt); }
 #if defined(__GNUC__) && defined(__x86_64__)
 __attribute__((target("avx"))) void MoistStepWide(SimFace& f, double dt) { MoistStep<true>(f, dt); }
+__attribute__((target("avx"))) void MoistPairWide(SimFace& f, SimFace& g, double dt) {
+  MoistStepPair<true>(f, g, dt);
+}
 #endif
+
+// The face's moisture nodes are set up for a step of dt.
+bool MoistReady(const SimFace& f, double dt) {
+  const MoistLayerList& ml = f.moist;
+  const int n = ml.n;
+  return n >= 3 && n == f.nodeCount && !ml.block.empty() && ml.work[0] && ml.work[1] && ml.work[2] && f.air[0] &&
+         f.air[1] && dt > 0;
+}
 
 }  // namespace
 
@@ -929,13 +1065,21 @@ bool MoistLayerList::wide = false;
 #endif
 
 void SimFace::MoistDist(double dt) {
-  MoistLayerList& ml = moist;
-  const int n = ml.n;
-  if (n < 3 || n != nodeCount || ml.block.empty() || !ml.work[0] || !ml.work[1] || !ml.work[2] ||
-      !air[0] || !air[1] || !(dt > 0))
-    return;
+  if (!MoistReady(*this, dt)) return;
 #if defined(__GNUC__) && defined(__x86_64__)
   if (MoistLayerList::wide) return MoistStepWide(*this, dt);
 #endif
   MoistStepPlain(*this, dt);
+}
+
+void SimFace::MoistDistPair(SimFace& f, SimFace& g, double dt) {
+  if (!MoistReady(f, dt) || !MoistReady(g, dt) || std::fabs(f.filtFlow) > 1e-5 || std::fabs(g.filtFlow) > 1e-5) {
+    f.MoistDist(dt);
+    g.MoistDist(dt);
+    return;
+  }
+#if defined(__GNUC__) && defined(__x86_64__)
+  if (MoistLayerList::wide) return MoistPairWide(f, g, dt);
+#endif
+  MoistPairPlain(f, g, dt);
 }

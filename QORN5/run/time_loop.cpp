@@ -293,10 +293,7 @@ void SimBuilding::SubStep(int halfHour) {
     SimFace* const g = pairedFaces[i + 1];
     if (f->filtFlow == 0 && g->filtFlow == 0) {
       SimFace::TmpDistPair(*f, *g, dt, weather);  // with the hour sums
-      if (moisture) {
-        f->MoistDist(dt);
-        g->MoistDist(dt);
-      }
+      if (moisture) SimFace::MoistDistPair(*f, *g, dt);
       continue;
     }
     f->TmpDist(dt);

@@ -265,6 +265,40 @@ TEST_F(Moisture, WideStepGivesTheOneNodeBits) {
   EXPECT_NE(u[0][1], u[0][u[0].size() / 2]);  // the moisture moved
 }
 
+// Two faces stepped as a pair (their eliminations side by side) give each face's own step's
+// bits, with walls of different node counts.
+TEST_F(Moisture, PairedStepsGiveEachFacesBits) {
+  std::vector<double> pv[2], u[2];
+  for (int pass = 0; pass < 2; ++pass) {
+    MoistWall a({{0.1, "Brick"}, {0.05, "Plaster"}}, true), b({{0.3, "Brick"}});
+    ASSERT_TRUE(a.Setup(600));
+    ASSERT_TRUE(b.Setup(600));
+    ASSERT_NE(a.face.nodeCount, b.face.nodeCount);
+    // One set of work arrays for all faces, as the building gives them.
+    const size_t n = static_cast<size_t>(std::max(a.face.nodeCount, b.face.nodeCount)) + 1;
+    std::vector<double> work(4 * n, 0.0);
+    for (MoistWall* w : {&a, &b})
+      w->face.SetTmpHelpers(work.data(), work.data() + n, work.data() + 2 * n, work.data() + 3 * n);
+    a.SetAir(1, 20, 0.95);
+    b.SetAir(0, 25, 0.9);
+    for (int s = 0; s < 100; ++s) {
+      if (pass == 0) {
+        SimFace::MoistDistPair(a.face, b.face, a.dt);
+      } else {
+        a.face.MoistDist(a.dt);
+        b.face.MoistDist(b.dt);
+      }
+    }
+    for (const MoistWall* w : {&a, &b})
+      for (int i = 0; i < w->face.nodeCount; ++i) {
+        pv[pass].push_back(w->face.tx[i].Pv());
+        u[pass].push_back(w->face.moist.u[i]);
+      }
+  }
+  EXPECT_EQ(pv[0], pv[1]);
+  EXPECT_EQ(u[0], u[1]);
+}
+
 // ---- phase change -------------------------------------------------------------------------------
 
 struct PcmWall {

@@ -332,6 +332,8 @@ class QORN5_API SimFace : public SimObject {
 
   // moisture
   void MoistDist(double dt);
+  // Two faces' moisture steps, their eliminations side by side.
+  static void MoistDistPair(SimFace& f, SimFace& g, double dt);
 
   // phase change and sources
   double PcmCp(PcmMaterial* material, int node);
