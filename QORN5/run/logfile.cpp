@@ -472,17 +472,30 @@ void LogFile::PlanReads(SimBuilding& b) {
   BuildSources(b, categories_, sources);
   keptDoubles_.clear();
   keptFloats_.clear();
+  keptScaled_.clear();
+  fills_.clear();
+  workedIndex_.clear();
+  workedOffset_.clear();
   others_.clear();
   risks_.clear();
   const int n = std::min(entries_, static_cast<int>(sources.size()));
   for (int p = 0; p < n; ++p) {
     const ParamSource& s = sources[static_cast<std::size_t>(p)];
     const std::size_t offset = static_cast<std::size_t>(p) * kValueBytes;
-    if (s.kind == ParamSource::kDouble)
+    if (s.kind == ParamSource::kDouble) {
       keptDoubles_.push_back({static_cast<const double*>(s.from), offset});
-    else if (s.kind == ParamSource::kFloat)
+    } else if (s.kind == ParamSource::kFloat) {
       keptFloats_.push_back({static_cast<const float*>(s.from), offset});
-    else if (s.kind == ParamSource::kCondensation)
+    } else if (s.kind == ParamSource::kScaled) {
+      keptScaled_.push_back({static_cast<const double*>(s.from), s.scale, offset});
+    } else if (s.kind == ParamSource::kWorked && s.fill) {
+      // An object's parameters follow each other in the table: one call fills them all.
+      if (fills_.empty() || fills_.back().fill != s.fill || fills_.back().object != s.object)
+        fills_.push_back({s.fill, s.object, static_cast<int>(workedIndex_.size()), 0});
+      ++fills_.back().count;
+      workedIndex_.push_back(s.index);
+      workedOffset_.push_back(offset);
+    } else if (s.kind == ParamSource::kCondensation)
       risks_.push_back({static_cast<SimFace*>(s.object), s.index, offset});
     else
       others_.push_back({s, offset});
@@ -499,6 +512,12 @@ void LogFile::Save(SimBuilding* b, int hour) {
     std::memcpy(rec + k.offset, &v, 4);
   }
   for (const Kept<float>& k : keptFloats_) std::memcpy(rec + k.offset, k.value, 4);
+  for (const Scaled& k : keptScaled_) {
+    const float v = static_cast<float>(*k.value * k.scale);
+    std::memcpy(rec + k.offset, &v, 4);
+  }
+  for (const Fill& f : fills_)
+    f.fill(f.object, workedIndex_.data() + f.first, workedOffset_.data() + f.first, f.count, rec);
   for (const Other& o : others_) {
     const float v = o.source.Value();
     std::memcpy(rec + o.offset, &v, 4);

@@ -198,13 +198,32 @@ double PerceivedAirQuality(double t, double x) {
 
 // ---- building and weather --------------------------------------------------------------
 
-ParamSource BuildingParamSource(SimBuilding& b, int i) {
+namespace {
+
+// One worked-out value after the other, each as `Work` alone gives it.
+template <float (*Work)(void*, int)>
+void FillFrom(void* object, const int* index, const std::size_t* offset, int count, unsigned char* out) {
+  for (int k = 0; k < count; ++k) {
+    const float v = Work(object, index[k]);
+    std::memcpy(out + offset[k], &v, 4);
+  }
+}
+
+template <float (*Work)(void*, int)>
+ParamSource Worked(void* object, int i) {
   ParamSource s;
   s.index = i;
-  s.work = [](void* building, int k) { return BuildingParamValue(*static_cast<SimBuilding*>(building), k); };
-  s.object = &b;
+  s.work = Work;
+  s.fill = FillFrom<Work>;
+  s.object = object;
   return s;
 }
+
+float BuildingWorkedOut(void* building, int i) { return BuildingParamValue(*static_cast<SimBuilding*>(building), i); }
+
+}  // namespace
+
+ParamSource BuildingParamSource(SimBuilding& b, int i) { return Worked<BuildingWorkedOut>(&b, i); }
 
 float BuildingParamValue(SimBuilding& b, int i) {
   SunradModel* w = b.solar;
@@ -240,13 +259,11 @@ namespace {
 
 ParamSource Kept(const double& v) { return {ParamSource::kDouble, 0, &v}; }
 
-ParamSource Worked(float (*work)(void*, int), void* object, int i) {
-  ParamSource s;
-  s.index = i;
-  s.work = work;
-  s.object = object;
-  return s;
-}
+// The eleven heat balance terms in the order of the statistics record.
+constexpr double ZoneSums::* kBalanceTerms[11] = {
+    &ZoneSums::qHeating, &ZoneSums::qCooling, &ZoneSums::qInfilt,   &ZoneSums::qVenting,
+    &ZoneSums::qSunRad,  &ZoneSums::qPeople,  &ZoneSums::qEquipment, &ZoneSums::qLighting,
+    &ZoneSums::qTransmis, &ZoneSums::qMixing, &ZoneSums::qVentilat};
 
 // The zone's values worked out at the end of the hour.
 float ZoneWorkedOut(void* object, int i) {
@@ -256,12 +273,7 @@ float ZoneWorkedOut(void* object, int i) {
   double v = 0;
   const ZoneSums* s = z.sums;
   const VentUnit* unit = z.unit;
-  // The eleven heat balance terms in the order of the statistics record.
-  static constexpr double ZoneSums::* kTerms[11] = {
-      &ZoneSums::qHeating, &ZoneSums::qCooling, &ZoneSums::qInfilt,   &ZoneSums::qVenting,
-      &ZoneSums::qSunRad,  &ZoneSums::qPeople,  &ZoneSums::qEquipment, &ZoneSums::qLighting,
-      &ZoneSums::qTransmis, &ZoneSums::qMixing, &ZoneSums::qVentilat};
-  auto balance = [s](int k) -> double { return s ? s->*kTerms[k] : 0.0; };
+  auto balance = [s](int k) -> double { return s ? s->*kBalanceTerms[k] : 0.0; };
   switch (i) {
     case 1: v = z.air.Ti(); break;
     case 2: v = z.air.At(0.0); break;
@@ -292,6 +304,17 @@ float ZoneWorkedOut(void* object, int i) {
 
 ParamSource ZoneParamSource(SimZone& z, int i) {
   ZonePeriodSums& p = z.period;
+  // The balance sums and the ventilation unit stay where they are once the set-up has made
+  // them (the zone deletes them only with itself).
+  if (ZoneSums* s = z.sums; s && i >= 13 && i <= 23) return Kept(s->*kBalanceTerms[i - 13]);
+  if (VentUnit* u = z.unit) switch (i) {
+      case 47: return Kept(*u->supply.pT());
+      case 49: return Kept(*u->extract.pT());
+      case 51: return Kept(u->supplyFlow);
+      case 52: return Kept(u->extractFlow);
+      case 53: return Kept(u->returnFraction);
+      default: break;
+    }
   switch (i) {
     case 0: return Kept(z.air.Top);
     case 3: return Kept(z.air.Tin);
@@ -337,7 +360,7 @@ ParamSource ZoneParamSource(SimZone& z, int i) {
     default:
       if (i >= 40 && i <= 46) return Kept(p.unit[i - 40]);
       if (i >= 65 && i <= 72) return {ParamSource::kFloat, 0, &z.qPow[i - 65]};
-      return Worked(ZoneWorkedOut, &z, i);
+      return Worked<ZoneWorkedOut>(&z, i);
   }
 }
 
@@ -484,12 +507,12 @@ float Nothing(void*, int) { return 0.0f; }
 
 ParamSource FaceParamSource(SimFace& f, int i) {
   const int n = f.nodeCount;
-  if (n < 2 || static_cast<int>(f.tx.size()) < n) return Worked(Nothing, &f, i);
+  if (n < 2 || static_cast<int>(f.tx.size()) < n) return Worked<Nothing>(&f, i);
   int node;
   const FaceParm kind = Classify(i, n, Options().moisture, node);
   if (kind == FaceParm::Temp) return Kept(*f.tx[static_cast<std::size_t>(node - 1)].pT());
-  if (kind == FaceParm::Rh || kind == FaceParm::Mc) return Worked(FaceNodeMoisture, &f, i);
-  if (kind != FaceParm::Fixed) return Worked(Nothing, &f, i);
+  if (kind == FaceParm::Rh || kind == FaceParm::Mc) return Worked<FaceNodeMoisture>(&f, i);
+  if (kind != FaceParm::Fixed) return Worked<Nothing>(&f, i);
   auto scaled = [](const double& v) { return ParamSource{ParamSource::kScaled, 0, &v, 0.001}; };
   switch (i) {
     case 0: return Kept(*f.tx[0].pT());
@@ -506,15 +529,17 @@ ParamSource FaceParamSource(SimFace& f, int i) {
     case 17: return Kept(f.cavitySpeed);
     case 15:
     case 16: {
-      ParamSource s = Worked([](void* face, int side) { return static_cast<float>(static_cast<SimFace*>(face)->CondRisc(side)); },
-                             &f, i - 15);
+      ParamSource s;
       s.kind = ParamSource::kCondensation;
+      s.index = i - 15;
+      s.work = [](void* face, int side) { return static_cast<float>(static_cast<SimFace*>(face)->CondRisc(side)); };
+      s.object = &f;
       return s;
     }
     case 22: return scaled(f.residual);
     case 23: return scaled(f.swAbsorbed[0]);
     case 24: return scaled(f.swAbsorbed[1]);
-    default: return Worked(FaceWorkedOut, &f, i);
+    default: return Worked<FaceWorkedOut>(&f, i);
   }
 }
 
@@ -555,7 +580,7 @@ ParamSource WindoorParamSource(SimWindoor& w, int i) {
     case 14: return Kept(w.daylight[1]);
     case 15: return Kept(w.outsideIllum);
     case 16: return Kept(w.ctrlValue);
-    default: return Worked(WindoorWorkedOut, &w, i);
+    default: return Worked<WindoorWorkedOut>(&w, i);
   }
 }
 

@@ -193,12 +193,28 @@ class QORN5_API LogFile : public BaseLogFile {
     const T* value;
     std::size_t offset;
   };
+  struct Scaled {
+    const double* value;
+    double scale;
+    std::size_t offset;
+  };
   struct Other {
     ParamSource source;
     std::size_t offset;
   };
+  // The worked-out values of one object, filled by one call: its parameters' indices and
+  // offsets are workedIndex_/workedOffset_[first, first + count).
+  struct Fill {
+    decltype(ParamSource::fill) fill;
+    void* object;
+    int first, count;
+  };
   std::vector<Kept<double>> keptDoubles_;
   std::vector<Kept<float>> keptFloats_;
+  std::vector<Scaled> keptScaled_;
+  std::vector<Fill> fills_;
+  std::vector<int> workedIndex_;
+  std::vector<std::size_t> workedOffset_;
   std::vector<Other> others_;
   struct Risk {
     SimFace* face;

@@ -3,6 +3,8 @@
 // every building, zone, construction and window parameter, and their values at the end of an
 // hour. Names and units are Windows-1252 texts (degree sign 0xB0, superscripts 0xB2, 0xB3);
 // units are canonical pointers, so curves of one unit can be matched by pointer.
+#include <cstddef>
+
 #include "qorn5/api.h"
 
 class SimBuilding;
@@ -68,6 +70,9 @@ struct ParamSource {
   double scale = 1.0;           // kScaled
   float (*work)(void* object, int index) = nullptr;  // kWorked
   void* object = nullptr;
+  // kWorked, when the object has it: `work` of several parameters at once, the value of
+  // index[k] stored as a float at out + offset[k].
+  void (*fill)(void* object, const int* index, const std::size_t* offset, int count, unsigned char* out) = nullptr;
 
   // The value of a kept source before the cast to float.
   double KeptValue() const {
