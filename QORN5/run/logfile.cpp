@@ -11,6 +11,10 @@
 #include <cstdio>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
+
 #include "platform/text.h"
 #include "qorn5/options.h"
 #include "qorn5/params.h"
@@ -423,6 +427,7 @@ bool LogFile::CreateFrom(const std::string& path, const SimOptions& options, con
   Close();
   categories_ = 0;
   sourcesOf_ = nullptr;
+  hours_.clear();
   kind_ = kLog;
   if (!entries || count <= 0 || count > kMaxEntries) return false;
   options_ = options;
@@ -435,6 +440,7 @@ bool LogFile::CreateFrom(const std::string& path, const SimOptions& options, con
     return false;
   }
   table_.assign(entries, entries + count);
+  hours_.assign(24 * static_cast<std::size_t>(count), 0.0f);
   return MarkRecords();
 }
 
@@ -442,28 +448,63 @@ bool LogFile::CreatePv(const std::string& path, int entries) {
   Close();
   categories_ = 0;
   sourcesOf_ = nullptr;
+  hours_.clear();
   kind_ = kLog;
   if (entries <= 0 || entries > kMaxEntries) return false;
   std::size_t sep = path.find_last_of("\\/");
   std::size_t dot = path.find_last_of('.');
   std::string base = (dot != std::string::npos && (sep == std::string::npos || dot > sep)) ? path.substr(0, dot) : path;
-  return BaseLogFile::Create(base + "#pv.g97", entries, entries * kValueBytes, ".g97", 0);
+  if (!BaseLogFile::Create(base + "#pv.g97", entries, entries * kValueBytes, ".g97", 0)) return false;
+  hours_.assign(24 * static_cast<std::size_t>(entries), 0.0f);
+  return true;
 }
 
 bool LogFile::Open(const std::string& path, int year) {
   kind_ = kLog;
   categories_ = 0;
   sourcesOf_ = nullptr;
+  hours_.clear();
   return BaseLogFile::Open(path, ".g97", year) && ReadTable(entries_ * kValueBytes);
 }
 
 void LogFile::Save(const double* values, int hour) {
-  if (buffer_.empty() || !values || hour < 0 || hour > 23) return;
-  unsigned char* rec = buffer_.data();
-  for (int p = 0; p < entries_; ++p) {
-    float v = static_cast<float>(values[p]);
-    std::memcpy(rec + (static_cast<std::size_t>(p) * 24 + static_cast<std::size_t>(hour)) * 4, &v, 4);
+  if (buffer_.empty() || hours_.empty() || !values || hour < 0 || hour > 23) return;
+  float* row = hours_.data() + static_cast<std::size_t>(hour) * static_cast<std::size_t>(entries_);
+  for (int p = 0; p < entries_; ++p) row[p] = static_cast<float>(values[p]);
+}
+
+namespace {
+
+// The day's values by hour (24 rows of n) to the record's order (n rows of 24).
+void HoursToRecord(const float* hours, std::size_t n, unsigned char* record) {
+  std::size_t p = 0;
+#if defined(__SSE2__)
+  // Blocks of four parameters by four hours.
+  for (; p + 4 <= n; p += 4) {
+    float* out = reinterpret_cast<float*>(record) + p * 24;
+    for (std::size_t h = 0; h < 24; h += 4) {
+      __m128 r0 = _mm_loadu_ps(hours + h * n + p);
+      __m128 r1 = _mm_loadu_ps(hours + (h + 1) * n + p);
+      __m128 r2 = _mm_loadu_ps(hours + (h + 2) * n + p);
+      __m128 r3 = _mm_loadu_ps(hours + (h + 3) * n + p);
+      _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+      _mm_storeu_ps(out + h, r0);
+      _mm_storeu_ps(out + 24 + h, r1);
+      _mm_storeu_ps(out + 48 + h, r2);
+      _mm_storeu_ps(out + 72 + h, r3);
+    }
   }
+#endif
+  for (; p < n; ++p)
+    for (std::size_t h = 0; h < 24; ++h) std::memcpy(record + (p * 24 + h) * 4, hours + h * n + p, 4);
+}
+
+}  // namespace
+
+bool LogFile::Save(int day) {
+  if (mode_ == 1 && !buffer_.empty() && !hours_.empty())
+    HoursToRecord(hours_.data(), static_cast<std::size_t>(entries_), buffer_.data());
+  return WriteRecord(day);
 }
 
 void LogFile::PlanReads(SimBuilding& b) {
@@ -481,7 +522,7 @@ void LogFile::PlanReads(SimBuilding& b) {
   const int n = std::min(entries_, static_cast<int>(sources.size()));
   for (int p = 0; p < n; ++p) {
     const ParamSource& s = sources[static_cast<std::size_t>(p)];
-    const std::size_t offset = static_cast<std::size_t>(p) * kValueBytes;
+    const std::size_t offset = static_cast<std::size_t>(p) * sizeof(float);
     if (s.kind == ParamSource::kDouble) {
       keptDoubles_.push_back({static_cast<const double*>(s.from), offset});
     } else if (s.kind == ParamSource::kFloat) {
@@ -504,9 +545,10 @@ void LogFile::PlanReads(SimBuilding& b) {
 }
 
 void LogFile::Save(SimBuilding* b, int hour) {
-  if (!b || buffer_.empty() || hour < 0 || hour > 23) return;
+  if (!b || buffer_.empty() || hours_.empty() || hour < 0 || hour > 23) return;
   if (sourcesOf_ != b) PlanReads(*b);
-  unsigned char* rec = buffer_.data() + static_cast<std::size_t>(hour) * 4;
+  unsigned char* rec = reinterpret_cast<unsigned char*>(hours_.data() + static_cast<std::size_t>(hour) *
+                                                                           static_cast<std::size_t>(entries_));
   for (const Kept<double>& k : keptDoubles_) {
     const float v = static_cast<float>(*k.value);
     std::memcpy(rec + k.offset, &v, 4);

@@ -76,6 +76,24 @@ TEST_F(LogFiles, WritesTheLayoutAndReadsItBack) {
   for (int day : {0, 367, 5, -1}) EXPECT_FALSE(log.Read(day)) << day;
 }
 
+TEST_F(LogFiles, EveryHourOfEveryParameterReadsBack) {
+  // Nine parameters: the hours go into the record four parameters at a time and the last
+  // one on its own.
+  std::vector<qtest::LogParm> nine;
+  for (int p = 0; p < 9; ++p) nine.push_back({"P" + std::to_string(p) + "(X)-", 2, 1});
+  const std::string path = dir.Path("Nine.xml");
+  ASSERT_TRUE(qtest::WriteLog(path, 2001, nine, {4, 2}, Value));
+  LogFile log;
+  ASSERT_TRUE(log.Open(path, 0));
+  for (int day : {2, 4}) {
+    ASSERT_TRUE(log.Read(day));
+    for (int p = 0; p < 9; ++p)
+      for (int h = 0; h < 24; ++h)
+        ASSERT_EQ(static_cast<float>(log.Parm(p, h)), static_cast<float>(Value(p, day, h)))
+            << "day " << day << " parameter " << p << " hour " << h;
+  }
+}
+
 TEST_F(LogFiles, DayWrittenTwiceKeepsOneRecord) {
   std::string path = dir.Path("P.x");
   ASSERT_TRUE(qtest::WriteLog(path, 2001, parms, {5, 5}, [](int, int, int h) { return h; }));

@@ -164,9 +164,11 @@ class QORN5_API LogFile : public BaseLogFile {
   bool CreatePv(const std::string& path, int entries);
   bool LastLogEntry() { return MarkRecords(); }
   bool Open(const std::string& path, int year);
+  // A created log keeps the saved hours apart, one row a hour, and puts them into the day's
+  // record (one row a parameter) when the day is saved.
   void Save(SimBuilding* building, int hour);
   void Save(const double* values, int hour);
-  bool Save(int day) { return WriteRecord(day); }
+  bool Save(int day);
   double Parm(int p, int hour) const {
     float v;
     std::memcpy(&v, buffer_.data() + (static_cast<std::size_t>(p) * 24 + static_cast<std::size_t>(hour)) * 4, 4);
@@ -185,8 +187,11 @@ class QORN5_API LogFile : public BaseLogFile {
 
  private:
   int categories_ = 0;
+  // The values of the day by hour (24 rows of entries_) while a created log is written: an
+  // hour's values lie together, where the record spreads them a parameter's day apart.
+  std::vector<float> hours_;
   // Where Save finds the values of the building the log was created for, each with the
-  // byte offset of its first hour in the record: kept doubles and floats on their own (the
+  // byte offset of its value in the hour's row: kept doubles and floats on their own (the
   // most of the table, read without branching), the rest as their sources.
   template <typename T>
   struct Kept {
