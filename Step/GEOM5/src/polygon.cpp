@@ -96,6 +96,40 @@ void XPolygon2D::AddVectors()
     } while (CheckParallel());
 }
 
+bool XPolygon2D::AddRing(const double* xy, int n)
+{
+    // A ring of a few points that AddVectors leaves as it is (what CheckParallel tests on its
+    // first pass) takes its edges as they are worked out here: the same numbers, one pass.
+    constexpr int kFew = 16;
+    bool plain = !first && n >= 3 && n <= kFew;
+    double dx[kFew], dy[kFew], len[kFew];
+    if (plain) {
+        const double p = 15.0 * tol;
+        for (int i = 0; i < n && plain; ++i) {
+            const int j = i + 1 < n ? i + 1 : 0;
+            dx[i] = xy[2 * j] - xy[2 * i];
+            dy[i] = xy[2 * j + 1] - xy[2 * i + 1];
+            len[i] = std::sqrt(dx[i] * dx[i] + dy[i] * dy[i]);
+            plain = !(len[i] < p);
+        }
+        for (int i = 0; i < n && plain; ++i) {
+            const int h = i > 0 ? i - 1 : n - 1;
+            const double c = (dx[h] * dx[i] + dy[h] * dy[i]) / (len[h] * len[i]);
+            plain = !(std::fabs(c) + p > 1.0);
+        }
+    }
+    for (int i = 0; i < n; ++i) {
+        if (!AddVertex(xy[2 * i], xy[2 * i + 1])) return false;
+        if (plain) {
+            last->dx = dx[i];
+            last->dy = dy[i];
+            last->length = len[i];
+        }
+    }
+    if (!plain) AddVectors();
+    return true;
+}
+
 bool XPolygon2D::RepeatedVertex(const XVector2D* v) const
 {
     for (const XVector2D* q = first; q; q = q->next) {

@@ -170,9 +170,10 @@ TEST(XVector2D, CrossTypes)
     EXPECT_NE(a.Cross(&f, t1, t2, 1e-5), a.Cross(&f, t1, t2, -1e-5));
 }
 
-// The ring check in arrays must leave what the polygon's own Check and Area leave, bit for bit:
-// the clips make their pieces with it.
-TEST(XPolygon2D, RingCheckInArraysIsThePolygonsCheck)
+// The ring check in arrays must leave what the polygon's own Check and Area leave, and a ring
+// added whole what AddVertex and AddVectors leave, bit for bit: the clips and the sun patches
+// make their polygons with them.
+TEST(XPolygon2D, RingsMadeInArraysAreThePolygonsOwn)
 {
     std::uint64_t seed = 12345;
     auto next = [&]() {
@@ -201,6 +202,22 @@ TEST(XPolygon2D, RingCheckInArraysIsThePolygonsCheck)
             y[k1] = y[k] + t * (y[k2] - y[k]) + off * (x[k2] - x[k]);
         }
         const double eps = next() < 0.5 ? 4e-5 : 4e-3;
+        double xy[32];
+        for (int i = 0; i < n; ++i) xy[2 * i] = x[i], xy[2 * i + 1] = y[i];
+        XPolygon2D whole, added;
+        ASSERT_TRUE(whole.AddRing(xy, n));
+        for (int i = 0; i < n; ++i) added.AddVertex(x[i], y[i]);
+        added.AddVectors();
+        ASSERT_EQ(whole.Vectors(), added.Vectors()) << c;
+        EXPECT_EQ(whole.bounds.xmin, added.bounds.xmin) << c;
+        EXPECT_EQ(whole.bounds.ymax, added.bounds.ymax) << c;
+        for (const XVector2D *v = whole.First(), *w = added.First(); v && w; v = v->Next(), w = w->Next()) {
+            EXPECT_EQ(v->x0, w->x0) << c;
+            EXPECT_EQ(v->y0, w->y0) << c;
+            EXPECT_EQ(v->dx, w->dx) << c;
+            EXPECT_EQ(v->dy, w->dy) << c;
+            EXPECT_EQ(v->length, w->length) << c;
+        }
         XPolygon2D p;
         for (int i = 0; i < n; ++i) p.AddVertex(x[i], y[i]);
         const int count = p.Check(eps);

@@ -138,6 +138,9 @@ public:
 
     // Recomputes edges, bounds and count; merges short and collinear edges.
     void AddVectors();
+    // AddVertex for each of the n points xy (x, y pairs), then AddVectors; false when memory
+    // is short or the ring is full.
+    bool AddRing(const double* xy, int n);
     // Merges vertices whose adjacent edges have a cross product below eps;
     // returns the remaining vertex count.
     int Check(double eps);
