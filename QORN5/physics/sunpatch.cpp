@@ -79,9 +79,7 @@ XPolygon2D* MakePolygon(XRegion2D& r, const double* xy, int n, void* data) {
   if (n < 3) return nullptr;
   XPolygon2D* p = r.OpenPolygon(data, 1.0);
   if (!p) return nullptr;
-  for (int i = 0; i < n; ++i) p->AddVertex(xy[2 * i], xy[2 * i + 1]);
-  p->AddVectors();
-  if (p->Vectors() < 3) {
+  if (!p->AddRing(xy, n) || p->Vectors() < 3) {
     r.ClosePolygon(p);
     return nullptr;
   }
@@ -428,6 +426,8 @@ void XHole::Reset() {
 
 bool XHole::Setup() {
   auto* win = dynamic_cast<Windoor*>(element);
+  asWindow = win;
+  asWindowOf = element;
   if (windoor) {
     skyView = windoor->skyView;
     tauN = windoor->tauN;
@@ -1012,7 +1012,8 @@ void SimBuilding::SolarOnSurfaces() {
     w->outsideIllum = h->OutsideIlluminance(m->Sd());
     // Light factors: sky, ground and beam parts at the reference point.
     auto level = [&](double a, double b, double c) { return (a * sky + b * ground + c * beam) * w->lightTrans; };
-    auto* win = dynamic_cast<Windoor*>(w->element);
+    const XHole* H = w->sunHole;
+    Windoor* win = H && H->asWindowOf == w->element ? H->asWindow : dynamic_cast<Windoor*>(w->element);
     w->daylight[0] = win ? level(win->Sf1(), win->Sf2(), win->Sf3()) : 0;
     w->daylight[1] = win ? level(win->Sdf1(), win->Sdf2(), win->Sdf3()) : 0;
     for (LightFactorNode* n = w->lightFactors; n; n = n->next)

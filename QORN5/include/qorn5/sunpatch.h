@@ -13,6 +13,7 @@ class Room;
 class Building;
 class SimZone;
 class SimWindoor;
+class Windoor;
 class SimBuilding;
 class XFaceSide;
 class XHole;
@@ -154,6 +155,9 @@ class QORN5_API XHole : public SimObject {
   XHole* partner = nullptr;
   STEPheader* element = nullptr;
   SimWindoor* windoor = nullptr;
+  // The element as a window (null: none), and the element it was taken from at set-up.
+  Windoor* asWindow = nullptr;
+  STEPheader* asWindowOf = nullptr;
 };
 
 // Another building of the site, used only as shading.
