@@ -335,7 +335,15 @@ void XRegion2D::ClosePolygon(XPolygon2D* p)
 
 void XRegion2D::Close()
 {
-    while (first) ClosePolygon(first);
+    // Every polygon goes: none is unlinked from its neighbours first.
+    XPolygon2D* p = first;
+    first = last = nullptr;
+    while (p) {
+        XPolygon2D* next = p->next;
+        p->region = nullptr;
+        delete p;
+        p = next;
+    }
 }
 
 XPolygon2D* XRegion2D::Copy(XPolygon2D* p, void* data, double factor)
@@ -730,12 +738,15 @@ struct Ring {
 
 // Vertices of a against the edge of b from (bx, by) along (dx, dy) (l2 its squared length,
 // band its near band): false when one lies near it. left / right as below.
+// low / high: the least and largest side value of a vertex (widened, not reset).
 inline bool EdgeClear(const Ring& a, double bx, double by, double dx, double dy, double l2, double band, bool& left,
-                      bool& right)
+                      bool& right, double& low, double& high)
 {
     for (int i = 0; i < a.n; ++i) {
         const double rx = a.x[i] - bx, ry = a.y[i] - by;
         const double side = dx * ry - dy * rx;
+        low = std::min(low, side);
+        high = std::max(high, side);
         if (side <= 0.0) left = false;
         if (side >= 0.0) right = false;
         if (std::fabs(side) > band) continue;
@@ -743,6 +754,13 @@ inline bool EdgeClear(const Ring& a, double bx, double by, double dx, double dy,
         if (along > -band && along < l2 + band) return false;
     }
     return true;
+}
+
+inline bool EdgeClear(const Ring& a, double bx, double by, double dx, double dy, double l2, double band, bool& left,
+                      bool& right)
+{
+    double low = 0.0, high = 0.0;
+    return EdgeClear(a, bx, by, dx, dy, l2, band, left, right, low, high);
 }
 
 constexpr double kNear = 2e-4;
@@ -818,6 +836,7 @@ struct XConvexClip::Data {
     double dx[kRingMax], dy[kRingMax], l2[kRingMax], l[kRingMax];
     double bandTol = -1.0;
     double band[kRingMax];
+    double low[kRingMax], high[kRingMax];  // Clear's least and largest side value per edge
 
     // The ring kept is c's ring as it stands, vertex for vertex.
     bool Holds(const XPolygon2D* c) const
@@ -859,10 +878,18 @@ struct XConvexClip::Data {
         left = right = true;
         for (int j = 0; j < ring.n; ++j) {
             if (!(l[j] > 0.0)) return false;
-            if (!EdgeClear(a, ring.x[j], ring.y[j], dx[j], dy[j], l2[j], band[j], left, right)) return false;
+            low[j] = high[j] = 0.0;
+            if (a.n > 0) low[j] = high[j] = dx[j] * (a.y[0] - ring.y[j]) - dy[j] * (a.x[0] - ring.x[j]);
+            if (!EdgeClear(a, ring.x[j], ring.y[j], dx[j], dy[j], l2[j], band[j], left, right, low[j], high[j]))
+                return false;
         }
         return true;
     }
+    // The clip by the counter-clockwise ring's edge j keeps every vertex of the subject that
+    // Clear last took, and every point between them, whatever the round-off: all lie inside
+    // that edge's line by far more than it (margin per unit of length). Only for a ring that
+    // ran counter-clockwise already (the clips orient theirs so before they are kept).
+    bool KeepsAll(int j, double margin) const { return !ccw.reversed && low[j] > margin * l[j]; }
 };
 
 XConvexClip::~XConvexClip() { delete data; }
@@ -923,7 +950,17 @@ ConvexResult ConvexInterior(XRegion2D& r, Ring& s, const XRect2D& sBounds, doubl
     int n = s.n;
     std::copy(s.x, s.x + n, ax);
     std::copy(s.y, s.y + n, ay);
+    // Edges whose line has the whole subject well inside leave it as it is.
+    double margin = 0.0;
+    if (kept) {
+        const XRect2D& b = c->bounds;
+        const double scale = std::max({std::fabs(b.xmin), std::fabs(b.xmax), std::fabs(b.ymin), std::fabs(b.ymax),
+                                       std::fabs(sBounds.xmin), std::fabs(sBounds.xmax), std::fabs(sBounds.ymin),
+                                       std::fabs(sBounds.ymax)});
+        margin = 1e-9 * (1.0 + scale);
+    }
     for (int j = 0; j < k.n && n > 0; ++j) {
+        if (kept && kept->KeepsAll(j, margin)) continue;
         const int j1 = j + 1 < k.n ? j + 1 : 0;
         const double ox = k.x[j], oy = k.y[j], dx = k.x[j1] - ox, dy = k.y[j1] - oy;
         int m = 0;
