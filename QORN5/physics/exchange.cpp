@@ -2,6 +2,7 @@
 // matrix G) and the passes of the cross-zone solve through internal openings.
 #include "qorn5/exchange.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <utility>
@@ -247,11 +248,12 @@ inline __attribute__((always_inline)) void ExchangeSystem::DistributeBody(const 
   if (n == 0 || G.size() != static_cast<std::size_t>(n) * n) return;
 
   double* u = u_.data();
+  if (direct)
+    std::copy(direct, direct + n, u);
+  else
+    std::fill(u, u + n, 0.0);
   bool any = diffuse != nullptr;
-  for (int i = 0; i < n; ++i) {
-    u[i] = direct ? direct[i] : 0.0;
-    any = any || u[i] != 0;
-  }
+  for (int i = 0; i < n && !any; ++i) any = u[i] != 0;
   // Nothing arrives (the sun is down): the cleared results stand.
   if (!any) return;
   // Diffuse sources: the absorbed share stays, the reflected rest leaves by the surface's row.

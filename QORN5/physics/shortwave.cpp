@@ -122,8 +122,11 @@ std::vector<double>& SimZone::CollectShortWave(bool sunPatches) {
         ++i;
       });
     }
-    if (!sunPatches || P <= 0)
-      for (std::size_t i = 0; i < n && i < directDist.size(); ++i) v[i] += solarDirect * directDist[i];
+    if (!sunPatches || P <= 0) {
+      const std::size_t len = std::min(n, directDist.size());
+      const double* d = directDist.data();
+      for (std::size_t i = 0; i < len; ++i) v[i] += solarDirect * d[i];
+    }
   }
 
   double Ef = solarDiffuse;
@@ -137,18 +140,25 @@ std::vector<double>& SimZone::CollectShortWave(bool sunPatches) {
     if (!w || !(w->transDiffuse > 0) || j >= openingRows.size()) continue;
     const double share = g * w->transDiffuse;
     const std::vector<double>& row = openingRows[j];
-    for (std::size_t i = 0; i < n && i < row.size(); ++i) v[i] += share * row[i];
+    const std::size_t len = std::min(n, row.size());
+    const double* r = row.data();
+    for (std::size_t i = 0; i < len; ++i) v[i] += share * r[i];
     Ef -= share;
   }
-  if (Ef != 0)
-    for (std::size_t i = 0; i < n && i < diffuseDist.size(); ++i) v[i] += Ef * diffuseDist[i];
+  if (Ef != 0) {
+    const std::size_t len = std::min(n, diffuseDist.size());
+    const double* d = diffuseDist.data();
+    for (std::size_t i = 0; i < len; ++i) v[i] += Ef * d[i];
+  }
   return swSource;
 }
 
 void SimZone::StoreShortWave(const ExchangeResult& R, double received) {
   const int m = exchange.Size() - static_cast<int>(swOpenings.size());
   if (static_cast<int>(swAbsorbed.size()) != m) swAbsorbed.assign(static_cast<std::size_t>(m > 0 ? m : 0), 0.0);
-  for (int i = 0; i < m; ++i) swAbsorbed[i] = i < static_cast<int>(R.absorbed.size()) ? R.absorbed[i] : 0.0;
+  const int taken = std::min(m, static_cast<int>(R.absorbed.size()));
+  std::copy(R.absorbed.begin(), R.absorbed.begin() + std::max(taken, 0), swAbsorbed.begin());
+  for (int i = std::max(taken, 0); i < m; ++i) swAbsorbed[i] = 0.0;
   convSolar = R.toAir;
   solarLost = lostSum + R.passedOut;
   absorbedOpenings = R.absorbedOpenings;

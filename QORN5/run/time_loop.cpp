@@ -208,7 +208,8 @@ void SimBuilding::ShortWaveExchange(bool sunPatches) {
   swSources.resize(zoneVec.size());
   for (std::size_t i = 0; i < zoneVec.size(); ++i) {
     swSystems[i] = &zoneVec[i]->exchange;
-    swSources[i] = zoneVec[i]->CollectShortWave(sunPatches);
+    // The zone collects into a cleared vector every time: its last one is taken, not copied.
+    swSources[i].swap(zoneVec[i]->CollectShortWave(sunPatches));
     // Filled anew below by the neighbours' internal windows (it was a running sum).
     zoneVec[i]->solarAirNeighbours = 0;
   }
