@@ -248,6 +248,17 @@ void SimZone::GatherSides() {
   bridgesHeld = false;
 }
 
+[[gnu::always_inline]] inline void SimZone::UpdateTop() {
+  // Mixed air: the operative temperature reads the air's temperature alone. The inlet
+  // temperature (stratified air's) is read by nothing until the committed pass's last update
+  // takes it, unless floor heating or a natural-ventilation plug-in works on the zone.
+  if (air.kappa >= kStratified && !floorHt && !NatVentLoaded()) {
+    air.Top = radWeight * air.Tmrt + topFrac * air.air.T();
+    return;
+  }
+  UpdateOperative();
+}
+
 void SimZone::SolveAirMoist(double stepsPerHour, bool update, bool commit) {
   SolveBalance(stepsPerHour, update, commit, true);
 }
@@ -460,7 +471,11 @@ void SimZone::SolveBalance(double stepsPerHour, bool update, bool commit, bool m
   if (unit && unit->secondPass) VentSecondPass(commit);
   RunControlProcesses(commit);
   if (unit && unit->lastPass) VentLastPass(commit);
-  UpdateOperative();
+  // The committed pass of the step follows a trial pass (and takes the inlet temperature).
+  if (commit)
+    UpdateOperative();
+  else
+    UpdateTop();
 
   const double Ttop = air.air.T();
   // 12. bookkeeping of the committed step
@@ -609,17 +624,6 @@ void SimZone::AddToAirBalance(double conductance, double heat) {
   if (std::fabs(G) < 1e-5) G = G < 0 ? -1e-5 : 1e-5;
   air.air.T(H / G);
   UpdateTop();
-}
-
-void SimZone::UpdateTop() {
-  // Mixed air: the operative temperature reads the air's temperature alone. The inlet
-  // temperature (stratified air's) is read by nothing until the pass's last update takes it,
-  // unless floor heating or a natural-ventilation plug-in works on the zone.
-  if (air.kappa >= kStratified && !floorHt && !NatVentLoaded()) {
-    air.Top = radWeight * air.Tmrt + topFrac * air.air.T();
-    return;
-  }
-  UpdateOperative();
 }
 
 void SimZone::UpdateOperative() {

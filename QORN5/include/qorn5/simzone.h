@@ -138,8 +138,8 @@ class QORN5_API SimZone : public SimObject {
   void RestoreSystemState();
   void AddToAirBalance(double conductance, double heat);
   void UpdateOperative();
-  // The same where a later update of the pass follows (in mixed air the operative
-  // temperature alone).
+  // The same where a later update follows before anything reads the inlet temperature (in
+  // mixed air the operative temperature alone).
   void UpdateTop();
   void MeanRadiant(bool update);
   void RunControlProcesses(bool commit);
