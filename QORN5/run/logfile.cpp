@@ -507,6 +507,15 @@ bool LogFile::Save(int day) {
   return WriteRecord(day);
 }
 
+int LogFile::AirOfRisk(const SimFace& f, int side) {
+  if (side < 0 || side > 1 || !f.air[side]) return -1;
+  const TX* air = &f.air[side]->air;
+  for (std::size_t i = 0; i < dews_.size(); ++i)
+    if (dews_[i].air == air) return static_cast<int>(i);
+  dews_.push_back({air, 0.0, false});
+  return static_cast<int>(dews_.size()) - 1;
+}
+
 void LogFile::PlanReads(SimBuilding& b) {
   std::vector<ParamSource> sources;
   sources.reserve(static_cast<std::size_t>(entries_));
@@ -519,6 +528,7 @@ void LogFile::PlanReads(SimBuilding& b) {
   workedOffset_.clear();
   others_.clear();
   risks_.clear();
+  dews_.clear();
   const int n = std::min(entries_, static_cast<int>(sources.size()));
   for (int p = 0; p < n; ++p) {
     const ParamSource& s = sources[static_cast<std::size_t>(p)];
@@ -537,7 +547,8 @@ void LogFile::PlanReads(SimBuilding& b) {
       workedIndex_.push_back(s.index);
       workedOffset_.push_back(offset);
     } else if (s.kind == ParamSource::kCondensation)
-      risks_.push_back({static_cast<SimFace*>(s.object), s.index, offset});
+      risks_.push_back({static_cast<SimFace*>(s.object), s.index, AirOfRisk(*static_cast<SimFace*>(s.object), s.index),
+                        offset});
     else
       others_.push_back({s, offset});
   }
@@ -565,20 +576,26 @@ void LogFile::Save(SimBuilding* b, int hour) {
     std::memcpy(rec + o.offset, &v, 4);
   }
   // The faces of a zone share its air and the outer faces the outdoor air: each air's dew
-  // point (a logarithm) is worked out once for the run of faces that share it.
-  const TX* dewOf[2] = {nullptr, nullptr};
-  double dew[2] = {0, 0};
+  // point (a logarithm) is worked out once for all the faces that share it.
+  for (Dew& d : dews_) d.ofThisHour = false;
   for (const Risk& r : risks_) {
     SimFace& f = *r.face;
     const int k = r.side;
     float v = 0;
     if (k >= 0 && k <= 1 && f.ts[k] && f.air[k]) {
       const TX& a = f.air[k]->air;
-      if (dewOf[k] != &a) {
-        dewOf[k] = &a;
-        dew[k] = a.DP();
+      double dew;
+      if (r.air >= 0 && dews_[static_cast<std::size_t>(r.air)].air == &a) {
+        Dew& d = dews_[static_cast<std::size_t>(r.air)];
+        if (!d.ofThisHour) {
+          d.value = a.DP();
+          d.ofThisHour = true;
+        }
+        dew = d.value;
+      } else {
+        dew = a.DP();
       }
-      v = static_cast<float>(f.CondRisc(k, dew[k]));
+      v = static_cast<float>(f.CondRisc(k, dew));
     }
     std::memcpy(rec + r.offset, &v, 4);
   }

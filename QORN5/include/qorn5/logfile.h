@@ -19,6 +19,7 @@
 
 class SimBuilding;
 class SimFace;
+class TX;
 
 static_assert(std::endian::native == std::endian::little, "the result files are little-endian");
 
@@ -221,14 +222,24 @@ class QORN5_API LogFile : public BaseLogFile {
   std::vector<int> workedIndex_;
   std::vector<std::size_t> workedOffset_;
   std::vector<Other> others_;
+  // A risk's air (`air`: its place in dews_, -1 without one) is the one the face's side
+  // had when the plan was made; each air's dew point is worked out once a hour.
   struct Risk {
     SimFace* face;
     int side;
+    int air;
     std::size_t offset;
   };
+  struct Dew {
+    const TX* air;
+    double value;
+    bool ofThisHour;
+  };
   std::vector<Risk> risks_;
+  std::vector<Dew> dews_;
   const SimBuilding* sourcesOf_ = nullptr;
   void PlanReads(SimBuilding& building);
+  int AirOfRisk(const SimFace& face, int side);
 };
 
 class QORN5_API StatFile : public BaseLogFile {
