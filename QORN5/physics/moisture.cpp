@@ -645,6 +645,7 @@ struct StepNodes {
   double* y;  // 1 / Pvs(Tm)
   double* r;  // the nodes' half resistances, r[0] = 0
   double* c;  // capacities per step
+  double* d;  // the rows' right-hand sides (c Pv / Pvs(Tm)), left by the capacity loop
   double* u;
   const double* gl;  // link flows
 };
@@ -699,8 +700,8 @@ inline void Saturation(StepNodes& s, int k) {
 
 // 2. A node's half resistance and hysteresis capacity from its curves' answers at phi.
 template <class V>
-[[gnu::always_inline]] inline void CapacityOf(StepNodes& s, int i, const V& dl, const V& fs, const V& v, const V& fd,
-                                              const V& w) {
+[[gnu::always_inline]] inline void CapacityOf(StepNodes& s, int i, const V& pv, const V& dl, const V& fs, const V& v,
+                                              const V& fd, const V& w) {
   MoistLayerList& ml = s.ml;
   St<V>(s.r + i, Sel(dl > 0.0, Ld<V>(ml.halfDx + i) / dl, Splat<V>(1e30)));
   const V l = Ld<V>(ml.us + i), mm = Ld<V>(ml.ud + i), uu = Ld<V>(s.u + i);
@@ -716,12 +717,15 @@ template <class V>
   V xi = Sel(span < 1e-24, Sel(wetting, v, w), Sel(wetting, wet, drying));
   xi = Sel(xi >= 1e-5, xi, Splat<V>(1e-5));
   St<V>(ml.xi + i, xi);
-  St<V>(s.c + i, xi * Ld<V>(ml.capFactor + i));
+  const V c = xi * Ld<V>(ml.capFactor + i);
+  St<V>(s.c + i, c);
+  St<V>(s.d + i, c * pv * Ld<V>(s.y + i));
 }
 
 inline void Capacity(StepNodes& s, int i) {
   MoistLayerList& ml = s.ml;
-  const double phi = ClampPhi(s.T[i].Pv() * ml.rPvs[i]);
+  const double pv = s.T[i].Pv();
+  const double phi = ClampPhi(pv * ml.rPvs[i]);
   const double dl = Holds(ml, kDeltaFx, i, phi) ? HeldAt(ml.held[kDeltaFx], i, phi) : MissFx(s, i, phi);
   const MoistCurve::FxAndSlope sorp = Holds(ml, kSorpFx, i, phi)
                                           ? MoistCurve::FxAndSlope{HeldAt(ml.held[kSorpFx], i, phi),
@@ -731,7 +735,7 @@ inline void Capacity(StepNodes& s, int i) {
                                             ? MoistCurve::FxAndSlope{HeldAt(ml.held[kDesorpFx], i, phi),
                                                                      ml.held[kDesorpFx][3][i]}
                                             : MissFxSlope(s, i, kDesorpFx, phi);
-  CapacityOf<double>(s, i, dl, sorp.fx, sorp.slope, desorp.fx, desorp.slope);
+  CapacityOf<double>(s, i, pv, dl, sorp.fx, sorp.slope, desorp.fx, desorp.slope);
 }
 
 // 9. A node's new vapour pressure from its change of moisture content and its curves'
@@ -768,9 +772,9 @@ using QuadMask = long long __attribute__((vector_size(32)));
 __attribute__((target("avx"), always_inline)) inline bool All(const QuadMask& m) {
   return __builtin_ia32_movmskpd256(reinterpret_cast<Quad>(m)) == 15;
 }
-__attribute__((target("avx"), always_inline)) inline bool HoldsQuad(const MoistLayerList& ml, int look, int i,
+__attribute__((target("avx"), always_inline)) inline QuadMask InHeld(const MoistLayerList& ml, int look, int i,
                                                                     const Quad& v) {
-  return All((Ld<Quad>(ml.held[look][0] + i) <= v) & (v < Ld<Quad>(ml.held[look][1] + i)));
+  return (Ld<Quad>(ml.held[look][0] + i) <= v) & (v < Ld<Quad>(ml.held[look][1] + i));
 }
 
 __attribute__((target("avx"))) void SaturationWide(StepNodes& s, int n) {
@@ -815,12 +819,12 @@ __attribute__((target("avx"))) void CapacityWide(StepNodes& s, int n) {
   for (; i + 4 <= n - 1; i += 4) {
     const Quad pv = {T[i].Pv(), T[i + 1].Pv(), T[i + 2].Pv(), T[i + 3].Pv()};
     const Quad phi = Clamp(pv * Ld<Quad>(ml.rPvs + i));
-    if (!(HoldsQuad(ml, kDeltaFx, i, phi) && HoldsQuad(ml, kSorpFx, i, phi) && HoldsQuad(ml, kDesorpFx, i, phi)))
+    if (!All(InHeld(ml, kDeltaFx, i, phi) & InHeld(ml, kSorpFx, i, phi) & InHeld(ml, kDesorpFx, i, phi)))
         [[unlikely]] {
       for (int k = i; k < i + 4; ++k) Capacity(s, k);
       continue;
     }
-    CapacityOf<Quad>(s, i, HeldAt(ml.held[kDeltaFx], i, phi), HeldAt(ml.held[kSorpFx], i, phi),
+    CapacityOf<Quad>(s, i, pv, HeldAt(ml.held[kDeltaFx], i, phi), HeldAt(ml.held[kSorpFx], i, phi),
                      Ld<Quad>(ml.held[kSorpFx][3] + i), HeldAt(ml.held[kDesorpFx], i, phi),
                      Ld<Quad>(ml.held[kDesorpFx][3] + i));
   }
@@ -836,7 +840,7 @@ __attribute__((target("avx"))) void UpdateWide(StepNodes& s, int n) {
   for (; i + 4 <= n - 1; i += 4) {
     const Quad du = (Ld<Quad>(gl + i) - Ld<Quad>(gl + i + 1)) * Ld<Quad>(ml.rCap + i);
     const Quad un = Max(Ld<Quad>(s.u + i) + du, Splat<Quad>(0.0));
-    if (!(HoldsQuad(ml, kDesorpFy, i, un) && HoldsQuad(ml, kSorpFy, i, un))) [[unlikely]] {
+    if (!All(InHeld(ml, kDesorpFy, i, un) & InHeld(ml, kSorpFy, i, un))) [[unlikely]] {
       for (int k = i; k < i + 4; ++k) Update(s, k, gl[k] - gl[k + 1]);
       continue;
     }
@@ -893,10 +897,9 @@ template <bool Wide>
   double* const d = x.d;
   TX* const T = f.tx.data();
   // 1 / Pvs(Tm) waits in the third work array, the half resistances in the second (r[0] = 0).
-  StepNodes s{ml, ml.state.data(), T, ml.work[2], ml.work[1], ml.cap, ml.u, ml.g};
+  StepNodes s{ml, ml.state.data(), T, ml.work[2], ml.work[1], ml.cap, x.d, ml.u, ml.g};
   double* const c = s.c;
   double* const r = s.r;
-  const double* const y = s.y;
 
   // 1. Saturation pressures, in a loop of their own: its nodes do not wait for each other.
   if constexpr (Wide)
@@ -919,15 +922,12 @@ template <bool Wide>
   Kv[n - 1] = 1.0 / (r[n - 2] + ml.Z2);
   Kv[n] = 1.0 / (f.zs[1] > 0 ? f.zs[1] : 5.1e7);
 
-  // 4.-5. Rows and right-hand side. Without filtration a row's neighbour terms are the
+  // 4.-5. Rows and right-hand side (the inner nodes' came with the capacities). Without filtration a row's neighbour terms are the
   // links' conductances themselves (negated), read from Kv by the elimination.
   di[0] = Kv[0] + Kv[1];
   d[0] = Kv[0] * x.Pa0;
   const double* const rPvs = ml.rPvs;
-  for (int j = 1; j < n - 1; ++j) {
-    di[j] = c[j] * rPvs[j] + Kv[j] + Kv[j + 1];
-    d[j] = c[j] * T[j].Pv() * y[j];
-  }
+  for (int j = 1; j < n - 1; ++j) di[j] = c[j] * rPvs[j] + Kv[j] + Kv[j + 1];
   di[n - 1] = Kv[n - 1] + Kv[n];
   d[n - 1] = Kv[n] * x.Pa1;
 
@@ -980,7 +980,7 @@ template <bool Wide>
   const double* const Kv = ml.Kv;
   double* const gl = ml.g;
   TX* const T = f.tx.data();
-  StepNodes s{ml, ml.state.data(), T, ml.work[2], ml.work[1], ml.cap, ml.u, gl};
+  StepNodes s{ml, ml.state.data(), T, ml.work[2], ml.work[1], ml.cap, nullptr, ml.u, gl};
 
   // 8. Link flows (the inner ones came with the substitution).
   gl[0] = Kv[0] * (x.Pa0 - T[0].Pv());
