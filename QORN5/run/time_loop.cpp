@@ -206,14 +206,17 @@ void SimBuilding::ShortWaveExchange(bool sunPatches) {
   if (zoneVec.empty()) return;
   swSystems.resize(zoneVec.size());
   swSources.resize(zoneVec.size());
+  swDiffuse.resize(zoneVec.size());
   for (std::size_t i = 0; i < zoneVec.size(); ++i) {
     swSystems[i] = &zoneVec[i]->exchange;
-    // The zone collects into a cleared vector every time: its last one is taken, not copied.
+    // The zone collects into cleared vectors every time: its last ones are taken, not copied.
     swSources[i].swap(zoneVec[i]->CollectShortWave(sunPatches));
+    // What a window between two rooms absorbs of a patch lands on that window's surface.
+    swDiffuse[i].swap(zoneVec[i]->diffuseSource);
     // Filled anew below by the neighbours' internal windows (it was a running sum).
     zoneVec[i]->solarAirNeighbours = 0;
   }
-  SolveShortWaveExchange(swSystems, swSources, swLinks, 1e-9, 1000, swSolution);
+  SolveShortWaveExchange(swSystems, swSources, swDiffuse, swLinks, 1e-9, 1000, swSolution);
   for (std::size_t i = 0; i < zoneVec.size(); ++i) {
     const double received = i < swSolution.received.size() ? swSolution.received[i] : 0.0;
     if (i < swSolution.zones.size()) zoneVec[i]->StoreShortWave(swSolution.zones[i], received);

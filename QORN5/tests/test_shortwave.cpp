@@ -10,6 +10,7 @@
 
 #include "engine_bench.h"
 #include "qorn5/exchange.h"
+#include "qorn5/simbuilding.h"
 #include "qorn5/simwindoor.h"
 #include "qorn5/simzone.h"
 #include "zanmdl/entities.h"
@@ -162,6 +163,34 @@ TEST_F(ShortWave, AbsorbedLostAndToAirMakeWhatEntered) {
     EXPECT_GT(z.solarLost, 0.0);  // the window passes some back out
     EXPECT_NEAR(z.convSolar, 50, 1e-9);
   }
+}
+
+// A sun patch on the window: the share the glazing absorbs is handed to the exchange with the
+// patches on the sides, so the building's half-hourly exchange accounts for all that entered.
+TEST_F(ShortWave, BuildingExchangeKeepsWhatTheWindowAbsorbsOfAPatch) {
+  WindowBox box;
+  SimZone& z = *box.zone;
+  ASSERT_TRUE(z.PlaceOpenings(4, 900, TX(20.0, 0.0)));
+  ViewFactorCheck check;
+  ASSERT_TRUE(z.ViewFactors(1, check, box.geometry));
+  ASSERT_TRUE(z.SetupShortWave());
+  ASSERT_EQ(z.exchange.Size(), 7);
+  SimBuilding building;
+  building.zoneVec.push_back(&z);
+  const int k = box.side[2]->sideIndex & 1;
+  z.solarDirect = 300;
+  box.side[0]->directSolar = 200;
+  box.windoor->patchBeam[k] = 50;
+  box.windoor->patchAbsorbed[k] = 30;
+  box.windoor->patchBack[k] = 20;
+  for (int half = 0; half < 2; ++half) {  // the vectors are taken in turn: twice alike
+    building.ShortWaveExchange(true);
+    const double absorbed = std::accumulate(z.swAbsorbed.begin(), z.swAbsorbed.end(), 0.0);
+    EXPECT_NEAR(absorbed + z.absorbedOpenings + z.convSolar + z.solarLost, 300, 1e-9);
+    // The glazing keeps at least its own share of the 30 W less the part to air.
+    EXPECT_GT(z.absorbedOpenings, 30 * 0.5 * (1 - 0.1));
+  }
+  building.zoneVec.clear();
 }
 
 TEST_F(ShortWave, DistributionSpreadsRadiantGainsAndCapsLightingOff) {
