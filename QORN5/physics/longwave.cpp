@@ -16,6 +16,7 @@
 #include "qorn5/simzone.h"
 #include "zanmdl/entities.h"
 #include "zanmdl/polygon3d.h"
+#include "wide.h"
 
 namespace {
 
@@ -315,16 +316,12 @@ __attribute__((target("avx"))) void WideProduct(double* const* temps, double* fo
   for (; r0 < Rp; r0 += 4) QuadBlock<1>(fourth, m, W + r0, Rp, out + r0);
 }
 
-bool TakeWide() {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx");
-}
 #endif
 
 }  // namespace
 
 #if defined(__GNUC__) && defined(__x86_64__)
-bool SimZone::lwWide = TakeWide();
+bool SimZone::lwWide = ProcessorHasAvx();
 #else
 bool SimZone::lwWide = false;
 #endif

@@ -15,6 +15,7 @@
 #include "qorn5/sunrad.h"
 #include "zanmdl/curves.h"
 #include "zanmdl/entities.h"
+#include "wide.h"
 
 namespace {
 
@@ -854,12 +855,7 @@ __attribute__((target("avx"))) void UpdateWide(StepNodes& s, int n) {
   for (; i < n - 1; ++i) Update(s, i, gl[i] - gl[i + 1]);
 }
 
-bool TakeWide() {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx");
-}
 #endif
-
 
 // The outdoor vapour pressure a ventilated cavity takes.
 inline double OutdoorPv(const SimFace& f) {
@@ -1059,7 +1055,7 @@ bool MoistReady(const SimFace& f, double dt) {
 }  // namespace
 
 #if defined(__GNUC__) && defined(__x86_64__)
-bool MoistLayerList::wide = TakeWide();
+bool MoistLayerList::wide = ProcessorHasAvx();
 #else
 bool MoistLayerList::wide = false;
 #endif

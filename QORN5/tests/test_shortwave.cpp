@@ -115,6 +115,22 @@ double RowSum(const SimFaceSide* s) {
   return sum;
 }
 
+// The box's openings, rows and exchange matrix: six sides and the window.
+void ReadyForExchange(WindowBox& box) {
+  SimZone& z = *box.zone;
+  ASSERT_TRUE(z.PlaceOpenings(4, 900, TX(20.0, 0.0)));
+  ViewFactorCheck check;
+  ASSERT_TRUE(z.ViewFactors(1, check, box.geometry));
+  ASSERT_TRUE(z.SetupShortWave());
+  ASSERT_EQ(z.exchange.Size(), 7);
+}
+
+// What the zone's sides and openings absorbed, its air took and what was lost.
+double Accounted(const SimZone& z) {
+  return std::accumulate(z.swAbsorbed.begin(), z.swAbsorbed.end(), 0.0) + z.absorbedOpenings + z.convSolar +
+         z.solarLost;
+}
+
 class ShortWave : public ::testing::Test {
  protected:
   qtest::EngineState state;
@@ -141,11 +157,7 @@ TEST_F(ShortWave, BoxRowsAndCheck) {
 TEST_F(ShortWave, AbsorbedLostAndToAirMakeWhatEntered) {
   WindowBox box;
   SimZone& z = *box.zone;
-  ASSERT_TRUE(z.PlaceOpenings(4, 900, TX(20.0, 0.0)));
-  ViewFactorCheck check;
-  ASSERT_TRUE(z.ViewFactors(1, check, box.geometry));
-  ASSERT_TRUE(z.SetupShortWave());
-  ASSERT_EQ(z.exchange.Size(), 7);
+  ASSERT_NO_FATAL_FAILURE(ReadyForExchange(box));
   for (const bool diffuseExceeds : {false, true}) {
     z.solarDirect = 300;
     z.solarDiffuse = 200;
@@ -158,8 +170,7 @@ TEST_F(ShortWave, AbsorbedLostAndToAirMakeWhatEntered) {
     ASSERT_TRUE(SolveShortWaveExchange({&z.exchange}, {src}, {z.diffuseSource}, {}, 1e-9, 1000, sol));
     EXPECT_EQ(sol.passes, 1);
     z.StoreShortWave(sol.zones[0], sol.received[0]);
-    const double absorbed = std::accumulate(z.swAbsorbed.begin(), z.swAbsorbed.end(), 0.0);
-    EXPECT_NEAR(absorbed + z.absorbedOpenings + z.convSolar + z.solarLost, 500, 1e-9);
+    EXPECT_NEAR(Accounted(z), 500, 1e-9);
     EXPECT_GT(z.solarLost, 0.0);  // the window passes some back out
     EXPECT_NEAR(z.convSolar, 50, 1e-9);
   }
@@ -170,11 +181,7 @@ TEST_F(ShortWave, AbsorbedLostAndToAirMakeWhatEntered) {
 TEST_F(ShortWave, BuildingExchangeKeepsWhatTheWindowAbsorbsOfAPatch) {
   WindowBox box;
   SimZone& z = *box.zone;
-  ASSERT_TRUE(z.PlaceOpenings(4, 900, TX(20.0, 0.0)));
-  ViewFactorCheck check;
-  ASSERT_TRUE(z.ViewFactors(1, check, box.geometry));
-  ASSERT_TRUE(z.SetupShortWave());
-  ASSERT_EQ(z.exchange.Size(), 7);
+  ASSERT_NO_FATAL_FAILURE(ReadyForExchange(box));
   SimBuilding building;
   building.zoneVec.push_back(&z);
   const int k = box.side[2]->sideIndex & 1;
@@ -185,8 +192,7 @@ TEST_F(ShortWave, BuildingExchangeKeepsWhatTheWindowAbsorbsOfAPatch) {
   box.windoor->patchBack[k] = 20;
   for (int half = 0; half < 2; ++half) {  // the vectors are taken in turn: twice alike
     building.ShortWaveExchange(true);
-    const double absorbed = std::accumulate(z.swAbsorbed.begin(), z.swAbsorbed.end(), 0.0);
-    EXPECT_NEAR(absorbed + z.absorbedOpenings + z.convSolar + z.solarLost, 300, 1e-9);
+    EXPECT_NEAR(Accounted(z), 300, 1e-9);
     // The glazing keeps at least its own share of the 30 W less the part to air.
     EXPECT_GT(z.absorbedOpenings, 30 * 0.5 * (1 - 0.1));
   }
