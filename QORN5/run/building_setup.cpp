@@ -23,6 +23,7 @@
 #include "qorn5/sunpatch.h"
 #include "qorn5/sunrad.h"
 #include "zanmdl/entities.h"
+#include "zanmdl/topology.h"
 
 namespace {
 
@@ -151,6 +152,8 @@ bool SimBuilding::SetupBuilding(ZanTotalModel* mdl, int yr, Qorn5Progress* progr
     ShowMessage(window, "No ThermalZones in Current Building", building);
     return false;
   }
+  // Faces and cells keep what stands for them (or that nothing does) for the whole set-up.
+  zanmdl::LinkLookupScope links(mdl);
   calendar.Year(yr);
   rotation = building->Rotation();
   rotationMatrix.Init(1);
@@ -192,6 +195,13 @@ bool SimBuilding::SetupBuilding(ZanTotalModel* mdl, int yr, Qorn5Progress* progr
   solar->outdoor.air = TX(20.0, 0.0, site->Co2Cons());
   sun.Locate(location, yr);
   year = yr;
+
+  // The light factors of each opening, in model order, from one walk of the model.
+  std::unordered_map<const STEPheader*, std::vector<SolarLightFactor*>> lightFactorsOf;
+  for (STEPheader* lf : Instances(mdl, SolarLightFactor::kType)) {
+    auto* factor = static_cast<SolarLightFactor*>(lf);
+    lightFactorsOf[factor->BelongTo()].push_back(factor);
+  }
 
   for (STEPheader* e : Instances(mdl, TimeDefinition::kType))
     static_cast<TimeDefinition*>(e)->InitTc();
@@ -441,11 +451,9 @@ bool SimBuilding::SetupBuilding(ZanTotalModel* mdl, int yr, Qorn5Progress* progr
               // leaves the window in the outside wall.
               w->internal = behindObj && behindObj->Type() == kSimZone;
               if (!w->internal) z->outerWindoors.Add(w, op);
-              for (STEPheader* lf : Instances(mdl, SolarLightFactor::kType)) {
-                auto* factor = static_cast<SolarLightFactor*>(lf);
-                if (factor->BelongTo() != op) continue;
-                w->lightFactors = new LightFactorNode{w->lightFactors, factor};
-              }
+              if (auto found = lightFactorsOf.find(op); found != lightFactorsOf.end())
+                for (SolarLightFactor* factor : found->second)
+                  w->lightFactors = new LightFactorNode{w->lightFactors, factor};
               if (IsA(op, Windoor::kType))
                 for (STEPheader* sE : Members(static_cast<Windoor*>(op)->HasService())) {
                   auto* sys = static_cast<System*>(sE);

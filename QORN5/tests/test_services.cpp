@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "engine_bench.h"
 #include "platform/settings.h"
@@ -147,6 +149,37 @@ TEST(EngineLists, SortFindRemoveReverse) {
   for (SimNode* n : Nodes(list)) order.push_back(n->obj);
   EXPECT_EQ(order, (std::vector<SimObject*>{&c, &a, &d}));
   EXPECT_EQ(list.Count(), 3);
+}
+
+// A long list answers from its key index: the same node a walk from the front finds, through
+// later Adds (in front), Appends (behind), removals and re-orderings.
+TEST(EngineLists, LongListsFindTheFrontmostNodeOfAKey) {
+  std::vector<std::unique_ptr<Obj>> objs;
+  for (int i = 0; i < 300; ++i) objs.push_back(std::make_unique<Obj>(i % 7));
+  SimList list;
+  for (int i = 0; i < 200; ++i) list.Add(objs[i].get(), FakeItem(1000 + i), FakeItem(5000 + i % 50));
+  auto walk = [&](STEPheader* key) -> SimNode* {
+    for (SimNode* n : Nodes(list))
+      if (n->item == key || n->item2 == key) return n;
+    return nullptr;
+  };
+  auto same = [&](const char* when) {
+    for (int k : {1000, 1005, 1199, 5000, 5049, 5003, 4999, 9000})
+      EXPECT_EQ(list.FindKey(FakeItem(k)), walk(FakeItem(k))) << when << " key " << k;
+  };
+  same("built");
+  list.Add(objs[200].get(), FakeItem(5003));     // now the frontmost of 5003
+  list.Append(objs[201].get(), FakeItem(9000));  // a new key behind
+  list.Append(objs[202].get(), FakeItem(1005));  // a key that has a node in front already
+  same("after Add and Append");
+  list.Remove(objs[200].get());
+  same("after Remove");
+  list.SortByType();
+  same("after sorting");
+  list.Reverse();
+  same("after reversing");
+  list.RemoveAll();
+  EXPECT_EQ(list.FindKey(FakeItem(1000)), nullptr);
 }
 
 }  // namespace

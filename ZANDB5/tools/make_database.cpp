@@ -1,56 +1,120 @@
 // Builds a components database file from SQL texts: make_database <out> <sql>...
-// The output is written under a temporary name and renamed when complete.
+// The output is written under a temporary name beside it and renamed into place only when every
+// step succeeded and the new file reads back with its tables, so a failure (an SQL error, a full
+// disk, a file-size limit) leaves the previous database whole and exits non-zero.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/db.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Only a regular file is an SQL text; a folder or a FIFO would fail late or block.
+bool ReadSql(const char* name, std::string& text, std::string& error) {
+  struct stat st {};
+  if (::stat(name, &st) != 0) {
+    error = std::string("cannot read ") + name;
+    return false;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    error = std::string(name) + " is not a regular file";
+    return false;
+  }
+  std::ifstream in(name, std::ios::binary);
+  std::stringstream s;
+  if (in) s << in.rdbuf();
+  if (!in || in.bad()) {
+    error = std::string("cannot read ") + name;
+    return false;
+  }
+  text = s.str();
+  return true;
+}
+
+int Fail(const fs::path& tmp, const std::string& message) {
+  std::fprintf(stderr, "make_database: %s\n", message.c_str());
+  std::error_code ec;
+  fs::remove(tmp, ec);
+  fs::remove(tmp.string() + "-journal", ec);
+  return 1;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 3) {
     std::fprintf(stderr, "usage: %s <database> <sql file>...\n", argv[0]);
     return 2;
   }
-  namespace fs = std::filesystem;
+  // Past a file-size limit a write must fail with an error we can report, not kill us midway.
+  std::signal(SIGXFSZ, SIG_IGN);
+
   const fs::path out = argv[1];
-  const fs::path tmp = out.string() + ".tmp";
   std::error_code ec;
-  fs::create_directories(out.parent_path(), ec);
+  if (fs::is_directory(out, ec)) {
+    std::fprintf(stderr, "make_database: %s is a folder\n", out.c_str());
+    return 1;
+  }
+  std::vector<std::string> texts;
+  for (int i = 2; i < argc; ++i) {
+    std::string text, error;
+    if (!ReadSql(argv[i], text, error)) {
+      std::fprintf(stderr, "make_database: %s\n", error.c_str());
+      return 1;
+    }
+    texts.push_back(std::move(text));
+  }
+
+  if (!out.parent_path().empty()) fs::create_directories(out.parent_path(), ec);
+  const fs::path tmp = out.string() + ".tmp" + std::to_string(::getpid());
   fs::remove(tmp, ec);
   {
     plat::db::Database db;
     std::string error;
-    if (!db.Create(tmp, &error)) {
-      std::fprintf(stderr, "%s\n", error.c_str());
-      return 1;
-    }
-    db.Begin();
+    if (!db.Create(tmp, &error)) return Fail(tmp, error);
+    if (!db.Begin(&error)) return Fail(tmp, "cannot start writing " + tmp.string() + ": " + error);
     for (int i = 2; i < argc; ++i) {
-      std::ifstream in(argv[i], std::ios::binary);
-      if (!in) {
-        std::fprintf(stderr, "cannot read %s\n", argv[i]);
+      if (!db.Exec(texts[i - 2].c_str(), &error)) {
         db.Close();
-        fs::remove(tmp, ec);
-        return 1;
-      }
-      std::stringstream text;
-      text << in.rdbuf();
-      if (!db.Exec(text.str().c_str(), &error)) {
-        std::fprintf(stderr, "%s: %s\n", argv[i], error.c_str());
-        db.Close();
-        fs::remove(tmp, ec);
-        return 1;
+        return Fail(tmp, std::string(argv[i]) + ": " + error);
       }
     }
-    db.Commit();
-    db.Exec("VACUUM");
+    if (!db.Commit(&error)) {
+      db.Close();
+      return Fail(tmp, "cannot write " + out.string() + ": " + error);
+    }
+    if (!db.Exec("VACUUM", &error)) {
+      db.Close();
+      return Fail(tmp, "cannot write " + out.string() + ": " + error);
+    }
+    db.Close();
+  }
+  // The new file must read back as a database with tables before it replaces anything.
+  {
+    plat::db::Database check;
+    std::string error;
+    if (!check.Open(tmp, &error, true)) return Fail(tmp, "cannot write " + out.string() + ": " + error);
+    plat::db::Statement tables(check, "SELECT count(*) FROM sqlite_master WHERE type = 'table'");
+    if (!tables.Valid() || tables.Step() != plat::db::Statement::Result::Row || tables.GetInt(0) <= 0)
+      return Fail(tmp, "cannot write " + out.string() + ": the new file holds no tables");
+  }
+  // The data reach the disk before the name does.
+  if (FILE* f = std::fopen(tmp.c_str(), "rb")) {
+    const bool synced = ::fsync(fileno(f)) == 0;
+    std::fclose(f);
+    if (!synced) return Fail(tmp, "cannot write " + out.string());
   }
   fs::rename(tmp, out, ec);
-  if (ec) {
-    std::fprintf(stderr, "cannot write %s: %s\n", out.c_str(), ec.message().c_str());
-    return 1;
-  }
+  if (ec) return Fail(tmp, "cannot write " + out.string() + ": " + ec.message());
   return 0;
 }

@@ -282,6 +282,8 @@ Space* Cell::Represents() {
     return represented_space;
   STEPmodel* m = Model();
   if (!m) return nullptr;
+  const unsigned long long mark = m->LookupMark();
+  if (mark && no_space_in == mark) return nullptr;
   STEPaggr* all = m->GetSTEPaggrAll(Space::kType);
   Space* found = nullptr;
   for (STEPlist* n = all ? all->first : nullptr; n && !found; n = n->next) {
@@ -290,6 +292,7 @@ Space* Cell::Represents() {
   }
   FreeTemp(all);
   if (found) represented_space = found;
+  else if (mark) no_space_in = mark;
   return found;
 }
 
@@ -432,3 +435,58 @@ Finish* FaceSide::NewFinish(EnclosingElement* e) {
   }
   return f;
 }
+
+namespace zanmdl {
+
+LinkLookupScope::LinkLookupScope(STEPmodel* m) {
+  if (!m || m->LookupMark()) return;
+  model_ = m;
+  m->BeginLookupMark();
+  const unsigned long long mark = m->LookupMark();
+  // The faces and cells whose link is not kept start with none; the first element or space in
+  // model order that stands for one becomes its link, as each one's own lookup would find.
+  STEPaggr* faces = m->GetSTEPaggrAll(Face::kType);
+  for (STEPlist* n = faces ? faces->first : nullptr; n; n = n->next) {
+    auto* f = static_cast<Face*>(n->value.inst);
+    if (f && !(f->represented_element && f->represented_element->represented_by == f)) {
+      f->represented_element = nullptr;
+      f->no_element_in = mark;
+    }
+  }
+  FreeTemp(faces);
+  STEPaggr* elements = m->GetSTEPaggrAll(EnclosingElement::kType);
+  for (STEPlist* n = elements ? elements->first : nullptr; n; n = n->next) {
+    auto* e = static_cast<EnclosingElement*>(n->value.inst);
+    Face* f = e ? e->represented_by : nullptr;
+    if (f && f->Model() == m && f->no_element_in == mark) {
+      f->represented_element = e;
+      f->no_element_in = 0;
+    }
+  }
+  FreeTemp(elements);
+  STEPaggr* cells = m->GetSTEPaggrAll(Cell::kType);
+  for (STEPlist* n = cells ? cells->first : nullptr; n; n = n->next) {
+    auto* c = static_cast<Cell*>(n->value.inst);
+    if (c && !(c->represented_space && c->represented_space->represented_by_cell == c)) {
+      c->represented_space = nullptr;
+      c->no_space_in = mark;
+    }
+  }
+  FreeTemp(cells);
+  STEPaggr* spaces = m->GetSTEPaggrAll(Space::kType);
+  for (STEPlist* n = spaces ? spaces->first : nullptr; n; n = n->next) {
+    auto* s = static_cast<Space*>(n->value.inst);
+    Cell* c = s ? s->represented_by_cell : nullptr;
+    if (c && c->Model() == m && c->no_space_in == mark) {
+      c->represented_space = s;
+      c->no_space_in = 0;
+    }
+  }
+  FreeTemp(spaces);
+}
+
+LinkLookupScope::~LinkLookupScope() {
+  if (model_) model_->EndLookupMark();
+}
+
+}  // namespace zanmdl

@@ -326,6 +326,9 @@ EnclosingElement* Face::RepresentsEnclElem() {
     return represented_element;
   STEPmodel* m = Model();
   if (!m) return nullptr;
+  // Under a lookup mark a face already found to stand for no element keeps that answer.
+  const unsigned long long mark = m->LookupMark();
+  if (mark && no_element_in == mark) return nullptr;
   // The cells ask for each of their faces in turn: one walk over the elements also gives every
   // face that has none kept yet the first element (in model order) representing it, as its own
   // walk would, instead of one walk over the whole model per face.
@@ -343,6 +346,7 @@ EnclosingElement* Face::RepresentsEnclElem() {
   }
   FreeTemp(all);
   if (found) represented_element = found;
+  else if (mark) no_element_in = mark;
   return found;
 }
 
@@ -360,27 +364,42 @@ STEPaggr* Face::IncludesSegments() {
   return segment_faces;
 }
 
+namespace {
+// Under a lookup mark a face known to have no element learns of the one made for it.
+void KeepNew(Face* f, EnclosingElement* e) {
+  STEPmodel* m = f->Model();
+  if (m && m->LookupMark() && f->no_element_in == m->LookupMark()) {
+    f->represented_element = e;
+    f->no_element_in = 0;
+  }
+}
+}  // namespace
+
 Wall* Face::NewWall() {
   auto* e = new Wall();
   e->represented_by = this;
+  KeepNew(this, e);
   return e;
 }
 
 Floor* Face::NewFloor() {
   auto* e = new Floor();
   e->represented_by = this;
+  KeepNew(this, e);
   return e;
 }
 
 Ceiling* Face::NewCeiling() {
   auto* e = new Ceiling();
   e->represented_by = this;
+  KeepNew(this, e);
   return e;
 }
 
 Construction* Face::NewConstruction() {
   auto* e = new Construction();
   e->represented_by = this;
+  KeepNew(this, e);
   return e;
 }
 

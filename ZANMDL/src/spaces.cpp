@@ -1,6 +1,7 @@
 // Buildings, spaces, rooms and thermal zones: identifiers, defaults and the building set-up.
 #include "zanmdl/editor_hooks.h"
 #include "zanmdl/entities.h"
+#include "zanmdl/topology.h"
 
 void Building::BuildingInit() {
   Id(AutoId(kType, "Building"));
@@ -36,6 +37,7 @@ const char* ThermalZone::NatVentId(int i) { return i >= 0 && i < 7 ? id[i] : "";
 // Prepares the topology of every space and builds the inner shell of every room.
 void Building::Initialize() {
   if (!composed_of) return;
+  zanmdl::LinkLookupScope links(Model());
   for (STEPlist* n = composed_of->First(); n; n = n->next) {
     auto* space = static_cast<Space*>(n->value.inst);
     if (!space || !space->represented_by_cell) continue;

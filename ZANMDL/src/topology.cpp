@@ -24,6 +24,8 @@ void ReportTopology(const STEPheader* about, const char* what) {
 void Cell::CellInit() {
   Id(AutoId(kType, "Cell"));
   represented_space = nullptr;
+  // Made under a lookup mark: no space stands for it yet.
+  no_space_in = Model() ? Model()->LookupMark() : 0;
   complete = true;
 }
 
@@ -41,6 +43,8 @@ void Face::FaceInit() {
   sign = 0;
   closed = false;
   represented_element = nullptr;
+  // Made under a lookup mark: no element stands for it yet.
+  no_element_in = Model() ? Model()->LookupMark() : 0;
   if (segment_faces)
     segment_faces->Clear();
   else

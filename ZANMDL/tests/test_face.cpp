@@ -6,6 +6,7 @@
 
 #include "fixtures.h"
 #include "zanmdl/entities.h"
+#include "zanmdl/topology.h"
 
 namespace {
 
@@ -354,6 +355,54 @@ TEST(Face, MoveShiftsItsCornersOnce) {
   }
   EXPECT_NEAR(r.floor->area, 20, 1e-12);
   EXPECT_NEAR(r.ceiling->center.x, 2.5, 1e-12);  // untouched
+}
+
+}  // namespace
+
+namespace {
+
+// Under a lookup scope faces and cells answer from one walk of the model, and give the same
+// answers as their own lookups would; the answers kept for "none" end with the scope.
+TEST(FaceLinks, ALookupScopeAnswersAsTheWalksDoAndEndsWithItsScope) {
+  ZanTotalModel m;
+  fixtures::Project p = fixtures::MakeBoxRoom(&m);
+  const fixtures::RoomParts& r = p.rooms.at(0);
+  Sketch s(&m);
+  Face* bare = s.Loop({s.V(0, 0, 5), s.V(1, 0, 5), s.V(1, 1, 5)});
+  Face* twice = s.Loop({s.V(0, 0, 6), s.V(1, 0, 6), s.V(1, 1, 6)});
+  auto* first = new Wall(&m);
+  first->represented_by = twice;
+  auto* second = new Wall(&m);
+  second->represented_by = twice;
+  Cell* lone = new Cell(&m);
+  {
+    zanmdl::LinkLookupScope links(&m);
+    EXPECT_EQ(r.floor->RepresentsEnclElem(), r.floor_element);
+    EXPECT_EQ(r.walls.at(2)->RepresentsEnclElem(), r.wall_elements.at(2));
+    EXPECT_EQ(twice->RepresentsEnclElem(), first);  // the first in model order
+    EXPECT_EQ(bare->RepresentsEnclElem(), nullptr);
+    EXPECT_EQ(r.cell->Represents(), r.room);
+    EXPECT_EQ(lone->Represents(), nullptr);
+    // An element made for a face through the face is found at once.
+    Wall* made = bare->NewWall();
+    m.Insert(made);
+    EXPECT_EQ(bare->RepresentsEnclElem(), made);
+    Face* later = s.Loop({s.V(0, 0, 7), s.V(1, 0, 7), s.V(1, 1, 7)});
+    EXPECT_EQ(later->RepresentsEnclElem(), nullptr);
+    {
+      zanmdl::LinkLookupScope inner(&m);  // the outer scope stays in charge
+    }
+    EXPECT_EQ(later->RepresentsEnclElem(), nullptr);
+  }
+  // After the scope a face known to have none walks the model again.
+  Face* plain = s.Loop({s.V(0, 0, 8), s.V(1, 0, 8), s.V(1, 1, 8)});
+  EXPECT_EQ(plain->RepresentsEnclElem(), nullptr);
+  auto* byHand = new Wall(&m);
+  byHand->represented_by = plain;
+  EXPECT_EQ(plain->RepresentsEnclElem(), byHand);
+  auto* room = new Room(&m);
+  room->represented_by_cell = lone;
+  EXPECT_EQ(lone->Represents(), room);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 // the standard components database by their SfB numbers; the runner completes them from the
 // database. The site refers to the synthetic weather year by file name (the runner finds it
 // in the Climate folder beside the program), or to the weather file given.
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -17,6 +18,7 @@
 #include "koda/stepaggr.h"
 #include "platform/text.h"
 #include "zanmdl/entities.h"
+#include "zanmdl/topology.h"
 
 namespace {
 
@@ -97,7 +99,7 @@ void AddText(STEPtextAggr*& aggr, const char* text) {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: makeexample <project file> [rooms per storey] [weather file] [storeys]\n");
+    std::fprintf(stderr, "usage: makeexample <project file> [rooms per storey] [weather file] [storeys] [copies]\n");
     return 2;
   }
   const std::string path = argv[1];
@@ -105,8 +107,15 @@ int main(int argc, char** argv) {
   // The model holds Windows-1252 text; the terminal gives UTF-8.
   const std::string weatherFile = argc > 3 && *argv[3] ? plat::Utf8ToCp1252(argv[3]) : std::string("Synthetic.dxy");
   const int storeys = argc > 4 ? std::atoi(argv[4]) : 2;
+  // Copies of the building side by side on a grid, 10 m apart, in the same building (large
+  // projects for the set-up benchmark).
+  const int copies = argc > 5 ? std::atoi(argv[5]) : 1;
   if (perStorey < 1 || perStorey > 50) {
     std::fprintf(stderr, "makeexample: rooms per storey must be 1 to 50\n");
+    return 2;
+  }
+  if (copies < 1 || copies > 10000) {
+    std::fprintf(stderr, "makeexample: copies must be 1 to 10000\n");
     return 2;
   }
   if (storeys < 1 || storeys > 2) {
@@ -144,22 +153,34 @@ int main(int argc, char** argv) {
   auto* window = Element<CompletionElement>(m, kWindow);
 
   const char* storeyName[2] = {"Ground", "Upper"};
+  // Rooms share faces: each face's element is found without a walk of the whole model.
+  zanmdl::LinkLookupScope links(m);
   std::vector<fixtures::RoomParts> rooms;
-  for (int s = 0; s < storeys; ++s)
-    for (int i = 0; i < perStorey; ++i) {
-      const double x0 = i * kRoomWidth, x1 = x0 + kRoomWidth;
-      const double z0 = s * kStoreyHeight, z1 = z0 + kStoreyHeight;
-      fixtures::RoomParts r = fixtures::AddPrismRoom(b, p, {{x0, 0}, {x1, 0}, {x1, kRoomDepth}, {x0, kRoomDepth}}, z0, z1);
-      const std::string name = plat::Format("%s %d", storeyName[s], i + 1);
-      r.room->Id(name.c_str());
-      p.zones.back()->Id(name.c_str());
-      rooms.push_back(r);
-    }
+  std::vector<Vector> corners;  // each room's corner nearest the origin
+  const int columns = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(copies))));
+  for (int c = 0; c < copies; ++c) {
+    const double cx = (c % columns) * (perStorey * kRoomWidth + 10.0);
+    const double cy = (c / columns) * (kRoomDepth + 10.0);
+    for (int s = 0; s < storeys; ++s)
+      for (int i = 0; i < perStorey; ++i) {
+        const double x0 = cx + i * kRoomWidth, x1 = x0 + kRoomWidth;
+        const double y0 = cy, y1 = cy + kRoomDepth;
+        const double z0 = s * kStoreyHeight, z1 = z0 + kStoreyHeight;
+        fixtures::RoomParts r = fixtures::AddPrismRoom(b, p, {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}, z0, z1);
+        const std::string name = copies > 1 ? plat::Format("%s %d.%d", storeyName[s], c + 1, i + 1)
+                                            : plat::Format("%s %d", storeyName[s], i + 1);
+        r.room->Id(name.c_str());
+        p.zones.back()->Id(name.c_str());
+        rooms.push_back(r);
+        corners.push_back(Vector(x0, y0, z0));
+      }
+  }
+  const std::size_t perCopy = static_cast<std::size_t>(perStorey * storeys);
 
   // Element types: outer or inner walls, ground floor, floor between storeys, roof.
   for (std::size_t k = 0; k < rooms.size(); ++k) {
     fixtures::RoomParts& r = rooms[k];
-    const bool lower = k < static_cast<std::size_t>(perStorey);
+    const bool lower = k % perCopy < static_cast<std::size_t>(perStorey);
     r.floor_element->OfType(lower ? groundFloor : intermediate);
     r.ceiling_element->OfType(lower && storeys > 1 ? intermediate : roof);
     for (std::size_t w = 0; w < r.walls.size(); ++w)
@@ -168,7 +189,8 @@ int main(int argc, char** argv) {
 
   // A floor between storeys lists the upper room's side first, as the editor arranges it, so
   // that its first layer (the screed) is the upper room's floor.
-  for (std::size_t k = 0; storeys > 1 && k < static_cast<std::size_t>(perStorey); ++k) {
+  for (std::size_t k = 0; storeys > 1 && k < rooms.size(); ++k) {
+    if (k % perCopy >= static_cast<std::size_t>(perStorey)) continue;
     fixtures::RoomParts& lower = rooms[k];
     STEPaggr* sides = lower.ceiling->HasFaceSide();
     for (STEPlist* n = sides ? sides->First() : nullptr; n; n = n->next)
@@ -182,9 +204,8 @@ int main(int argc, char** argv) {
   // Windows: 3 x 1.5 m in the south wall (y = 0), 2 x 1.5 m in the north wall (y = depth).
   for (fixtures::RoomParts& r : rooms) {
     // The room's corner nearest the origin, from its place in the rows.
-    const std::size_t k = static_cast<std::size_t>(&r - rooms.data());
-    const double x0 = static_cast<double>(k % static_cast<std::size_t>(perStorey)) * kRoomWidth;
-    const double z0 = static_cast<double>(k / static_cast<std::size_t>(perStorey)) * kStoreyHeight;
+    const Vector& corner = corners[static_cast<std::size_t>(&r - rooms.data())];
+    const double x0 = corner.x, y0 = corner.y, z0 = corner.z;
     struct Opening {
       std::size_t wall;
       double y, from, to;
@@ -194,10 +215,10 @@ int main(int argc, char** argv) {
       auto* w = new Windoor(m);
       w->Id(plat::Format("%s %s window", r.room->Id(), o.side).c_str());
       w->OfType(window);
-      w->represented_by = WindowFace(b, {{x0 + o.from, o.y, z0 + 0.9},
-                                         {x0 + o.to, o.y, z0 + 0.9},
-                                         {x0 + o.to, o.y, z0 + 2.4},
-                                         {x0 + o.from, o.y, z0 + 2.4}});
+      w->represented_by = WindowFace(b, {{x0 + o.from, y0 + o.y, z0 + 0.9},
+                                         {x0 + o.to, y0 + o.y, z0 + 0.9},
+                                         {x0 + o.to, y0 + o.y, z0 + 2.4},
+                                         {x0 + o.from, y0 + o.y, z0 + 2.4}});
       r.wall_elements[o.wall]->includes_segments->Append(w);
     }
   }

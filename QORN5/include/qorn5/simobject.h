@@ -1,6 +1,8 @@
 #pragma once
 // Base of every engine object, the air node every object can answer with, and the engine's
 // singly linked object lists.
+#include <memory>
+
 #include "qorn5/api.h"
 #include "qorn5/tx.h"
 
@@ -70,8 +72,8 @@ struct SimNode {
 // the objects they point to.
 class QORN5_API SimList {
  public:
-  SimList() = default;
-  ~SimList() { RemoveAll(); }
+  SimList();
+  ~SimList();
   SimList(const SimList&) = delete;
   SimList& operator=(const SimList&) = delete;
 
@@ -90,6 +92,12 @@ class QORN5_API SimList {
   void Reverse();
 
   SimNode* first = nullptr;
+
+ private:
+  // Long lists answer FindKey from an index of their keys, built at the first search and kept
+  // up to date by Add and Append (set-up searches the lists of every face and room).
+  struct KeyIndex;
+  mutable std::unique_ptr<KeyIndex> keys_;
 };
 
 // Walks a list: for (auto* n : Nodes(list)).

@@ -206,25 +206,33 @@ void STEPmodel::Name(const char* path) { name = path ? path : ""; }
 
 void STEPmodel::AddInst(STEPheader* inst) {
   inst->next = nullptr;
+  inst->prev = last;
+  inst->linkedIn = this;
   *tail = inst;
   tail = &inst->next;
+  last = inst;
 }
 
 void STEPmodel::Insert(STEPheader* inst) {
   if (!inst) return;
   if (inst->model) inst->model->RmInst(inst);
+  if (inst->linkedIn) inst->linkedIn->RmInst(inst);
   AddInst(inst);
   inst->model = this;
 }
 
 void STEPmodel::RmInst(STEPheader* inst) {
-  for (STEPheader** link = &first; *link; link = &(*link)->next) {
-    if (*link != inst) continue;
-    *link = inst->next;
-    if (!*link) tail = link;
-    inst->next = nullptr;
-    return;
+  if (!inst || inst->linkedIn != this) return;
+  STEPheader** link = inst->prev ? &inst->prev->next : &first;
+  *link = inst->next;
+  if (inst->next) {
+    inst->next->prev = inst->prev;
+  } else {
+    tail = link;
+    last = inst->prev;
   }
+  inst->next = inst->prev = nullptr;
+  inst->linkedIn = nullptr;
 }
 
 void STEPmodel::Delete() {
@@ -233,10 +241,11 @@ void STEPmodel::Delete() {
     delete h;  // the base destructor unlinks it
     if (first == h) {  // a destructor that did not unlink: take it out here
       first = h->next;
-      if (!first) tail = &first;
+      if (first) first->prev = nullptr;
     }
   }
   tail = &first;
+  last = nullptr;
   counter = 0;
 }
 

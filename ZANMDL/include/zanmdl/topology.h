@@ -24,6 +24,22 @@ inline EnclosingElement* TypedElement(STEPheader* h) {
   return h && h->IsKindOf(EnclosingElement::kType) ? static_cast<EnclosingElement*>(h) : nullptr;
 }
 
+// While it lives, every face of the model keeps the element that stands for it and every cell
+// the space that stands for it, found in one walk of the model, and those that have none keep
+// that answer too (faces and cells made meanwhile start with none), so that set-up asks each
+// in constant time instead of walking the model per face. Holders do not re-link elements or
+// spaces to other faces or cells meanwhile. Nested scopes leave the outer one in charge.
+class ZANMDL_API LinkLookupScope {
+ public:
+  explicit LinkLookupScope(STEPmodel* model);
+  ~LinkLookupScope();
+  LinkLookupScope(const LinkLookupScope&) = delete;
+  LinkLookupScope& operator=(const LinkLookupScope&) = delete;
+
+ private:
+  STEPmodel* model_ = nullptr;
+};
+
 // The point of a vertex, or null when the vertex or its point is missing.
 inline Vector3d* PointOf(Vertex* v) { return v ? Typed<Vector3d>(v->has_geometry) : nullptr; }
 

@@ -82,6 +82,8 @@ class STEPheader {
  protected:
   friend class STEPmodel;
   STEPheader* next = nullptr;
+  STEPheader* prev = nullptr;         // so that unlinking does not walk the model
+  STEPmodel* linkedIn = nullptr;      // the model whose list holds the instance, if any
   int type = -1;
   int number = 0;  // instance number of the last write / rid of the XML read
   char id[64] = {};
@@ -124,6 +126,12 @@ class STEPmodel {
   APPobject0* Schema() const { return schema; }
   int AddModel(STEPmodel* other);  // 0 when this model has no schema, else 1
 
+  // A mark for whole-model lookups of the schema's own objects (which element a face stands
+  // for, which space a cell stands for): while a mark is set, answers found once may be kept,
+  // since the caller promises not to re-link such objects until EndLookupMark. 0: none set.
+  unsigned long long LookupMark() const { return lookupMark; }
+  void BeginLookupMark() { lookupMark = ++lookupMarks; }
+  void EndLookupMark() { lookupMark = 0; }
   bool Changed() const { return changed; }
   void SetChanged(bool c) { changed = c; }
   bool Locked() const { return locked; }
@@ -162,6 +170,7 @@ class STEPmodel {
   std::string name;
   STEPheader* first = nullptr;
   STEPheader** tail = &first;
+  STEPheader* last = nullptr;
   APPobject0* schema = nullptr;
   bool changed = false;
   bool locked = false;
@@ -170,6 +179,8 @@ class STEPmodel {
   int budget = 0;
   int limit = 10;
   int counter = 0;
+  unsigned long long lookupMark = 0;
+  unsigned long long lookupMarks = 0;
   StepMessageFn message = nullptr;
 };
 

@@ -556,6 +556,7 @@ class ZANMDL_API Cell : public STEPheader {
   STEPaggr* bounded_by = nullptr;
   // Not written to files.
   Space* represented_space = nullptr;
+  unsigned long long no_space_in = 0;
   bool complete = true;
 };
 
@@ -685,6 +686,7 @@ class ZANMDL_API Face : public STEPheader {
   Vector center = Vector();
   double sign = 0;
   EnclosingElement* represented_element = nullptr;
+  unsigned long long no_element_in = 0;
   STEPaggr* segment_faces = nullptr;
   Vertex* last_vertex = nullptr;
   bool closed = false;

@@ -49,9 +49,9 @@ class Database {
   std::vector<std::string> Columns(std::string_view table);
   // Runs SQL text of one or more statements (no values: use a Statement for those).
   bool Exec(const char* sql, std::string* error = nullptr);
-  bool Begin() { return Exec("BEGIN"); }
-  bool Commit() { return Exec("COMMIT"); }
-  bool Rollback() { return Exec("ROLLBACK"); }
+  bool Begin(std::string* error = nullptr) { return Exec("BEGIN", error); }
+  bool Commit(std::string* error = nullptr) { return Exec("COMMIT", error); }
+  bool Rollback(std::string* error = nullptr) { return Exec("ROLLBACK", error); }
   const char* LastError() const;
   sqlite3* Handle() const { return db_; }
 

@@ -1,0 +1,126 @@
+// The database maker: a failed make leaves the previous database whole and says so.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <fstream>
+#include <iterator>
+
+#include <gtest/gtest.h>
+
+#include "test_support.h"
+
+extern char** environ;
+
+namespace {
+
+using zandb_test::TempDir;
+namespace fs = std::filesystem;
+
+struct Outcome {
+  int exit = -1;
+  std::string errors;
+};
+
+// Runs the maker through the shell only to set a file-size limit (in 512-byte blocks, 0 = none);
+// the file names travel as arguments, never as shell text.
+Outcome Make(const TempDir& dir, int sizeLimit, const std::vector<std::string>& args) {
+  const std::string log = (dir.path / "maker.log").string();
+  std::vector<std::string> all = {"/bin/sh", "-c",
+                                  sizeLimit ? "ulimit -f " + std::to_string(sizeLimit) + "; exec \"$0\" \"$@\""
+                                            : "exec \"$0\" \"$@\"",
+                                  ZANDB5_MAKE};
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& a : all) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  Outcome out;
+  pid_t pid = 0;
+  if (posix_spawn(&pid, "/bin/sh", &actions, nullptr, argv.data(), environ) == 0) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    out.exit = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  std::ifstream in(log);
+  out.errors.assign(std::istreambuf_iterator<char>(in), {});
+  return out;
+}
+
+std::string Bytes(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::vector<std::string> Sql() {
+  return {std::string(ZANDB5_DATA_DIR) + "/schema.sql", std::string(ZANDB5_DATA_DIR) + "/standard.sql"};
+}
+
+// Nothing but the database itself in the folder: no temporary file stays behind.
+void ExpectOnly(const TempDir& dir, const fs::path& db) {
+  for (const auto& e : fs::directory_iterator(dir.path))
+    if (e.path() != db && e.path().filename() != "maker.log" && e.path().filename() != "fifo")
+      ADD_FAILURE() << "left behind: " << e.path();
+}
+
+TEST(DatabaseMaker, AFileSizeLimitFailsTheMakeAndKeepsThePreviousDatabase) {
+  TempDir dir;
+  const fs::path db = dir.path / "Standard.zandb";
+  fs::copy_file(zandb_test::StandardDatabase(), db);
+  const std::string before = Bytes(db);
+  std::vector<std::string> args = {db.string()};
+  for (auto& s : Sql()) args.push_back(s);
+  // 16 KB: far less than the database needs.
+  const Outcome out = Make(dir, 32, args);
+  EXPECT_NE(out.exit, 0);
+  EXPECT_NE(out.errors.find(db.string()), std::string::npos) << out.errors;
+  EXPECT_EQ(Bytes(db), before);
+  ExpectOnly(dir, db);
+
+  // Without the limit the same make succeeds and the result opens with its tables.
+  fs::remove(db);
+  ASSERT_EQ(Make(dir, 0, args).exit, 0);
+  plat::db::Database made;
+  ASSERT_TRUE(made.Open(db));
+  EXPECT_TRUE(made.TableExists("material"));
+  ExpectOnly(dir, db);
+}
+
+TEST(DatabaseMaker, SqlFilesThatAreNotRegularFilesAreRefusedBeforeAnythingIsWritten) {
+  TempDir dir;
+  const fs::path fifo = dir.path / "fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const fs::path db = dir.path / "new.zandb";
+  for (const std::string& bad : {dir.path.string(), fifo.string(), (dir.path / "missing.sql").string()}) {
+    SCOPED_TRACE(bad);
+    const Outcome out = Make(dir, 0, {db.string(), Sql()[0], bad});
+    EXPECT_EQ(out.exit, 1);
+    EXPECT_NE(out.errors.find(bad), std::string::npos) << out.errors;
+    EXPECT_FALSE(fs::exists(db));
+    ExpectOnly(dir, db);
+  }
+}
+
+TEST(DatabaseMaker, AnSqlErrorNamesTheFileAndKeepsThePreviousDatabase) {
+  TempDir dir;
+  const fs::path db = dir.path / "own.zandb";
+  fs::copy_file(zandb_test::StandardDatabase(), db);
+  const std::string before = Bytes(db);
+  const fs::path bad = dir.path / "bad.sql";
+  std::ofstream(bad) << "INSERT INTO NoSuchTable VALUES (1);\n";
+  auto args = Sql();
+  args.insert(args.begin(), db.string());
+  args.push_back(bad.string());
+  const Outcome out = Make(dir, 0, args);
+  EXPECT_EQ(out.exit, 1);
+  EXPECT_NE(out.errors.find("bad.sql"), std::string::npos) << out.errors;
+  EXPECT_EQ(Bytes(db), before);
+  fs::remove(bad);
+  ExpectOnly(dir, db);
+}
+
+}  // namespace
