@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -17,6 +19,7 @@
 #include "qorn5/logfile.h"
 #include "qorn5/qorn5.h"
 #include "run_fixture.h"
+#include "test_box.h"
 
 namespace {
 
@@ -61,7 +64,11 @@ class WholeRun : public ::testing::Test {
   // Simulates the days first .. last of 2001; false when the run did not succeed.
   bool Simulate(qtest::RunProject& p, int first, int last, const Options& options = {}) {
     qorn5 facade;
-    facade.model = p.model.get();
+    return Simulate(facade, p.model.get(), first, last, options);
+  }
+  // The same through a facade of the caller's (which keeps the building).
+  bool Simulate(qorn5& facade, ZanTotalModel* model, int first, int last, const Options& options = {}) {
+    facade.model = model;
     facade.firstYear = 2001;
     facade.firstDay = first;
     facade.lastDay = last;
@@ -73,9 +80,12 @@ class WholeRun : public ::testing::Test {
 
   // The column "<name>(<object>)..." of the hourly log of the run, over days from .. to.
   Series Column(qtest::RunProject& p, const std::string& name, const std::string& object, int from, int to) {
+    return Column(p.modelPath, name, object, from, to);
+  }
+  Series Column(const std::string& modelPath, const std::string& name, const std::string& object, int from, int to) {
     Series s;
     LogFile log;
-    if (!log.Open(p.modelPath, 0)) {
+    if (!log.Open(modelPath, 0)) {
       ADD_FAILURE() << "no log";
       return s;
     }
@@ -508,6 +518,57 @@ TEST_F(WholeRun, OuterLongWaveIsCountedOnceUnderEveryOption) {
   // the exchange between the room's surfaces (which changes the inner side, so the pairs differ).
   EXPECT_NEAR(heating[2], heating[0], 0.015 * heating[0]);
   EXPECT_NEAR(heating[3], heating[1], 0.015 * heating[1]);
+}
+
+
+// ---- the test box: ideal heating and cooling ------------------------------------------------
+
+// The one-zone test box of the fixtures on the synthetic weather year the build writes beside
+// the programs.
+struct BoxProject {
+  std::unique_ptr<ZanTotalModel> model;
+  fixtures::TestBox box;
+  std::string modelPath;
+};
+
+std::unique_ptr<BoxProject> MakeBox(const std::filesystem::path& folder, fixtures::TestBoxOptions options) {
+  auto p = std::make_unique<BoxProject>();
+  std::filesystem::create_directories(folder);
+  p->modelPath = (folder / "box.zan").string();
+  p->model = std::make_unique<ZanTotalModel>();
+  p->model->Name(p->modelPath.c_str());
+  new ZanProject(p->model.get());
+  options.weatherFile = QORN5_SYNTHETIC_WEATHER;
+  p->box = fixtures::MakeTestBox(p->model.get(), options);
+  return p;
+}
+
+bool HaveWeatherYear() { return std::filesystem::exists(QORN5_SYNTHETIC_WEATHER); }
+
+// A year of the lightweight box with its sunny south windows, heated below 20 degC and cooled
+// above 27 degC with power to spare: the operative temperature the plant controls stays in the
+// band in every hour, also when a half hour starts between the set points and the sun or the
+// night drives the room across one of them.
+TEST_F(WholeRun, IdealHeatingAndCoolingHoldTheBoxBetweenTheirSetPoints) {
+  if (!HaveWeatherYear()) GTEST_SKIP() << "no synthetic weather year";
+  auto p = MakeBox(config.Path() / "box", {});
+  qorn5 facade;
+  ASSERT_TRUE(Simulate(facade, p->model.get(), 1, 365)) << ::testing::PrintToString(capture.Texts());
+  const Series top = Column(p->modelPath, "Top", "Box", 1, 365);
+  const Series heating = Column(p->modelPath, "qHeating", "Box", 1, 365);
+  const Series cooling = Column(p->modelPath, "qCooling", "Box", 1, 365);
+  ASSERT_EQ(top.v.size(), 8760u);
+  double under = 0, over = 0;
+  std::size_t coldest = 0, warmest = 0;
+  for (std::size_t h = 0; h < top.v.size(); ++h) {
+    if (20 - top.v[h] > under) under = 20 - top.v[h], coldest = h;
+    if (top.v[h] - 27 > over) over = top.v[h] - 27, warmest = h;
+  }
+  EXPECT_LT(under, 0.2) << "hour " << coldest;
+  EXPECT_LT(over, 0.2) << "hour " << warmest;
+  // The year needs both.
+  EXPECT_GT(heating.Sum(), 1e5);
+  EXPECT_LT(cooling.Sum(), -1e5);
 }
 
 }  // namespace
