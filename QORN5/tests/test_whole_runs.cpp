@@ -18,6 +18,8 @@
 #include "engine_bench.h"
 #include "qorn5/logfile.h"
 #include "qorn5/qorn5.h"
+#include "qorn5/simbuilding.h"
+#include "qorn5/simwindoor.h"
 #include "run_fixture.h"
 #include "test_box.h"
 
@@ -569,6 +571,58 @@ TEST_F(WholeRun, IdealHeatingAndCoolingHoldTheBoxBetweenTheirSetPoints) {
   // The year needs both.
   EXPECT_GT(heating.Sum(), 1e5);
   EXPECT_LT(cooling.Sum(), -1e5);
+}
+
+// Zeroes the windows' sun sums when the pre-run is over, so that they hold the year alone.
+struct YearSums : Qorn5LiveView {
+  qorn5* facade = nullptr;
+  void Setup(int, bool) override {
+    for (SimWindoor* w : facade->building->windoorVec) w->beamSum = w->diffuseSum = 0;
+  }
+  void AddTrace(const char*, const double*) override {}
+  void InitTemp(int, int, int) override {}
+  void DrawSegment(double) override {}
+};
+
+// The box's windows under a 1 m deep overhang 0.2 m above them, as wide as the windows: over the
+// year the overhang takes a larger share of the beam than of the diffuse sun, of the diffuse no
+// more than the sky it hides, and the two parts add up to the sun the log reports.
+TEST_F(WholeRun, OverhangTakesMoreOfTheBeamThanOfTheDiffuseSun) {
+  if (!HaveWeatherYear()) GTEST_SKIP() << "no synthetic weather year";
+  struct Sums {
+    double beam = 0, diffuse = 0, logged = 0, skyView = 1;
+  } sums[2];
+  for (int shaded = 0; shaded < 2; ++shaded) {
+    fixtures::TestBoxOptions options;
+    if (shaded) options.overhangDepth = 1, options.overhangDistance = 0.2;
+    auto p = MakeBox(config.Path() / (shaded ? "shaded" : "open"), options);
+    qorn5 facade;
+    YearSums view;
+    view.facade = &facade;
+    facade.view = &view;
+    ASSERT_TRUE(Simulate(facade, p->model.get(), 1, 365)) << ::testing::PrintToString(capture.Texts());
+    Sums& s = sums[shaded];
+    for (SimWindoor* w : facade.building->windoorVec) {
+      s.beam += w->beamSum / 2;  // W per half hour to Wh
+      s.diffuse += w->diffuseSum / 2;
+      s.skyView = w->skyView;
+    }
+    for (const char* window : {"West window", "East window"}) s.logged += Column(p->modelPath, "NetSun", window, 1, 365).Sum();
+    EXPECT_NEAR(s.beam + s.diffuse, s.logged, 0.01 * s.logged);
+  }
+  const Sums &open = sums[0], &shaded = sums[1];
+  ASSERT_GT(open.beam, 0.0);
+  const double beamCut = 1 - shaded.beam / open.beam, diffuseCut = 1 - shaded.diffuse / open.diffuse;
+  const double drop = open.beam + open.diffuse - shaded.beam - shaded.diffuse;
+  std::printf("overhang: transmitted sun %.0f -> %.0f kWh (-%.1f %%): beam -%.1f %%, diffuse -%.1f %% (sky view %.3f); "
+              "of the drop %.1f %% beam, %.1f %% diffuse\n",
+              (open.beam + open.diffuse) / 1000, (shaded.beam + shaded.diffuse) / 1000,
+              100 * drop / (open.beam + open.diffuse), 100 * beamCut, 100 * diffuseCut, shaded.skyView,
+              100 * (open.beam - shaded.beam) / drop, 100 * (open.diffuse - shaded.diffuse) / drop);
+  EXPECT_EQ(open.skyView, 1);
+  EXPECT_GT(diffuseCut, 0.0);
+  EXPECT_LT(diffuseCut, 1 - shaded.skyView + 1e-9);  // the ground's share is not hidden
+  EXPECT_GT(beamCut, diffuseCut);
 }
 
 }  // namespace
