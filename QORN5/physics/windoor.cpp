@@ -157,11 +157,11 @@ double OwnSunlitFraction(const OwnShading& s, double altitude, double gamma, dou
   const double W = s.width, H = s.height;
   const double ca = std::cos(altitude), sa = std::sin(altitude);
   const double cg = std::cos(gamma), sg = std::sin(gamma);
-  // The sun in the window's frame: u along the width away from the left fin, v up the plane,
-  // n out of it.
   const bool any = (s.overhang && s.overhang[0] > 0) || (s.finLeft && s.finLeft[0] > 0) ||
                    (s.finRight && s.finRight[0] > 0);
   if (!any || !(W > 0 && H > 0)) return 1;
+  // The sun in the window's frame: u along the width away from the left fin, v up the plane,
+  // n out of it; su, sv the shift in the plane per metre out of it.
   const double sn = cg * sinTilt * ca + cosTilt * sa;
   if (!(sn > 1e-9)) return 0;
   const double su = -ca * sg / sn, sv = (sinTilt * sa - cosTilt * ca * cg) / sn;
