@@ -489,6 +489,8 @@ void XHole::SunRad(XFaceSide* F, double cosI) {
     windoor->transmitted = solar;
     windoor->transBeam = beam;
     windoor->transDiffuse = diffuse;
+    windoor->beamSum += beam;
+    windoor->diffuseSum += diffuse;
     windoor->relBeam = SafeRatio(c, windoor->tauN) * (hf ? hf->of.direct : of.direct);
     windoor->shadeSums[1] += c;
     windoor->shadeSums[2] += a;

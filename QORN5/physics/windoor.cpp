@@ -91,6 +91,136 @@ void GlazingDiffuseProperties(const double* pane, double& tau, double& rho, doub
 
 double SafeRatio(double a, double b) { return b < 0.001 ? 0 : a / b; }
 
+// --- own overhang and fins ---------------------------------------------------------------
+
+namespace {
+
+// A convex ring in the window's plane: the window, the shadows and their overlaps. A rectangle
+// cut by three four-sided shadows has at most 16 corners.
+struct Ring {
+  static constexpr int kMax = 20;
+  double x[kMax], y[kMax];
+  int n = 0;
+  void Add(double px, double py) {
+    if (n < kMax) x[n] = px, y[n] = py, ++n;
+  }
+  double SignedArea() const {
+    double a = 0;
+    for (int i = 0, j = n - 1; i < n; j = i++) a += x[j] * y[i] - x[i] * y[j];
+    return 0.5 * a;
+  }
+};
+
+// The part of `subject` on the left of every edge of the counter-clockwise convex `clip`.
+Ring ClipConvex(const Ring& subject, const Ring& clip) {
+  Ring out = subject;
+  for (int e = 0; e < clip.n && out.n > 0; ++e) {
+    const int f = (e + 1) % clip.n;
+    const double ex = clip.x[f] - clip.x[e], ey = clip.y[f] - clip.y[e];
+    auto side = [&](double px, double py) { return ex * (py - clip.y[e]) - ey * (px - clip.x[e]); };
+    Ring in = out;
+    out.n = 0;
+    for (int i = 0, j = in.n - 1; i < in.n; j = i++) {
+      const double sj = side(in.x[j], in.y[j]), si = side(in.x[i], in.y[i]);
+      if ((sj >= 0) != (si >= 0)) {
+        const double t = sj / (sj - si);
+        out.Add(in.x[j] + t * (in.x[i] - in.x[j]), in.y[j] + t * (in.y[i] - in.y[j]));
+      }
+      if (si >= 0) out.Add(in.x[i], in.y[i]);
+    }
+  }
+  return out;
+}
+
+// The shadow of a plate standing out of the plane `depth` deep along the edge a-b: the edge
+// and its outer copy moved along the sun (shift per metre of depth) onto the plane.
+bool PlateShadow(double ax, double ay, double bx, double by, double depth, double shiftX, double shiftY, Ring& r) {
+  if (!(depth > 0)) return false;
+  const double dx = -depth * shiftX, dy = -depth * shiftY;
+  r.n = 0;
+  r.Add(ax, ay);
+  r.Add(bx, by);
+  r.Add(bx + dx, by + dy);
+  r.Add(ax + dx, ay + dy);
+  const double a = r.SignedArea();
+  if (std::fabs(a) < 1e-12) return false;  // edge-on: no area
+  if (a < 0) {
+    std::swap(r.x[1], r.x[3]);
+    std::swap(r.y[1], r.y[3]);
+  }
+  return true;
+}
+
+}  // namespace
+
+double OwnSunlitFraction(const OwnShading& s, double altitude, double gamma, double sinTilt, double cosTilt) {
+  const double W = s.width, H = s.height;
+  const double ca = std::cos(altitude), sa = std::sin(altitude);
+  const double cg = std::cos(gamma), sg = std::sin(gamma);
+  const bool any = (s.overhang && s.overhang[0] > 0) || (s.finLeft && s.finLeft[0] > 0) ||
+                   (s.finRight && s.finRight[0] > 0);
+  if (!any || !(W > 0 && H > 0)) return 1;
+  // The sun in the window's frame: u along the width away from the left fin, v up the plane,
+  // n out of it; su, sv the shift in the plane per metre out of it.
+  const double sn = cg * sinTilt * ca + cosTilt * sa;
+  if (!(sn > 1e-9)) return 0;
+  const double su = -ca * sg / sn, sv = (sinTilt * sa - cosTilt * ca * cg) / sn;
+  Ring shadow[3];
+  int count = 0;
+  if (s.overhang && PlateShadow(0, H + s.overhang[1], W, H + s.overhang[1], s.overhang[0], su, sv, shadow[count]))
+    ++count;
+  if (s.finLeft && PlateShadow(-s.finLeft[1], 0, -s.finLeft[1], H, s.finLeft[0], su, sv, shadow[count])) ++count;
+  if (s.finRight && PlateShadow(W + s.finRight[1], 0, W + s.finRight[1], H, s.finRight[0], su, sv, shadow[count]))
+    ++count;
+  if (count == 0) return 1;
+  Ring window;
+  window.Add(0, 0);
+  window.Add(W, 0);
+  window.Add(W, H);
+  window.Add(0, H);
+  // The shaded area: the union of the shadows on the window, by inclusion and exclusion of
+  // their overlaps (all convex).
+  Ring on[3];
+  for (int i = 0; i < count; ++i) on[i] = ClipConvex(window, shadow[i]);
+  double shaded = 0;
+  for (int set = 1; set < (1 << count); ++set) {
+    int first = 0;
+    while (!(set & (1 << first))) ++first;
+    if (on[first].n < 3) continue;
+    Ring part = on[first];
+    int members = 1;
+    for (int i = first + 1; i < count && part.n >= 3; ++i)
+      if (set & (1 << i)) {
+        part = ClipConvex(part, shadow[i]);
+        ++members;
+      }
+    if (part.n < 3) continue;
+    shaded += (members % 2 ? 1 : -1) * std::fabs(part.SignedArea());
+  }
+  return Clamp(1 - shaded / (W * H), 0, 1);
+}
+
+double PerpendicularViewFactor(double common, double side, double depth) {
+  if (!(common > 0 && side > 0 && depth > 0)) return 0;
+  const double w = side / common, h = depth / common;
+  const double w2 = w * w, h2 = h * h, r2 = w2 + h2, r = std::sqrt(r2);
+  const double lead = w * std::atan(1 / w) + h * std::atan(1 / h) - r * std::atan(1 / r);
+  // The logarithm's powers taken as sums of logarithms.
+  const double log = std::log((1 + w2) * (1 + h2) / (1 + r2)) + w2 * std::log(w2 * (1 + r2) / ((1 + w2) * r2)) +
+                     h2 * std::log(h2 * (1 + r2) / ((1 + h2) * r2));
+  return (lead + 0.25 * log) / (kPi * w);
+}
+
+double OverhangSkyView(const OwnShading& s, double cosTilt) {
+  if (!s.overhang || !(s.overhang[0] > 0) || !(s.width > 0 && s.height > 0)) return 1;
+  if (1 + cosTilt < 0.9999) return 1;
+  const double W = s.width, H = s.height, D = s.overhang[0], gap = std::max(0.0, s.overhang[1]);
+  // The window and the strip of wall up to the overhang, less that strip.
+  const double toOverhang =
+      ((H + gap) * PerpendicularViewFactor(W, H + gap, D) - gap * PerpendicularViewFactor(W, gap, D)) / H;
+  return Clamp(1 - toOverhang / (0.5 * (1 + cosTilt)), 0, 1);
+}
+
 // --- SimWindoor -------------------------------------------------------------------------
 
 SimWindoor::SimWindoor(STEPheader* elem) : SimObject(kSimWindoor, elem), element(elem) {}
@@ -195,12 +325,7 @@ bool SimWindoor::Setup(double rotationDegrees) {
   if (host && dynamic_cast<Construction*>(element) && host->construction)
     nv.Lo = host->construction->Thickness();
   // 7. sky view left by the overhang
-  {
-    const double y = cosB * overhang[1] + sinB * overhang[0];
-    const double x = sinB * overhang[1] + height / 2 - cosB * overhang[0];
-    const double a = std::atan2(y, x);
-    skyView = a >= 0 && 1 + cosB >= 0.9999 ? 1 - (1 - std::cos(a)) / (1 + cosB) : 1;
-  }
+  skyView = OverhangSkyView(OwnShades(), cosB);
   // 8. orientation of the normal
   if (normal) {
     const double nx = normal->X(), ny = normal->Y(), nz = normal->Z();
@@ -345,6 +470,7 @@ void SimWindoor::WeekSun(Sun* sun) {
   const double faceHorizon = host ? host->Hz0() : 0.0;
   const double faceAz = host ? host->Orientation() : 0.0;
   const double sinB = host ? host->Sinv() : 1.0, cosB = host ? host->Cosv() : 0.0;
+  const OwnShading shades = OwnShades();
   for (int k = 0; k < 48; ++k) {
     sun->Time(k * 0.5 + 0.25);
     const double alt = sun->Hs();
@@ -352,28 +478,8 @@ void SimWindoor::WeekSun(Sun* sun) {
     sunlitOwn[k] = 0;
     sunInFront[k] = alt > faceHorizon ? 1 : 0;
     if (!(alt > siteHorizon && cosI > 0)) continue;
-    const double g = sun->Az() - faceAz;
-    const double cg = std::cos(g), sg = std::sin(g);
-    if (std::fabs(cg) > 1e-4 && alt > faceHorizon) {
-      const double t = std::tan(alt);
-      double s1 = 1, s2 = 1;
-      if (height > 0) {
-        const double den = t * cosB + cg * sinB;
-        s1 = den != 0 ? (height - (t * overhang[0] - cg * overhang[1]) / den) / height : 1;
-        s1 = Clamp(s1, 0, 1);
-      }
-      if (s1 > 0) {
-        const double* fin = sg < 0 ? finRight : finLeft;
-        if (width > 0) {
-          const double ca = std::cos(alt);
-          const double den = cg * sinB * ca + cosB * std::sin(alt);
-          s2 = den != 0 ? (width - (std::fabs(sg) * fin[0] * ca / den - fin[1])) / width : 1;
-          s2 = Clamp(s2, 0, 1);
-        }
-      } else {
-        s2 = 0;
-      }
-      double s = s1 * s2;
+    if (alt > faceHorizon) {
+      const double s = OwnSunlitFraction(shades, alt, sun->Az() - faceAz, sinB, cosB);
       sunlitOwn[k] = s < 0.001 ? 0 : s;
       sunInFront[k] = 1;
     }
@@ -417,6 +523,8 @@ void SimWindoor::SunRad(int hour, int half) {
                                                           of.groundView * host->ReflRad()) +
                                 Ib * f * s * d);
     transDiffuse = transmitted - transBeam;
+    beamSum += transBeam;
+    diffuseSum += transDiffuse;
     relBeam = SafeRatio(f, tauN) * Ib;
     incident = (of.reflected + of.diffuse + of.direct) * glazedArea;
   }

@@ -741,19 +741,25 @@ void SimZone::RunControlProcesses(bool commit) {
     for (int i = 0; i < coolCount; ++i)
       for (int j = i + 1; j < coolCount; ++j)
         if (coolList[j].setPoint < coolList[i].setPoint) std::swap(coolList[i], coolList[j]);
-    const double cmax = heatCount > 0 ? heatList[0].setPoint : -1e38;
-    const double cmin = coolCount > 0 ? coolList[0].setPoint : 1e38;
+    heatPoint = heatCount > 0 ? heatList[0].setPoint : -1e38;
+    coolPoint = coolCount > 0 ? coolList[0].setPoint : 1e38;
     int mode = kFloat;
     if (NatVentLoaded() && coolCount > 0) mode |= kBoth;
     // "Run both lists" may have been asked for by the hour's set-up (a sensor in another zone,
     // a floor-heating controller, carbon dioxide): it stays, and the mode stays floating.
     if (!(mode & kBoth) && !(flags & kBoth)) {
-      if (cmax > air.Top)
+      if (heatPoint > air.Top)
         mode = kHeat;
-      else if (air.Top > cmin)
+      else if (air.Top > coolPoint)
         mode = kCool;
     }
     flags = (flags & ~0x0F) | mode;
+  } else if (!(flags & kBoth)) {
+    // Within the half hour a zone that passes the other set point (a floating zone either)
+    // turns to heating or cooling at once; between the set points it keeps its mode, so a zone
+    // that never passes one runs as decided.
+    const int mode = heatPoint > air.Top ? kHeat : air.Top > coolPoint ? kCool : 0;
+    if (mode && (flags & 0x0E) != mode) flags = (flags & ~0x0E) | mode;
   }
   const int mode = flags & 0x0E;
   const bool both = (flags & kBoth) != 0;

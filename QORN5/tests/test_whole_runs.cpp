@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -16,7 +18,10 @@
 #include "engine_bench.h"
 #include "qorn5/logfile.h"
 #include "qorn5/qorn5.h"
+#include "qorn5/simbuilding.h"
+#include "qorn5/simwindoor.h"
 #include "run_fixture.h"
+#include "test_box.h"
 
 namespace {
 
@@ -61,7 +66,11 @@ class WholeRun : public ::testing::Test {
   // Simulates the days first .. last of 2001; false when the run did not succeed.
   bool Simulate(qtest::RunProject& p, int first, int last, const Options& options = {}) {
     qorn5 facade;
-    facade.model = p.model.get();
+    return Simulate(facade, p.model.get(), first, last, options);
+  }
+  // The same through a facade of the caller's (which keeps the building).
+  bool Simulate(qorn5& facade, ZanTotalModel* model, int first, int last, const Options& options = {}) {
+    facade.model = model;
     facade.firstYear = 2001;
     facade.firstDay = first;
     facade.lastDay = last;
@@ -73,9 +82,12 @@ class WholeRun : public ::testing::Test {
 
   // The column "<name>(<object>)..." of the hourly log of the run, over days from .. to.
   Series Column(qtest::RunProject& p, const std::string& name, const std::string& object, int from, int to) {
+    return Column(p.modelPath, name, object, from, to);
+  }
+  Series Column(const std::string& modelPath, const std::string& name, const std::string& object, int from, int to) {
     Series s;
     LogFile log;
-    if (!log.Open(p.modelPath, 0)) {
+    if (!log.Open(modelPath, 0)) {
       ADD_FAILURE() << "no log";
       return s;
     }
@@ -508,6 +520,109 @@ TEST_F(WholeRun, OuterLongWaveIsCountedOnceUnderEveryOption) {
   // the exchange between the room's surfaces (which changes the inner side, so the pairs differ).
   EXPECT_NEAR(heating[2], heating[0], 0.015 * heating[0]);
   EXPECT_NEAR(heating[3], heating[1], 0.015 * heating[1]);
+}
+
+
+// ---- the test box: ideal heating and cooling ------------------------------------------------
+
+// The one-zone test box of the fixtures on the synthetic weather year the build writes beside
+// the programs.
+struct BoxProject {
+  std::unique_ptr<ZanTotalModel> model;
+  fixtures::TestBox box;
+  std::string modelPath;
+};
+
+std::unique_ptr<BoxProject> MakeBox(const std::filesystem::path& folder, fixtures::TestBoxOptions options) {
+  auto p = std::make_unique<BoxProject>();
+  std::filesystem::create_directories(folder);
+  p->modelPath = (folder / "box.zan").string();
+  p->model = std::make_unique<ZanTotalModel>();
+  p->model->Name(p->modelPath.c_str());
+  new ZanProject(p->model.get());
+  options.weatherFile = QORN5_SYNTHETIC_WEATHER;
+  p->box = fixtures::MakeTestBox(p->model.get(), options);
+  return p;
+}
+
+bool HaveWeatherYear() { return std::filesystem::exists(QORN5_SYNTHETIC_WEATHER); }
+
+// A year of the lightweight box with its sunny south windows, heated below 20 degC and cooled
+// above 27 degC with power to spare: the operative temperature the plant controls stays in the
+// band in every hour, also when a half hour starts between the set points and the sun or the
+// night drives the room across one of them.
+TEST_F(WholeRun, IdealHeatingAndCoolingHoldTheBoxBetweenTheirSetPoints) {
+  if (!HaveWeatherYear()) GTEST_SKIP() << "no synthetic weather year";
+  auto p = MakeBox(config.Path() / "box", {});
+  qorn5 facade;
+  ASSERT_TRUE(Simulate(facade, p->model.get(), 1, 365)) << ::testing::PrintToString(capture.Texts());
+  const Series top = Column(p->modelPath, "Top", "Box", 1, 365);
+  const Series heating = Column(p->modelPath, "qHeating", "Box", 1, 365);
+  const Series cooling = Column(p->modelPath, "qCooling", "Box", 1, 365);
+  ASSERT_EQ(top.v.size(), 8760u);
+  double under = 0, over = 0;
+  std::size_t coldest = 0, warmest = 0;
+  for (std::size_t h = 0; h < top.v.size(); ++h) {
+    if (20 - top.v[h] > under) under = 20 - top.v[h], coldest = h;
+    if (top.v[h] - 27 > over) over = top.v[h] - 27, warmest = h;
+  }
+  EXPECT_LT(under, 0.2) << "hour " << coldest;
+  EXPECT_LT(over, 0.2) << "hour " << warmest;
+  // The year needs both.
+  EXPECT_GT(heating.Sum(), 1e5);
+  EXPECT_LT(cooling.Sum(), -1e5);
+}
+
+// Zeroes the windows' sun sums when the pre-run is over, so that they hold the year alone.
+struct YearSums : Qorn5LiveView {
+  qorn5* facade = nullptr;
+  void Setup(int, bool) override {
+    for (SimWindoor* w : facade->building->windoorVec) w->beamSum = w->diffuseSum = 0;
+  }
+  void AddTrace(const char*, const double*) override {}
+  void InitTemp(int, int, int) override {}
+  void DrawSegment(double) override {}
+};
+
+// The box's windows under a 1 m deep overhang 0.2 m above them, as wide as the windows: over the
+// year the overhang takes a larger share of the beam than of the diffuse sun, of the diffuse no
+// more than the sky it hides, and the two parts add up to the sun the log reports.
+TEST_F(WholeRun, OverhangTakesMoreOfTheBeamThanOfTheDiffuseSun) {
+  if (!HaveWeatherYear()) GTEST_SKIP() << "no synthetic weather year";
+  struct Sums {
+    double beam = 0, diffuse = 0, logged = 0, skyView = 1;
+  } sums[2];
+  for (int shaded = 0; shaded < 2; ++shaded) {
+    fixtures::TestBoxOptions options;
+    if (shaded) options.overhangDepth = 1, options.overhangDistance = 0.2;
+    auto p = MakeBox(config.Path() / (shaded ? "shaded" : "open"), options);
+    qorn5 facade;
+    YearSums view;
+    view.facade = &facade;
+    facade.view = &view;
+    ASSERT_TRUE(Simulate(facade, p->model.get(), 1, 365)) << ::testing::PrintToString(capture.Texts());
+    Sums& s = sums[shaded];
+    for (SimWindoor* w : facade.building->windoorVec) {
+      s.beam += w->beamSum / 2;  // W per half hour to Wh
+      s.diffuse += w->diffuseSum / 2;
+      s.skyView = w->skyView;
+    }
+    for (const char* window : {"West window", "East window"}) s.logged += Column(p->modelPath, "NetSun", window, 1, 365).Sum();
+    EXPECT_NEAR(s.beam + s.diffuse, s.logged, 0.01 * s.logged);
+  }
+  const Sums &open = sums[0], &shaded = sums[1];
+  ASSERT_GT(open.beam, 0.0);
+  const double beamCut = 1 - shaded.beam / open.beam, diffuseCut = 1 - shaded.diffuse / open.diffuse;
+  const double drop = open.beam + open.diffuse - shaded.beam - shaded.diffuse;
+  std::printf("overhang: transmitted sun %.0f -> %.0f kWh (-%.1f %%): beam -%.1f %%, diffuse -%.1f %% (sky view %.3f); "
+              "of the drop %.1f %% beam, %.1f %% diffuse\n",
+              (open.beam + open.diffuse) / 1000, (shaded.beam + shaded.diffuse) / 1000,
+              100 * drop / (open.beam + open.diffuse), 100 * beamCut, 100 * diffuseCut, shaded.skyView,
+              100 * (open.beam - shaded.beam) / drop, 100 * (open.diffuse - shaded.diffuse) / drop);
+  EXPECT_EQ(open.skyView, 1);
+  EXPECT_GT(diffuseCut, 0.0);
+  EXPECT_LT(diffuseCut, 1 - shaded.skyView + 1e-9);  // the ground's share is not hidden
+  EXPECT_GT(beamCut, diffuseCut);
 }
 
 }  // namespace

@@ -159,7 +159,9 @@ struct ProcessZone : SimZone {
   void Cool(SimSystem*, bool) { ++cooled; }
 };
 
-TEST_F(ZoneAir, ModeDecidedOnceAnHour) {
+// The mode is decided at the half hour's first step; within the half hour a zone that passes
+// the other set point turns at once, and between the set points it keeps its mode.
+TEST_F(ZoneAir, ModeTurnsWhenTheOtherSetPointIsPassed) {
   ThermalZone tz;
   ProcessZone z(&tz, nullptr);
   z.heatList[0] = {21.0, nullptr, static_cast<ZoneProcess>(&ProcessZone::Heat)};
@@ -173,22 +175,55 @@ TEST_F(ZoneAir, ModeDecidedOnceAnHour) {
   z.RunControlProcesses(true);
   EXPECT_EQ(z.flags, SimZone::kHeat | 0x100);
   EXPECT_EQ(z.coolList[0].setPoint, 24.0);  // sorted ascending
-  z.air.Top = 30;  // crosses the cooling set point: the hour stays in heating
+  struct Step {
+    double top;
+    int mode, heated, cooled;
+  };
+  const Step steps[] = {
+      {22.0, SimZone::kHeat, 2, 0},  // between the set points: still heating
+      {24.5, SimZone::kCool, 2, 2},  // past the lowest cooling set point: cooling at once
+      {23.0, SimZone::kCool, 2, 4},  // back between: still cooling
+      {20.5, SimZone::kHeat, 3, 4},  // below the heating set point: heating
+  };
+  for (const Step& s : steps) {
+    z.air.Top = s.top;
+    z.RunControlProcesses(true);
+    EXPECT_EQ(z.flags, s.mode | 0x100) << s.top;
+    EXPECT_EQ(z.heated, s.heated) << s.top;
+    EXPECT_EQ(z.cooled, s.cooled) << s.top;
+  }
+  // A floating zone turns as well.
+  z.flags = SimZone::kDecide;
+  z.air.Top = 23;
   z.RunControlProcesses(true);
-  EXPECT_EQ(z.heated, 2);
-  EXPECT_EQ(z.cooled, 0);
+  EXPECT_EQ(z.flags, SimZone::kFloat);
+  z.air.Top = 25;
+  z.RunControlProcesses(true);
+  EXPECT_EQ(z.flags, SimZone::kCool);
+  EXPECT_EQ(z.cooled, 6);
   // Without heating: cooling only above the lowest cooling set point.
   z.heatCount = 0;
   z.flags = SimZone::kDecide;
   z.air.Top = 24.5;
   z.RunControlProcesses(true);
   EXPECT_EQ(z.flags, SimZone::kCool);
-  EXPECT_EQ(z.cooled, 2);
+  EXPECT_EQ(z.cooled, 8);
   z.flags = SimZone::kDecide;
   z.air.Top = 23;
   z.RunControlProcesses(true);
   EXPECT_EQ(z.flags, SimZone::kFloat);
-  EXPECT_EQ(z.cooled, 2);
+  EXPECT_EQ(z.cooled, 8);
+  // Both lists run while the hour's set-up asks for it, whatever the temperature.
+  z.heatCount = 1;
+  z.flags = SimZone::kDecide | SimZone::kBoth;
+  z.air.Top = 30;
+  z.RunControlProcesses(true);
+  EXPECT_EQ(z.flags, SimZone::kFloat | SimZone::kBoth);
+  z.air.Top = 10;
+  z.RunControlProcesses(true);
+  EXPECT_EQ(z.flags, SimZone::kFloat | SimZone::kBoth);
+  EXPECT_EQ(z.heated, 5);
+  EXPECT_EQ(z.cooled, 12);
 }
 
 }  // namespace

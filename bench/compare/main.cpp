@@ -1,4 +1,5 @@
 // yearcompare <VexoCLI before> <VexoCLI after> [--rooms N] [--storeys N] [--options N]
+// (--rooms box or box-overhang: the one-zone test box with ideal heating and cooling)
 //
 // Runs one year of the example office (or the building makeexample makes with N rooms per
 // storey, on one or two storeys) through two builds of the runner and compares every value of the hourly log and of
@@ -133,6 +134,33 @@ bool CompareStats(const std::string& a, const std::string& b, Tally& t) {
   return true;
 }
 
+// The year's heating and cooling of all zones (kWh, from the hourly means in W) and the
+// largest cooling of an hour (kW), so that a change of physics shows what it did to them.
+void PrintEnergy(const char* which, const std::string& base) {
+  LogFile log;
+  if (!log.Open(base, 0)) return;
+  std::vector<int> heating, cooling;
+  for (int i = 0; i < log.Zones(); ++i) {
+    const char* id = log.Entry(i).Id();
+    if (std::strncmp(id, "qHeating(", 9) == 0) heating.push_back(i);
+    if (std::strncmp(id, "qCooling(", 9) == 0) cooling.push_back(i);
+  }
+  double heat = 0, cool = 0, peak = 0;
+  int peakDay = 0, peakHour = 0;
+  for (int day = 1; day <= BaseLogFile::kDays; ++day) {
+    if (log.Slot(day) < 0 || !log.Read(day)) continue;
+    for (int h = 0; h < 24; ++h) {
+      double c = 0;
+      for (int i : heating) heat += log.Parm(i, h);
+      for (int i : cooling) c += std::fabs(log.Parm(i, h));
+      cool += c;
+      if (c > peak) peak = c, peakDay = day, peakHour = h + 1;
+    }
+  }
+  std::printf("%-7s heating %.1f kWh, cooling %.1f kWh, peak cooling %.3f kW (day %d, hour %d)\n", which,
+              heat / 1000, cool / 1000, peak / 1000, peakDay, peakHour);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -172,6 +200,8 @@ int main(int argc, char** argv) {
     base[k][0] = ResultBase(sub, ".g97");
     base[k][1] = ResultBase(sub, ".s97");
   }
+  PrintEnergy("before:", base[0][0]);
+  PrintEnergy("after:", base[1][0]);
   Tally log, stat;
   const bool ok = CompareLogs(base[0][0], base[1][0], log) && CompareStats(base[0][1], base[1][1], stat);
   if (!ok) {

@@ -1,5 +1,8 @@
 // makeexample <project file> [rooms per storey] [weather file] [storeys]: writes the example
-// project, a two-storey office (or one of a single storey), through the model library.
+// project, a two-storey office (or one of a single storey), through the model library. With
+// "box" (or "box-overhang") for the rooms it writes the one-zone test box of the fixtures
+// instead, with the elements of the standard components database, held between 20 and 27 degC
+// by ideal heating and cooling (its windows under a 1 m deep overhang 0.2 m above them).
 //
 // The building is a row of equal rooms on each of two storeys (5 x 8 x 3 m each, five per
 // storey by default: ten thermal zones). Every room has a window in its south and north walls,
@@ -15,6 +18,7 @@
 #include <vector>
 
 #include "fixtures.h"
+#include "test_box.h"
 #include "koda/stepaggr.h"
 #include "platform/text.h"
 #include "zanmdl/entities.h"
@@ -95,6 +99,41 @@ void AddText(STEPtextAggr*& aggr, const char* text) {
   aggr->Append(text);
 }
 
+int WriteTestBox(const std::string& path, const char* weather, const std::string& kind) {
+  if (kind != "box" && kind != "box-overhang") {
+    std::fprintf(stderr, "makeexample: rooms per storey must be 1 to 50, box or box-overhang\n");
+    return 2;
+  }
+  ZanTotalModel model;
+  STEPmodel* m = &model;
+  model.Name(path.c_str());
+  auto* project = new ZanProject(m);
+  AddText(project->description, "Test box: one lightweight zone held between 20 and 27 degC by ideal heating and cooling.");
+  project->Database("Standard.zandb");
+  project->Tstep(2);
+  project->Options(27);
+  project->LayerThick(0.05);
+  project->StartTime("2001.1.1");
+  project->EndTime("2001.12.31");
+  fixtures::TestBoxOptions options;
+  options.weatherFile = *weather ? plat::Utf8ToCp1252(weather) : std::string("Synthetic.dxy");
+  options.databaseElements = true;
+  if (kind == "box-overhang") options.overhangDepth = 1, options.overhangDistance = 0.2;
+  fixtures::MakeTestBox(m, options);
+  auto* outputs = new ParamList(m);
+  auto* energy = new Params(m);
+  energy->Name("Energy");
+  AddText(energy->param, "Top(Box)\xB0" "C");
+  AddText(energy->param, "qHeating(Box)kW");
+  AddText(energy->param, "qCooling(Box)kW");
+  List(outputs->has_params)->Append(energy);
+  if (model.Write(path.c_str(), "makeexample") < 0) {
+    std::fprintf(stderr, "makeexample: cannot write %s\n", path.c_str());
+    return 1;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -103,6 +142,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string path = argv[1];
+  if (argc > 2 && std::string(argv[2]).rfind("box", 0) == 0) return WriteTestBox(path, argc > 3 ? argv[3] : "", argv[2]);
   const int perStorey = argc > 2 ? std::atoi(argv[2]) : 5;
   // The model holds Windows-1252 text; the terminal gives UTF-8.
   const std::string weatherFile = argc > 3 && *argv[3] ? plat::Utf8ToCp1252(argv[3]) : std::string("Synthetic.dxy");

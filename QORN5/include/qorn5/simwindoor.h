@@ -57,6 +57,17 @@ struct BlindTableRow {
   double v[7];
 };
 
+// The window's own overhang and side fins as plates at right angles to its plane: the
+// overhang over the window's width, `overhang[1]` above its top edge and `overhang[0]` deep;
+// each fin over the window's height, `fin[1]` beside its edge and `fin[0]` deep. The left fin
+// is the one on the sun's side when the sun's azimuth exceeds the face's (sin gamma > 0).
+struct OwnShading {
+  double width = 0, height = 0;
+  const double* overhang = nullptr;  // depth, distance (null: none)
+  const double* finLeft = nullptr;
+  const double* finRight = nullptr;
+};
+
 class QORN5_API SimWindoor : public SimObject {
  public:
   explicit SimWindoor(STEPheader* element = nullptr);
@@ -112,6 +123,7 @@ class QORN5_API SimWindoor : public SimObject {
   NvOpening nv;
   double overhang[2] = {0, 0};  // depth, distance
   double finLeft[2] = {0, 0}, finRight[2] = {0, 0};
+  OwnShading OwnShades() const { return {width, height, overhang, finLeft, finRight}; }
   double rs[2] = {0, 0};
   double U = 0, Uopen = 0;
   double skyView = 0;
@@ -156,6 +168,8 @@ class QORN5_API SimWindoor : public SimObject {
   // run sums (zone balance, output)
   double qTransmis = 0;
   double hourSums[4] = {};
+  // The transmitted beam and diffuse sun of every half hour since set-up (pre-run included), W.
+  double beamSum = 0, diffuseSum = 0;
   double relHeight[2] = {0, 0};
   XHole* sunHole = nullptr;  // the element's hole in the sun-patch model (outer side)
 };
@@ -167,4 +181,18 @@ QORN5_API bool AnyNonZero(const double* values, int count);
 QORN5_API void GlazingTransmittances(bool opening, bool aCurve, double a0, double& tauDiffuse);
 QORN5_API void GlazingDiffuseProperties(const double* pane, double& tau, double& rho, double& alpha);
 QORN5_API double SafeRatio(double a, double b);
+
+// Fraction of the window the beam reaches past its own overhang and fins: their shadows cast
+// along the sun onto the window's plane, clipped to the window. altitude and gamma (sun
+// azimuth less the face's) in radians; sinTilt, cosTilt of the host face. 0 with the sun
+// behind the plane.
+QORN5_API double OwnSunlitFraction(const OwnShading& s, double altitude, double gamma, double sinTilt,
+                                   double cosTilt);
+// Share of the window's view of the sky that its overhang leaves: one less the view factor
+// from the window to the overhang's underside over the window's view factor to the sky
+// (isotropic sky), 1 without an overhang or for a face turned beyond vertical.
+QORN5_API double OverhangSkyView(const OwnShading& s, double cosTilt);
+// View factor from a rectangle (common edge x side) to a rectangle at right angles to it
+// that shares that edge (common edge x depth).
+QORN5_API double PerpendicularViewFactor(double common, double side, double depth);
 QORN5_API double TableLookup(double column, double rowKey, const BlindTableRow* table);

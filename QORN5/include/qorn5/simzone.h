@@ -279,6 +279,8 @@ class QORN5_API SimZone : public SimObject {
   ProcEntry coolList[kCoolListSize];
   int coolCount = 0;
   int flags = 0;
+  // The highest heating and the lowest cooling set point, taken when the mode is decided.
+  double heatPoint = -1e38, coolPoint = 1e38;
   bool rerunHeating = false;
   ZoneSums* sums = nullptr;  // owned
   float qPow[8] = {};
