@@ -292,6 +292,13 @@ TEST(CommandReach, ToolBarFollowsTheTreeSelection) {
   for (int id : {vexo::ID_EDIT_CUT, vexo::ID_EDIT_COPY, vexo::ID_EXPAND_TREE, vexo::ID_COLLAPSE_TREE,
                  vexo::ID_INSERT_ZONE_CMD})
     EXPECT_TRUE(app.commands().action(id)->isEnabled()) << id;
+  // A room made current (a plan view's pick, say) turns its clean command on at once.
+  EXPECT_FALSE(app.commands().action(vexo::ID_CLEAN_ROOM)->isEnabled());
+  Room* room = FirstRoom(f.Model());
+  ASSERT_TRUE(room);
+  f.selection()->select(room, nullptr);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(app.commands().action(vexo::ID_CLEAN_ROOM)->isEnabled());
 }
 
 // ---- Help ----------------------------------------------------------------------------------
