@@ -16,7 +16,11 @@ const CommandRow kCommands[] = {
     {ID_DB_DEFAULT, "&Default", "Choose the default building components database", nullptr, nullptr, kNone},
     {ID_FILE_COPY_PROJECT, "Cop&y Project To...", "Copy the project with its database", nullptr, nullptr, kNone},
     {ID_FILE_MAIL_PROJECT, "&Mail Project To...", "Mail the project with its database", nullptr, nullptr, kNone},
-    {ID_FILE_PRINT_SETUP, "Print Set&up...", "Choose the printer and its options", nullptr, "document-print", kNone},
+    {ID_FILE_PRINT, "&Print...", "Print the active plan view, or the model list from the tree", nullptr, "document-print", QKeySequence::Print},
+    {ID_FILE_PRINT_PREVIEW, "Print Pre&view", "Show how the print will look", nullptr, "document-print-preview", kNone},
+    {ID_FILE_PRINT_DIRECT, "Print &Direct", "Print the active plan view without the print dialog", nullptr, nullptr, kNone},
+    {ID_FILE_PRINT_SETUP, "Print Set&up...", "Choose the printer and its options", nullptr, nullptr, kNone},
+    {ID_PRINTER_FONT, "Printer &Font...", "Choose the font of the model list's printout", nullptr, nullptr, kNone},
     {ID_APP_EXIT, "E&xit", "Quit Vexo", nullptr, "application-exit", QKeySequence::Quit},
     {ID_EDIT_UNDO, "&Undo", "Undo the last change", "undo", "edit-undo", QKeySequence::Undo},
     {ID_EDIT_REDO, "&Redo", "Redo the change undone", "redo", "edit-redo", QKeySequence::Redo},
@@ -27,11 +31,39 @@ const CommandRow kCommands[] = {
     {ID_EDIT_PROPERTIES, "P&roperties...", "Show the properties of the selected object", nullptr, "document-properties", kNone},
     {ID_EDIT_DEFAULTS, " &Default...", "The model's default elements, design values and description", nullptr, nullptr, kNone},
     {ID_INSERT_PROJECT, "&Project...", "Insert another project into this one", nullptr, nullptr, kNone},
-    {ID_CLEAN_MODEL, "C&lean Model", "Remove what the model does not use", "clean", nullptr, kNone},
+    {ID_CLEAN_MODEL, "&Model", "Clean the model for unused objects", "clean", nullptr, kNone},
+    {ID_CLEAN_GEOMETRY, "&Geometry", "Clean Model Geometry: merge near vertices, repair edges and faces", nullptr, nullptr, kNone},
+    {ID_CLEAN_ROOM, "&Current Room", "Clean Room Geometry of the current room", nullptr, nullptr, kNone},
+    {ID_DELETE, "&Delete", "Delete the current object", nullptr, "edit-delete", QKeySequence::Delete},
+    {ID_ADD_BUILDING_CMD, "&Building\tAlt+B", "Add a building", nullptr, nullptr, kNone},
+    {ID_ADD_ROOM_CMD, "&Room\tAlt+R", "Add a room on the current face", nullptr, nullptr, kNone},
+    {ID_ADD_FACE_CMD, "&Face\tAlt+F", "Add a face from the selected edges", nullptr, nullptr, kNone},
+    {ID_ADD_EDGE_CMD, "&Edge\tAlt+E", "Add an edge between the selected vertices", nullptr, nullptr, kNone},
+    {ID_ADD_OPENING_CMD, "&Opening\tAlt+O", "Add openings in a wall", nullptr, nullptr, kNone},
+    {ID_ADD_WINDOORS_CMD, "&Windoors\tAlt+W", "Add windows or doors in a wall", nullptr, nullptr, kNone},
+    {ID_ADD_PVARRAY_CMD, "&PV Array", "Add a photovoltaic array on a face", nullptr, nullptr, kNone},
+    {ID_ADD_SITE_CMD, "&Site", "Add a site to the selected building", nullptr, nullptr, kNone},
+    {ID_ADD_REFPOINT_CMD, "Ref&Point", "Daylight reference points of the selected room", nullptr, nullptr, kNone},
+    {ID_INSERT_WINDOOR_CMD, "&Windoor or Opening\tAlt+I", "Insert a windoor or an opening in the current face", nullptr, nullptr, kNone},
+    {ID_INSERT_ZONE_CMD, "&Thermal Zone", "Insert a thermal zone in the selected building", nullptr, nullptr, kNone},
+    {ID_INSERT_DEFAULTS_CMD, "&Defaults", "Give the selected building's elements and finishes the model's defaults", nullptr, nullptr, kNone},
+    {ID_SPLIT_FACE_CMD, "Split &Face", "Split the current face along the selected edges", nullptr, nullptr, kNone},
+    {ID_SPLIT_EDGE_CMD, "Split &Edge", "Split the selected edge", nullptr, nullptr, kNone},
+    {ID_MOVE, "&Move\tAlt+M", "Move Building, Face or Windoor/Opening", nullptr, nullptr, kNone},
+    {ID_CLEAR_SELECTION, "Clear &Selected\tAlt+C", "Clear the selected edges and vertices", nullptr, nullptr, kNone},
     {ID_VIEW_TOOLBAR, "&Toolbar", "Show or hide the tool bar", nullptr, nullptr, kNone},
     {ID_VIEW_STATUS_BAR, "&Status Bar", "Show or hide the status bar", nullptr, nullptr, kNone},
-    {ID_EXPAND_TREE, "E&xpand Tree", "Open every branch of the model tree", "expand-tree", nullptr, kNone},
-    {ID_COLLAPSE_TREE, "Co&llapse Tree", "Close the branches of the model tree", "collapse-tree", nullptr, kNone},
+    {ID_EXPAND_TREE, "&Expand", "Open the selected branch of the model tree", "expand-tree", nullptr, kNone},
+    {ID_COLLAPSE_TREE, "&Collapse", "Close the selected branch of the model tree", "collapse-tree", nullptr, kNone},
+    {ID_TREE_UPDATE_CMD, "&Update", "Fill the model tree again and show the current object", nullptr, nullptr, kNone},
+    {ID_BUILDING_PROPERTY_CMD, "&Building Property", "Properties of the selected building", nullptr, nullptr, kNone},
+    {ID_ROOM_PROPERTY_CMD, "&Room Property", "Properties of the selected room", nullptr, nullptr, kNone},
+    {ID_ELEMENT_PROPERTY_CMD, "Building &Element Property", "The selected building element in the components database", nullptr, nullptr, kNone},
+    {ID_MATERIAL_PROPERTY_CMD, "Building &Material Property", "The selected material in the components database", nullptr, nullptr, kNone},
+    {ID_VIEW_OPTIONS, "&Options...", "Scale, grid, snap, markers and model extents of the plan views", nullptr, nullptr, kNone},
+    {ID_ARRANGE_VIEWS, "&Arrange Views", "Give the four plan panes equal shares", nullptr, nullptr, kNone},
+    {ID_AUTO_SCALE, "&Auto Scale", "Fit the scale to the model and put the 3D viewpoint at its corners", nullptr, nullptr, kNone},
+    {ID_SAVE_BITMAP, "Save 3D View as &Bitmap...", "Save the 3D pane as a bitmap file", nullptr, nullptr, kNone},
     {ID_SHOW_PLANS, "Show &Kestra", "The plan views", "plan-views", nullptr, kNone},
     {ID_SHOW_SUN, "Show &Ombrix", "The sun and shadow tool", "sun-shadow", nullptr, kNone},
     {ID_SHOW_SIMULATION, "Show &qorn5", "The simulation", "simulation", nullptr, kNone},
@@ -57,7 +89,7 @@ const CommandRow kCommands[] = {
     {ID_WEB_MAKER, "&Kelvara Home Page...", "Open the maker's home page", nullptr, "go-home", kNone},
     {ID_WEB_PRODUCT, "&Vexo Home Page...", "Open the home page of Vexo", nullptr, nullptr, kNone},
     {ID_CHECK_UPDATE, "&Check for new update...", "Ask whether a newer Vexo is published", nullptr, nullptr, kNone},
-    {ID_HELP_TOPICS, "&Help Topics", "The index of the help pages", nullptr, "help-contents", QKeySequence::HelpContents},
+    {ID_HELP_TOPICS, "&Help Topics", "The index of the help pages", nullptr, "help-contents", kNone},
     {ID_HELP_DANISH, "Show the &Danish Users Guide", "Show the Danish Users Guide", nullptr, "help-contents", kNone},
     {ID_HELP_ENGLISH, "Show the &English Users Guide", "Show the English Users Guide", nullptr, "help-contents", kNone},
     {ID_MAIL_SUPPORT, "&Mail to Vexo support", "Mail to Vexo support", nullptr, "mail-send", kNone},
@@ -90,5 +122,22 @@ const CommandRow* FindCommand(int id) {
 }
 
 std::span<const int> ToolBarLayout() { return kToolBar; }
+
+namespace {
+const PlanKey kPlanKeys[] = {
+    {Qt::Key_C, ID_CLEAR_SELECTION}, {Qt::Key_B, ID_ADD_BUILDING_CMD}, {Qt::Key_R, ID_ADD_ROOM_CMD},
+    {Qt::Key_F, ID_ADD_FACE_CMD},    {Qt::Key_E, ID_ADD_EDGE_CMD},     {Qt::Key_O, ID_ADD_OPENING_CMD},
+    {Qt::Key_W, ID_ADD_WINDOORS_CMD}, {Qt::Key_I, ID_INSERT_WINDOOR_CMD}, {Qt::Key_M, ID_MOVE},
+};
+}  // namespace
+
+std::span<const PlanKey> PlanKeys() { return kPlanKeys; }
+
+int PlanKeyCommand(int key, Qt::KeyboardModifiers modifiers, bool inTree) {
+  if ((modifiers & ~Qt::KeypadModifier) != Qt::AltModifier) return 0;
+  for (const PlanKey& k : kPlanKeys)
+    if (k.key == key && (!inTree || k.id == ID_MOVE)) return k.id;
+  return 0;
+}
 
 }  // namespace vexo

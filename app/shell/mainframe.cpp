@@ -13,8 +13,15 @@
 #include <QFrame>
 #include <QKeyEvent>
 #include <QScreen>
+#include <QShortcut>
+#include <QPainter>
+#include <QPixmap>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QSplitter>
 #include <QStatusBar>
@@ -33,6 +40,8 @@
 #include "externalapps.h"
 #include "messages.h"
 #include "modellist.h"
+#include "planprint.h"
+#include "vexoui/printing.h"
 #include "qorn5sheet.h"
 #include "shellcalls.h"
 #include "platform/settings.h"
@@ -41,6 +50,8 @@
 #include "zanmdl/entities.h"
 #include "vexoui/clock.h"
 #include "vexoui/glyphs.h"
+#include "vexoui/help.h"
+#include "vexoui/screens.h"
 #include "vexoui/propertysheet.h"
 #include "vexoui/questions.h"
 #include "vexoui/splitter.h"
@@ -59,6 +70,14 @@ class FrameViewCommands : public vui::CommandTarget {
   explicit FrameViewCommands(CSplitterFrame& frame) : f_(frame) {}
   bool updateCommand(int id, vui::CommandState& state) override {
     const bool notSimulation = f_.mode() != 2;
+    // Outside the plan views, File > Print and Print Preview print what the work area shows.
+    if (id == ID_FILE_PRINT || id == ID_FILE_PRINT_PREVIEW || id == ID_FILE_PRINT_DIRECT) {
+      if (f_.mode() == 0) return false;
+      QAction* print = areaPrint(id);
+      auto* simulation = qobject_cast<CQorn5View*>(f_.workArea(2));
+      state.enabled = print && (f_.mode() != 2 || (simulation && simulation->canPrint()));
+      return true;
+    }
     switch (id) {
       case ID_ZOOM_IN:
         state.enabled = notSimulation && f_.ZoomInFits();
@@ -83,6 +102,11 @@ class FrameViewCommands : public vui::CommandTarget {
     if (!updateCommand(id, state)) return false;
     if (!state.enabled) return true;
     switch (id) {
+      case ID_FILE_PRINT:
+      case ID_FILE_PRINT_DIRECT:
+      case ID_FILE_PRINT_PREVIEW:
+        areaPrint(id)->trigger();
+        break;
       case ID_ZOOM_IN: f_.Zoom(true); break;
       case ID_ZOOM_OUT: f_.Zoom(false); break;
       case ID_EXPAND_VIEW: f_.ExpandView(0.2); break;
@@ -97,8 +121,75 @@ class FrameViewCommands : public vui::CommandTarget {
   }
 
  private:
+  // The print command of the sun or simulation work area.
+  QAction* areaPrint(int id) const {
+    QWidget* area = f_.workArea(f_.mode());
+    if (!area) return nullptr;
+    const bool preview = id == ID_FILE_PRINT_PREVIEW;
+    if (f_.mode() == 2) return area->findChild<QAction*>(preview ? "printPreview" : "print");
+    return area->findChild<QAction*>(QStringLiteral("command%1").arg(preview ? ID_FILE_PRINT_PREVIEW : ID_FILE_PRINT));
+  }
+
   CSplitterFrame& f_;
 };
+
+// A picture of the main window with a menu of the menu bar open (and one of its submenus).
+QWidget* MenuPicture(QWidget* main, const QString& menuName, const QString& submenuName) {
+  auto* f = qobject_cast<CSplitterFrame*>(main);
+  if (!f) return nullptr;
+  QMenu* menu = f->findChild<QMenu*>(menuName);
+  if (!menu) return nullptr;
+  f->show();
+  QApplication::processEvents();
+  emit menu->aboutToShow();  // the commands' states, as opening the menu gives them
+  menu->ensurePolished();
+  menu->adjustSize();
+  QPixmap picture = f->grab();
+  QPainter painter(&picture);
+  const QRect title = f->menuBar()->actionGeometry(menu->menuAction());
+  const QPoint at = f->menuBar()->mapTo(f, title.bottomLeft());
+  painter.drawPixmap(at, menu->grab());
+  if (QMenu* sub = submenuName.isEmpty() ? nullptr : menu->findChild<QMenu*>(submenuName)) {
+    emit sub->aboutToShow();
+    sub->ensurePolished();
+    sub->adjustSize();
+    const QRect item = menu->actionGeometry(sub->menuAction());
+    painter.fillRect(QRect(at + item.topLeft(), item.size()), QColor(0, 0, 0, 40));
+    painter.drawPixmap(at + QPoint(item.right() - 2, item.top()), sub->grab());
+  }
+  painter.end();
+  auto* label = new QLabel;
+  label->setPixmap(picture);
+  label->resize(picture.size() / picture.devicePixelRatio());
+  return label;
+}
+
+void AddMenuScreens() {
+  static bool added = false;
+  if (added) return;
+  added = true;
+  const struct {
+    const char* screen;
+    const char* menu;
+    const char* submenu;
+  } pictures[] = {
+      {"menuFile", "fileMenu", ""},           {"menuEditAdd", "editMenu", "addMenu"},
+      {"menuEditInsert", "editMenu", "insertMenu"}, {"menuEditClean", "editMenu", "cleanMenu"},
+      {"menuViewTree", "viewMenu", "treeMenu"}, {"menuTools", "toolsMenu", ""},
+      {"menuHelp", "helpMenu", ""},
+  };
+  for (const auto& p : pictures) {
+    const QString menu = QString::fromLatin1(p.menu), submenu = QString::fromLatin1(p.submenu);
+    vui::AddScreen(QString::fromLatin1(p.screen), [menu, submenu](QWidget* main) { return MenuPicture(main, menu, submenu); });
+  }
+  // The help viewer on the index and on a page of the model editor.
+  for (const char* topic : {"", "kestra\\room_property.htm"})
+    vui::AddScreen(*topic ? QStringLiteral("helpViewerTopic") : QStringLiteral("helpViewer"), [topic](QWidget*) -> QWidget* {
+      auto* w = new vui::HelpWindow(vui::FindHelpFolder(ProgramFolder()), QStringLiteral("en"));
+      w->showTopic(QString::fromLatin1(topic));
+      return w;
+    });
+}
 
 CSplitterFrame::WorkAreaMaker& Maker(int mode) {
   static CSplitterFrame::WorkAreaMaker makers[3];
@@ -119,6 +210,7 @@ CSplitterFrame::CSplitterFrame(vui::Commands& commands, QWidget* parent)
     a->setToolTip(QString::fromUtf8(row.tip));
   }
   setCommandIcons();
+  AddMenuScreens();
   for (int id : {ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR, ID_SHOW_PLANS, ID_SHOW_SUN, ID_SHOW_SIMULATION})
     commands_.action(id)->setCheckable(true);
   buildMenus();
@@ -148,7 +240,8 @@ CSplitterFrame::CSplitterFrame(vui::Commands& commands, QWidget* parent)
   });
   // Help requests of every window of the program arrive here, after the event that asked.
   endpoint_->on(WM_F1Help, [this](plat::WParam, plat::LParam topic) {
-    OnHelpRequest(topic ? QString::fromUtf8(reinterpret_cast<const char*>(topic)) : QString());
+    // Topics are texts of the program in Windows-1252 ("systems\\natk\xF8ling.htm").
+    OnHelpRequest(topic ? QString::fromStdString(plat::Cp1252ToUtf8(reinterpret_cast<const char*>(topic))) : QString());
     return plat::LResult(0);
   });
 }
@@ -189,12 +282,13 @@ void CSplitterFrame::buildMenus() {
     }
   };
   QMenu* file = menu(nullptr, "&File");
+  file->setObjectName("fileMenu");
   file_menu_ = file;
   add(file, {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_BROWSE, ID_FILE_SAVE, ID_FILE_SAVE_AS, ID_FILE_RECOVER, 0});
   add(menu(file, "&Data Base"), {ID_DB_CHANGE, ID_DB_DEFAULT});
   add(file, {ID_FILE_COPY_PROJECT, ID_FILE_MAIL_PROJECT, 0});
   add(menu(file, "&Export..."), {ID_TARN10_EXPORT, ID_RADIANCE_EXPORT, ID_DIRECTX_EXPORT});
-  add(file, {0, ID_FILE_PRINT_SETUP, 0});
+  add(file, {0, ID_FILE_PRINT, ID_FILE_PRINT_PREVIEW, ID_FILE_PRINT_SETUP, ID_PRINTER_FONT, 0});
   // The recent files stand between Print Setup and Exit, numbered as they are listed.
   for (int id = ID_FILE_MRU_FIRST; id <= ID_FILE_MRU_LAST; ++id) {
     QAction* a = commands_.action(id);
@@ -208,27 +302,49 @@ void CSplitterFrame::buildMenus() {
   connect(file, &QMenu::aboutToShow, this, [this] { fillRecentFiles(); });
 
   QMenu* edit = menu(nullptr, "&Edit");
-  add(edit, {ID_EDIT_UNDO, ID_EDIT_REDO, 0, ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE, 0, ID_EDIT_FIND, 0,
+  edit->setObjectName("editMenu");
+  add(edit, {ID_EDIT_UNDO, ID_EDIT_REDO, 0, ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE, ID_DELETE, 0, ID_EDIT_FIND, 0,
              ID_EDIT_PROPERTIES, ID_EDIT_DEFAULTS, 0});
-  add(menu(edit, "&Insert"), {ID_INSERT_PROJECT});
-  add(edit, {ID_CLEAN_MODEL});
+  QMenu* addMenu = menu(edit, "&Add");
+  addMenu->setObjectName("addMenu");
+  add(addMenu, {ID_ADD_BUILDING_CMD, ID_ADD_ROOM_CMD, ID_ADD_FACE_CMD, ID_ADD_EDGE_CMD, 0, ID_ADD_WINDOORS_CMD,
+                ID_ADD_OPENING_CMD, ID_ADD_PVARRAY_CMD, 0, ID_ADD_SITE_CMD, ID_ADD_REFPOINT_CMD});
+  QMenu* insert = menu(edit, "&Insert");
+  insert->setObjectName("insertMenu");
+  add(insert, {ID_INSERT_WINDOOR_CMD, 0, ID_INSERT_ZONE_CMD, ID_INSERT_DEFAULTS_CMD, 0, ID_INSERT_PROJECT});
+  add(edit, {ID_SPLIT_FACE_CMD, ID_SPLIT_EDGE_CMD, ID_MOVE, ID_CLEAR_SELECTION, 0});
+  QMenu* clean = menu(edit, "C&lean");
+  clean->setObjectName("cleanMenu");
+  add(clean, {ID_CLEAN_MODEL, ID_CLEAN_GEOMETRY, ID_CLEAN_ROOM});
 
   QMenu* view = menu(nullptr, "&View");
-  add(view, {ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR, 0, ID_SHOW_PLANS, ID_SHOW_SUN, ID_SHOW_SIMULATION, 0,
-             ID_EXPAND_TREE, ID_COLLAPSE_TREE, ID_MODEL_LIST, 0, ID_UPDATE_VIEW, ID_ZOOM_IN, ID_ZOOM_OUT, ID_EXPAND_VIEW,
-             ID_COLLAPSE_VIEW, 0, ID_VIEWPOINT_LEFT, ID_VIEWPOINT_DOWN, ID_VIEWPOINT_UP, ID_VIEWPOINT_RIGHT});
+  view->setObjectName("viewMenu");
+  add(view, {ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR, 0, ID_SHOW_PLANS, ID_SHOW_SUN, ID_SHOW_SIMULATION, 0});
+  QMenu* treeMenu = menu(view, "T&ree");
+  treeMenu->setObjectName("treeMenu");
+  add(treeMenu, {ID_EXPAND_TREE, ID_COLLAPSE_TREE, ID_TREE_UPDATE_CMD, 0, ID_BUILDING_PROPERTY_CMD, ID_ROOM_PROPERTY_CMD,
+                 ID_ELEMENT_PROPERTY_CMD, ID_MATERIAL_PROPERTY_CMD});
+  add(view, {ID_MODEL_LIST, 0, ID_UPDATE_VIEW, ID_AUTO_SCALE, ID_ZOOM_IN, ID_ZOOM_OUT, ID_EXPAND_VIEW, ID_COLLAPSE_VIEW, 0,
+             ID_VIEWPOINT_LEFT, ID_VIEWPOINT_DOWN, ID_VIEWPOINT_UP, ID_VIEWPOINT_RIGHT, 0, ID_VIEW_OPTIONS,
+             ID_ARRANGE_VIEWS, ID_SAVE_BITMAP});
 
   QMenu* tools = menu(nullptr, "&Tools");
+  tools->setObjectName("toolsMenu");
   tools_menu_ = tools;
   add(tools, {ID_OPEN_DATABASE, ID_DAYLIGHT, ID_ECORB, 0, ID_MODEL_DOCUMENTATION, ID_CONSTRUCTION_DOCUMENTATION, 0,
               ID_APP_SETUP, ID_REGISTER});
 
   QMenu* help = menu(nullptr, "&Help");
+  help->setObjectName("helpMenu");
   help_menu_ = help;
   add(help, {ID_HELP_TOPICS, ID_ONLINE_HELP, 0, ID_HELP_DANISH, ID_HELP_ENGLISH, 0});
   add(menu(help, "Vexo on the &Web"), {ID_WEB_MAKER, ID_WEB_PRODUCT, 0, ID_MAIL_SUPPORT, ID_MAIL_FORUM,
                                        ID_SUBSCRIBE_LIST, ID_SUBSCRIBE_NEWS, 0, ID_CHECK_UPDATE});
   add(help, {0, ID_APP_ABOUT});
+  // F1 asks for the help of the work area shown; Help Topics opens the index.
+  auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this, [this] { OnHelpRequest(HelpTopic()); });
+  f1->setObjectName("helpKey");
+  f1->setContext(Qt::WindowShortcut);
 }
 
 void CSplitterFrame::buildToolBar() {
@@ -303,9 +419,28 @@ void CSplitterFrame::buildClient() {
     tree_->SetActiveView(false);
   };
   views_->treeActive = [this] { return tree_->IsActiveView(); };
+  // While the model list is open, Print makes the tree the active view; the tree prints the list.
+  views_->modelListOpen = [this] { return model_list_ != nullptr; };
+  views_->activateTree = [this] {
+    tree_->SetActiveView(true);
+    tree_->setFocus(Qt::OtherFocusReason);
+    commands_.requestUpdate();
+  };
+  for (int kind = 0; kind < 4; ++kind)
+    if (CZanView* pane = views_->pane(kind)) {
+      pane->installEventFilter(this);
+      pane->viewport()->installEventFilter(this);
+    }
+  tree_->installEventFilter(this);
+  // The tool bar follows the selection, the current object and the active view at once.
+  connect(tree_, &QTreeWidget::currentItemChanged, this, [this] { commands_.requestUpdate(); });
+  connect(tree_, &QTreeWidget::itemSelectionChanged, this, [this] { commands_.requestUpdate(); });
+  connect(selection_, &ObjectSelection::currentChanged, this, [this] { commands_.requestUpdate(); });
+  connect(qApp, &QApplication::focusChanged, this, [this] { commands_.requestUpdate(); });
   // The plan view's commands that add, split and delete, with their dialogs.
   edits_ = std::make_unique<AddCommandsTarget>(*this, [this] { return EditorHooks(); }, this);
-  edits_->planViewActive = [this] { return !tree_->IsActiveView(); };
+  // The plan views' editing commands only while a plan pane is the active view.
+  edits_->planViewActive = [this] { return mode_ == 0 && !tree_->IsActiveView(); };
   edits_->refPoint = [this] {
     const plan::Point& p = views_->state().marker[plan::kRefPoint];
     return Vector(p.x, p.y, p.z);
@@ -433,6 +568,23 @@ bool CSplitterFrame::updateCommand(int id, vui::CommandState& state) {
     case ID_EDIT_DEFAULTS:
       state.enabled = model_ != nullptr;
       return true;
+    case ID_CLEAN_MODEL:
+      state.enabled = doc_ && doc_->CanCleanModel() && mode_ == 0;
+      return true;
+    case ID_CLEAN_GEOMETRY:
+      state.enabled = doc_ && doc_->CanCleanGeometry() && mode_ == 0;
+      return true;
+    case ID_CLEAN_ROOM:
+      state.enabled = doc_ && doc_->CanCleanCurrentRoom() && mode_ == 0;
+      return true;
+    // The plan views leave printing to the tree while it is the active view: it prints the model list.
+    case ID_FILE_PRINT:
+    case ID_FILE_PRINT_PREVIEW:
+    case ID_FILE_PRINT_DIRECT:
+      state.enabled = model_list_ != nullptr;
+      return true;
+    case ID_PRINTER_FONT:
+      return true;
     case ID_MODEL_LIST:
       state.enabled = model_ && !model_->IsEmpty();
       return true;
@@ -521,6 +673,31 @@ bool CSplitterFrame::runCommand(int id) {
     case ID_ECORB:
       RunLifeCycle(*this);
       return true;
+    case ID_CLEAN_MODEL:
+    case ID_CLEAN_GEOMETRY:
+    case ID_CLEAN_ROOM: {
+      // Each clean records its own undo step; a geometry clean the person declines changes nothing.
+      const int step = undo_.Current();
+      const bool couldUndo = undo_.CanUndo();
+      if (id == ID_CLEAN_MODEL) doc_->OnCleanModel();
+      else if (id == ID_CLEAN_GEOMETRY) doc_->OnCleanGeometry();
+      else doc_->OnCleanCurrentRoom();
+      if (id == ID_CLEAN_MODEL || undo_.Current() != step || undo_.CanUndo() != couldUndo || !undo_.Bound()) {
+        doc_->SetModifiedFlag(true);
+        RefreshViews(false, true);
+      }
+      return true;
+    }
+    case ID_FILE_PRINT:
+    case ID_FILE_PRINT_DIRECT:
+      PrintModelList(false);
+      return true;
+    case ID_FILE_PRINT_PREVIEW:
+      PrintModelList(true);
+      return true;
+    case ID_PRINTER_FONT:
+      ChoosePrinterFont(this);
+      return true;
     case ID_MODEL_LIST:
       ShowModelList();
       return true;
@@ -550,6 +727,31 @@ void CSplitterFrame::fillRecentFiles() {
     a->setToolTip(list[i]);
   }
   recent_.back()->setVisible(!list.isEmpty());
+}
+
+void CSplitterFrame::PrintModelList(bool preview) {
+  if (!model_list_) return;
+  std::vector<ModelListRow> rows;
+  QTreeWidget* list = model_list_->list();
+  for (int i = 0; i < list->topLevelItemCount(); ++i) {
+    const QTreeWidgetItem* item = list->topLevelItem(i);
+    ModelListRow row;
+    row.icon = item->icon(0);
+    for (int c = 0; c < 3 && c < list->columnCount(); ++c) row.text[c] = item->text(c);
+    rows.push_back(std::move(row));
+  }
+  const QString path = model_ ? QString::fromStdString(plat::Cp1252ToUtf8(model_->Name())) : QString();
+  ModelListPrinter printout(path, std::move(rows), QDateTime::currentDateTime());
+  QPrinter& printer = vui::ProgramPrinter();
+  if (preview) {
+    QPrintPreviewDialog dialog(&printer, this);
+    dialog.setObjectName("printPreview");
+    connect(&dialog, &QPrintPreviewDialog::paintRequested, this, [&printout](QPrinter* p) { printout.print(*p); });
+    dialog.exec();
+    return;
+  }
+  QPrintDialog dialog(&printer, this);
+  if (dialog.exec() == QDialog::Accepted) printout.print(printer);
 }
 
 // Undo and Redo name the step they undo or redo; the database button names its file.
@@ -597,12 +799,20 @@ void CSplitterFrame::dropEvent(QDropEvent* event) {
   if (doc_ && doc_->SaveModified()) doc_->OnOpenDocument(file);
 }
 
-void CSplitterFrame::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
-    OnHelpRequest(HelpTopic());
-    return;
+bool CSplitterFrame::eventFilter(QObject* watched, QEvent* event) {
+  // The plan panes' Alt keys (and Alt+M in the tree) before the menu bar's mnemonics.
+  if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    const bool inTree = watched == tree_;
+    if (const int id = PlanKeyCommand(key->key(), key->modifiers(), inTree)) {
+      event->accept();
+      if (event->type() == QEvent::KeyPress && !key->isAutoRepeat()) {
+        commands_.run(id);
+      }
+      return true;
+    }
   }
-  QMainWindow::keyPressEvent(event);
+  return QMainWindow::eventFilter(watched, event);
 }
 
 // ---- Work areas ----------------------------------------------------------------------------
@@ -841,6 +1051,11 @@ void CSplitterFrame::ShowModelList() {
       auto* view = qobject_cast<CQorn5View*>(workArea(2));
       return mode_ == 2 && view && view->listsMessagesOnly();
     };
+    // The list's Print goes to the frame's Print, which the tree answers while the list is open.
+    host.print = [this] {
+      views_->activateTree();
+      commands_.run(ID_FILE_PRINT);
+    };
     model_list_ = new CModelListDlg(host, this);
     model_list_->setAttribute(Qt::WA_DeleteOnClose);
     model_list_->setWindowFlag(Qt::Window);
@@ -875,14 +1090,19 @@ void CSplitterFrame::ShowHelp(const QString& topic, bool english) {
   if (folder.isEmpty()) return;
   const QString language = english ? QStringLiteral("en") : QStringLiteral("da");
   const QString viewer = folder + QStringLiteral("/VexoHelp");
-  // The shell's answer is not looked at: a viewer or browser that fails says nothing.
+  // The help set beside the program (the build) or in the installation's data folder.
+  QString help = vui::FindHelpFolder(folder);
+  if (help.isEmpty()) help = folder + QStringLiteral("/Help");
   if (QFileInfo(viewer).isReadable()) {
-    QStringList args{QStringLiteral("--help-dir"), folder + QStringLiteral("/Help"), QStringLiteral("--lang"), language};
+    QStringList args{QStringLiteral("--help-dir"), help, QStringLiteral("--lang"), language};
     if (!topic.isEmpty()) args << QStringLiteral("--topic") << topic;
-    StartProgram(viewer, args, folder);
-  } else {
-    OpenWeb(Web::OnlineHelp, language + '/');  // nothing when no online help is set
+    if (StartProgram(viewer, args, folder)) return;
   }
+  // Without the viewer: the topic's page in the desktop's browser, else the online help.
+  const QUrl page = vui::HelpPageFor(vui::FindHelpFolder(folder), language, topic);
+  if (!page.isEmpty() && StartProgram(QStringLiteral("xdg-open"), {page.toString()})) return;
+  if (OpenWeb(Web::OnlineHelp, language + '/')) return;
+  SetStatusText(QStringLiteral("No help is installed: the help pages were not found beside the program"));
 }
 
 // ---- The model ---------------------------------------------------------------------------

@@ -182,7 +182,7 @@ class CSplitterFrame : public QMainWindow, public EditorFrame, public vui::Comma
  protected:
   void closeEvent(QCloseEvent* event) override;
   void changeEvent(QEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
   // A project file dropped on the window is opened, after the question to save the open one.
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
@@ -196,6 +196,8 @@ class CSplitterFrame : public QMainWindow, public EditorFrame, public vui::Comma
   void updateClock();
   void fillRecentFiles();
   void updateToolTips();
+  // The model list's printout, with the print dialog or in the preview.
+  void PrintModelList(bool preview);
   // The view settings to the plan views (after reading them) or back (before writing them).
   void shareViewSettings(bool toViews);
 

@@ -7,6 +7,7 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMdiArea>
@@ -24,6 +25,7 @@
 #include "dialogs.h"
 #include "document.h"
 #include "vexoui/glyphs.h"
+#include "vexoui/help.h"
 #include "vexoui/printing.h"
 #include "vexoui/questions.h"
 #include "view.h"
@@ -80,6 +82,8 @@ constexpr CommandText kTexts[] = {
     {kCmdSplit, "S&plit View", "Split the active view into panes\nSplit"},
     {kCmdAbout, "&About Cadora...", "Display program information, version number and copyright\nAbout"},
     {kCmdHelpTopics, "&Help Topics", "List Help topics\nHelp Topics"},
+    {kCmdHelp, "&Help", "Display help for current task or command\nHelp"},
+    {kCmdContextHelp, "&What's This?", "Display help for clicked on buttons, menus and windows\nHelp"},
 };
 
 // Keys of the accelerator table (the menu texts show some of them).
@@ -474,7 +478,8 @@ void MainFrame::BuildCommands() {
       {kCmdPaste, QKeySequence(Qt::CTRL | Qt::Key_V)},         {kCmdMakeWindow, QKeySequence(Qt::CTRL | Qt::Key_W)},
       {kCmdClearSelected, QKeySequence(Qt::CTRL | Qt::Key_X)}, {kCmdScale, QKeySequence(Qt::CTRL | Qt::Key_Z)},
       {kCmdUndo, QKeySequence(Qt::ALT | Qt::Key_Backspace)},  {kCmdCut, QKeySequence(Qt::SHIFT | Qt::Key_Delete)},
-      {kCmdCopy, QKeySequence(Qt::CTRL | Qt::Key_Insert)},     {kCmdHelpTopics, QKeySequence(Qt::Key_F1)},
+      {kCmdCopy, QKeySequence(Qt::CTRL | Qt::Key_Insert)},     {kCmdHelp, QKeySequence(Qt::Key_F1)},
+      {kCmdContextHelp, QKeySequence(Qt::SHIFT | Qt::Key_F1)},
   };
   for (const CommandText& t : kTexts) {
     QString text = QString::fromLatin1(t.menu);
@@ -492,7 +497,8 @@ void MainFrame::BuildCommands() {
   const std::pair<int, const char*> icons[] = {{kCmdNew, "new"},     {kCmdOpen, "open"},   {kCmdSave, "save"},
                                                {kCmdCut, "cut"},     {kCmdCopy, "copy"},   {kCmdPaste, "paste"},
                                                {kCmdAbout, "about"}, {kCmdStova, "simulation"},
-                                               {kCmdAutoScale, "zoom-in"}, {kCmdUndoScale, "zoom-out"}};
+                                               {kCmdAutoScale, "zoom-in"}, {kCmdUndoScale, "zoom-out"},
+                                               {kCmdContextHelp, "context-help"}};
   for (const auto& [id, name] : icons) commands_.action(id)->setIcon(vui::GlyphIcon(QString::fromLatin1(name), palette()));
   commands_.action(kCmdPrint)->setIcon(QIcon::fromTheme(QStringLiteral("document-print"), vui::GlyphIcon(QStringLiteral("save"), palette())));
   commands_.action(kCmdPrintPreview)->setIcon(QIcon::fromTheme(QStringLiteral("document-print-preview"), vui::GlyphIcon(QStringLiteral("plan-views"), palette())));
@@ -535,7 +541,7 @@ void MainFrame::BuildMenus() {
   toolBar_ = addToolBar(QStringLiteral("Standard"));
   toolBar_->setObjectName(QStringLiteral("toolBar"));
   for (int id : std::initializer_list<int>{kCmdNew, kCmdOpen, kCmdSave, 0, kCmdCut, kCmdCopy, kCmdPaste, 0, kCmdPrintPreview, kCmdPrint, 0,
-                 kCmdAbout, 0, kCmdStova}) {
+                 kCmdAbout, kCmdContextHelp, 0, kCmdStova}) {
     if (id) toolBar_->addAction(commands_.action(id));
     else toolBar_->addSeparator();
   }
@@ -611,6 +617,11 @@ void MainFrame::ShowStatusText(const QString& text) {
 bool MainFrame::updateCommand(int id, vui::CommandState& state) {
   switch (id) {
     case kCmdNew:
+    // The program keeps no clipboard and no undo: these buttons and keys are always off.
+    case kCmdCut:
+    case kCmdCopy:
+    case kCmdPaste:
+    case kCmdUndo:
       state.enabled = false;
       return true;
     case kCmdToolbar:
@@ -627,6 +638,9 @@ bool MainFrame::updateCommand(int id, vui::CommandState& state) {
     case kCmdCascade:
     case kCmdTile:
     case kCmdArrange:
+    case kCmdHelpTopics:
+    case kCmdHelp:
+    case kCmdContextHelp:
       return true;
     default:
       return false;
@@ -664,6 +678,15 @@ bool MainFrame::runCommand(int id) {
     case kCmdCascade:
       mdi_->cascadeSubWindows();
       return true;
+    case kCmdHelpTopics:
+      ShowHelp(QStringLiteral("cadora\\cadora.htm"));
+      return true;
+    case kCmdHelp:
+      ShowHelp(HelpTopic());
+      return true;
+    case kCmdContextHelp:
+      EnterContextHelp();
+      return true;
     case kCmdTile:
     case kCmdArrange:
       mdi_->tileSubWindows();
@@ -671,6 +694,82 @@ bool MainFrame::runCommand(int id) {
     default:
       return false;
   }
+}
+
+// ---- Help ------------------------------------------------------------------------------
+
+namespace {
+HelpOpener& Opener() {
+  static HelpOpener opener;
+  return opener;
+}
+}  // namespace
+
+void SetHelpOpener(HelpOpener opener) { Opener() = std::move(opener); }
+
+bool MainFrame::ShowHelp(const QString& topic) {
+  // The help set and its viewer are installed with the programs, beside Cadora.
+  const bool shown = Opener() ? Opener()(topic)
+                              : vui::LaunchHelp(QCoreApplication::applicationDirPath(), QStringLiteral("en"), topic);
+  if (!shown)
+    vui::MessageBox(this,
+                    QStringLiteral("The help pages were not found. They are installed with the program, in its "
+                                   "Help folder."),
+                    {}, plat::MB_OK | plat::MB_ICONINFORMATION);
+  return shown;
+}
+
+QString MainFrame::HelpTopic() const {
+  return HelpTopicOf(focusWidget() ? focusWidget() : QApplication::focusWidget());
+}
+
+QString MainFrame::HelpTopicOf(QWidget* clicked) {
+  for (QWidget* w = clicked; w; w = w->parentWidget()) {
+    if (auto* view = qobject_cast<DxfView*>(w))
+      return view->mode() == DxfView::kDrawingView ? QStringLiteral("cadora\\cadora.htm#drawing")
+                                                   : QStringLiteral("cadora\\cadora.htm#model");
+    if (qobject_cast<QToolBar*>(w) || qobject_cast<QMenuBar*>(w) || qobject_cast<QMenu*>(w))
+      return QStringLiteral("cadora\\cadora.htm#commands");
+  }
+  return QStringLiteral("cadora\\cadora.htm");
+}
+
+void MainFrame::EnterContextHelp() {
+  if (picking_) return;
+  picking_ = true;
+  QApplication::setOverrideCursor(Qt::WhatsThisCursor);
+  qApp->installEventFilter(this);
+  ShowStatusText(QStringLiteral("Click a window, button or menu for its help; Esc cancels"));
+}
+
+void MainFrame::LeaveContextHelp() {
+  if (!picking_) return;
+  picking_ = false;
+  if (!swallowRelease_) qApp->removeEventFilter(this);
+  QApplication::restoreOverrideCursor();
+  statusBar()->showMessage(QStringLiteral("For Help, press F1"));
+}
+
+bool MainFrame::eventFilter(QObject* watched, QEvent* event) {
+  if (picking_) {
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+      LeaveContextHelp();
+      return true;
+    }
+    if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType()) {
+      // The click only names the window: its release must not reach it either.
+      const QString topic = HelpTopicOf(static_cast<QWidget*>(watched));
+      swallowRelease_ = true;
+      LeaveContextHelp();
+      ShowHelp(topic);
+      return true;
+    }
+  } else if (swallowRelease_ && event->type() == QEvent::MouseButtonRelease) {
+    swallowRelease_ = false;
+    qApp->removeEventFilter(this);
+    return true;
+  }
+  return QMainWindow::eventFilter(watched, event);
 }
 
 void MainFrame::closeEvent(QCloseEvent* e) {

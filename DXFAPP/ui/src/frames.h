@@ -6,6 +6,7 @@
 #include <QRect>
 #include <QSplitter>
 
+#include <functional>
 #include <list>
 #include <memory>
 #include <utility>
@@ -40,7 +41,7 @@ enum Command {
   kCmdCut = 57635, kCmdCopy = 57634, kCmdPaste = 57637, kCmdUndo = 57643,
   kCmdToolbar = 59392, kCmdStatusBar = 59393, kCmdNewWindow = 57648, kCmdCascade = 57650,
   kCmdTile = 57651, kCmdArrange = 57649, kCmdSplit = 57653, kCmdAbout = 57664,
-  kCmdHelpTopics = 57667,
+  kCmdHelpTopics = 57667, kCmdContextHelp = 57669, kCmdHelp = 57670,
 };
 
 // The menu text and the "prompt\ntool tip" of a command.
@@ -50,6 +51,11 @@ struct CommandText {
   const char* prompt;
 };
 const CommandText* TextOf(int id);
+
+// What opens a help topic in place of the help viewer (tests); false when there is no help.
+// Null restores the viewer.
+using HelpOpener = std::function<bool(const QString& topic)>;
+void SetHelpOpener(HelpOpener opener);
 
 // A node of a child window: where two centre lines meet.
 struct FrameNode {
@@ -138,10 +144,23 @@ class MainFrame : public QMainWindow, public vui::CommandTarget {
   bool updateCommand(int id, vui::CommandState& state) override;
   bool runCommand(int id) override;
 
+  // Help: the page of a topic of the help set ("cadora\\cadora.htm#views") in the help viewer.
+  // False, after telling the person, when no help is installed.
+  bool ShowHelp(const QString& topic);
+  // The topic of F1: the views' part while a view has the focus, else the program's page.
+  QString HelpTopic() const;
+  // The topic of a window clicked in context-help mode.
+  static QString HelpTopicOf(QWidget* clicked);
+  // Context help: the next click names the window whose help opens (Esc cancels).
+  void EnterContextHelp();
+  bool contextHelpActive() const { return picking_; }
+
  protected:
   void closeEvent(QCloseEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void LeaveContextHelp();
   void BuildCommands();
   void BuildMenus();
   void UpdateRoute();
@@ -153,6 +172,8 @@ class MainFrame : public QMainWindow, public vui::CommandTarget {
   QMenu* windowMenu_ = nullptr;
   QList<QAction*> documentMenus_;
   QToolBar* toolBar_ = nullptr;
+  bool picking_ = false;
+  bool swallowRelease_ = false;
 };
 
 }  // namespace cadora

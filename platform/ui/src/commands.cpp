@@ -66,6 +66,14 @@ void Commands::watch(QMenu* menu) {
   });
 }
 
+bool Commands::handled(int id) const {
+  for (CommandTarget* t : route_) {
+    CommandState state;
+    if (t && t->updateCommand(id, state)) return true;
+  }
+  return false;
+}
+
 bool Commands::run(int id) {
   bool handled = false;
   for (CommandTarget* t : route_) {

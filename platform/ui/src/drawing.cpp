@@ -201,7 +201,7 @@ PopupMenu::PopupMenu(const PopupRow* rows, int count) {
 }
 
 int PopupMenu::Track(QWidget* window, QPoint point) {
-  const QPoint at = window ? window->frameGeometry().topLeft() + point : point;
+  const QPoint at = window ? window->mapToGlobal(point) : point;
   QAction* chosen = menu_.exec(at);
   return chosen ? chosen->data().toInt() : 0;
 }

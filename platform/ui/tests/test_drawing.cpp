@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QPainter>
+#include <QTest>
+#include <QTimer>
 
 #include "vexoui/drawing.h"
 
@@ -98,6 +100,26 @@ TEST(Drawing, PlanToolsTables) {
   ASSERT_EQ(actions.size(), 3);
   EXPECT_TRUE(actions[1]->isSeparator());
   EXPECT_EQ(actions[2]->data().toInt(), 32791);
+}
+
+// The menu opens where the window's mouse event was, whatever the window's place on the screen,
+// and answers the command chosen.
+TEST(Drawing, PopupMenuOpensAtTheClickPoint) {
+  QWidget top;
+  top.setGeometry(70, 50, 400, 300);
+  auto* pane = new QWidget(&top);
+  pane->setGeometry(120, 40, 200, 200);
+  top.show();
+  const vui::PopupRow rows[] = {{"Properties...", 32790}, {nullptr, 0}, {"Delete", 32791}};
+  vui::PopupMenu menu(rows, 3);
+  QPoint shownAt;
+  QTimer::singleShot(0, [&] {
+    shownAt = menu.menu().pos();
+    menu.menu().setActiveAction(menu.menu().actions()[2]);
+    QTest::keyClick(&menu.menu(), Qt::Key_Return);
+  });
+  EXPECT_EQ(menu.Track(pane, QPoint(30, 25)), 32791);
+  EXPECT_EQ(shownAt, pane->mapToGlobal(QPoint(30, 25)));
 }
 
 }  // namespace

@@ -48,6 +48,8 @@ class Commands : public QObject {
   void watch(QMenu* menu);
   // Runs a command through the route, as choosing it does; false when no target handled it.
   bool run(int id);
+  // True when a target of the route handles the command now, enabled or not.
+  bool handled(int id) const;
 
  private:
   void update(int id, QAction* action);

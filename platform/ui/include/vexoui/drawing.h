@@ -141,8 +141,8 @@ class PopupMenu {
  public:
   PopupMenu(const PopupRow* rows, int count);
   QMenu& menu() { return menu_; }
-  // Shows the menu at `point` (relative to the window's top-left corner) and answers the chosen
-  // command, 0 for none.
+  // Shows the menu at `point` (in the window's own coordinates, as a mouse event gives it) and
+  // answers the chosen command, 0 for none.
   int Track(QWidget* window, QPoint point);
 
  private:
