@@ -1,7 +1,5 @@
 #include "screens.h"
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QCheckBox>
@@ -9,6 +7,8 @@
 #include <QTemporaryDir>
 
 #include "batch_dialog.h"
+#include "platform/datadir.h"
+#include "platform/text.h"
 #include "vexoui/screens.h"
 
 namespace vexobatch {
@@ -21,11 +21,10 @@ QString ExampleCopy() {
   static QTemporaryDir dir;
   static QString model;
   if (!model.isEmpty() || !dir.isValid()) return model;
-  const QDir bin(QCoreApplication::applicationDirPath());
   const QString sources[][2] = {
       {QStringLiteral(VEXOBATCH_EXAMPLE_DIR "/office.zan"), QStringLiteral("office.zan")},
-      {bin.filePath(QStringLiteral("../data/Standard.zandb")), QStringLiteral("Standard.zandb")},
-      {bin.filePath(QStringLiteral("Climate/Synthetic.dxy")), QStringLiteral("Synthetic.dxy")}};
+      {QString::fromStdString(plat::StandardDatabase().string()), QStringLiteral("Standard.zandb")},
+      {QString::fromStdString((plat::DataDir() / "Climate" / "Synthetic.dxy").string()), QStringLiteral("Synthetic.dxy")}};
   for (const auto& s : sources)
     if (!QFile::copy(s[0], dir.filePath(s[1]))) return {};
   model = dir.filePath(QStringLiteral("office.zan"));

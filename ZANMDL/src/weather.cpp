@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/files.h"
+#include "platform/datadir.h"
 #include "platform/text.h"
 #include "zanmdl/calendar.h"
 #include "zanmdl/entities.h"
@@ -92,7 +93,7 @@ std::string FindWeatherFile(const std::string& stored, const std::string& modelP
   const plat::PathParts parts = plat::SplitPath(stored);
   const std::string name = parts.name + parts.extension;
   if (!climateFolder || name.empty()) return {};
-  const fs::path climate = plat::ProgramDir() / "Climate" / plat::PathFromText(name);
+  const fs::path climate = plat::DataDir() / "Climate" / plat::PathFromText(name);
   return readable(climate) ? plat::TextFromPath(climate) : std::string();
 }
 

@@ -27,6 +27,7 @@
 #include "platform/com.h"
 #include "qorn5/services.h"
 #include "platform/settings.h"
+#include "platform/datadir.h"
 #include "platform/text.h"
 #include "mainframe.h"
 #include "planprint.h"
@@ -143,7 +144,7 @@ CZanApp::CZanApp() {
     if (auto before = CSplitterFrame::SetWorkAreaMaker(2, [](CSplitterFrame& frame) { return NewSimulationArea(frame); }))
       CSplitterFrame::SetWorkAreaMaker(2, std::move(before));
     // Pictured with the database that comes with the program.
-    zandb::AddWindowScreens([] { return plat::TextFromPath(plat::ProgramDir().parent_path() / "data" / "Standard.zandb"); });
+    zandb::AddWindowScreens([] { return plat::TextFromPath(plat::StandardDatabase()); });
     AddPropertyScreens();
     RegisterPropertyWindows();
     lumet::AddDaylightScreens([this] { return frame_ ? frame_->Model() : nullptr; });
@@ -284,7 +285,7 @@ ZanDB& CZanApp::database() { return frame_->database(); }
 
 std::string CZanApp::DatabasePath() const {
   if (frame_ && !frame_->databasePath().isEmpty()) return frame_->databasePath().toStdString();
-  return plat::TextFromPath(plat::ProgramDir().parent_path() / "data" / "Standard.zandb");
+  return plat::TextFromPath(plat::StandardDatabase());
 }
 
 bool CZanApp::RegisterServer(const QString& path) {

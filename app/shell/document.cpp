@@ -26,6 +26,7 @@
 #include "wizard.h"
 #include "platform/files.h"
 #include "platform/settings.h"
+#include "platform/datadir.h"
 #include "platform/text.h"
 #include "platform/version.h"
 #include "vexoui/questions.h"
@@ -767,7 +768,7 @@ bool CZanDoc::CreateFromWizard(const QString& name, const QString& folder, const
   SetModifiedFlag(true);
   if (!OnSaveDocument(file)) return false;
   // The template parts of the profiles chosen, and always the people's.
-  const QString programs = ProgramFolder() + '/';
+  const QString programs = QString::fromStdString(plat::DataDir().string()) + '/';
   QStringList parts;
   if (office) parts << QStringLiteral("Office.stp");
   if (dwelling) parts << QStringLiteral("Dwelling.stp");

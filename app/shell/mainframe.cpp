@@ -46,6 +46,7 @@
 #include "shellcalls.h"
 #include "platform/settings.h"
 #include "koda/stepaggr.h"
+#include "platform/datadir.h"
 #include "platform/text.h"
 #include "zanmdl/entities.h"
 #include "vexoui/clock.h"
@@ -225,12 +226,8 @@ CSplitterFrame::CSplitterFrame(vui::Commands& commands, QWidget* parent)
   // Default database: the settings', else the standard database installed with the program.
   default_database_ = QString::fromStdString(plat::Cp1252ToUtf8(AppProfile().GetProfileString("ViewSettings", "StandardDB")));
   if (default_database_.isEmpty()) {
-    for (const QString& candidate : {ProgramFolder() + "/../data/Standard.zandb",
-                                     ProgramFolder() + "/../share/vexo/Standard.zandb"})
-      if (QFileInfo(candidate).isFile()) {
-        default_database_ = QFileInfo(candidate).canonicalFilePath();
-        break;
-      }
+    const QString standard = QString::fromStdString(plat::StandardDatabase().string());
+    if (QFileInfo(standard).isFile()) default_database_ = QFileInfo(standard).canonicalFilePath();
   }
   // The lines of the engine and the plug-ins, sent while they run: a text and the object it
   // concerns; both empty close the model list.

@@ -6,6 +6,7 @@
 
 #include "koda/stepaggr.h"
 #include "platform/files.h"
+#include "platform/datadir.h"
 #include "platform/text.h"
 #include "zandb5/import.h"
 #include "zandb5/zandb.h"
@@ -35,7 +36,7 @@ bool SettleWeather(Site* site, const std::string& project) {
     if (as.is_relative()) tries.push_back(folder / as);
     tries.push_back(folder / name);
   }
-  tries.push_back(plat::ProgramDir() / "Climate" / name);
+  tries.push_back(plat::DataDir() / "Climate" / name);
   for (const auto& p : tries)
     if (Readable(p)) {
       site->WeatherFile(plat::TextFromPath(p).c_str());

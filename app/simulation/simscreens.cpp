@@ -1,7 +1,6 @@
 #include "simscreens.h"
 
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
@@ -16,6 +15,8 @@
 #include "balance_page.h"
 #include "engine_options.h"
 #include "modellist.h"
+#include "platform/datadir.h"
+#include "platform/text.h"
 #include "zanmdl/entities.h"
 #include "resultgraph.h"
 #include "weather_dialogs.h"
@@ -45,13 +46,13 @@ struct Example {
   bool Ready() {
     if (loader) return true;
     if (!dir.isValid()) return false;
-    const QDir bin(QCoreApplication::applicationDirPath());
+    const QDir data(QString::fromStdString(plat::DataDir().string()));
     model = dir.filePath(QStringLiteral("office.zan"));
     database = dir.filePath(QStringLiteral("Standard.zandb"));
     if (!QFile::copy(QStringLiteral(VEXO_EXAMPLE_DIR "/office.zan"), model) ||
-        !QFile::copy(bin.filePath(QStringLiteral("../data/Standard.zandb")), database))
+        !QFile::copy(QString::fromStdString(plat::StandardDatabase().string()), database))
       return false;
-    QFile::copy(bin.filePath(QStringLiteral("Climate/Synthetic.dxy")), dir.filePath(QStringLiteral("Synthetic.dxy")));
+    QFile::copy(data.filePath(QStringLiteral("Climate/Synthetic.dxy")), dir.filePath(QStringLiteral("Synthetic.dxy")));
     loader = std::make_unique<vexorun::ModelRun>(nullptr);
     if (loader->Load(model.toStdString()).status != vexorun::LoadStatus::kLoaded) {
       loader.reset();
@@ -208,7 +209,7 @@ void AddSimulationScreens() {
   vui::AddScreen(QStringLiteral("weather-conversion"), [](QWidget*) -> QWidget* {
     // The definition the example's synthetic year was converted with, when the build made one.
     auto* dialog = new CWeatherDlg(0);
-    const QString wdf = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Climate/Synthetic.wdf"));
+    const QString wdf = QString::fromStdString((plat::DataDir() / "Climate" / "Synthetic.wdf").string());
     if (QFile::exists(wdf)) dialog->ReadFrom(wdf);
     return dialog;
   });

@@ -19,6 +19,7 @@
 #include "editor/editor_frame.h"
 #include "modeltree.h"
 #include "objectselection.h"
+#include "platform/datadir.h"
 #include "platform/text.h"
 #include "propertywindows.h"
 #include "vexoui/dragdrop.h"
@@ -661,7 +662,7 @@ void ModelTree::OnAddSite() {
   auto* building = Typed<Building>(ObjectOf(currentItem()));
   if (!building) return;
   if (host_.getSite)
-    host_.getSite(building, plat::Utf8ToCp1252((QCoreApplication::applicationDirPath() + "/Climate").toStdString()));
+    host_.getSite(building, plat::TextFromPath(plat::DataDir() / "Climate"));
   Post(WM_UpdateTree, building->LocatedOnSite());
 }
 

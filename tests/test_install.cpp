@@ -1,0 +1,206 @@
+// The installed package: `cmake --install` into a fresh prefix, the prefix moved elsewhere, and
+// the programs run from there as a user runs them (the example's year, the main program's
+// version, a plug-in registered from the installed tree).
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "koda/stepaggr.h"
+#include "platform/run_program.h"
+#include "platform/testing.h"
+#include "zanmdl/entities.h"
+
+namespace {
+namespace fs = std::filesystem;
+using plat::testing::ReadText;
+using plat::testing::RunProgram;
+
+class Installed : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = settings_.path();
+    ASSERT_FALSE(dir_.empty());
+    const fs::path staged = dir_ / "staged";
+    const int code = RunProgram(VEXO_CMAKE, {"--install", VEXO_BUILD_DIR, "--prefix", staged.string()}, dir_);
+    ASSERT_EQ(code, 0) << ReadText(dir_ / "stdout.txt") << ReadText(dir_ / "stderr.txt");
+    // Moved after installing: nothing may depend on the prefix it was installed into.
+    prefix_ = dir_ / "moved" / "vexo";
+    fs::create_directories(prefix_.parent_path());
+    fs::rename(staged, prefix_);
+    work_ = dir_ / "work";
+    fs::create_directories(work_);
+  }
+
+  fs::path Bin(const char* program) const { return prefix_ / VEXO_INSTALL_BINDIR / program; }
+  fs::path Data() const { return prefix_ / VEXO_INSTALL_DATADIR; }
+  int Run(const fs::path& program, const std::vector<std::string>& args) {
+    return RunProgram(program.string(), args, work_);
+  }
+  std::string Output() const { return ReadText(work_ / "stdout.txt") + ReadText(work_ / "stderr.txt"); }
+
+  // A year (or the period given) of the example through the installed runner; its weather
+  // comes from the installed Climate folder, as the project names only the file.
+  int RunExample(const fs::path& model) {
+    return Run(Bin("VexoCLI"), {"--model", model.string(), "--results", (work_ / "temperatures.txt").string(),
+                                "--database", (Data() / "Standard.zandb").string(), "--params", "Temperatures",
+                                "--log", (work_ / "run.log").string()});
+  }
+
+  plat::testing::ScopedSettingsFolder settings_{"vexo-install"};
+  fs::path dir_, prefix_, work_;
+};
+
+// The hours of a results file: its lines after the head that begin with the year.
+int ResultRows(const fs::path& file) {
+  std::ifstream in(file);
+  int rows = 0;
+  for (std::string line; std::getline(in, line);) rows += !line.empty() && std::isdigit(static_cast<unsigned char>(line[0]));
+  return rows;
+}
+
+// The mean of the results column whose head begins with `head` (decimal commas); NaN without it.
+double ColumnMean(const fs::path& file, const std::string& head) {
+  std::ifstream in(file);
+  std::string line;
+  std::getline(in, line);
+  std::vector<std::string> heads;
+  for (std::istringstream s(line); std::getline(s, line, '\t');) heads.push_back(line);
+  const auto at = std::find_if(heads.begin(), heads.end(), [&](const std::string& h) { return h.starts_with(head); });
+  if (at == heads.end()) return std::nan("");
+  const size_t column = at - heads.begin();
+  double sum = 0;
+  int n = 0;
+  while (std::getline(in, line)) {
+    std::vector<std::string> cells;
+    for (std::istringstream s(line); std::getline(s, line, '\t');) cells.push_back(line);
+    if (cells.size() <= column) continue;
+    std::replace(cells[column].begin(), cells[column].end(), ',', '.');
+    sum += std::strtod(cells[column].c_str(), nullptr);
+    ++n;
+  }
+  return n ? sum / n : std::nan("");
+}
+
+TEST_F(Installed, HoldsEveryPieceInItsPlaceAndNothingOfTheBuildTree) {
+  const fs::path lib = prefix_ / VEXO_INSTALL_LIBDIR, plugins = prefix_ / VEXO_INSTALL_PLUGINDIR;
+  const fs::path share = prefix_ / VEXO_INSTALL_SHAREDIR;
+  for (const fs::path& p :
+       {Bin("Vexo"), Bin("VexoCLI"), Bin("VexoBatch"), Bin("Cadora"), Bin("importepw"), Bin("regsvr"),
+        Bin("zandb_make"), lib / "libQorn5.so", lib / "libLumet.so", lib / "libplatform_core.so",
+        plugins / "VexoFht.so", plugins / "VexoNv.so", plugins / "NoxaTrm.so", plugins / "NoxaTrmDlg.so",
+        plugins / "VexoEcorb.so", Data() / "Standard.zandb", Data() / "EcorbData_DK.mdb",
+        Data() / "Climate" / "Synthetic.dxy", Data() / "Office.stp", Data() / "Dwelling.stp", Data() / "People.stp",
+        share / "applications" / "vexo.desktop", share / "applications" / "cadora.desktop",
+        share / "applications" / "vexobatch.desktop", share / "mime" / "packages" / "vexo.xml",
+        share / "icons" / "hicolor" / "scalable" / "apps" / "vexo.svg"})
+    EXPECT_TRUE(fs::is_regular_file(p)) << p;
+  // No file names the build tree: libraries are found from each binary's own place, data from
+  // the programs' folder.
+  const std::string build = fs::canonical(VEXO_BUILD_DIR).string();
+  for (const auto& entry : fs::recursive_directory_iterator(prefix_)) {
+    if (!entry.is_regular_file()) continue;
+    EXPECT_EQ(ReadText(entry.path()).find(build), std::string::npos) << entry.path();
+  }
+}
+
+TEST_F(Installed, RunsAYearOfTheExample) {
+  const fs::path model = work_ / "office.zan";
+  fs::copy_file(fs::path(VEXO_EXAMPLE_DIR) / "office.zan", model);
+  ASSERT_EQ(RunExample(model), 0) << Output() << ReadText(work_ / "run.log");
+  EXPECT_EQ(ResultRows(work_ / "temperatures.txt"), 8760);
+}
+
+TEST_F(Installed, TheMainProgramAnswersItsVersion) {
+  ASSERT_EQ(getenv("QT_QPA_PLATFORM"), std::string("offscreen"));
+  ASSERT_EQ(Run(Bin("Vexo"), {"--version"}), 0) << Output();
+  EXPECT_NE(ReadText(work_ / "stdout.txt").find(VEXO_VERSION), std::string::npos) << Output();
+}
+
+template <class T>
+std::vector<T*> All(STEPmodel& m) {
+  std::vector<T*> out;
+  STEPaggr* list = m.GetSTEPaggr(T::kType, 1);
+  for (STEPlist* n = list ? list->First() : nullptr; n; n = n->next)
+    if (auto* x = dynamic_cast<T*>(n->value.inst)) out.push_back(x);
+  if (list) {
+    DeleteSTEPlist(&list->first);
+    delete list;
+  }
+  return out;
+}
+
+// The example's January with the radiators of one zone replaced by water-based floor heating
+// in its floor, which the engine hands to the floor-heating plug-in.
+std::string WriteFloorHeatingVariant(const fs::path& path) {
+  ZanTotalModel model;
+  if (model.Read(true, (fs::path(VEXO_EXAMPLE_DIR) / "office.zan").c_str()) != 0) return "example not read";
+  model.Name(path.c_str());
+  for (ZanProject* p : All<ZanProject>(model)) p->EndTime("2001.1.31");
+  ThermalZone* zone = nullptr;
+  for (ThermalZone* z : All<ThermalZone>(model))
+    if (std::string(z->Id()) == "Upper 2") zone = z;
+  if (!zone || !zone->has_service) return "no zone Upper 2";
+  Construction* floor = nullptr;
+  for (Room* room : All<Room>(model)) {
+    Cell* cell = room->represented_by_cell;
+    if (room->behave_like != zone || !cell || !cell->bounded_by) continue;
+    for (STEPlist* n = cell->bounded_by->First(); n; n = n->next) {
+      auto* side = dynamic_cast<FaceSide*>(n->value.inst);
+      if (side && side->has_face && side->WallType(45) == FaceSide::FloorLike)
+        if (auto* c = dynamic_cast<Construction*>(side->has_face->RepresentsEnclElem())) floor = c;
+    }
+  }
+  if (!floor) return "no floor";
+  System* heating = nullptr;
+  for (STEPlist* n = zone->has_service->First(); n; n = n->next)
+    if (auto* s = dynamic_cast<System*>(n->value.inst); s && std::string(s->Id()) == "Heating") heating = s;
+  if (!heating || !heating->has_schedule || !heating->has_schedule->First()) return "no heating";
+  auto* fh = new FloorHt(&model);
+  fh->Id("Screed pipes");
+  fh->max_area = 10, fh->pipe_dist = 0.15, fh->pipe_ext_diam = 0.02;
+  fh->pipe_wall_thick = 0.002, fh->pipe_wall_thc = 0.35;
+  fh->layer = 2;
+  fh->has_pipe_surf_type = OtherType;
+  fh->destination = floor;
+  auto* data = new FhtData(&model);
+  data->Id("Heating curve");
+  data->active = true, data->set_point = 21, data->design_flow_rate = 0.1;
+  data->min_out_temp = -12, data->max_out_temp = 20, data->min_water_temp = 25, data->max_water_temp = 45;
+  auto* ctrl = new FloorHtCtrl(&model);
+  ctrl->Id("Floor heating");
+  ctrl->has_mode = HeatBasic, ctrl->heat_data = data;
+  heating->SystemType(FloorhtSys);
+  heating->HasComponent(fh);
+  static_cast<Schedule*>(heating->has_schedule->First()->value.inst)->HasControl(ctrl);
+  return model.Write(path.c_str(), "floor heating variant") >= 0 ? "" : "not written";
+}
+
+// Registered by the installed regsvr in a settings store of the test's own, the installed
+// floor-heating module is created by the installed runner and heats its floor.
+TEST_F(Installed, RunsAPlugInRegisteredFromTheInstalledTree) {
+  const fs::path module = prefix_ / VEXO_INSTALL_PLUGINDIR / "VexoFht.so";
+  ASSERT_EQ(Run(Bin("regsvr"), {"-s", module.string()}), 0) << Output();
+  std::string settings;
+  for (const auto& entry : fs::recursive_directory_iterator(getenv("KELVARA_CONFIG_DIR")))
+    if (entry.is_regular_file()) settings += ReadText(entry.path());
+  EXPECT_NE(settings.find(module.string()), std::string::npos) << settings;
+  const fs::path model = work_ / "office-fht.zan";
+  ASSERT_EQ(WriteFloorHeatingVariant(model), "");
+  ASSERT_EQ(RunExample(model), 0) << Output() << ReadText(work_ / "run.log");
+  const std::string info = ReadText(work_ / "run.log");
+  EXPECT_NE(info.find("@FloorHeat: Vexo.FloorHeat"), std::string::npos) << info;
+  EXPECT_EQ(info.find("is missing, or not registered"), std::string::npos) << info;
+  EXPECT_EQ(ResultRows(work_ / "temperatures.txt"), 31 * 24);
+  // The floor keeps the zone near its set point of 21 degC through January.
+  EXPECT_NEAR(ColumnMean(work_ / "temperatures.txt", "Top(Upper 2)"), 21.0, 1.0);
+}
+
+}  // namespace
