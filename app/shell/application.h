@@ -32,6 +32,8 @@ class CZanApp : public vui::CommandTarget {
   void ExitInstance();
   CSplitterFrame* mainFrame() const { return frame_.get(); }
   CZanDoc* document() const { return doc_.get(); }
+  // The start-up picture was shown ("Show Splash" of the settings).
+  bool splashShown() const { return splashShown_; }
   // File > Open's work: asks to save the open project first.
   bool OpenDocumentFile(const QString& path);
   vui::Commands& commands() { return commands_; }
@@ -59,6 +61,7 @@ class CZanApp : public vui::CommandTarget {
   std::unique_ptr<lumet::Lumetra> daylight_;  // made on the first daylight command
   std::unique_ptr<ExternalAppList> apps_;
   bool exited_ = false;
+  bool splashShown_ = false;
 };
 
 // The program's entry point: "Vexo [--screenshots FOLDER] [PROJECT]". With --screenshots the program
