@@ -28,7 +28,8 @@ class CZanApp : public vui::CommandTarget {
   // command line's, else the newest recent file when the settings ask for it); false ends the
   // program before its loop.
   bool InitInstance(const QString& file = {});
-  // Saves what the application keeps: the external applications, the tool bar setting.
+  // Saves what the application keeps: the external applications. The tool bar setting is the
+  // one the Options dialog stored; the program reads it at its next start.
   void ExitInstance();
   CSplitterFrame* mainFrame() const { return frame_.get(); }
   CZanDoc* document() const { return doc_.get(); }

@@ -60,7 +60,9 @@ TEST(GridRules, KeyNavigation) {
   // Left and Right without Shift (with Ctrl too), and typing, stay with the editor.
   for (int key : {int(Qt::Key_Left), int(Qt::Key_Right), int(Qt::Key_A), int(Qt::Key_Home)}) {
     EXPECT_EQ(vui::GridMoveForKey(key, none), GridMove::None);
-    if (key == Qt::Key_Left || key == Qt::Key_Right) EXPECT_EQ(vui::GridMoveForKey(key, ctrl), GridMove::None);
+    if (key == Qt::Key_Left || key == Qt::Key_Right) {
+      EXPECT_EQ(vui::GridMoveForKey(key, ctrl), GridMove::None);
+    }
   }
 }
 
