@@ -7,6 +7,7 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLineSeries>
@@ -14,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <iterator>
 #include <cmath>
 
 #include "pages.h"
@@ -584,7 +586,20 @@ int CSystemSheet::controlKinds() const {
   return n;
 }
 
+namespace {
+// A system kind's sheet shows the kind's picture, the one its tree item has.
+QIcon SheetIcon(const char* name) { return QIcon(QStringLiteral(":/vexo/icons/system-%1.svg").arg(QLatin1String(name))); }
+QIcon SystemSheetIcon(int systemType) {
+  static const char* const kNames[] = {"equipment", "people",  "lighting",          "mixing",        "heating",
+                                       "cooling",   "venting", "infiltration",      "ventilation",   "moisture",
+                                       "shutter",   "shading", "window-regulation", "floor-heating", "heat-pump"};
+  if (systemType < 0 || systemType >= static_cast<int>(std::size(kNames))) return {};
+  return SheetIcon(kNames[systemType]);
+}
+}  // namespace
+
 void CSystemSheet::Setup(const SheetSpec& sheetDef) {
+  if (system) setWindowIcon(SystemSheetIcon(system->system_type));
   // The current schedule, the lists and the current entities, then the pages in their order.
   schedule = nullptr;
   if (system && system->has_schedule && system->has_schedule->First())
@@ -625,11 +640,13 @@ void CSystemSheet::AddTimePage() {
 }
 
 void CSystemSheet::SetupTimeOnly() {
+  setWindowIcon(SheetIcon("time"));
   applyButton()->hide();
   AddTimePage();
 }
 
 void CSystemSheet::SetupProfileOnly() {
+  setWindowIcon(SheetIcon("day-profile"));
   applyButton()->hide();
   dayProfPage_ = new CDayProfPage(this);
   addPage(dayProfPage_);

@@ -11,13 +11,18 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QToolBar>
+#include <QPainter>
+#include <QSplashScreen>
 #include <QStandardPaths>
+#include <QSvgRenderer>
 #include <QTimer>
 
 #include "aboutdlg.h"
 #include "adddialogs.h"
 #include "commands.h"
 #include "document.h"
+#include "editscreens.h"
+#include "editor/program_settings.h"
 #include "externalapps.h"
 #include "preview.h"
 #include "qorn5sheet.h"
@@ -47,6 +52,31 @@
 
 namespace vexo {
 namespace {
+
+// The program's sign, name and version on a light ground.
+QPixmap SplashPicture() {
+  QPixmap picture(QSize(420, 240));
+  picture.fill(QColor(0xf4, 0xf6, 0xf8));
+  QPainter p(&picture);
+  p.setRenderHint(QPainter::Antialiasing);
+  QSvgRenderer(QStringLiteral(":/vexo/art/vexo.svg")).render(&p, QRectF(30, 60, 120, 120));
+  QFont title = p.font();
+  title.setPointSize(28);
+  title.setBold(true);
+  p.setFont(title);
+  p.setPen(QColor(0x1d, 0x3a, 0x5c));
+  p.drawText(QRect(170, 70, 240, 50), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Vexo"));
+  QFont small = p.font();
+  small.setPointSize(10);
+  small.setBold(false);
+  p.setFont(small);
+  p.setPen(QColor(0x44, 0x4c, 0x56));
+  p.drawText(QRect(170, 120, 240, 60), Qt::AlignLeft | Qt::TextWordWrap,
+             QStringLiteral("Thermal simulation of buildings\nVersion %1").arg(QString::fromLatin1(plat::kVersionText)));
+  p.setPen(QColor(0xc8, 0xce, 0xd6));
+  p.drawRect(picture.rect().adjusted(0, 0, -1, -1));
+  return picture;
+}
 
 // The simulation work area over the frame's document, model and database.
 QWidget* NewSimulationArea(CSplitterFrame& frame) {
@@ -166,6 +196,7 @@ CZanApp::CZanApp() {
     for (int page = 0; page < 3; ++page)
       vui::AddScreen(QStringLiteral("projectWizard%1").arg(page), [page](QWidget* main) { return WizardOnPage(main, page); });
     vui::AddScreen("insertProject", [](QWidget* main) -> QWidget* { return new CInsertBldgDlg(Vector(0, 0, 0), main); });
+    AddEditingScreens();
     vui::AddScreen("appConfig", [](QWidget* main) -> QWidget* {
       auto* frame = qobject_cast<CSplitterFrame*>(main);
       if (!frame || !frame->externalApps()) return nullptr;
@@ -215,16 +246,26 @@ void CZanApp::ExitInstance() {
     if (frame_) frame_->SetExternalApps(nullptr);
     apps_.reset();
   }
-  if (frame_) AppProfile().WriteProfileInt("Settings", "FloatToolbar", frame_->toolBar()->isFloating() ? 1 : 0);
 }
 
 bool CZanApp::InitInstance(const QString& file) {
   vui::MessageBridge::install();
   vui::InstallMessageBoxHook();
+  // Dialogs without a picture of their own show the program's.
+  QApplication::setWindowIcon(QIcon(QStringLiteral(":/vexo/art/vexo.svg")));
   zed::RegisterEditors();
   LoadPrintFont();
   // The database window is made by its window half, also for the import of the first project.
   zandb::InstallWindow("ZanView");
+  // The start-up picture, shown until the frame is, unless the options turned it off.
+  std::unique_ptr<QSplashScreen> splash;
+  if (ReadSetting(Setting::ShowSplash) != 0) {
+    splash = std::make_unique<QSplashScreen>(SplashPicture());
+    splash->setObjectName("splash");
+    splash->show();
+    QApplication::processEvents();
+    splashShown_ = true;
+  }
   frame_ = std::make_unique<CSplitterFrame>(commands_);
   doc_ = std::make_unique<CZanDoc>(frame_.get());
   frame_->SetDocument(doc_.get());
@@ -247,8 +288,7 @@ bool CZanApp::InitInstance(const QString& file) {
 
   QString open = file;
   if (open.isEmpty()) {
-    uint32_t recent = 0;
-    plat::SettingsKey(plat::HKEY_CURRENT_USER, "Software\\Kelvara\\ZanView\\Settings").ReadInt("Open Recent File", recent);
+    const int recent = ReadSetting(Setting::OpenRecentFile);
     const QStringList list = RecentFiles::Read();
     // A recent file that is gone is skipped without a word.
     if (recent == 1 && !list.isEmpty() && QFileInfo(list.front()).isReadable()) open = list.front();
@@ -259,6 +299,7 @@ bool CZanApp::InitInstance(const QString& file) {
   commands_.updateAll();
   if (frame_->firstShowCommand() == 3) frame_->showMaximized();
   else frame_->show();
+  if (splash) splash->finish(frame_.get());
   // The components database waits minimised beside the frame, unless the project's is open.
   const std::string database = DatabasePath();
   if (!frame_->database().IsOpen() && QFileInfo(QString::fromStdString(database)).isFile())
@@ -268,7 +309,7 @@ bool CZanApp::InitInstance(const QString& file) {
   frame_->SetExternalApps(apps_.get());
   apps_->BuildMenu();
   // The newest version, when asked for at every start: silent unless there is a newer one.
-  if (AppProfile().GetProfileInt("Settings", "Auto Check Update", 0) == 1) {
+  if (ReadSetting(Setting::AutoCheckUpdate) == 1) {
     const int latest = FetchLatestVersion(VersionAddress(), Tick());
     if (latest > 2000000 && latest > ProductVersionNumber())
       vui::MessageBox(frame_.get(),

@@ -28,10 +28,13 @@ class CZanApp : public vui::CommandTarget {
   // command line's, else the newest recent file when the settings ask for it); false ends the
   // program before its loop.
   bool InitInstance(const QString& file = {});
-  // Saves what the application keeps: the external applications, the tool bar setting.
+  // Saves what the application keeps: the external applications. The tool bar setting is the
+  // one the Options dialog stored; the program reads it at its next start.
   void ExitInstance();
   CSplitterFrame* mainFrame() const { return frame_.get(); }
   CZanDoc* document() const { return doc_.get(); }
+  // The start-up picture was shown ("Show Splash" of the settings).
+  bool splashShown() const { return splashShown_; }
   // File > Open's work: asks to save the open project first.
   bool OpenDocumentFile(const QString& path);
   vui::Commands& commands() { return commands_; }
@@ -59,6 +62,7 @@ class CZanApp : public vui::CommandTarget {
   std::unique_ptr<lumet::Lumetra> daylight_;  // made on the first daylight command
   std::unique_ptr<ExternalAppList> apps_;
   bool exited_ = false;
+  bool splashShown_ = false;
 };
 
 // The program's entry point: "Vexo [--screenshots FOLDER] [PROJECT]". With --screenshots the program

@@ -6,9 +6,11 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -18,6 +20,7 @@
 
 #include "adddialogs.h"
 #include "commands.h"
+#include "editor/program_settings.h"
 #include "editor/undo_store.h"
 #include "koda/probe.h"
 #include "mainframe.h"
@@ -156,10 +159,7 @@ std::string ResolveRelativePath(const std::string& path, const std::string& proj
 
 // ---- Recent files -------------------------------------------------------------------------
 int RecentFiles::Size() {
-  uint32_t n = 0;
-  if (plat::SettingsKey(plat::HKEY_CURRENT_USER, std::string(kProfile) + "\\Settings").ReadInt("Recent Files", n) !=
-      plat::SettingsResult::Ok)
-    n = 4;
+  const unsigned n = static_cast<unsigned>(ReadSetting(Setting::RecentFiles));
   return n > 16 ? 16 : static_cast<int>(n);
 }
 
@@ -284,6 +284,39 @@ bool CZanDoc::OnNewDocument() {
   return true;
 }
 
+namespace {
+
+// What a read could not read: every message of the reader counted, the first few kept.
+struct ReadReport {
+  static constexpr int kShown = 5;
+  int count = 0;
+  QStringList first;
+};
+ReadReport* g_readReport = nullptr;
+
+void CollectReadError(const char* text) {
+  if (g_readReport) {
+    ++g_readReport->count;
+    if (g_readReport->first.size() < ReadReport::kShown)
+      g_readReport->first << QString::fromStdString(plat::Cp1252ToUtf8(text ? text : "")).trimmed();
+  }
+  CZanDoc::StepMessage(text);
+}
+
+// The reader's messages name the file, which the question names once above them, then the
+// line and the entity: "line 413, WINDOOR: Unknown reference #542".
+QString Readable(const QString& message, const QString& path) {
+  const QString prefix = QStringLiteral("STEP error: ") + path;
+  const QString rest = message.startsWith(prefix) ? message.mid(prefix.size()).trimmed() : message;
+  static const QRegularExpression where(QStringLiteral("^\\((\\d+)\\) \\[([^\\]]*)\\]\\s*(.*)$"));
+  const QRegularExpressionMatch m = where.match(rest);
+  if (!m.hasMatch()) return rest;
+  return QStringLiteral("line %1%2: %3")
+      .arg(m.captured(1), m.captured(2).isEmpty() ? QString() : QStringLiteral(", ") + m.captured(2), m.captured(3));
+}
+
+}  // namespace
+
 bool CZanDoc::OnOpenDocument(const QString& qpath) {
   const std::string path = Local(qpath);
   if (!CheckFileVersion(path, frame_)) return false;
@@ -291,21 +324,63 @@ bool CZanDoc::OnOpenDocument(const QString& qpath) {
     Error(frame_, QStringLiteral("Cannot open the file:\n%1").arg(qpath));
     return false;
   }
-  DeleteContents();
-  declined_ = false;
-  model_->Name(path.c_str());
-  model_->ClearPackCalc();
+  std::error_code ec;
+  if (fs::file_size(path, ec) == 0 && !ec) {
+    Error(frame_, QStringLiteral("The file is empty and holds no model:\n%1").arg(qpath));
+    return false;
+  }
   ModelFileInfo info{};
   ProbeFileFormat(path.c_str(), &info);
   bool xml;
   if (info.status == 2) xml = info.format == 1;
   else if (info.kind == 1 || info.kind == 2) xml = info.kind == 1;
   else xml = IsXmlModelExtension(fs::path(path).extension().c_str());
+
+  // The file is read beside the open project, so that a file that cannot be read, or a partial
+  // model the person does not want, leaves the open project as it was.
+  STEPmodel read(model_.get());
+  read.Name(path.c_str());
+  read.Message(&CollectReadError);
+  ReadReport report;
+  g_readReport = &report;
+  g_showReadErrors = true;
   int errors;
   {
     plat::ClassicLocale english;
-    errors = xml ? model_->ReadXml() : model_->Read(true);
+    errors = xml ? read.ReadXml() : read.Read(true);
   }
+  g_readReport = nullptr;
+  const int count = std::max(errors, report.count) > 0 ? std::max(errors, report.count) : (errors < 0 ? 1 : 0);
+  QString details;
+  for (const QString& m : report.first) details += QStringLiteral("\n") + Readable(m, qpath);
+  if (report.count > report.first.size()) details += QStringLiteral("\n...");
+  // Nothing read from a file of no known form, or from XML that does not parse: not a model. A
+  // model file that holds no instances opens as the empty project it is.
+  if (read.IsEmpty() && (errors < 0 || (info.kind == 0 && count > 0))) {
+    Error(frame_, QStringLiteral("No model could be read from the file:\n%1\n\nIt is not a Vexo project, or it is "
+                                 "damaged.%2")
+                      .arg(qpath, details.isEmpty() ? QString() : QStringLiteral("\n") + details));
+    return false;
+  }
+  if (count > 0) {
+    // A partial model saved over its file would lose the rest: never taken without a Yes.
+    const QString text = QStringLiteral("%1\ncould not be read whole; what it could not read is left out of the "
+                                        "model:\n%2\n\nFound %3 errors. Continue anyway")
+                             .arg(qpath, details)
+                             .arg(count);
+    if (frame_) frame_->SetStatusText(QStringLiteral("Found %1 errors. Continue anyway").arg(count));
+    if (vui::MessageBox(frame_, text, QStringLiteral("Vexo"), plat::MB_YESNO | plat::MB_ICONQUESTION |
+                                                                  plat::MB_DEFBUTTON2) != plat::IDYES) {
+      if (frame_) frame_->SetStatusText(QString());
+      return false;
+    }
+  }
+
+  DeleteContents();
+  declined_ = false;
+  model_->Name(path.c_str());
+  model_->ClearPackCalc();
+  while (STEPheader* h = read.Inst()) model_->Insert(h);
   path_ = QFileInfo(qpath).absoluteFilePath();
   if (frame_) {
     frame_->SetModelPointer(model_.get());
@@ -318,14 +393,9 @@ bool CZanDoc::OnOpenDocument(const QString& qpath) {
     frame_->ShowPlanViews();
     frame_->ResetUndo(path);
   }
-  SetModifiedFlag(true);  // the model was completed on opening
+  // Marked modified on purpose: the model was completed from the components database.
+  SetModifiedFlag(true);
   RecentFiles::Add(path_);
-  if (errors != 0 && frame_ && frame_->ErrorReports()) {
-    const QString text = QStringLiteral("Found %1 errors. Continue anyway").arg(errors);
-    if (!frame_->isVisible()) frame_->SetStatusText(text);
-    else if (vui::MessageBox(frame_, text, QStringLiteral("Vexo"), plat::MB_YESNO | plat::MB_ICONQUESTION) != plat::IDYES)
-      return false;
-  }
   return true;
 }
 

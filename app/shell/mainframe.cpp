@@ -3,6 +3,8 @@
 
 #include <QApplication>
 
+#include <algorithm>
+#include <functional>
 #include <cmath>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
@@ -19,6 +21,7 @@
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QScrollBar>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
@@ -32,6 +35,7 @@
 #include "document.h"
 #include "adddialogs.h"
 #include "editor/add_commands.h"
+#include "editor/program_settings.h"
 #include "modeltree.h"
 #include "objectselection.h"
 #include "planview.h"
@@ -347,7 +351,11 @@ void CSplitterFrame::buildMenus() {
 void CSplitterFrame::buildToolBar() {
   toolBar_ = addToolBar(QStringLiteral("Standard"));
   toolBar_->setObjectName("toolBar");
-  toolBar_->setMovable(true);
+  // A floating tool bar may be torn off and docked at any side; otherwise it stays at the top.
+  const bool floating = ReadSetting(Setting::FloatToolbar) != 0;
+  toolBar_->setMovable(floating);
+  toolBar_->setFloatable(floating);
+  toolBar_->setAllowedAreas(floating ? Qt::AllToolBarAreas : Qt::TopToolBarArea);
   const int glyph = vui::ToolBarGlyphSize(static_cast<int>(logicalDpiX() * devicePixelRatioF()));
   // The glyph size is chosen in device pixels; Qt scales the logical size back.
   toolBar_->setIconSize(QSize(glyph, glyph) / devicePixelRatioF());
@@ -472,7 +480,9 @@ void CSplitterFrame::buildClient() {
   splitter_->addWidget(plans_);
   splitter_->setStretchFactor(0, 0);
   splitter_->setStretchFactor(1, 1);
-  const int treeWidth = static_cast<int>(AppProfile().GetProfileInt("WindowPlacement", "TreeWidth", kTreeWidth));
+  const int stored = static_cast<int>(AppProfile().GetProfileInt("WindowPlacement", "TreeWidth", -1));
+  tree_width_stored_ = stored > 0;
+  const int treeWidth = tree_width_stored_ ? stored : kTreeWidth;
   splitter_->setSizes({treeWidth, 1024 - treeWidth});
   setCentralWidget(splitter_);
   areas_[0] = plans_;
@@ -960,20 +970,10 @@ void CSplitterFrame::shareViewSettings(bool toViews) {
 
 // ---- Settings ------------------------------------------------------------------------------
 
-namespace {
-// The view settings kept as the value times 1000.
-double Thousandths(const char* name, int fallback) {
-  return AppProfile().GetProfileInt("ViewSettings", name, fallback) / 1000.0;
-}
-void WriteThousandths(const char* name, double value) {
-  AppProfile().WriteProfileInt("ViewSettings", name, static_cast<int>(value * 1000.0));
-}
-}  // namespace
-
 void CSplitterFrame::LoadSettings() {
   const plat::Profile& p = AppProfile();
-  default_cx_ = static_cast<int>(p.GetProfileInt("ViewSettings", "DefaultCx", 0));
-  default_cy_ = static_cast<int>(p.GetProfileInt("ViewSettings", "DefaultCy", 0));
+  default_cx_ = ReadSetting(Setting::DefaultCx);
+  default_cy_ = ReadSetting(Setting::DefaultCy);
   const int show = static_cast<int>(p.GetProfileInt("WindowPlacement", "ShowCmd", 0));
   if (show != 0) {
     show_command_ = show;
@@ -988,18 +988,30 @@ void CSplitterFrame::LoadSettings() {
       if (r.isValid() && r.width() <= room.width() && r.height() <= room.height()) setGeometry(r);
     }
   }
-  grid_ = Thousandths("Grid", 1000);
-  scale_ = Thousandths("Scale", 100000);
-  snap_ = Thousandths("Snap", 100);
-  move_ = Thousandths("Move", 5000);
-  zoom_ = Thousandths("ZoomFactor", 1300);
-  undo_levels_ = static_cast<int>(p.GetProfileInt("ViewSettings", "UndoLevels", 3));
-  error_ = static_cast<int>(p.GetProfileInt("ViewSettings", "Error", 0));
-  auto_faceside_ = static_cast<int>(p.GetProfileInt("ViewSettings", "AutoFaceside", 1));
-  local_undo_ = static_cast<int>(p.GetProfileInt("ViewSettings", "LocalUndo", 0));
-  english_help_ = static_cast<int>(p.GetProfileInt("ViewSettings", "F1EnglishHelp", 0));
-  auto_update_ = static_cast<int>(p.GetProfileInt("ViewSettings", "AutoUpdateView", 1));
+  grid_ = ReadThousandths(Setting::Grid);
+  scale_ = ReadThousandths(Setting::Scale);
+  snap_ = ReadThousandths(Setting::Snap);
+  move_ = ReadThousandths(Setting::Move);
+  zoom_ = ReadThousandths(Setting::ZoomFactor);
+  OptionsChanged();
+  // The undo ring and the help language keep what they had at start until the next one.
+  undo_start_levels_ = undo_levels_;
+  undo_start_local_ = local_undo_;
+  help_start_english_ = english_help_;
   shareViewSettings(true);
+}
+
+void CSplitterFrame::MinimizeDatabaseWindow() {
+  if (db_.IsOpen()) db_.Show(zandb::kShowMinimized);
+}
+
+void CSplitterFrame::OptionsChanged() {
+  undo_levels_ = ReadSetting(Setting::UndoLevels);
+  error_ = ReadSetting(Setting::Error);
+  auto_faceside_ = ReadSetting(Setting::AutoFaceside);
+  local_undo_ = ReadSetting(Setting::LocalUndo);
+  english_help_ = ReadSetting(Setting::F1EnglishHelp);
+  auto_update_ = ReadSetting(Setting::AutoUpdateView);
 }
 
 void CSplitterFrame::SaveSettings() {
@@ -1020,19 +1032,19 @@ void CSplitterFrame::SaveSettings() {
     p.WriteProfileInt("WindowPlacement", "Bottom", r.bottom() + 1);
     p.WriteProfileInt("WindowPlacement", "TreeWidth", splitter_->sizes().value(0, kTreeWidth));
   }
-  WriteThousandths("Grid", grid_);
-  WriteThousandths("Scale", scale_);
-  WriteThousandths("Snap", snap_);
-  WriteThousandths("Move", move_);
-  WriteThousandths("ZoomFactor", zoom_);
-  p.WriteProfileInt("ViewSettings", "UndoLevels", undo_levels_);
-  p.WriteProfileInt("ViewSettings", "Error", error_);
-  p.WriteProfileInt("ViewSettings", "AutoFaceside", auto_faceside_);
-  p.WriteProfileInt("ViewSettings", "LocalUndo", local_undo_);
-  p.WriteProfileInt("ViewSettings", "F1EnglishHelp", english_help_);
-  p.WriteProfileInt("ViewSettings", "AutoUpdateView", auto_update_);
-  p.WriteProfileInt("ViewSettings", "DefaultCx", default_cx_);
-  p.WriteProfileInt("ViewSettings", "DefaultCy", default_cy_);
+  WriteThousandths(Setting::Grid, grid_);
+  WriteThousandths(Setting::Scale, scale_);
+  WriteThousandths(Setting::Snap, snap_);
+  WriteThousandths(Setting::Move, move_);
+  WriteThousandths(Setting::ZoomFactor, zoom_);
+  WriteSetting(Setting::UndoLevels, undo_levels_);
+  WriteSetting(Setting::Error, error_);
+  WriteSetting(Setting::AutoFaceside, auto_faceside_);
+  WriteSetting(Setting::LocalUndo, local_undo_);
+  WriteSetting(Setting::F1EnglishHelp, english_help_);
+  WriteSetting(Setting::AutoUpdateView, auto_update_);
+  WriteSetting(Setting::DefaultCx, default_cx_);
+  WriteSetting(Setting::DefaultCy, default_cy_);
 }
 
 // ---- The model list ------------------------------------------------------------------------
@@ -1171,7 +1183,29 @@ void CSplitterFrame::ClearModel() {
   selectedEdges_.clear();
 }
 
-void CSplitterFrame::FillTree() { tree_->FillTree(); }
+void CSplitterFrame::FillTree() {
+  tree_->FillTree();
+  // Until the person gives the tree a width of their own, it is as wide as its labels need,
+  // within a third of the window.
+  if (tree_width_stored_ || tree_->topLevelItemCount() == 0) return;
+  // The labels down to a room's faces, opened or not.
+  int labels = 0;
+  const QFontMetrics metrics(tree_->font());
+  const int icon = tree_->iconSize().isValid() ? tree_->iconSize().width() : 16;
+  std::function<void(QTreeWidgetItem*, int)> measure = [&](QTreeWidgetItem* item, int depth) {
+    labels = std::max(labels, tree_->indentation() * (depth + 1) + icon + metrics.horizontalAdvance(item->text(0)) + 12);
+    if (depth < 3)
+      for (int i = 0; i < item->childCount(); ++i) measure(item->child(i), depth + 1);
+  };
+  for (int i = 0; i < tree_->topLevelItemCount(); ++i) measure(tree_->topLevelItem(i), 0);
+  labels += 2 * tree_->frameWidth() + tree_->verticalScrollBar()->sizeHint().width();
+  const int wanted = std::clamp(labels, kTreeWidth, std::max(kTreeWidth, width() / 3));
+  QList<int> sizes = splitter_->sizes();
+  if (sizes.size() < 2 || sizes[0] >= wanted) return;
+  sizes[1] = std::max(0, sizes[1] - (wanted - sizes[0]));
+  sizes[0] = wanted;
+  splitter_->setSizes(sizes);
+}
 
 ZanProject* CSplitterFrame::GetProject() {
   if (!model_) return nullptr;
@@ -1181,7 +1215,7 @@ ZanProject* CSplitterFrame::GetProject() {
 }
 
 void CSplitterFrame::ResetUndo(const std::string& projectPath) {
-  undo_.Init(undo_levels_, projectPath.empty() ? std::string("NoName.zan") : projectPath, local_undo_ != 0);
+  undo_.Init(undo_start_levels_, projectPath.empty() ? std::string("NoName.zan") : projectPath, undo_start_local_ != 0);
   commands_.updateAll();
 }
 

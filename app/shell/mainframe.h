@@ -106,7 +106,8 @@ class CSplitterFrame : public QMainWindow, public EditorFrame, public vui::Comma
   double MoveStep() const { return move_; }
   double ZoomFactor() const { return zoom_; }
   int UndoLevels() const { return undo_levels_; }
-  bool EnglishHelp() const { return english_help_ != 0; }
+  // The help language chosen when the program started.
+  bool EnglishHelp() const { return help_start_english_ != 0; }
   bool AutoUpdateView() const { return auto_update_ != 0; }
 
   // The message pane, shown at once.
@@ -118,6 +119,8 @@ class CSplitterFrame : public QMainWindow, public EditorFrame, public vui::Comma
   // Takes the model over and, with `rebuildTree`, fills the tree from it again.
   int SetModel(STEPmodel* model, bool rebuildTree) override;
   void RefreshViews(bool rebuildTree, bool recomputeExtents) override;
+  void OptionsChanged() override;
+  void MinimizeDatabaseWindow() override;
   void ClearModel();
   void SetModelPointer(STEPmodel* model) { model_ = model; }
   void FillTree();
@@ -244,9 +247,13 @@ class CSplitterFrame : public QMainWindow, public EditorFrame, public vui::Comma
   int local_undo_ = 0;
   int english_help_ = 0;
   int auto_update_ = 1;
+  int undo_start_levels_ = 3;
+  int undo_start_local_ = 0;
+  int help_start_english_ = 0;
   int default_cx_ = 0;
   int default_cy_ = 0;
   int show_command_ = 5;
+  bool tree_width_stored_ = false;  // "TreeWidth" of the settings, else the tree fits its labels
 };
 
 }  // namespace vexo

@@ -78,25 +78,19 @@ bool CSimPreview::LoadModel(const QString& file, STEPmodel* model) {
 }
 
 int CSimPreview::DrawModel(STEPmodel* model) {
-  const QSize size = this->size().expandedTo(QSize(1, 1));
-  picture_ = QPixmap(size);
-  picture_.fill(QColor(192, 192, 192));
+  points_.clear();
+  segments_.clear();
   lines_ = 0;
-  if (!model) return 0;
+  if (!model) {
+    update();
+    return 0;
+  }
   // The outline of every vertex that is not a shell vertex decides the fit.
-  std::vector<QPoint> points;
   for (STEPheader* h = model->Inst(); h; h = h->NextHead())
     if (h->Type() == Vertex::kType) {
       auto* v = static_cast<Vertex*>(h);
-      if (Vector3d* p = v->HasGeometry(); p && !v->Shell()) points.push_back(Project(p->X(), p->Y(), p->Z()));
+      if (Vector3d* p = v->HasGeometry(); p && !v->Shell()) points_.push_back(Project(p->X(), p->Y(), p->Z()));
     }
-  fit_ = FitView(points, size.width(), size.height());
-  QPainter painter(&picture_);
-  painter.setPen(QPen(QColor(255, 0, 0), 0));
-  auto screen = [&](const QPoint& p) {
-    return QPointF(static_cast<int>((p.x() - fit_.originX) * fit_.scale) + fit_.offsetX,
-                   size.height() - (static_cast<int>((p.y() - fit_.originY) * fit_.scale) + fit_.offsetY));
-  };
   for (STEPheader* h = model->Inst(); h; h = h->NextHead()) {
     if (h->Type() != Face::kType) continue;
     STEPaggr* edges = static_cast<Face*>(h)->HasEdge();
@@ -112,7 +106,7 @@ int CSimPreview::DrawModel(STEPmodel* model) {
         if (Vector3d* p = static_cast<Vertex*>(v)->HasGeometry()) ends[found++] = Project(p->X(), p->Y(), p->Z());
       }
       if (found < 2) continue;
-      painter.drawLine(screen(ends[0]), screen(ends[1]));
+      segments_.emplace_back(ends[0], ends[1]);
       ++lines_;
     }
   }
@@ -120,10 +114,29 @@ int CSimPreview::DrawModel(STEPmodel* model) {
   return lines_;
 }
 
+void CSimPreview::paint(QPainter& painter, const QSize& size) const {
+  painter.fillRect(QRect(QPoint(0, 0), size), QColor(192, 192, 192));
+  if (!segments_.empty()) {
+    const Fit fit = FitView(points_, size.width(), size.height());
+    painter.setPen(QPen(QColor(255, 0, 0), 0));
+    auto screen = [&](const QPoint& p) {
+      return QPointF(static_cast<int>((p.x() - fit.originX) * fit.scale) + fit.offsetX,
+                     size.height() - (static_cast<int>((p.y() - fit.originY) * fit.scale) + fit.offsetY));
+    };
+    for (const auto& [a, b] : segments_) painter.drawLine(screen(a), screen(b));
+  }
+}
+
+QPixmap CSimPreview::picture() const {
+  QPixmap picture(size().expandedTo(QSize(1, 1)));
+  QPainter painter(&picture);
+  paint(painter, picture.size());
+  return picture;
+}
+
 void CSimPreview::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  if (picture_.isNull()) painter.fillRect(rect(), QColor(192, 192, 192));
-  else painter.drawPixmap(0, 0, picture_);
+  paint(painter, size());
   painter.setPen(palette().color(QPalette::Mid));
   painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }
@@ -139,7 +152,19 @@ CVexoFileDialog::CVexoFileDialog(STEPmodel* main, QWidget* parent)
   const QScreen* s = QGuiApplication::primaryScreen();
   const int extra = s && s->size().width() > 0 ? s->size().height() * sizeHint().height() / s->size().width() : 200;
   preview_->setMinimumHeight(std::max(120, extra));
-  if (auto* grid = qobject_cast<QGridLayout*>(layout())) grid->addWidget(preview_, grid->rowCount(), 0, 1, -1);
+  const QSize before = sizeHint();
+  if (auto* grid = qobject_cast<QGridLayout*>(layout())) {
+    // The file list keeps the height it has without the pane, and the larger share of what a
+    // resize adds; the pane the rest.
+    const int row = grid->rowCount();
+    grid->addWidget(preview_, row, 0, 1, -1);
+    for (int r = 0; r < row; ++r)
+      if (QLayoutItem* item = grid->itemAtPosition(r, 0); item && item->widget() &&
+                                                         item->widget()->sizePolicy().verticalPolicy() & QSizePolicy::ExpandFlag)
+        grid->setRowStretch(r, 3);
+    grid->setRowStretch(row, 1);
+  }
+  resize(std::max(before.width(), 640), before.height() + preview_->minimumHeight());
   connect(this, &QFileDialog::currentChanged, this, &CVexoFileDialog::OnFileNameChange);
 }
 

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 class STEPmodel;
@@ -34,17 +35,21 @@ class CSimPreview : public QWidget {
   // Empties `model` and reads the file into it (a file of a newer format is not read); false
   // when nothing was read.
   bool LoadModel(const QString& file, STEPmodel* model);
-  // Draws the edges of every face of the model; the number of lines drawn.
+  // Takes the edges of every face of the model to draw; the number of lines. The drawing is
+  // fitted to the pane each time it is painted, so it follows the pane's size.
   int DrawModel(STEPmodel* model);
   int lines() const { return lines_; }
-  const QPixmap& picture() const { return picture_; }
+  // The pane's drawing at its present size.
+  QPixmap picture() const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  QPixmap picture_;
-  Fit fit_;
+  void paint(QPainter& painter, const QSize& size) const;
+
+  std::vector<QPoint> points_;                  // what the fit is made for
+  std::vector<std::pair<QPoint, QPoint>> segments_;  // projected edges
   int lines_ = 0;
 };
 

@@ -53,7 +53,10 @@ CProjectPage0::CProjectPage0(CProjectSheet* sheet) : sheet_(sheet) {
   row->addWidget(browse);
   auto* form = new QFormLayout;
   form->addRow(QStringLiteral("&Name:"), name_);
-  form->addRow(QStringLiteral("&Folder:"), row);
+  // A label beside a row of widgets has no buddy of its own: given one, its "&" is a mnemonic.
+  auto* folderLabel = new QLabel(QStringLiteral("&Folder:"));
+  folderLabel->setBuddy(folder_);
+  form->addRow(folderLabel, row);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(Heading(QStringLiteral("You are about to create a new project.\n\nPlease chose a name for the project:")));
   layout->addLayout(form);

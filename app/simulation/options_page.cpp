@@ -11,6 +11,7 @@
 
 #include <cstdio>
 
+#include "editor/program_settings.h"
 #include "platform/settings.h"
 #include "platform/text.h"
 #include "platform/version.h"
@@ -342,8 +343,7 @@ void COptionsPage::SaveToProject() {
   readDates();
   ZanProject* project = sheet_->host().project ? sheet_->host().project() : ProjectOf(sheet_->model());
   if (!project) return;
-  const int autoFs = static_cast<int>(
-      plat::Profile(plat::kMaker, "ZanView").GetProfileInt("ViewSettings", "AutoFaceside", 0));
+  const int autoFs = ReadSetting(Setting::AutoFaceside);
   const int options = project->Options();
   const int steps = project->Tstep();
   const double thick = project->LayerThick();

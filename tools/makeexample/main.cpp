@@ -270,6 +270,7 @@ int main(int argc, char** argv) {
   location->TimeZone(1);
   location->Elevation(10);
   auto* site = new Site(m);
+  site->Id("Copenhagen");
   site->WeatherFile(weatherFile.c_str());
   site->ReflRad(0.2);
   site->ReflLight(0.2);

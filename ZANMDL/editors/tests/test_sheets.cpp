@@ -318,3 +318,16 @@ TEST(SystemSheets, FloorHeatingControlOffersTheListedControllersOnly) {
   EXPECT_EQ(combo->currentText(), QString::fromStdString(listed));
   list.DeleteValue(listed);
 }
+
+// Every system sheet shows its kind's picture, each kind its own.
+TEST(SystemSheets, EachKindShowsItsOwnIcon) {
+  std::vector<QImage> seen;
+  for (int type = 0; type < SysType_count; ++type) {
+    SCOPED_TRACE(type);
+    ZoneSheet s(static_cast<SysType>(type));
+    const QImage icon = s.sheet->windowIcon().pixmap(16, 16).toImage();
+    ASSERT_FALSE(icon.isNull());
+    for (const QImage& other : seen) EXPECT_NE(icon, other);
+    seen.push_back(icon);
+  }
+}

@@ -11,6 +11,7 @@
 #include <fstream>
 
 #include "editor/editor_frame.h"
+#include "editor/program_settings.h"
 #include "objectselection.h"
 #include "platform/settings.h"
 #include "platform/text.h"
@@ -228,9 +229,7 @@ void ModelTree::FillTree() {
   toSelect_ = nullptr;
   toExpand_.clear();
   current_ = frame_ ? frame_->CurrentObject() : nullptr;
-  uint32_t autoFaceside = 1;
-  plat::SettingsKey(plat::HKEY_CURRENT_USER, "Software\\Kelvara\\ZanView\\ViewSettings").ReadInt("AutoFaceside", autoFaceside);
-  autoFaceside_ = autoFaceside != 0;
+  autoFaceside_ = ReadSetting(Setting::AutoFaceside) != 0;
   if (frame_) PrimeLookups(frame_->Model());
 
   // Items are built detached and joined to the tree a building at a time.

@@ -7,6 +7,7 @@
 
 #include "editor/editor_doc.h"
 #include "editor/move_size.h"
+#include "editor/program_settings.h"
 #include "planmovedlg.h"
 #include "planview.h"
 #include "platform/settings.h"
@@ -16,11 +17,6 @@
 
 namespace vexo {
 namespace {
-
-const plat::Profile& AppProfile() {
-  static const plat::Profile profile("Kelvara", "ZanView");
-  return profile;
-}
 
 QString Text(const std::string& cp1252) { return QString::fromStdString(plat::Cp1252ToUtf8(cp1252)); }
 
@@ -47,7 +43,6 @@ QString SideText(FaceSide* side) {
 
 void PlanViews::OnViewOptions() {
   QWidget* owner = activePane();
-  const plat::Profile& p = AppProfile();
   ViewOptions v;
   v.eye = state_.marker[plan::kEye];
   v.viewPoint = state_.marker[plan::kViewPoint];
@@ -58,19 +53,19 @@ void PlanViews::OnViewOptions() {
   v.snap = state_.snap;
   v.rotate = state_.rotateStep;
   v.zoom = state_.zoomFactor;
-  v.undoLevels = static_cast<int>(p.GetProfileInt("ViewSettings", "UndoLevels", 3));
-  v.localUndo = p.GetProfileInt("ViewSettings", "LocalUndo", 0) != 0;
-  v.recentFiles = static_cast<int>(p.GetProfileInt("Settings", "Recent Files", 4));
-  v.openRecent = p.GetProfileInt("Settings", "Open Recent File", 1) != 0;
-  v.splash = p.GetProfileInt("Settings", "Show Splash", 1) != 0;
-  v.hideRooms = p.GetProfileInt("Settings", "Hide Rooms", 0) != 0;
-  v.hideInnerShells = p.GetProfileInt("Settings", "Hide Inner Shell", 0) != 0;
-  v.autoCheckUpdate = p.GetProfileInt("Settings", "Auto Check Update", 0) != 0;
-  v.floatingToolbar = p.GetProfileInt("ViewSettings", "FloatingToolbar", 0) != 0;
-  v.autoFaceside = p.GetProfileInt("ViewSettings", "AutoFaceside", 1) != 0;
-  v.autoUpdate = p.GetProfileInt("ViewSettings", "AutoUpdate", 0) != 0;
-  v.stepErrors = p.GetProfileInt("ViewSettings", "Error", 0) != 0;
-  v.englishHelp = p.GetProfileInt("ViewSettings", "EnglishHelp", 0) != 0;
+  v.undoLevels = ReadSetting(Setting::UndoLevels);
+  v.localUndo = ReadSetting(Setting::LocalUndo) != 0;
+  v.recentFiles = ReadSetting(Setting::RecentFiles);
+  v.openRecent = ReadSetting(Setting::OpenRecentFile) != 0;
+  v.splash = ReadSetting(Setting::ShowSplash) != 0;
+  v.hideRooms = ReadSetting(Setting::HideRooms) != 0;
+  v.hideInnerShells = ReadSetting(Setting::HideInnerShell) != 0;
+  v.autoCheckUpdate = ReadSetting(Setting::AutoCheckUpdate) != 0;
+  v.floatingToolbar = ReadSetting(Setting::FloatToolbar) != 0;
+  v.autoFaceside = ReadSetting(Setting::AutoFaceside) != 0;
+  v.autoUpdate = ReadSetting(Setting::AutoUpdateView) != 0;
+  v.stepErrors = ReadSetting(Setting::Error) != 0;
+  v.englishHelp = ReadSetting(Setting::F1EnglishHelp) != 0;
   const ViewOptions before = v;
 
   CViewOptionsDlg dlg(owner, v);
@@ -82,29 +77,31 @@ void PlanViews::OnViewOptions() {
   if (frame_) frame_->Snap(n.snap);
   state_.rotateStep = n.rotate;
   state_.zoomFactor = n.zoom;
-  p.WriteProfileInt("ViewSettings", "AutoUpdate", n.autoUpdate);
-  p.WriteProfileInt("Settings", "Recent Files", n.recentFiles);
+  WriteSetting(Setting::AutoUpdateView, n.autoUpdate);
+  WriteSetting(Setting::RecentFiles, n.recentFiles);
   if (n.recentFiles != before.recentFiles)
     Inform(owner, QStringLiteral("Change of 'Recent Files' will take effect next time the program is started"));
-  p.WriteProfileInt("ViewSettings", "FloatingToolbar", n.floatingToolbar);
-  p.WriteProfileInt("ViewSettings", "Error", n.stepErrors);
-  p.WriteProfileInt("ViewSettings", "AutoFaceside", n.autoFaceside);
-  p.WriteProfileInt("Settings", "Open Recent File", n.openRecent);
-  p.WriteProfileInt("Settings", "Show Splash", n.splash);
-  p.WriteProfileInt("Settings", "Hide Rooms", n.hideRooms);
-  p.WriteProfileInt("Settings", "Hide Inner Shell", n.hideInnerShells);
-  p.WriteProfileInt("Settings", "Auto Check Update", n.autoCheckUpdate);
+  WriteSetting(Setting::FloatToolbar, n.floatingToolbar);
+  WriteSetting(Setting::Error, n.stepErrors);
+  WriteSetting(Setting::AutoFaceside, n.autoFaceside);
+  WriteSetting(Setting::OpenRecentFile, n.openRecent);
+  WriteSetting(Setting::ShowSplash, n.splash);
+  WriteSetting(Setting::HideRooms, n.hideRooms);
+  WriteSetting(Setting::HideInnerShell, n.hideInnerShells);
+  WriteSetting(Setting::AutoCheckUpdate, n.autoCheckUpdate);
   if (n.undoLevels != before.undoLevels || n.localUndo != before.localUndo) {
-    p.WriteProfileInt("ViewSettings", "UndoLevels", n.undoLevels);
-    p.WriteProfileInt("ViewSettings", "LocalUndo", n.localUndo);
+    WriteSetting(Setting::UndoLevels, n.undoLevels);
+    WriteSetting(Setting::LocalUndo, n.localUndo);
     Inform(owner, QStringLiteral("Change of undo will take effect next time the program is started"));
   }
   drawInnerShell_ = !n.hideInnerShells;
   if (n.hideRooms != before.hideRooms) applyHideRooms(n.hideRooms);
   if (n.englishHelp != before.englishHelp) {
-    p.WriteProfileInt("ViewSettings", "EnglishHelp", n.englishHelp);
+    WriteSetting(Setting::F1EnglishHelp, n.englishHelp);
     Inform(owner, QStringLiteral("Change of language for F1-help will take effect next time the program is started"));
   }
+  // The frame keeps the program's settings it writes again when it closes.
+  if (frame_) frame_->OptionsChanged();
   state_.marker[plan::kViewPoint] = n.viewPoint;
   state_.marker[plan::kEye] = n.eye;
   state_.min = n.min;

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "editor/program_settings.h"
 #include "objectselection.h"
 #include "planmovedlg.h"
 #include "vexoui/screens.h"
@@ -26,11 +27,6 @@ namespace {
 
 constexpr int kPickedFaces = 8;
 constexpr int kPickedFaceMs = 1000;
-
-plat::Profile& AppProfile() {
-  static plat::Profile profile("Kelvara", "ZanView");
-  return profile;
-}
 
 QString Format(const char* format, double a, double b, double c) {
   char buffer[160];
@@ -176,9 +172,9 @@ void PlanViews::refresh(bool recompute) {
 
 void PlanViews::takeModel(bool autoScale) {
   if (firstTake_) {
-    drawInnerShell_ = AppProfile().GetProfileInt("Settings", "Hide Inner Shell", 0) == 0;
+    drawInnerShell_ = ReadSetting(Setting::HideInnerShell) == 0;
   }
-  applyHideRooms(AppProfile().GetProfileInt("Settings", "Hide Rooms", 0) != 0);
+  applyHideRooms(ReadSetting(Setting::HideRooms) != 0);
   recomputeExtents();
   if (autoScale || firstTake_) plan::AutoScale(state_);
   firstTake_ = false;

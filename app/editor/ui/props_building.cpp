@@ -1,5 +1,6 @@
 // The building and room property dialogs.
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
@@ -35,6 +36,16 @@ QString HeatlossText(bool ok, double watts) {
 }  // namespace
 
 // ---- Building ---------------------------------------------------------------------------
+
+void CBuildingProperty::closeEvent(QCloseEvent* event) {
+  PropDialog::closeEvent(event);
+  if (event->isAccepted() && frame()) frame()->MinimizeDatabaseWindow();
+}
+
+void CBuildingProperty::done(int result) {
+  PropDialog::done(result);
+  if (frame()) frame()->MinimizeDatabaseWindow();
+}
 
 CBuildingProperty::CBuildingProperty(Building* building, const PropertyContext& context)
     : PropDialog(context, QStringLiteral("Building Property"), "kestra\\building_property.htm"), building_(building) {

@@ -30,6 +30,9 @@ class CBuildingProperty : public PropDialog {
  protected:
   void exchange(vui::DataExchange& dx) override;
   bool onOK() override;
+  // Closing the dialog sends the components database window back to its minimised place.
+  void closeEvent(QCloseEvent* event) override;
+  void done(int result) override;
 
  private:
   Building* building_;

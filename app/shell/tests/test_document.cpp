@@ -232,7 +232,7 @@ TEST(ProjectDocument, StartUpFallsBackToANewProject) {
 }
 
 // Read errors are shown one by one while "Error" is on, until the person chooses Cancel; with the
-// setting off none is shown.
+// setting off none is shown. Either way the partial model is taken only after the question.
 TEST(ProjectDocument, ReadErrorsShownUntilCancel) {
   const fs::path dir = Folder("readerrors");
   const fs::path zan = Example(dir);
@@ -245,7 +245,8 @@ TEST(ProjectDocument, ReadErrorsShownUntilCancel) {
     std::vector<int> answers;  // to the error boxes, then to "Found ... Continue anyway"
     size_t boxes;
   };
-  const Case cases[] = {{1, {plat::IDCANCEL, plat::IDYES}, 1}, {1, {plat::IDOK, plat::IDOK, plat::IDYES}, 2}, {0, {}, 0}};
+  const Case cases[] = {
+      {1, {plat::IDCANCEL, plat::IDYES}, 1}, {1, {plat::IDOK, plat::IDOK, plat::IDYES}, 2}, {0, {plat::IDYES}, 0}};
   const QString caption = "Select Cancel to hide more STEPerrors";
   for (const Case& c : cases) {
     vexo::AppProfile().WriteProfileInt("ViewSettings", "Error", c.setting);
@@ -261,9 +262,8 @@ TEST(ProjectDocument, ReadErrorsShownUntilCancel) {
         EXPECT_TRUE(a.text.startsWith("STEP error: ")) << a.text.toStdString();
       }
     EXPECT_EQ(boxes, c.boxes) << "setting " << c.setting;
-    if (c.setting) {
-      EXPECT_EQ(q.asked().back().text, "Found 2 errors. Continue anyway");
-    }
+    EXPECT_TRUE(q.asked().back().text.endsWith("\n\nFound 2 errors. Continue anyway")) << q.asked().back().text.toStdString();
+    EXPECT_TRUE(q.asked().back().text.contains("NO_SUCH_THING")) << q.asked().back().text.toStdString();
     app.document()->SetModifiedFlag(false);
   }
   vexo::AppProfile().WriteProfileInt("ViewSettings", "Error", 0);
@@ -292,4 +292,82 @@ TEST(ProjectDocument, AFileDroppedOnTheWindowOpens) {
   EXPECT_EQ(app.document()->path(), Q(zan));
   EXPECT_EQ(TreeBuildings(f), QStringList{"Office"});
   app.document()->SetModifiedFlag(false);
+}
+
+// A damaged project never replaces the open one without a Yes: a cut text or XML file and a
+// wrong entity reference are read as far as they go and the person is told what could not be
+// read; garbage and an empty file are refused naming the file. Refused or answered No, the open
+// project stays as it was.
+TEST(ProjectDocument, DamagedProjectFiles) {
+  const fs::path dir = Folder("damaged");
+  const fs::path zan = Example(dir);
+  const std::string text = Content(zan);
+  vui::ScriptedQuestions q;
+  vexo::CZanApp app;
+  ASSERT_TRUE(app.InitInstance(Q(zan)));
+  vexo::CSplitterFrame& f = *app.mainFrame();
+  vexo::CZanDoc& doc = *app.document();
+  // The XML form of the example, to be cut.
+  const fs::path xml = dir / "whole.vexoxml";
+  ASSERT_TRUE(doc.OnSaveDocument(Q(xml)));
+  const std::string xmlText = Content(xml);
+  ASSERT_TRUE(doc.OnOpenDocument(Q(zan)));
+  doc.SetModifiedFlag(false);
+  int instances = 0;
+  for (STEPheader* h = doc.model()->Inst(); h; h = h->NextHead()) ++instances;
+
+  std::string wrongReference = text;
+  const auto site = wrongReference.find(",#812,#813);");
+  ASSERT_NE(site, std::string::npos);
+  wrongReference.replace(site, 12, ",#812,#812);");  // a location where the ground belongs
+  const struct {
+    const char* name;
+    std::string content;
+    bool refused;          // an error message and nothing read; else the partial-model question
+    const char* mentions;  // what the message tells beside the file's name
+  } cases[] = {
+      {"cut.zan", text.substr(0, 20000), false, "Found "},
+      {"cut.vexoxml", xmlText.substr(0, xmlText.size() / 2), false, "Found "},
+      {"garbage.zan", std::string("\x7f" "ELF\x02\x01 not a model at all \x01\x02\x03"), true, "No model"},
+      {"empty.vexoxml", std::string(), true, "empty"},
+      {"reference.zan", wrongReference, false, "wrong object type"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path file = dir / c.name;
+    Write(file, c.content);
+    q.clear();
+    q.answer(plat::IDNO);
+    EXPECT_FALSE(doc.OnOpenDocument(Q(file)));
+    ASSERT_EQ(q.asked().size(), 1u);
+    const vui::Asked& asked = q.asked()[0];
+    EXPECT_TRUE(asked.text.contains(Q(file))) << asked.text.toStdString();
+    EXPECT_TRUE(asked.text.contains(c.mentions)) << asked.text.toStdString();
+    if (c.refused) {
+      EXPECT_EQ(asked.type & 0xf0, unsigned(plat::MB_ICONERROR));
+    } else {
+      EXPECT_EQ(asked.type & 0xf, unsigned(plat::MB_YESNO));
+      EXPECT_TRUE(asked.text.contains("errors. Continue anyway")) << asked.text.toStdString();
+    }
+    // The open project is the example as it was.
+    EXPECT_EQ(doc.path(), Q(zan));
+    EXPECT_FALSE(doc.isModified());
+    EXPECT_EQ(TreeBuildings(f), QStringList{"Office"});
+    int now = 0;
+    for (STEPheader* h = doc.model()->Inst(); h; h = h->NextHead()) ++now;
+    EXPECT_EQ(now, instances);
+  }
+
+  // Yes takes the partial model, marked modified; the file on disk is not touched.
+  q.clear();
+  q.answer(plat::IDYES);
+  ASSERT_TRUE(doc.OnOpenDocument(Q(dir / "cut.zan")));
+  EXPECT_EQ(doc.path(), Q(dir / "cut.zan"));
+  EXPECT_TRUE(doc.isModified());
+  int partial = 0;
+  for (STEPheader* h = doc.model()->Inst(); h; h = h->NextHead()) ++partial;
+  EXPECT_GT(partial, 0);
+  EXPECT_LT(partial, instances);
+  EXPECT_EQ(Content(dir / "cut.zan"), text.substr(0, 20000));
+  doc.SetModifiedFlag(false);
 }

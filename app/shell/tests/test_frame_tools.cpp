@@ -7,6 +7,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QMenu>
@@ -23,6 +25,7 @@
 #include "externalapps.h"
 #include "planview.h"
 #include "preview.h"
+#include "props.h"
 #include "qorn5sheet.h"
 #include "zanmdl/entities.h"
 #include "shell_test_util.h"
@@ -564,6 +567,87 @@ TEST(BrowsePreview, FitView) {
     EXPECT_EQ(f.offsetX, c.offsetX) << c.name;
     EXPECT_EQ(f.offsetY, c.offsetY) << c.name;
   }
+}
+
+// Until the person sets a width, the tree is wide enough for the labels it shows.
+TEST(FrameSettings, TheTreeFitsItsLabelsUntilGivenAWidth) {
+  ClearProfile();
+  const fs::path zan = Example(Folder("treewidth"));
+  vui::ScriptedQuestions q;
+  vexo::CZanApp app;
+  ASSERT_TRUE(app.InitInstance(Q(zan)));
+  vexo::CSplitterFrame& f = *app.mainFrame();
+  QApplication::processEvents();
+  QTreeWidget* tree = f.tree();
+  ASSERT_GT(tree->topLevelItemCount(), 0);
+  EXPECT_GT(f.splitter()->sizes().value(0), 150);
+  // Opened down to the rooms, every label shows whole.
+  tree->expandToDepth(1);
+  QApplication::processEvents();
+  EXPECT_GE(tree->viewport()->width(), static_cast<QAbstractItemView*>(tree)->sizeHintForColumn(0));
+  app.document()->SetModifiedFlag(false);
+  f.close();
+  ClearProfile();
+}
+
+// The preview is drawn for the size the pane has: a larger pane after a resize is drawn whole,
+// not left black in the part the resize added.
+TEST(BrowsePreview, FollowsTheSizeOfItsPane) {
+  const fs::path zan = Example(Folder("browse-resize"));
+  vui::ScriptedQuestions q;
+  vexo::CZanApp app;
+  ASSERT_TRUE(app.InitInstance());
+  vexo::CVexoFileDialog browse(app.document()->model());
+  browse.show();
+  browse.OnFileNameChange(Q(zan));
+  browse.resize(browse.size() + QSize(300, 200));
+  QApplication::processEvents();
+  const QImage drawn = browse.preview()->grab().toImage();
+  ASSERT_EQ(drawn.size(), browse.preview()->size() * drawn.devicePixelRatio());
+  // Nothing black anywhere, and lines reach into each half of the enlarged pane.
+  int red[2] = {0, 0};
+  for (int y = 1; y < drawn.height() - 1; ++y)
+    for (int x = 1; x < drawn.width() - 1; ++x) {
+      const QColor c = drawn.pixelColor(x, y);
+      ASSERT_NE(c, QColor(Qt::black)) << x << "," << y;
+      if (c.red() > 200 && c.green() < 80) ++red[x * 2 / drawn.width()];
+    }
+  EXPECT_GT(red[0], 0);
+  EXPECT_GT(red[1], 0);
+  // The file list keeps room for more than a few rows.
+  auto* list = browse.findChild<QAbstractItemView*>("listView");
+  ASSERT_NE(list, nullptr);
+  EXPECT_GE(list->viewport()->height(), 8 * list->fontMetrics().height());
+}
+
+// Closing the building's property dialog, whichever way, sends the components database window
+// back to its minimised place.
+TEST(BuildingProperties, ClosingMinimisesTheDatabaseWindow) {
+  const fs::path zan = Example(Folder("building-db"));
+  vui::ScriptedQuestions q;
+  vexo::CZanApp app;
+  ASSERT_TRUE(app.InitInstance(Q(zan)));
+  vexo::CSplitterFrame& f = *app.mainFrame();
+  ZanDB& db = f.database();
+  ASSERT_TRUE(db.IsOpen());
+  auto* building = static_cast<Building*>(f.Model()->FindFirst(Building::kType));
+  ASSERT_NE(building, nullptr);
+  for (const char* button : {"ok", "cancel"}) {
+    SCOPED_TRACE(button);
+    db.Show(zandb::kShowNormal);
+    ASSERT_EQ(db.Window()->ShowState(), zandb::kShowNormal);
+    vexo::PropertyContext context;
+    context.frame = &f;
+    context.parent = &f;
+    context.tree = f.modelTree();
+    QWidget* dialog = vexo::OpenProperties(building, context);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(db.Window()->ShowState(), zandb::kShowNormal);  // open beside the database
+    dialog->findChild<QPushButton*>(button)->click();
+    QApplication::processEvents();
+    EXPECT_EQ(db.Window()->ShowState(), zandb::kShowMinimized);
+  }
+  app.document()->SetModifiedFlag(false);
 }
 
 // Browse: a backup of the example is drawn as it is selected; a text file leaves the drawing.

@@ -349,6 +349,16 @@ TEST(ProjectWizard, PagesAndTheNewProject) {
     ran = true;
     EXPECT_EQ(sheet.windowTitle(), "Project Wizard");
     sheet.show();
+    // Both labels of the first page are mnemonics of their fields, not text with an "&".
+    for (QLineEdit* field : {sheet.page0()->name(), sheet.page0()->folder()}) {
+      QLabel* label = nullptr;
+      for (QLabel* l : sheet.page0()->findChildren<QLabel*>())
+        if (l->buddy() == field) label = l;
+      EXPECT_NE(label, nullptr);
+      if (label) {
+        EXPECT_TRUE(label->text().startsWith('&'));
+      }
+    }
     QAbstractButton* next = sheet.button(QWizard::NextButton);
     EXPECT_FALSE(next->isEnabled());
     QTest::keyClicks(sheet.page0()->name(), "h");

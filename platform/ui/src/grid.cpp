@@ -43,8 +43,9 @@ GridMove GridMoveForKey(int key, Qt::KeyboardModifiers modifiers) {
     case Qt::Key_Tab:
     case Qt::Key_Return:
     case Qt::Key_Enter: return (shift || ctrl) ? GridMove::Previous : GridMove::Next;
-    case Qt::Key_Right: return ctrl ? GridMove::Next : GridMove::None;
-    case Qt::Key_Left: return ctrl ? GridMove::Previous : GridMove::None;
+    // Shift with an arrow moves between cells; the arrows alone move in the cell's text.
+    case Qt::Key_Right: return shift ? GridMove::Next : GridMove::None;
+    case Qt::Key_Left: return shift ? GridMove::Previous : GridMove::None;
     case Qt::Key_Down: return GridMove::Down;
     case Qt::Key_Up: return GridMove::Up;
     default: return GridMove::None;

@@ -41,11 +41,12 @@ TEST(GridRules, KeyNavigation) {
       {Qt::Key_Return, none, {4, 4}, {5, 1}},
       {Qt::Key_Enter, none, {7, 4}, {3, 1}},   // last column of the last visible row: to the top
       {Qt::Key_Tab, none, {7, 4}, {3, 1}},
-      {Qt::Key_Right, ctrl, {5, 1}, {5, 2}},
+      {Qt::Key_Right, shift, {5, 1}, {5, 2}},
+      {Qt::Key_Right, shift, {5, 4}, {6, 1}},
       {Qt::Key_Tab, shift, {4, 3}, {4, 2}},
       {Qt::Key_Backtab, shift, {4, 1}, {3, 4}},
       {Qt::Key_Return, ctrl, {3, 1}, {7, 4}},   // before column 1 of the top row: the last visible
-      {Qt::Key_Left, ctrl, {6, 2}, {6, 1}},
+      {Qt::Key_Left, shift, {6, 2}, {6, 1}},
       {Qt::Key_Down, none, {6, 2}, {7, 2}},
       {Qt::Key_Down, none, {7, 2}, {3, 2}},
       {Qt::Key_Up, none, {3, 3}, {7, 3}},
@@ -56,9 +57,13 @@ TEST(GridRules, KeyNavigation) {
     EXPECT_EQ(vui::GridStep(m, c.from, 4, 3, 7), c.to) << "key " << std::hex << c.key << " from " << std::dec
                                                          << c.from.row << "," << c.from.column;
   }
-  // Left and Right without Ctrl, and typing, stay with the editor.
-  for (int key : {int(Qt::Key_Left), int(Qt::Key_Right), int(Qt::Key_A), int(Qt::Key_Home)})
+  // Left and Right without Shift (with Ctrl too), and typing, stay with the editor.
+  for (int key : {int(Qt::Key_Left), int(Qt::Key_Right), int(Qt::Key_A), int(Qt::Key_Home)}) {
     EXPECT_EQ(vui::GridMoveForKey(key, none), GridMove::None);
+    if (key == Qt::Key_Left || key == Qt::Key_Right) {
+      EXPECT_EQ(vui::GridMoveForKey(key, ctrl), GridMove::None);
+    }
+  }
 }
 
 struct GridDialog {

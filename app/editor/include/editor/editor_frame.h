@@ -54,6 +54,11 @@ class EditorFrame {
   virtual int SetModel(STEPmodel* model, bool rebuildTree);
   void InitBuildings();
   virtual void RefreshViews(bool /*rebuildTree*/, bool /*recomputeExtents*/) {}
+  // The Options dialog has stored new program settings (editor/program_settings.h): the frame
+  // takes them over, to act now or from the next start as each one does.
+  virtual void OptionsChanged() {}
+  // Shows the components database window minimised, when it is open.
+  virtual void MinimizeDatabaseWindow() {}
   // Clears what zones, buildings, systems and controls hold of a room, its cell or a zone
   // before it is deleted.
   virtual void RemoveReferences(STEPheader* object);

@@ -1,0 +1,124 @@
+// The Options dialog's program settings: each one is kept over a restart of the program and
+// does what it says in the program that reads it.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
+#include <QToolBar>
+
+#include <functional>
+
+#include "application.h"
+#include "document.h"
+#include "editor/program_settings.h"
+#include "mainframe.h"
+#include "planmovedlg.h"
+#include "planview.h"
+#include "platform/testing.h"
+#include "vexoui/questions.h"
+
+#include "shell_test_util.h"
+
+using namespace shelltest;
+
+namespace {
+
+// Fills the Options dialog once it is shown and presses OK.
+void WhenOptionsShown(std::function<void(vexo::CViewOptionsDlg*)> fill) {
+  QTimer::singleShot(0, [fill] {
+    auto* d = qobject_cast<vexo::CViewOptionsDlg*>(QApplication::activeModalWidget());
+    ASSERT_NE(d, nullptr);
+    fill(d);
+    d->accept();
+  });
+}
+
+void Check(vexo::CViewOptionsDlg* d, const char* name, bool on) { d->findChild<QCheckBox*>(name)->setChecked(on); }
+
+}  // namespace
+
+TEST(ProgramOptions, EveryOptionIsKeptOverARestartAndActs) {
+  plat::testing::ScopedSettingsFolder settings("vexo-options");
+  const fs::path dir = Folder("options");
+  const fs::path zan = Example(dir);
+  vui::ScriptedQuestions q;
+  {
+    vexo::CZanApp app;
+    ASSERT_TRUE(app.InitInstance(Q(zan)));
+    vexo::CSplitterFrame& f = *app.mainFrame();
+    // What a first start has: a splash, three undo levels, automatic update, Danish help, a
+    // tool bar fixed at the top.
+    EXPECT_TRUE(app.splashShown());
+    EXPECT_EQ(f.Undo().Depth(), 3);
+    EXPECT_TRUE(f.AutoUpdateView());
+    EXPECT_FALSE(f.EnglishHelp());
+    EXPECT_FALSE(f.toolBar()->isMovable());
+    EXPECT_FALSE(f.ErrorReports());
+    WhenOptionsShown([](vexo::CViewOptionsDlg* d) {
+      d->findChild<QLineEdit*>("undoLevels")->setText("5");
+      d->findChild<QLineEdit*>("recentFiles")->setText("6");
+      Check(d, "showStepErrors", true);
+      Check(d, "autoUpdateView", false);
+      Check(d, "englishHelp", true);
+      Check(d, "floatingToolbar", true);
+      Check(d, "showSplash", false);
+      Check(d, "openRecent", true);
+      Check(d, "autoFaceside", false);
+    });
+    q.clear();
+    f.planViews()->OnViewOptions();
+    // Recent files, undo and the help language say they wait for the next start.
+    ASSERT_EQ(q.asked().size(), 3u);
+    EXPECT_EQ(q.asked()[1].text, "Change of undo will take effect next time the program is started");
+    // What acts at once does; undo and the help language keep their start values.
+    EXPECT_TRUE(f.ErrorReports());
+    EXPECT_FALSE(f.AutoUpdateView());
+    EXPECT_EQ(f.Undo().Depth(), 3);
+    EXPECT_FALSE(f.EnglishHelp());
+    f.ModelChanged();
+    EXPECT_EQ(f.findChild<QLabel*>("message")->text(), "Update View to take effect");
+    app.document()->SetModifiedFlag(false);
+    ASSERT_TRUE(f.close());
+    app.ExitInstance();
+  }
+  // The next start: no project named, so the newest recent one opens.
+  vexo::CZanApp app;
+  ASSERT_TRUE(app.InitInstance());
+  vexo::CSplitterFrame& f = *app.mainFrame();
+  EXPECT_EQ(app.document()->path(), Q(zan));
+  EXPECT_FALSE(app.splashShown());
+  EXPECT_EQ(f.UndoLevels(), 5);
+  EXPECT_EQ(f.Undo().Depth(), 5);
+  EXPECT_TRUE(f.EnglishHelp());
+  EXPECT_TRUE(f.ErrorReports());
+  EXPECT_FALSE(f.AutoUpdateView());
+  EXPECT_TRUE(f.toolBar()->isMovable());
+  EXPECT_TRUE(f.toolBar()->isFloatable());
+  EXPECT_EQ(vexo::RecentFiles::Size(), 6);
+  EXPECT_EQ(vexo::ReadSetting(vexo::Setting::AutoFaceside), 0);
+  // Show STEP Errors: each read error of a project is shown as it is met.
+  const fs::path damaged = dir / "damaged.zan";
+  std::string text = Content(zan);
+  const auto site = text.find(",#812,#813);");
+  ASSERT_NE(site, std::string::npos);
+  text.replace(site, 12, ",#812,#812);");  // a location where the ground belongs
+  Write(damaged, text);
+  q.clear();
+  q.answer(plat::IDOK);  // the error box
+  q.answer(plat::IDNO);  // the partial model is not wanted
+  EXPECT_FALSE(app.document()->OnOpenDocument(Q(damaged)));
+  ASSERT_EQ(q.asked().size(), 2u);
+  EXPECT_EQ(q.asked()[0].caption, "Select Cancel to hide more STEPerrors");
+  // The dialog shows what is stored.
+  WhenOptionsShown([](vexo::CViewOptionsDlg* d) {
+    EXPECT_EQ(d->findChild<QLineEdit*>("undoLevels")->text(), "5");
+    EXPECT_FALSE(d->findChild<QCheckBox*>("showSplash")->isChecked());
+    EXPECT_TRUE(d->findChild<QCheckBox*>("englishHelp")->isChecked());
+  });
+  f.planViews()->OnViewOptions();
+  app.document()->SetModifiedFlag(false);
+  EXPECT_TRUE(f.close());
+}
