@@ -678,7 +678,9 @@ int SimBuilding::CalcTimeSteps(MoistInit* init, int requested) {
   nodeMax += 2;
   const int R = static_cast<int>(std::floor(3600.0 / (1800.0 / std::ceil(1800.0 / b))));
 
-  int i = std::max(2, requested + (requested & 1));
+  // Whole seconds a step: never more than 3600 steps (also where a request would overflow).
+  int i = std::max(2, std::min(requested, 3600));
+  i += i & 1;
   while (std::fabs(3600.0 / i - std::round(3600.0 / i)) > 1e-4) i += 2;
   stepsPerHour = i;
   subSteps = i / 2;

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "koda/step.h"
 #include "platform/settings.h"
 #include "qorn5/plugins.h"
 
@@ -29,9 +30,29 @@ unsigned ShowModelItemMessage() {
   return id;
 }
 
+namespace {
+
+// "ENTITY 'id'" of a model item (the parts it has); empty for null.
+std::string NameModelItem(const STEPheader* item) {
+  if (!item) return {};
+  std::string name = item->EntityName();
+  if (*item->Id()) {
+    if (!name.empty()) name += ' ';
+    name.append("'").append(item->Id()).append("'");
+  }
+  return name;
+}
+
+}  // namespace
+
 int ShowMessage(plat::WindowHandle window, const char* text, STEPheader* item) {
   if (g_callback) {
-    if (text && *text) g_callback(text);
+    // A log line cannot point at the object as a window can: it names it.
+    if (text && *text) {
+      const std::string name = NameModelItem(item);
+      const std::size_t n = std::strlen(text);
+      g_callback(name.empty() ? text : (std::string(text) + (text[n - 1] == ':' ? " " : ": ") + name).c_str());
+    }
     return 0;
   }
   if (!window) return 0;

@@ -93,7 +93,8 @@ TEST_F(Construction, ModelErrorsAreReported) {
     std::string name;
     EXPECT_FALSE(w.face.TimeStep(dt, nodes, layers, name)) << c.message;
     ASSERT_EQ(capture.Texts().size(), 1u) << c.message;
-    EXPECT_EQ(capture.Texts()[0], c.message);
+    // The text, then the object it is about.
+    EXPECT_TRUE(capture.Texts()[0].starts_with(c.message)) << capture.Texts()[0];
   }
 }
 

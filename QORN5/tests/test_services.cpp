@@ -11,20 +11,29 @@
 #include "qorn5/plugins.h"
 #include "qorn5/services.h"
 #include "qorn5/simobject.h"
+#include "zanmdl/entities.h"
 
 namespace {
 
 STEPheader* FakeItem(std::uintptr_t v) { return reinterpret_cast<STEPheader*>(v); }
 
-TEST(EngineMessages, CallbackTakesTheTextAlone) {
+// A log line cannot point at the object as a window can, so it names it.
+TEST(EngineMessages, CallbackTakesTheTextAndTheItemsName) {
   qtest::MessageCapture capture;
-  EXPECT_EQ(ShowMessage(0, "@Layers: wall", FakeItem(8)), 0);
+  ZanTotalModel model;
+  auto* face = new Face(&model);
+  face->Id("North wall");
+  auto* unnamed = new Face(&model);
+  unnamed->Id("");
+  EXPECT_EQ(ShowMessage(0, "No Construction", face), 0);
+  EXPECT_EQ(ShowMessage(0, "@Layers: wall", unnamed), 0);
   EXPECT_EQ(ShowMessage(0, "Undefined Material", nullptr), 0);
-  EXPECT_EQ(ShowMessage(0, "", nullptr), 0);
+  EXPECT_EQ(ShowMessage(0, "", face), 0);
   EXPECT_EQ(ShowMessage(0, static_cast<const char*>(nullptr), nullptr), 0);
-  ASSERT_EQ(capture.Texts(), (std::vector<std::string>{"@Layers: wall", "Undefined Material"}));
+  ASSERT_EQ(capture.Texts(), (std::vector<std::string>{"No Construction: FACE 'North wall'", "@Layers: wall: FACE",
+                                                       "Undefined Material"}));
   EXPECT_EQ(capture.Messages()[0].item, nullptr);
-  EXPECT_EQ(capture.SetupMessages(), 1);
+  EXPECT_EQ(capture.SetupMessages(), 2);
   EXPECT_FALSE(MessageBoxOrLog(0, "Out of memory", plat::MB_ICONERROR));
   EXPECT_EQ(capture.Texts().back(), "Out of memory");
 }

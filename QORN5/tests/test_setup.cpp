@@ -16,8 +16,10 @@
 
 namespace {
 
+// Texts that are `text`, alone or followed by the name of the object it is about.
 int Count(const std::vector<std::string>& texts, const std::string& text) {
-  return static_cast<int>(std::count(texts.begin(), texts.end(), text));
+  return static_cast<int>(
+      std::count_if(texts.begin(), texts.end(), [&](const std::string& t) { return t == text || t.starts_with(text + ": "); }));
 }
 
 struct ProfileScope {
@@ -183,7 +185,8 @@ TEST_F(SetupTest, BrokenModelsGiveTheirOneMessage) {
     c.spoil(*project);
     capture.Clear();
     EXPECT_FALSE(BuildBuilding()) << c.name;
-    EXPECT_EQ(capture.Texts(), std::vector<std::string>{c.message}) << c.name;
+    ASSERT_EQ(capture.Texts().size(), 1u) << c.name;
+    EXPECT_EQ(Count(capture.Texts(), c.message), 1) << c.name << ": " << capture.Texts()[0];
     EXPECT_EQ(building->zones.Count(), 0) << c.name;
   }
 }

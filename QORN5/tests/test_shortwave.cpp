@@ -240,7 +240,8 @@ TEST_F(ShortWave, RowOutsideTheZoneFailsTheSetUp) {
   box.side[0]->row.push_back({0.9, nullptr, 1.0, &stranger});
   EXPECT_FALSE(z.SetupShortWave());
   ASSERT_EQ(capture.Texts().size(), 1u);
-  EXPECT_EQ(capture.Texts()[0], "Short-wave distribution: a view factor goes to a surface outside the zone");
+  EXPECT_TRUE(capture.Texts()[0].starts_with("Short-wave distribution: a view factor goes to a surface outside the zone: '"))
+      << capture.Texts()[0];
 }
 
 }  // namespace

@@ -299,7 +299,7 @@ TEST_F(PlugIns, FloorHeatPlugInIsCheckedBeforeUse) {
       EXPECT_EQ(plugIns_->floorInitCalls, 0);
     } else {
       // The log names the plug-in the run uses.
-      EXPECT_EQ(capture.Texts(), std::vector<std::string>{std::string("@FloorHeat: ") + kFakeFloorhtProgId});
+      EXPECT_EQ(capture.Texts(), std::vector<std::string>{std::string("@FloorHeat: ") + kFakeFloorhtProgId + ": FLOOR_HT"});
       EXPECT_NE(FloorHeatPlugIn(), nullptr);
       EXPECT_EQ(plugIns_->floorInitCalls, 1);
     }
@@ -333,7 +333,7 @@ TEST_F(PlugIns, ListedControllerIsCreatedAndInitialised) {
     ASSERT_EQ(capture.Messages().size(), 1u);
     const std::string line = capture.Texts()[0];
     if (listed) {
-      EXPECT_EQ(line, std::string("@FloorHeatCtrl: ") + kFakeHtCtrlProgId);
+      EXPECT_EQ(line, std::string("@FloorHeatCtrl: ") + kFakeHtCtrlProgId + ": FLOOR_HEAT_CTRL");
       ASSERT_NE(s->htCtrl, nullptr);
       ASSERT_NE(s->context, nullptr);
       EXPECT_EQ(plugIns_->ctrlInitCalls, 1);

@@ -147,8 +147,9 @@ TEST_F(ZoneAir, SetupErrors) {
   EXPECT_FALSE(box.zone->PlaceOpenings(2, 1800, TX()));
   const auto texts = capture.Texts();
   ASSERT_EQ(texts.size(), 2u);
-  EXPECT_EQ(texts[0], "No Rooms in the Thermal Zone");
-  EXPECT_EQ(texts[1], "Sum Area < 0.0001");
+  // Each names the zone it is about.
+  EXPECT_TRUE(texts[0].starts_with("No Rooms in the Thermal Zone: '")) << texts[0];
+  EXPECT_TRUE(texts[1].starts_with("Sum Area < 0.0001: '")) << texts[1];
 }
 
 // Stand-in processes: they count their calls and add a fixed heat.

@@ -22,11 +22,6 @@ std::vector<BuildingElement*> ElementsWithSfb(STEPmodel* model, const std::strin
   return out;
 }
 
-bool SameFile(const std::string& a, const std::string& b) {
-  std::error_code ec;
-  return std::filesystem::equivalent(plat::PathFromText(a), plat::PathFromText(b), ec);
-}
-
 }  // namespace
 
 void Batch::Stop() {
@@ -40,23 +35,36 @@ bool Batch::SetSfb(const std::vector<BuildingElement*>& elements, const std::str
   return run_.Reimport();
 }
 
-Outcome Batch::RunVariant(const Variant& v, Params* selected, const std::string& modelFile) {
+Outcome Batch::RunVariant(const Variant& v, Params* selected, std::string& reason) {
   ZanTotalModel* model = run_.Model();
   model->Name(v.modelName.c_str());
   if (v.rotate)
     if (Building* b = run_.SimulatedBuilding()) b->Rotation(v.angle);
-  if (!run_.Simulate()) return stop_ ? Outcome::kStopped : Outcome::kFailed;
-  if (!selected) return Outcome::kNotWritten;
-  // A results name that is the model file itself is never written.
-  if (SameFile(v.resultPath, modelFile)) return Outcome::kFailed;
-  // Written beside and renamed into place, so a reader never sees half a table.
   const std::filesystem::path target = plat::PathFromText(v.resultPath);
   std::filesystem::path temp = target;
   temp += ".part";
+  // Every file of the variant is checked before its run: a results name that is an input, a
+  // folder in its place or a folder that cannot be written stops the variant at once.
+  std::vector<vexorun::RunFile> outputs;
+  if (selected) outputs = {{"results file", target}, {"results file", temp}};
+  if (!run_.CheckOutputs(outputs)) {
+    reason = plat::Cp1252ToUtf8(run_.Problem());
+    return Outcome::kFailed;
+  }
+  if (!run_.Simulate()) {
+    if (stop_) return Outcome::kStopped;
+    reason = run_.Problem().empty() ? std::string("the simulation failed") : plat::Cp1252ToUtf8(run_.Problem());
+    return Outcome::kFailed;
+  }
+  if (!selected) return Outcome::kNotWritten;
+  // Written beside and renamed into place, so a reader never sees half a table.
   vexorun::WriteStatus written;
   {
     std::ofstream out(temp, std::ios::out | std::ios::trunc);
-    if (!out) return Outcome::kNotWritten;
+    if (!out) {
+      reason = "results file " + plat::Cp1252ToUtf8(plat::TextFromPath(temp)) + " cannot be created";
+      return Outcome::kFailed;
+    }
     written = run_.WriteResults(out, selected, DecimalMark::Locale, v.text.c_str());
     out.close();
     if (!out) written = vexorun::WriteStatus::kFailed;
@@ -64,10 +72,13 @@ Outcome Batch::RunVariant(const Variant& v, Params* selected, const std::string&
   std::error_code ec;
   if (written != vexorun::WriteStatus::kWritten) {
     std::filesystem::remove(temp, ec);
-    return written == vexorun::WriteStatus::kNoZones ? Outcome::kNotWritten : Outcome::kFailed;
+    if (written == vexorun::WriteStatus::kNoZones) return Outcome::kNotWritten;
+    reason = "results file " + plat::Cp1252ToUtf8(plat::TextFromPath(target)) + " could not be written whole";
+    return Outcome::kFailed;
   }
   std::filesystem::rename(temp, target, ec);
   if (ec) {
+    reason = "results file " + plat::Cp1252ToUtf8(plat::TextFromPath(target)) + " cannot be written: " + ec.message();
     std::filesystem::remove(temp, ec);
     return Outcome::kFailed;
   }
@@ -102,7 +113,12 @@ std::vector<VariantReport> Batch::Run(const BatchRequest& request, Params* selec
         elementsOk = SetSfb(varied, v.sfb);
         current = v.sfb;
       }
-      r.outcome = elementsOk ? RunVariant(v, selected, name) : Outcome::kFailed;
+      if (elementsOk)
+        r.outcome = RunVariant(v, selected, r.reason);
+      else {
+        r.outcome = Outcome::kFailed;
+        r.reason = "the database import of element " + plat::Cp1252ToUtf8(v.sfb) + " failed";
+      }
       if (stop_ && r.outcome != Outcome::kWritten) r.outcome = Outcome::kStopped;
     }
     reports.push_back(r);

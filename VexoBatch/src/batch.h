@@ -21,6 +21,7 @@ enum class Outcome { kWritten, kNotWritten, kFailed, kStopped, kSkipped };
 struct VariantReport {
   Variant variant;
   Outcome outcome = Outcome::kSkipped;
+  std::string reason;  // what went wrong and with which file (UTF-8), when known
 };
 
 class Batch {
@@ -36,7 +37,7 @@ class Batch {
   bool Running() const { return running_; }
 
  private:
-  Outcome RunVariant(const Variant& v, Params* selected, const std::string& modelFile);
+  Outcome RunVariant(const Variant& v, Params* selected, std::string& reason);
   bool SetSfb(const std::vector<BuildingElement*>& elements, const std::string& sfb);
 
   vexorun::ModelRun& run_;

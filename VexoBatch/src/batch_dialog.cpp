@@ -217,6 +217,29 @@ void CVexoBatchDlg::LoadModel(const QString& path) {
     FillCombos();
     return;
   }
+  const QString shown = QDir::toNativeSeparators(path);
+  auto firstMessage = [&] {
+    return loaded.messages.empty() ? QString() : QStringLiteral(": ") + FromModel(loaded.messages.front());
+  };
+  switch (loaded.status) {
+    case vexorun::LoadStatus::kUnreadable:
+      msg_->setText(QStringLiteral("Model file not found or not readable: %1").arg(shown));
+      FillCombos();
+      return;
+    case vexorun::LoadStatus::kParseFailed:
+      msg_->setText(QStringLiteral("Model file %1 is not a model that can be read%2").arg(shown, firstMessage()));
+      FillCombos();
+      return;
+    case vexorun::LoadStatus::kReadErrors:
+      msg_->setText(QStringLiteral("Model file %1 has %2 read error(s) - not loaded%3")
+                        .arg(shown)
+                        .arg(loaded.messages.size())
+                        .arg(firstMessage()));
+      FillCombos();
+      return;
+    default:
+      break;
+  }
   if (loaded.status == vexorun::LoadStatus::kLoaded) {
     vexorun::PrepareSettings settings;
     settings.searchDatabase = false;
@@ -230,7 +253,10 @@ void CVexoBatchDlg::LoadModel(const QString& path) {
     complete_ = run_->Prepare(settings);
     batch_ = std::make_unique<vexobatch::Batch>(*run_);
   }
-  msg_->setText(complete_ ? QStringLiteral("Model complete") : QStringLiteral("Model incomplete"));
+  // An incomplete model says what it lacks: the database or weather file and its path.
+  QString why;
+  if (!complete_ && !run_->Problem().empty()) why = QStringLiteral(": ") + FromModel(run_->Problem());
+  msg_->setText(complete_ ? QStringLiteral("Model complete") : QStringLiteral("Model incomplete") + why);
   FillCombos();
   UpdateSimulationEnabled();
 }
@@ -336,6 +362,7 @@ void CVexoBatchDlg::ShowReport(const vexobatch::VariantReport& r) {
   QString line = name;
   if (!r.variant.text.empty()) line += QStringLiteral("  ") + FromModel(r.variant.text);
   line += QStringLiteral(": ") + OutcomeText(r.outcome);
+  if (!r.reason.empty()) line += QStringLiteral(" (") + QString::fromStdString(r.reason) + QStringLiteral(")");
   variants_->addItem(line);
   variants_->scrollToBottom();
 }

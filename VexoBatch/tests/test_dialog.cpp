@@ -14,6 +14,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "platform/run_program.h"
@@ -265,6 +266,103 @@ TEST(BatchDialog, StepZeroRunsNothingAndNewerFormatIsNotLoaded) {
   EXPECT_EQ(d.get<QLabel>("msg")->text(), "Model saved in file format 2 (newer than 1) - not loaded");
   EXPECT_FALSE(d.get<QPushButton>("simulation")->isEnabled());
   EXPECT_FALSE(d.get<QComboBox>("params")->isEnabled());
+}
+
+
+// Loading tells which file is at fault and what is wrong with it.
+TEST(BatchDialog, LoadingNamesTheFileAtFault) {
+  const fs::path dir = TestDir();
+  struct Case {
+    const char* what;
+    std::function<fs::path(const fs::path&)> make;
+    std::function<std::string(const fs::path&)> expected;  // the start of the message
+  } cases[] = {
+      {"missing model", [](const fs::path& d) { return d / "nowhere.zan"; },
+       [](const fs::path& m) { return "Model file not found or not readable: " + m.string(); }},
+      {"garbage",
+       [](const fs::path& d) {
+         std::ofstream(d / "garbage.zan", std::ios::binary) << std::string("\x7f" "ELF\x02\x01\x01 not a model", 20);
+         return d / "garbage.zan";
+       },
+       [](const fs::path& m) { return "Model file " + m.string() + " is not a model that can be read"; }},
+      {"model cut short",
+       [](const fs::path& d) {
+         const std::string text = ReadText(VEXOBATCH_EXAMPLE);
+         std::ofstream(d / "cut.zan", std::ios::binary) << text.substr(0, text.size() / 2);
+         return d / "cut.zan";
+       },
+       [](const fs::path& m) { return "Model file " + m.string() + " has "; }},
+      {"missing database",
+       [](const fs::path& d) {
+         const fs::path m = CopyExample(d);
+         fs::remove(d / "Standard.zandb");
+         return m;
+       },
+       [](const fs::path& m) { return "Model incomplete: Database not found or not readable: " + (m.parent_path() / "Standard.zandb").string(); }},
+      {"missing weather",
+       [](const fs::path& d) {
+         const fs::path m = CopyExample(d);
+         fs::remove(d / "Synthetic.dxy");
+         return m;
+       },
+       [](const fs::path& m) { return "Model incomplete: Missing or unreadable weather file: " + (m.parent_path() / "Synthetic.dxy").string(); }},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    const fs::path sub = dir / std::to_string(n++);
+    fs::create_directories(sub);
+    const fs::path model = c.make(sub);
+    Dialog d;
+    d.dlg.LoadModel(QString::fromStdString(model.string()));
+    const std::string msg = d.get<QLabel>("msg")->text().toStdString();
+    EXPECT_TRUE(msg.starts_with(c.expected(model))) << c.what << "\n" << msg;
+    EXPECT_FALSE(d.dlg.Complete()) << c.what;
+    EXPECT_FALSE(d.get<QPushButton>("simulation")->isEnabled()) << c.what;
+  }
+}
+
+// A variant whose files cannot be written fails before its run and says which file and why.
+TEST(BatchDialog, VariantThatCannotWriteNamesTheFile) {
+  const fs::path dir = TestDir();
+  struct Case {
+    const char* what;
+    bool permissions;  // the superuser writes in any folder: such a case says nothing then
+    std::function<void(const fs::path&)> block;
+    std::function<std::string(const fs::path&)> reason;
+  } cases[] = {
+      {"results name taken by a folder", false, [](const fs::path& d) { fs::create_directory(d / "office_00.txt"); },
+       [](const fs::path& d) { return "results file " + (d / "office_00.txt").string() + " cannot be written: it is a folder"; }},
+      {"project folder read-only", true,
+       [](const fs::path& d) { fs::permissions(d, fs::perms::owner_write, fs::perm_options::remove); },
+       [](const fs::path& d) { return "result file " + (d / "office_00.g97").string() + " cannot be written: Permission denied"; }},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    if (c.permissions && ::geteuid() == 0) continue;
+    const fs::path sub = dir / std::to_string(n++);
+    fs::create_directories(sub);
+    const fs::path model = CopyExample(sub);
+    Dialog d;
+    d.dlg.LoadModel(QString::fromStdString(model.string()));
+    ASSERT_TRUE(d.dlg.Complete()) << c.what;
+    d.selectParams("Energy");
+    d.rotations("0", "90", "0");
+    c.block(sub);
+    vui::ScriptedQuestions questions;  // a run that started after all would keep its time steps
+    questions.answer(plat::IDNO);
+    d.get<QPushButton>("simulation")->click();
+    fs::permissions(sub, fs::perms::owner_all, fs::perm_options::add);
+    EXPECT_TRUE(questions.asked().empty()) << c.what << ": the variant ran";
+    const auto& reports = d.dlg.LastReports();
+    ASSERT_EQ(reports.size(), 1u) << c.what;
+    EXPECT_EQ(reports[0].outcome, vexobatch::Outcome::kFailed) << c.what;
+    EXPECT_EQ(reports[0].reason, c.reason(sub)) << c.what;
+    auto* list = d.get<QListWidget>("variants");
+    ASSERT_EQ(list->count(), 1);
+    EXPECT_TRUE(list->item(0)->text().toStdString().ends_with("failed (" + c.reason(sub) + ")"))
+        << list->item(0)->text().toStdString();
+    EXPECT_FALSE(fs::exists(sub / "office_00.g97")) << c.what;
+  }
 }
 
 }  // namespace

@@ -1,7 +1,15 @@
 // The runners' shared steps: load, complete from the database, check, set up, run, write.
 #include "vexorun/model_run.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -37,6 +45,18 @@ Date ParseDate(const char* text) {
   return d;
 }
 
+// The reader's messages while a load runs; each goes on to the host's callback as well.
+std::vector<std::string>* g_loadMessages = nullptr;
+void (*g_loadForward)(const char*) = nullptr;
+void CollectLoadMessage(const char* text) {
+  if (g_loadMessages && text) g_loadMessages->emplace_back(text);
+  if (g_loadForward) g_loadForward(text);
+}
+
+bool ValidDate(const Date& d) {
+  return d.year >= 1 && d.month >= 1 && d.month <= 12 && d.day >= 1 && d.day <= Calendar(d.year).DaysInMonth(d.month - 1);
+}
+
 std::string VersionText(const ModelFileInfo& info) {
   std::string v;
   for (int part : info.version) {
@@ -51,15 +71,43 @@ std::string VersionText(const ModelFileInfo& info) {
 
 bool Readable(const std::string& path) { return ReadablePath(std::filesystem::path(path)); }
 
+std::string WriteProblem(const std::filesystem::path& path) {
+  std::error_code ec;
+  const auto status = std::filesystem::status(path, ec);
+  if (std::filesystem::is_directory(status)) return "it is a folder";
+  if (plat::IsSpecialFile(path)) return "it is not a regular file";
+  if (std::filesystem::exists(status)) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);  // never truncated here
+    if (fd < 0) return std::strerror(errno);
+    ::close(fd);
+    return {};
+  }
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return std::strerror(errno);
+  ::close(fd);
+  ::unlink(path.c_str());
+  return {};
+}
+
+bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
+  std::error_code ec;
+  if (std::filesystem::equivalent(a, b, ec) && !ec) return true;
+  std::error_code ea, eb;
+  const auto pa = std::filesystem::weakly_canonical(std::filesystem::absolute(a, ea), ea);
+  const auto pb = std::filesystem::weakly_canonical(std::filesystem::absolute(b, eb), eb);
+  return !ea && !eb && pa == pb;
+}
+
 bool IsXmlExtension(const std::string& path) {
   const std::string ext = plat::SplitPath(path).extension;
   return plat::EqualNoCase(ext, ".vexoxml") || plat::EqualNoCase(ext, ".zanxml") || plat::EqualNoCase(ext, ".xml");
 }
 
 ModelRun::ModelRun(void (*messages)(const char*))
-    : model_(std::make_unique<ZanTotalModel>(messages)), engine_(std::make_unique<qorn5>()) {}
+    : model_(std::make_unique<ZanTotalModel>(messages)), engine_(std::make_unique<qorn5>()), messages_(messages) {}
 
 ModelRun::~ModelRun() {
+  UnlockEngineFiles();
   if (buildings_) {
     buildings_->Clear();
     delete buildings_;
@@ -102,9 +150,22 @@ LoadResult ModelRun::Load(const std::string& path) {
       xml = info.kind == 1;
     else
       xml = IsXmlExtension(path);
+    // The reader's messages are kept: a model read with errors is reported with them.
+    const StepMessageFn own = model_->Message();
+    g_loadMessages = &r.messages;
+    g_loadForward = messages_;
+    model_->Message(&CollectLoadMessage);
     result = xml ? model_->ReadXml() : model_->Read(true);
+    model_->Message(own);
+    g_loadMessages = nullptr;
+    g_loadForward = nullptr;
   }
-  if (result < 0) r.status = LoadStatus::kParseFailed;
+  // Missing instances, references that lead nowhere or a cut file: what was read is not the
+  // project, and a run of it would give other results as if nothing were wrong.
+  if (result < 0)
+    r.status = LoadStatus::kParseFailed;
+  else if (result > 0)
+    r.status = LoadStatus::kReadErrors;
   return r;
 }
 
@@ -129,7 +190,9 @@ Building* ModelRun::SimulatedBuilding() const {
 
 bool ModelRun::InitializeBuildings(bool report) {
   auto line = [&](const std::string& text) {
-    if (report && settings_.line) settings_.line(text.c_str());
+    if (!report) return;
+    if (problem_.empty()) problem_ = text;
+    if (settings_.line) settings_.line(text.c_str());
   };
   Building* current = model_->CurBuilding();
   bool found = true;
@@ -159,7 +222,10 @@ bool ModelRun::InitializeBuildings(bool report) {
 
 bool ModelRun::Prepare(const PrepareSettings& settings) {
   settings_ = settings;
+  problem_.clear();
+  // The first problem is kept for the host's own message.
   auto line = [this](const std::string& text) {
+    if (problem_.empty()) problem_ = text;
     if (settings_.line) settings_.line(text.c_str());
   };
   auto* project = static_cast<ZanProject*>(model_->FindFirst(ZanProject::kType));
@@ -168,7 +234,7 @@ bool ModelRun::Prepare(const PrepareSettings& settings) {
     return false;
   }
   if (settings_.options >= 0) {
-    line(plat::Format(text::kOptionsOverride, settings_.options, project->Options()));
+    if (settings_.line) settings_.line(plat::Format(text::kOptionsOverride, settings_.options, project->Options()).c_str());
     project->Options(settings_.options);
   }
   const std::string modelText = model_->Name();
@@ -181,6 +247,7 @@ bool ModelRun::Prepare(const PrepareSettings& settings) {
       if (settings_.line) settings_.line(text.c_str());
     };
     if (!zandb::FindDatabase(search)) {
+      problem_.clear();
       line(text::kNoDatabase);
       return false;
     }
@@ -193,7 +260,8 @@ bool ModelRun::Prepare(const PrepareSettings& settings) {
   settings_.host.moistureLayers = (project->Options() & 4) != 0;
   std::string path = database_;
   const zandb::ImportResult imported = zandb::ImportDatabase(model_.get(), db_, path, settings_.host);
-  if (!imported.opened || imported.undefined > 0) {
+  if (!imported.opened || imported.undefined > 0 || !imported.problems.empty()) {
+    if (!imported.opened) line(plat::Format(text::kDatabaseNotOpened, database_.c_str()));
     for (const std::string& problem : imported.problems) line(problem);
     line(text::kImportFailed);
     return false;
@@ -202,6 +270,11 @@ bool ModelRun::Prepare(const PrepareSettings& settings) {
   // The import took the model over; the list of buildings is read again after it.
   ReadBuildings();
   const bool found = InitializeBuildings(true);
+  // Values no run can have are named before anything runs.
+  const int steps = project->Tstep();
+  if (steps > kMaxTstep) line(plat::Format(text::kBadTstep, steps, kMaxTstep));
+  for (const auto& [name, value] : {std::pair{"StartTime", project->StartTime().c_str()}, {"EndTime", project->EndTime().c_str()}})
+    if (!ValidDate(ParseDate(value))) line(plat::Format(text::kBadDate, name, value));
   if (!SetupEngine(project)) {
     line(text::kBadSettings);
     return false;
@@ -221,7 +294,7 @@ bool ModelRun::Reimport() {
 bool ModelRun::SetupEngine(ZanProject* project) {
   qorn5& e = *engine_;
   e.model = model_.get();
-  if (!project || project->Tstep() < 1) return false;
+  if (!project || project->Tstep() < 1 || project->Tstep() > kMaxTstep) return false;
   e.progress = settings_.progress;
   e.dialog = settings_.dialog;
   e.remainingText = settings_.remainingText;
@@ -244,7 +317,7 @@ bool ModelRun::SetupEngine(ZanProject* project) {
 
   const Date start = ParseDate(project->StartTime().c_str());
   const Date end = ParseDate(project->EndTime().c_str());
-  if (start.year < 1 || end.year < start.year) return false;
+  if (!ValidDate(start) || !ValidDate(end) || end.year < start.year) return false;
   e.firstYear = start.year;
   e.extraYears = end.year - start.year;
   e.firstDay = Calendar(start.year).nDay(start.month, start.day);
@@ -257,10 +330,119 @@ bool ModelRun::SetupEngine(ZanProject* project) {
   return true;
 }
 
+std::vector<RunFile> ModelRun::Inputs() const {
+  std::vector<RunFile> in;
+  in.push_back({"model", plat::PathFromText(model_->Name())});
+  if (!database_.empty()) in.push_back({"database", plat::PathFromText(database_)});
+  for (STEPlist* n = buildings_ ? buildings_->First() : nullptr; n; n = n->next) {
+    auto* b = static_cast<Building*>(n->value.inst);
+    if (Site* site = b ? b->LocatedOnSite() : nullptr)
+      if (*site->WeatherFile().c_str()) in.push_back({"weather file", plat::PathFromText(site->WeatherFile().c_str())});
+  }
+  return in;
+}
+
+std::vector<RunFile> ModelRun::EngineFiles() const {
+  const plat::PathParts parts = plat::SplitPath(model_->Name());
+  const std::string base = parts.folder + parts.name;
+  std::vector<RunFile> out;
+  for (const char* ext : {".g97", ".s97"}) out.push_back({"result file", plat::PathFromText(base + ext)});
+  // A run over further years writes one pair per year.
+  const int years = engine_->extraYears > 0 ? std::min(engine_->extraYears, 99) : -1;
+  for (int y = 0; y <= years; ++y)
+    for (const char* ext : {".g97", ".s97"})
+      out.push_back({"result file", plat::PathFromText(base + plat::Format("#%02d", y) + ext)});
+  return out;
+}
+
+bool ModelRun::CheckOutputs(const std::vector<RunFile>& outputs) {
+  problem_.clear();
+  std::vector<RunFile> all = EngineFiles();
+  all.insert(all.end(), outputs.begin(), outputs.end());
+  const std::vector<RunFile> inputs = Inputs();
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    const RunFile& o = all[i];
+    const std::string name = plat::TextFromPath(o.path);
+    for (const RunFile& in : inputs)
+      if (SameFile(o.path, in.path)) {
+        problem_ = plat::Format(text::kSameFile, o.role.c_str(), name.c_str(), in.role.c_str());
+        return false;
+      }
+    for (std::size_t j = i + 1; j < all.size(); ++j)
+      if (SameFile(o.path, all[j].path)) {
+        problem_ = plat::Format(text::kSameFile, o.role.c_str(), name.c_str(), all[j].role.c_str());
+        return false;
+      }
+  }
+  // Written only after the lock is held: a probe never touches another run's files.
+  if (!LockEngineFiles()) return false;
+  for (const RunFile& o : all)
+    if (const std::string why = WriteProblem(o.path); !why.empty()) {
+      problem_ = plat::Format(text::kNotWritable, o.role.c_str(), plat::TextFromPath(o.path).c_str(), why.c_str());
+      return false;
+    }
+  return true;
+}
+
+bool ModelRun::LockEngineFiles() {
+  busy_ = false;
+  const plat::PathParts parts = plat::SplitPath(model_->Name());
+  const std::filesystem::path path = plat::PathFromText(parts.folder + parts.name + ".g97.lock");
+  if (lockFd_ >= 0 && path == lockPath_) return true;
+  UnlockEngineFiles();
+  // The lock file goes when its run ends; a run that opened it just before then finds another
+  // file under the name and tries again.
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd < 0) {
+      problem_ = plat::Format(text::kNotWritable, "result file", (parts.folder + parts.name + ".g97").c_str(),
+                              std::strerror(errno));
+      return false;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      ::close(fd);
+      busy_ = true;
+      problem_ = plat::Format(text::kEngineFilesBusy, (parts.folder + parts.name + ".g97/.s97").c_str());
+      return false;
+    }
+    struct stat held {}, named {};
+    if (::fstat(fd, &held) == 0 && ::stat(path.c_str(), &named) == 0 && held.st_ino == named.st_ino &&
+        held.st_dev == named.st_dev) {
+      lockFd_ = fd;
+      lockPath_ = path;
+      return true;
+    }
+    ::close(fd);
+  }
+  problem_ = plat::Format(text::kEngineFilesBusy, (parts.folder + parts.name + ".g97/.s97").c_str());
+  busy_ = true;
+  return false;
+}
+
+void ModelRun::UnlockEngineFiles() {
+  if (lockFd_ < 0) return;
+  ::unlink(lockPath_.c_str());
+  ::close(lockFd_);
+  lockFd_ = -1;
+  lockPath_.clear();
+}
+
+void ModelRun::RemoveEngineFiles() {
+  std::error_code ec;
+  for (const RunFile& f : EngineFiles()) std::filesystem::remove(f.path, ec);
+  const plat::PathParts parts = plat::SplitPath(model_->Name());
+  std::filesystem::remove(plat::PathFromText(parts.folder + parts.name + "#pv.g97"), ec);
+}
+
 bool ModelRun::Simulate() {
   // The last run's log is let go before the engine writes the next one.
   table_.CleanUp();
-  if (!engine_->Simulation()) return false;
+  if (!CheckOutputs({})) return false;
+  if (!engine_->Simulation()) {
+    // Half a year of results (a full disk, a stop) must not pass for a run's results.
+    RemoveEngineFiles();
+    return false;
+  }
   table_.Prepare(model_->Name(), 0);
   return true;
 }

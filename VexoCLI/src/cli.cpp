@@ -1,11 +1,18 @@
 // Command line, output channels and path checks of the runner.
 #include "cli.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
 #include <filesystem>
 #include <system_error>
 
 #include "platform/files.h"
 #include "platform/text.h"
+#include "vexorun/model_run.h"
 
 namespace vexocli {
 
@@ -96,17 +103,37 @@ bool ParseCommandLine(int argc, const char* const* argv, CliOptions& o, std::str
 void SetChannels(CliOptions* options) { g_channels = options; }
 
 void Info(const std::string& line) {
-  if (g_channels && g_channels->logFile) {
+  if (g_channels && g_channels->logFile && g_channels->logHeld) {
+    g_channels->logPending.append(line).append("\n");
+  } else if (g_channels && g_channels->logFile) {
     if (!WriteLine(g_channels->logFile, line)) g_channels->logFailed = true;
   }
   else if (!g_channels || !g_channels->quiet)
     WriteLine(stdout, line);
 }
 
+bool ReleaseLog(CliOptions& o) {
+  if (!o.logFile || !o.logHeld) return true;
+  o.logHeld = false;
+  struct stat st {};
+  bool ok = std::fflush(o.logFile) == 0 && ::fstat(::fileno(o.logFile), &st) == 0;
+  if (ok && S_ISREG(st.st_mode)) ok = ::ftruncate(::fileno(o.logFile), 0) == 0;
+  ok = ok && std::fwrite(o.logPending.data(), 1, o.logPending.size(), o.logFile) == o.logPending.size();
+  ok = std::fflush(o.logFile) == 0 && ok;
+  o.logPending.clear();
+  if (!ok) o.logFailed = true;
+  return ok;
+}
+
 void InfoCp1252(const char* line) { Info(plat::Cp1252ToUtf8(line ? line : "")); }
 
 void Error(int code, const std::string& text) {
   std::fprintf(stderr, "ERROR %d %s\n", code, text.c_str());
+  std::fflush(stderr);
+}
+
+void ErrorDetail(const std::string& text) {
+  std::fprintf(stderr, "  %s\n", text.c_str());
   std::fflush(stderr);
 }
 
@@ -122,6 +149,15 @@ bool SamePath(const std::string& a, const std::string& b) {
   const auto pa = std::filesystem::weakly_canonical(std::filesystem::absolute(a, ea), ea);
   const auto pb = std::filesystem::weakly_canonical(std::filesystem::absolute(b, eb), eb);
   return !ea && !eb && pa == pb;
+}
+
+std::string ResultsProblem(const std::string& path) {
+  if (std::string why = vexorun::WriteProblem(path); !why.empty()) return why;
+  // The table is written beside its name first: that name must be possible too.
+  plat::ReplacingFile probe;
+  if (!probe.Open(path)) return std::strerror(errno);
+  probe.Abandon();
+  return {};
 }
 
 bool IsSpecial(const std::string& path) { return plat::IsSpecialFile(path); }

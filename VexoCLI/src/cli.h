@@ -1,7 +1,9 @@
 #pragma once
 // The command-line runner: its options, exit codes, texts and output channels.
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 namespace vexocli {
 
@@ -29,19 +31,21 @@ inline constexpr const char* kResultsIsModel = "--results path is the --model fi
 inline constexpr const char* kLogIsModel = "--log path is the --model file; refused so that the model is kept";
 inline constexpr const char* kLogIsResults = "--log path is the --results file; refused so that the results stay a table";
 inline constexpr const char* kLogWrite = "Cannot write --log file";
-inline constexpr const char* kModelUnreadable = "Model file not found or not readable";
+inline constexpr const char* kModelUnreadable = "Model file not found or not readable: %s";
+inline constexpr const char* kReadErrors = "Model file %s has %d read error(s); a model read in part is not run";
 inline constexpr const char* kNewerFormat = "Model was saved in file format %d%s%s; this VexoCLI reads file format %d and older";
 inline constexpr const char* kFormatUnreadable =
     "Model file format information (format attribute on the root element) cannot be read";
-inline constexpr const char* kParseFailed = "Failed to parse model file";
+inline constexpr const char* kParseFailed = "Failed to parse model file: %s";
 inline constexpr const char* kIncomplete = "Model is incomplete (database import, weather file, or simulation parameters)";
-inline constexpr const char* kParamsNotFound = "--params '%s' not found in model";
+inline constexpr const char* kParamsNotFound = "--params '%s' not found in model (its Params entries: %s)";
 inline constexpr const char* kNoParams = "No usable Params entry found in model (specify --params or add one to the model)";
 inline constexpr const char* kNoMoisture = "Option moisture (4) needs a database with moisture properties; '%s' has none";
 inline constexpr const char* kNoMzm =
     "Option MZM (8192) needs the VexoNv natural ventilation component registered on this machine; it is not";
 inline constexpr const char* kSimulationFailed = "Simulation failed";
 inline constexpr const char* kResultsOpen = "Cannot open --results path for writing";
+inline constexpr const char* kResultsNotWritable = "Cannot open --results path for writing: %s: %s";
 inline constexpr const char* kNoZones = "No zones in simulation result log";
 inline constexpr const char* kResaveFailed = "Cannot write --resave model";
 inline constexpr const char* kInternalError = "Unexpected internal error";
@@ -64,6 +68,13 @@ struct CliOptions {
   bool quiet = false;
   std::FILE* logFile = nullptr;
   bool logFailed = false;  // a line could not be written to the --log file
+  // The --log file is emptied only when it is known to be none of the run's inputs: until
+  // then its lines wait here.
+  bool logHeld = false;
+  bool logRefused = false;  // the --log path is an input: the file is left as it is
+  bool logCreated = false;  // the --log file did not exist before this run
+  std::string logPending;
+  std::vector<std::filesystem::path> inputs;  // the run's inputs as far as they are known
 };
 
 // Reads the arguments in order; false with the text of the first fault.
@@ -76,6 +87,10 @@ void Info(const std::string& line);
 // Model and engine texts are Windows-1252; the terminal and the log file get UTF-8.
 void InfoCp1252(const char* line);
 void Error(int code, const std::string& text);
+// A further line of the error above (indented), on the error channel.
+void ErrorDetail(const std::string& text);
+// Empties the held --log file and writes the lines that waited; false when that fails.
+bool ReleaseLog(CliOptions& options);
 
 // Paths given on the command line may use either separator.
 std::string NormalizeSeparators(std::string path);
@@ -83,6 +98,8 @@ std::string NormalizeSeparators(std::string path);
 bool SameFile(const std::string& a, const std::string& b);
 // True when both texts name the same file, whether it exists yet or not.
 bool SamePath(const std::string& a, const std::string& b);
+// Why the results table cannot be written at `path` ("" when it can); changes no file.
+std::string ResultsProblem(const std::string& path);
 // True for a FIFO, device, socket or folder: reading or writing one could wait for ever.
 bool IsSpecial(const std::string& path);
 

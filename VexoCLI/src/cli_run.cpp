@@ -45,13 +45,22 @@ CliRun::CliRun(CliOptions& options) : options_(options), run_(&InfoCp1252) {
 
 CliRun::~CliRun() = default;
 
+// The reader's own messages follow the error line on the error channel, so that a quiet run
+// also tells where the file is damaged.
+void CliRun::ReadMessages(const vexorun::LoadResult& loaded) {
+  constexpr std::size_t kShown = 50;
+  for (std::size_t i = 0; i < loaded.messages.size() && i < kShown; ++i)
+    ErrorDetail(plat::Cp1252ToUtf8(loaded.messages[i]));
+  if (loaded.messages.size() > kShown) ErrorDetail(plat::Format("... %zu more", loaded.messages.size() - kShown));
+}
+
 int CliRun::LoadModel() {
   const vexorun::LoadResult loaded = run_.Load(modelPath_);
   switch (loaded.status) {
     case vexorun::LoadStatus::kLoaded:
       return kSuccess;
     case vexorun::LoadStatus::kUnreadable:
-      Error(kModelFile, text::kModelUnreadable);
+      Error(kModelFile, plat::Format(text::kModelUnreadable, options_.model.c_str()));
       break;
     case vexorun::LoadStatus::kNewerFormat:
       Error(kModelFile, plat::Format(text::kNewerFormat, loaded.format, loaded.version.empty() ? "" : " by Vexo ",
@@ -61,7 +70,12 @@ int CliRun::LoadModel() {
       Error(kModelFile, text::kFormatUnreadable);
       break;
     case vexorun::LoadStatus::kParseFailed:
-      Error(kModelFile, text::kParseFailed);
+      Error(kModelFile, plat::Format(text::kParseFailed, options_.model.c_str()));
+      ReadMessages(loaded);
+      break;
+    case vexorun::LoadStatus::kReadErrors:
+      Error(kModelFile, plat::Format(text::kReadErrors, options_.model.c_str(), static_cast<int>(loaded.messages.size())));
+      ReadMessages(loaded);
       break;
   }
   return kModelFile;
@@ -93,9 +107,13 @@ bool CliRun::SelectParams() {
     }
   }
   if (!selected_) {
-    if (!options_.params.empty())
-      Error(kModelNotReady, plat::Format(text::kParamsNotFound, options_.params.c_str()));
-    else
+    if (!options_.params.empty()) {
+      std::string names;
+      for (STEPlist* n = entries ? entries->First() : nullptr; n; n = n->next)
+        if (auto* p = static_cast<Params*>(n->value.inst); p && *p->Name().c_str())
+          names += (names.empty() ? "'" : ", '") + plat::Cp1252ToUtf8(p->Name().c_str()) + "'";
+      Error(kModelNotReady, plat::Format(text::kParamsNotFound, options_.params.c_str(), names.empty() ? "none" : names.c_str()));
+    } else
       Error(kModelNotReady, text::kNoParams);
     return false;
   }
@@ -105,18 +123,12 @@ bool CliRun::SelectParams() {
 
 int CliRun::LoadAndPrepare() {
   if (int code = LoadModel()) return code;
-  // The results file is emptied only now that the model is known to load.
-  if (!options_.results.empty()) {
-    std::FILE* f = std::fopen(NormalizeSeparators(options_.results).c_str(), "w");
-    if (!f) {
-      Error(kOutput, text::kResultsOpen);
-      return kOutput;
-    }
-    std::fclose(f);
-  }
   complete_ = PrepareModel();
+  for (const vexorun::RunFile& f : run_.Inputs()) options_.inputs.push_back(f.path);
   if (!complete_) {
-    Error(kModelNotReady, text::kIncomplete);
+    const std::string& why = run_.Problem();
+    Error(kModelNotReady, why.empty() ? std::string(text::kIncomplete)
+                                      : std::string(text::kIncomplete) + ": " + plat::Cp1252ToUtf8(why));
     return kModelNotReady;
   }
   auto* project = static_cast<ZanProject*>(run_.Model()->FindFirst(ZanProject::kType));
@@ -133,9 +145,35 @@ int CliRun::LoadAndPrepare() {
   return kSuccess;
 }
 
+int CliRun::CheckOutputs() {
+  std::vector<vexorun::RunFile> outputs{{"--results file", NormalizeSeparators(options_.results)}};
+  if (!options_.log.empty()) outputs.push_back({"--log file", NormalizeSeparators(options_.log)});
+  if (!run_.CheckOutputs(outputs)) {
+    const std::string why = plat::Cp1252ToUtf8(run_.Problem());
+    if (run_.EngineFilesBusy()) {
+      Error(kEngine, why);
+      return kEngine;
+    }
+    // An output that is an input is a fault of the command line; one that cannot be written
+    // is an output fault.
+    const bool same = why.find(" is the same file as ") != std::string::npos;
+    if (same && why.find("--log file") != std::string::npos) options_.logRefused = true;
+    Error(same ? kCommandLine : kOutput, why);
+    return same ? kCommandLine : kOutput;
+  }
+  if (!ReleaseLog(options_)) {
+    Error(kOutput, text::kLogWrite);
+    return kOutput;
+  }
+  return kSuccess;
+}
+
 int CliRun::Simulate() {
+  if (int code = CheckOutputs()) return code;
   if (!run_.Simulate()) {
-    Error(kEngine, text::kSimulationFailed);
+    const std::string& why = run_.Problem();
+    Error(kEngine,
+          why.empty() ? std::string(text::kSimulationFailed) : std::string(text::kSimulationFailed) + ": " + plat::Cp1252ToUtf8(why));
     return kEngine;
   }
   return kSuccess;

@@ -28,6 +28,8 @@ class CliRun {
 
   // The steps under them, for the order the runner keeps.
   int LoadModel();
+  // Outputs against inputs, writability, the engine files' lock; then the held log is written.
+  int CheckOutputs();
   bool PrepareModel();
   bool SetupEngine(ZanProject* project);
   bool SelectParams();
@@ -36,6 +38,8 @@ class CliRun {
   qorn5& Engine() { return run_.Engine(); }
 
  private:
+  void ReadMessages(const vexorun::LoadResult& loaded);
+
   CliOptions& options_;
   vexorun::ModelRun run_;
   Params* selected_ = nullptr;

@@ -1,13 +1,19 @@
 // VexoCLI: simulates one project file without windows and writes the hourly values of one
 // output selection to a text file, or resaves the project in another form.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdio>
 #include <exception>
+#include <filesystem>
+#include <system_error>
 #include <string>
 
 #include "cli.h"
 #include "cli_run.h"
 #include "platform/messages.h"
+#include "platform/text.h"
 #include "qorn5/qorn5.h"
 #include "qorn5/services.h"
 
@@ -21,9 +27,18 @@ void EngineLog(const char* text) { vexocli::InfoCp1252(text); }
 int Finish(vexocli::CliOptions& o, int code) {
   Qorn5SetLogCallback(nullptr);
   if (code == vexocli::kSuccess) vexocli::Info(o.resave.empty() ? vexocli::text::kCompleted : vexocli::text::kResaved);
+  if (o.logFile && o.logHeld) {
+    // A run that ended before its inputs were checked: the log is written unless it is one.
+    for (const auto& input : o.inputs)
+      if (vexocli::SameFile(vexocli::NormalizeSeparators(o.log), input.string())) o.logRefused = true;
+    if (!o.logRefused) vexocli::ReleaseLog(o);
+  }
   if (o.logFile) {
     if (std::fclose(o.logFile) != 0) o.logFailed = true;
     o.logFile = nullptr;
+    // A log refused as one of the outputs leaves nothing of its own behind.
+    std::error_code ec;
+    if (o.logRefused && o.logCreated) std::filesystem::remove(vexocli::NormalizeSeparators(o.log), ec);
   }
   vexocli::SetChannels(nullptr);
   // A run whose log could not be kept has not told what it did.
@@ -55,9 +70,11 @@ int main(int argc, char** argv) {
   }
   const std::string model = NormalizeSeparators(o.model);
   if (IsSpecial(model)) {
-    Error(kModelFile, text::kModelUnreadable);
+    Error(kModelFile, plat::Format(text::kModelUnreadable, o.model.c_str()));
     return Finish(o, kModelFile);
   }
+  o.inputs.push_back(model);
+  if (!o.database.empty()) o.inputs.push_back(NormalizeSeparators(o.database));
   const std::string results = NormalizeSeparators(o.results);
   if (!o.log.empty() && o.resave.empty() && SamePath(NormalizeSeparators(o.log), results)) {
     Error(kCommandLine, text::kLogIsResults);
@@ -70,29 +87,30 @@ int main(int argc, char** argv) {
       Error(kCommandLine, text::kLogIsModel);
       return Finish(o, kCommandLine);
     }
+    // Opened without emptying it: it could still turn out to be the database or the weather.
     const std::string log = NormalizeSeparators(o.log);
-    o.logFile = std::fopen(log.c_str(), "w");
+    std::error_code ec;
+    o.logCreated = !std::filesystem::exists(log, ec);
+    const int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    o.logFile = fd < 0 ? nullptr : ::fdopen(fd, "w");
     if (!o.logFile) {
+      if (fd >= 0) ::close(fd);
       Error(kCommandLine, text::kLogOpen);
       return Finish(o, kCommandLine);
     }
+    o.logHeld = true;
   }
   if (o.resave.empty()) {
     if (SameFile(results, model)) {
       Error(kCommandLine, text::kResultsIsModel);
       return Finish(o, kCommandLine);
     }
-    if (IsSpecial(results)) {
-      Error(kOutput, text::kResultsOpen);
+    // Checked for writing without creating or emptying it: a run that fails leaves no
+    // results file it did not have before.
+    if (const std::string why = ResultsProblem(results); !why.empty()) {
+      Error(kOutput, plat::Format(text::kResultsNotWritable, o.results.c_str(), why.c_str()));
       return Finish(o, kOutput);
     }
-    // Checked for writing without emptying it: that waits until the model has loaded.
-    std::FILE* f = std::fopen(results.c_str(), "a");
-    if (!f) {
-      Error(kOutput, text::kResultsOpen);
-      return Finish(o, kOutput);
-    }
-    std::fclose(f);
   }
 
   // Nothing may wait on a question: every message box gets its default answer and its text

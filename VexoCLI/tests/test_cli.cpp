@@ -12,8 +12,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/run_program.h"
@@ -140,13 +142,13 @@ const LineCase kLineCases[] = {
      "Invalid --options value: 99999999999999999999 (expected an integer 0-32767)"},
     // Capitals are accepted, the largest option word passes the parser; the model is missing.
     {"CapitalsAndLargestWord", {"--MODEL", "missing.zan", "--Results", "r.txt", "--OPTIONS", "32767", "--QUIET"}, 30,
-     "Model file not found or not readable"},
+     "Model file not found or not readable: missing.zan"},
     {"LogNotWritable", {"--model", "m.zan", "--results", "r.txt", "--log", "/nonexistent-folder/x.log"}, 10,
      "Cannot open --log path for writing"},
     {"LogIsResults", {"--model", "m.zan", "--results", "r.txt", "--log", "./r.txt"}, 10,
      "--log path is the --results file; refused so that the results stay a table"},
     {"ResultsNotWritable", {"--model", "m.zan", "--results", "/nonexistent-folder/r.txt"}, 50,
-     "Cannot open --results path for writing"},
+     "Cannot open --results path for writing: /nonexistent-folder/r.txt: No such file or directory"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, CommandLine, ::testing::ValuesIn(kLineCases),
@@ -181,7 +183,7 @@ TEST(ModelProtection, ResultsAreNotEmptiedBeforeTheModelLoads) {
   WriteText(dir / "broken.xml", "<not a model");
   const Outcome o = RunCli({"--model", (dir / "broken.xml").string(), "--results", (dir / "r.txt").string()}, dir);
   EXPECT_EQ(o.code, 30);
-  EXPECT_EQ(o.err, "ERROR 30 Failed to parse model file\n");
+  EXPECT_TRUE(o.err.starts_with("ERROR 30 Failed to parse model file: " + (dir / "broken.xml").string() + "\n  ")) << o.err;
   EXPECT_EQ(ReadText(dir / "r.txt"), "old results\n");
 }
 
@@ -193,10 +195,11 @@ TEST(ModelProtection, FifosAreRefusedInsteadOfWaitedFor) {
   ASSERT_EQ(::mkfifo((dir / "fifo.txt").c_str(), 0600), 0);
   const Outcome m = RunCli({"--model", (dir / "fifo.zan").string(), "--results", (dir / "r.txt").string()}, dir);
   EXPECT_EQ(m.code, 30);
-  EXPECT_EQ(m.err, "ERROR 30 Model file not found or not readable\n");
+  EXPECT_EQ(m.err, "ERROR 30 Model file not found or not readable: " + (dir / "fifo.zan").string() + "\n");
   const Outcome r = RunCli({"--model", model.string(), "--results", (dir / "fifo.txt").string()}, dir);
   EXPECT_EQ(r.code, 50);
-  EXPECT_EQ(r.err, "ERROR 50 Cannot open --results path for writing\n");
+  EXPECT_EQ(r.err, "ERROR 50 Cannot open --results path for writing: " + (dir / "fifo.txt").string() +
+                       ": it is not a regular file\n");
 }
 
 // Writes that fail (a file-size limit, a full disk) end the run with the output code, never as
@@ -269,7 +272,8 @@ TEST(ModelNotReady, UnknownParamsAndMissingMoistureData) {
                                VEXOCLI_STANDARD_DATABASE, "--params", "Nothing like it"},
                               dir);
   EXPECT_EQ(unknown.code, 31) << unknown.out;
-  EXPECT_EQ(unknown.err, "ERROR 31 --params 'Nothing like it' not found in model\n");
+  EXPECT_EQ(unknown.err, "ERROR 31 --params 'Nothing like it' not found in model (its Params entries: 'Temperatures', "
+                         "'Energy')\n");
 
   // A database without moisture tables, and the moisture option asked for.
   const fs::path dry = dir / "dry.zandb";
@@ -292,7 +296,9 @@ TEST(ModelNotReady, UnknownParamsAndMissingMoistureData) {
 
 // A 5 x 4 x 3 m room built in code whose walls are `wallSfb`, with a slab and a flat roof of
 // the standard database, for the first week of the synthetic year; its database is recorded.
-fs::path WriteBoxProject(const fs::path& dir, const char* wallSfb, const fs::path& database) {
+fs::path WriteBoxProject(const fs::path& dir, const char* wallSfb, const fs::path& database,
+                         const fs::path& weather = VEXOCLI_SYNTHETIC_WEATHER,
+                         const std::function<void(fixtures::Project&, ZanProject*)>& change = {}) {
   const fs::path path = dir / "box.zan";
   ZanTotalModel model;
   STEPmodel* m = &model;
@@ -321,7 +327,7 @@ fs::path WriteBoxProject(const fs::path& dir, const char* wallSfb, const fs::pat
   location->Longitude(12.5);
   location->TimeZone(1);
   auto* site = new Site(m);
-  site->WeatherFile(VEXOCLI_SYNTHETIC_WEATHER);
+  site->WeatherFile(weather.c_str());
   site->HasLocation(location);
   p.building->LocatedOnSite(site);
   auto* list = new ParamList(m);
@@ -329,6 +335,7 @@ fs::path WriteBoxProject(const fs::path& dir, const char* wallSfb, const fs::pat
   params->Name("Temperatures");
   params->param->Append("Top(Room)\xB0" "C");
   list->has_params->Append(params);
+  if (change) change(p, project);
   p.building->Initialize();
   EXPECT_GE(model.Write(path.c_str(), "test"), 0);
   return path;
@@ -354,7 +361,9 @@ TEST(OwnDatabase, WallOfOwnRowsRunsWithoutMoistureAndNamesTheMissingRowWithIt) {
 
   const Outcome moist = RunCli({"--model", model.string(), "--results", results, "--options", "5"}, dir);
   EXPECT_EQ(moist.code, 31) << moist.out;
-  EXPECT_EQ(moist.err, "ERROR 31 Model is incomplete (database import, weather file, or simulation parameters)\n");
+  EXPECT_TRUE(moist.err.starts_with(
+      "ERROR 31 Model is incomplete (database import, weather file, or simulation parameters): Building element 21.30.91"))
+      << moist.err;
   EXPECT_TRUE(Contains(moist.out,
                        "Building element 21.30.91 'Concrete wall with internal insulation, phenolic foam 120 mm', "
                        "layer 2: no row in [moist_material] for 'n79' (Phenolic foam board)"))
@@ -529,6 +538,280 @@ TEST(Example, WeatherIsASyntheticYearTheModelReads) {
   EXPECT_LT(january + 8, july) << january << ' ' << july;
   EXPECT_EQ(beamAtNight, 0);
   EXPECT_GT(beamAtNoon / 365, 100);
+}
+
+
+// ---- messages that say which file, line or object --------------------------------------------
+
+// The example with one line taken out, or cut off.
+fs::path DamagedExample(const fs::path& dir, const std::function<void(std::vector<std::string>&)>& damage) {
+  std::ifstream in(fs::path(VEXOCLI_EXAMPLE_DIR) / "office.zan", std::ios::binary);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  damage(lines);
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  WriteText(dir / "office.zan", text);
+  return dir / "office.zan";
+}
+
+void DropLineStartingWith(std::vector<std::string>& lines, const std::string& start) {
+  const auto at = std::find_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.starts_with(start); });
+  ASSERT_NE(at, lines.end()) << start;
+  lines.erase(at);
+}
+
+// The line number (1-based) of the first line that starts with `start`.
+int LineOf(const fs::path& file, const std::string& start) {
+  std::ifstream in(file, std::ios::binary);
+  int n = 0;
+  for (std::string line; std::getline(in, line);)
+    if (++n, line.starts_with(start)) return n;
+  return -1;
+}
+
+struct MessageCase {
+  const char* name;
+  std::function<fs::path(const fs::path& dir)> model;      // writes the model, answers its path
+  std::vector<std::string> extra;                          // further arguments
+  int code;
+  std::function<std::vector<std::string>(const fs::path& model)> errors;  // parts of the error lines
+};
+
+void PrintTo(const MessageCase& c, std::ostream* os) { *os << c.name; }
+
+class RunMessages : public ::testing::TestWithParam<MessageCase> {};
+
+TEST_P(RunMessages, ExitCodeAndTheFaultsPlace) {
+  const MessageCase& c = GetParam();
+  const fs::path dir = TestDir();
+  const fs::path model = c.model(dir);
+  std::vector<std::string> args{"--model", model.string(), "--results", (dir / "r.txt").string(), "--database",
+                                VEXOCLI_STANDARD_DATABASE, "--quiet"};
+  args.insert(args.end(), c.extra.begin(), c.extra.end());
+  const Outcome o = RunCli(args, dir);
+  EXPECT_EQ(o.code, c.code) << o.err;
+  for (const std::string& part : c.errors(model)) EXPECT_TRUE(Contains(o.err, part)) << part << "\n" << o.err;
+  // A run that did not finish leaves no results file and no engine files.
+  EXPECT_FALSE(fs::exists(dir / "r.txt"));
+  EXPECT_FALSE(fs::exists(dir / "office.g97"));
+  EXPECT_FALSE(fs::exists(dir / "box.g97"));
+}
+
+const MessageCase kMessageCases[] = {
+    {"MissingModelNamesThePath", [](const fs::path& dir) { return dir / "nowhere" / "office.zan"; }, {}, 30,
+     [](const fs::path& m) { return std::vector<std::string>{"ERROR 30 Model file not found or not readable: " + m.string()}; }},
+    // A point left out: its vertex, where the reference is written, is named with its line.
+    {"DanglingReferenceAtItsLine",
+     [](const fs::path& dir) { return DamagedExample(dir, [](auto& l) { DropLineStartingWith(l, "#48 = VECTOR3D"); }); },
+     {}, 30,
+     [](const fs::path& m) {
+       return std::vector<std::string>{"ERROR 30 Model file " + m.string() + " has 1 read error(s)",
+                                       m.string() + " (" + std::to_string(LineOf(m, "#47 = VERTEX")) +
+                                           ") [VERTEX]Unknown reference #48"};
+     }},
+    // A thermal zone left out would run as nine zones instead of ten.
+    {"MissingZoneLineIsNotRun",
+     [](const fs::path& dir) { return DamagedExample(dir, [](auto& l) { DropLineStartingWith(l, "#15 = THERMAL_ZONE"); }); },
+     {}, 30,
+     [](const fs::path& m) {
+       return std::vector<std::string>{"has 2 read error(s)",
+                                       "(" + std::to_string(LineOf(m, "#2 = BUILDING")) + ") [BUILDING]",
+                                       "(" + std::to_string(LineOf(m, "#4 = ROOM")) + ") [ROOM]"};
+     }},
+    {"CutBeforeEndsec",
+     [](const fs::path& dir) { return DamagedExample(dir, [](auto& l) { l.resize(l.size() - 3); }); }, {}, 30,
+     [](const fs::path&) { return std::vector<std::string>{"read error(s)", "Missing ENDSEC"}; }},
+    {"UnknownParamsListsTheNames", [](const fs::path& dir) { return CopyExample(dir); }, {"--params", "Nothing"}, 31,
+     [](const fs::path&) {
+       return std::vector<std::string>{"ERROR 31 --params 'Nothing' not found in model (its Params entries: 'Temperatures', 'Energy')"};
+     }},
+    {"TimeStepsBeyondAnyRun",
+     [](const fs::path& dir) {
+       return WriteBoxProject(dir, "21.10.01", VEXOCLI_STANDARD_DATABASE, VEXOCLI_SYNTHETIC_WEATHER,
+                              [](fixtures::Project&, ZanProject* project) { project->Tstep(2147483647); });
+     },
+     {}, 31, [](const fs::path&) { return std::vector<std::string>{"ZanProject: Tstep 2147483647 is outside 1 to 4096"}; }},
+    {"DateThatIsNone",
+     [](const fs::path& dir) {
+       return WriteBoxProject(dir, "21.10.01", VEXOCLI_STANDARD_DATABASE, VEXOCLI_SYNTHETIC_WEATHER,
+                              [](fixtures::Project&, ZanProject* project) { project->EndTime("2001.13.45"); });
+     },
+     {}, 31, [](const fs::path&) { return std::vector<std::string>{"ZanProject: EndTime '2001.13.45' is not a date"}; }},
+    {"MissingWeatherNamesIt",
+     [](const fs::path& dir) {
+       return WriteBoxProject(dir, "21.10.01", VEXOCLI_STANDARD_DATABASE, dir / "gone" / "Nowhere.dxy");
+     },
+     {}, 31,
+     [](const fs::path& m) {
+       return std::vector<std::string>{"Missing or unreadable weather file: " + (m.parent_path() / "gone" / "Nowhere.dxy").string()};
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, RunMessages, ::testing::ValuesIn(kMessageCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Engine messages about an object name it in the log, where no window can point at it.
+TEST(RunMessages, EngineMessageNamesTheFace) {
+  const fs::path dir = TestDir();
+  const fs::path model = WriteBoxProject(dir, "21.10.01", VEXOCLI_STANDARD_DATABASE, VEXOCLI_SYNTHETIC_WEATHER,
+                                         [](fixtures::Project& p, ZanProject*) {
+                                           Face* wall = p.rooms[0].walls[1];
+                                           wall->Id("North wall");
+                                           p.rooms[0].wall_elements[1]->RepresentedBy(nullptr);
+                                           wall->RepresentsEnclElem(nullptr);
+                                         });
+  const Outcome o = RunCli({"--model", model.string(), "--results", (dir / "r.txt").string()}, dir);
+  EXPECT_EQ(o.code, 40) << o.err;
+  EXPECT_TRUE(Contains(o.out, "No Construction: FACE 'North wall'\n")) << o.out;
+  EXPECT_FALSE(fs::exists(dir / "r.txt"));
+  EXPECT_FALSE(fs::exists(dir / "box.g97"));
+}
+
+// ---- runs and files ---------------------------------------------------------------------------
+
+std::vector<std::string> RunArgs(const fs::path& model, const fs::path& results, const char* options) {
+  return {"--model", model.string(), "--results", results.string(), "--options", options, "--quiet"};
+}
+
+// Two runs of one project with different options at the same time: each table is the one the
+// same run makes alone, or the later run is refused naming the engine files another run holds.
+TEST(RunsAndFiles, TwoRunsOfOneProjectNeverSwapResults) {
+  const fs::path dir = TestDir();
+  const fs::path model = WriteBoxProject(dir, "21.10.01", VEXOCLI_STANDARD_DATABASE);
+  const char* options[2] = {"1", "17"};
+  std::string alone[2];
+  for (int i = 0; i < 2; ++i) {
+    const fs::path r = dir / ("alone" + std::to_string(i) + ".txt");
+    const Outcome o = RunCli(RunArgs(model, r, options[i]), dir);
+    ASSERT_EQ(o.code, 0) << o.err;
+    alone[i] = ReadText(r);
+  }
+  ASSERT_NE(alone[0], alone[1]) << "the two option words must give different tables";
+
+  for (int trial = 0; trial < 3; ++trial) {
+    Outcome both[2];
+    std::vector<std::thread> runs;
+    for (int i = 0; i < 2; ++i) {
+      const fs::path out = dir / ("out" + std::to_string(i));
+      fs::create_directories(out);
+      runs.emplace_back([&, i, out] { both[i] = RunCli(RunArgs(model, dir / ("both" + std::to_string(i) + ".txt"), options[i]), out); });
+    }
+    for (std::thread& t : runs) t.join();
+    for (int i = 0; i < 2; ++i) {
+      const fs::path r = dir / ("both" + std::to_string(i) + ".txt");
+      if (both[i].code == 0) {
+        EXPECT_EQ(ReadText(r), alone[i]) << "run " << i << " of trial " << trial;
+      } else {
+        EXPECT_EQ(both[i].code, 40) << both[i].err;
+        EXPECT_TRUE(Contains(both[i].err, "Another run of this project is in progress: its result files " +
+                                              (dir / "box").string() + ".g97/.s97 are in use"))
+            << both[i].err;
+        EXPECT_FALSE(fs::exists(r));
+      }
+      fs::remove(r);
+    }
+    EXPECT_FALSE(both[0].code != 0 && both[1].code != 0) << "one of two runs always gets the files";
+  }
+  EXPECT_FALSE(fs::exists(dir / "box.g97.lock"));
+}
+
+std::string Checksum(const fs::path& p) {
+  const std::string text = ReadText(p);
+  return std::to_string(text.size()) + ":" + std::to_string(std::hash<std::string>{}(text));
+}
+
+// No output of a run may be one of its inputs, nor another output: the run is refused and
+// every input keeps its bytes.
+TEST(RunsAndFiles, OutputsThatAreInputsAreRefused) {
+  const fs::path dir = TestDir();
+  const fs::path database = dir / "own.zandb", weather = dir / "Own.dxy";
+  fs::copy_file(VEXOCLI_STANDARD_DATABASE, database);
+  fs::copy_file(VEXOCLI_SYNTHETIC_WEATHER, weather);
+  const fs::path model = WriteBoxProject(dir, "21.10.01", database, weather);
+  fs::copy_file(model, dir / "copy.g97");
+  fs::create_symlink(database, dir / "db-link.txt");
+  const fs::path results = dir / "r.txt";
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    const char* error;
+  } cases[] = {
+      {"results are the database", {"--model", model.string(), "--results", database.string()}, "--results file"},
+      {"results link to the database", {"--model", model.string(), "--results", (dir / "db-link.txt").string()}, "the database"},
+      {"log is the database", {"--model", model.string(), "--results", results.string(), "--log", database.string()}, "--log file"},
+      {"results are the weather", {"--model", model.string(), "--results", weather.string()}, "the weather file"},
+      {"log is the weather", {"--model", model.string(), "--results", results.string(), "--log", weather.string()}, "the weather file"},
+      {"model is an engine file", {"--model", (dir / "copy.g97").string(), "--results", results.string()}, "the model"},
+      {"log is an engine file", {"--model", model.string(), "--results", results.string(), "--log", (dir / "box.s97").string()}, "--log file"},
+  };
+  const std::string before[] = {Checksum(model), Checksum(database), Checksum(weather), Checksum(dir / "copy.g97")};
+  for (const Case& c : cases) {
+    const Outcome o = RunCli(c.args, dir);
+    EXPECT_EQ(o.code, 10) << c.what << "\n" << o.err;
+    EXPECT_TRUE(Contains(o.err, "is the same file as")) << c.what << "\n" << o.err;
+    EXPECT_TRUE(Contains(o.err, c.error)) << c.what << "\n" << o.err;
+    const std::string after[] = {Checksum(model), Checksum(database), Checksum(weather), Checksum(dir / "copy.g97")};
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(after[i], before[i]) << c.what << " changed input " << i;
+    EXPECT_FALSE(fs::exists(results)) << c.what;
+    EXPECT_FALSE(fs::exists(dir / "box.s97")) << c.what;
+  }
+  // And the same project runs when its outputs are its own.
+  const Outcome ok = RunCli({"--model", model.string(), "--results", results.string(), "--log", (dir / "run.log").string()}, dir);
+  EXPECT_EQ(ok.code, 0) << ok.err << ReadText(dir / "run.log");
+  EXPECT_EQ(Checksum(database), before[1]);
+}
+
+// Outputs that cannot be written stop the run before the simulation, naming the file; a run
+// that fails leaves neither a results file nor engine files behind.
+TEST(RunsAndFiles, OutputsAreCheckedBeforeTheRun) {
+  const fs::path dir = TestDir();
+  const fs::path model = WriteBoxProject(dir, "21.10.01", VEXOCLI_STANDARD_DATABASE);
+  const std::string longName = std::string(245, 'r') + ".txt";  // 249 characters
+  const Outcome tooLong = RunCli({"--model", model.string(), "--results", (dir / longName).string()}, dir);
+  EXPECT_EQ(tooLong.code, 50) << tooLong.err;
+  EXPECT_TRUE(Contains(tooLong.err, "Cannot open --results path for writing: " + (dir / longName).string() + ": "))
+      << tooLong.err;
+  EXPECT_FALSE(Contains(tooLong.out, "Calculating time steps")) << "refused before the simulation";
+
+  fs::create_directory(dir / "r.txt");
+  const Outcome folder = RunCli({"--model", model.string(), "--results", (dir / "r.txt").string()}, dir);
+  EXPECT_EQ(folder.code, 50);
+  EXPECT_TRUE(Contains(folder.err, (dir / "r.txt").string() + ": it is a folder")) << folder.err;
+
+  // A glazing whose transmittance no glass has, in a database of one's own.
+  const fs::path database = dir / "bad-glass.zandb";
+  fs::copy_file(VEXOCLI_STANDARD_DATABASE, database);
+  {
+    plat::db::Database db;
+    ASSERT_TRUE(db.Open(database));
+    ASSERT_TRUE(db.Exec("UPDATE \"glazing_material\" SET \"diffuse_transm\" = 5"));
+  }
+  fs::remove(dir / "r.txt");
+  const fs::path glazed = dir / "glazed";
+  fs::create_directory(glazed);
+  const fs::path example = CopyExample(glazed);
+  const Outcome glass =
+      RunCli({"--model", example.string(), "--results", (dir / "r.txt").string(), "--database", database.string()}, dir);
+  EXPECT_EQ(glass.code, 31) << glass.err << glass.out;
+  EXPECT_TRUE(Contains(glass.out, "diffuse_transm of '")) << glass.out;
+  EXPECT_TRUE(Contains(glass.out, "is 5 (0 to 1)")) << glass.out;
+  EXPECT_FALSE(fs::exists(dir / "r.txt"));
+
+  // A full disk while the engine writes: the run fails and its half-written files go.
+  struct rlimit saved {};
+  ::getrlimit(RLIMIT_FSIZE, &saved);
+  struct rlimit small = saved;
+  small.rlim_cur = 64 * 1024;
+  auto* oldHandler = ::signal(SIGXFSZ, SIG_IGN);
+  ::setrlimit(RLIMIT_FSIZE, &small);
+  const Outcome full = RunCli({"--model", model.string(), "--results", (dir / "r.txt").string()}, dir);
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  ::signal(SIGXFSZ, oldHandler);
+  EXPECT_NE(full.code, 0) << full.out;
+  EXPECT_FALSE(fs::exists(dir / "box.g97"));
+  EXPECT_FALSE(fs::exists(dir / "box.s97"));
+  EXPECT_FALSE(fs::exists(dir / "r.txt"));
 }
 
 }  // namespace

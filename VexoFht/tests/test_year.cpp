@@ -238,7 +238,7 @@ TEST_F(FloorHeatingYear, ThermostatControllerOrTheBuiltInControl) {
   ASSERT_EQ(plat::RegisterServerModule(fs::weakly_canonical(NOXATRM_MODULE).string()), plat::S_OK);
   ASSERT_EQ(Run(), 0) << ReadText(dir_ / "stderr.txt") << ReadText(dir_ / "run.log");
   const std::string info = ReadText(dir_ / "run.log");
-  EXPECT_NE(info.find("@FloorHeatCtrl: NoxaTrm.NoxaCtrl\n"), std::string::npos) << info;
+  EXPECT_NE(info.find("@FloorHeatCtrl: NoxaTrm.NoxaCtrl: FLOOR_HEAT_CTRL 'Floor control'\n"), std::string::npos) << info;
   EXPECT_NE(info.find("@FloorHeatCtrl: Elsewhere.Controller is not a registered controller, built-in control used"),
             std::string::npos)
       << info;

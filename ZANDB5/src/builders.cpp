@@ -13,6 +13,11 @@
 #include "zandb5/zandb.h"
 #include "zanmdl/entities.h"
 
+namespace zandb {
+// The import under way hears of every value it refuses (null when none runs).
+std::vector<std::string>* g_refusedValues = nullptr;
+}  // namespace zandb
+
 namespace {
 
 // Rows of the angle table that the model reads: [az] 0 to 90 degrees in 15 degree steps.
@@ -55,9 +60,10 @@ struct Quantity {
 bool Plausible(const std::string& sfb, std::initializer_list<Quantity> quantities) {
   for (const Quantity& q : quantities) {
     if (std::isfinite(q.value) && q.value >= q.low && q.value <= q.high) continue;
-    plat::MessageBox(0, plat::Format("Database value out of range: %s of '%s' is %g (%g to %g)", q.name, sfb.c_str(), q.value,
-                                     q.low, q.high),
-                     "Error", plat::MB_OK | plat::MB_ICONWARNING);
+    const std::string text =
+        plat::Format("Database value out of range: %s of '%s' is %g (%g to %g)", q.name, sfb.c_str(), q.value, q.low, q.high);
+    if (zandb::g_refusedValues) zandb::g_refusedValues->push_back(text);
+    plat::MessageBox(0, text, "Error", plat::MB_OK | plat::MB_ICONWARNING);
     return false;
   }
   return true;

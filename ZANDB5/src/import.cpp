@@ -13,6 +13,9 @@
 #include "zanmdl/entities.h"
 
 namespace zandb {
+
+extern std::vector<std::string>* g_refusedValues;
+
 namespace {
 
 // Texts of the import, as the programs show them.
@@ -191,6 +194,13 @@ ImportResult ImportDatabase(STEPmodel* model, ZanDB& db, std::string& path, cons
     }
   }
   r.opened = true;
+  // A refused value (a record no material has) is a problem of the import: the element that
+  // needed the record would otherwise run without it as if nothing were wrong.
+  struct RefusedScope {
+    explicit RefusedScope(std::vector<std::string>* sink) : saved(g_refusedValues) { g_refusedValues = sink; }
+    ~RefusedScope() { g_refusedValues = saved; }
+    std::vector<std::string>* saved;
+  } refused(&r.problems);
   // The runner's import reads in one transaction (one lock of the file for all its queries);
   // a window's import leaves the connection free for the edits its messages may allow.
   CZanDB* source = db.Window() ? db.Window()->Database() : nullptr;

@@ -22,8 +22,9 @@ QORN5_API plat::WindowHandle EngineMainWindow();
 // Identifier of the registered message "VexoQorn5ShowModelItem".
 QORN5_API unsigned ShowModelItemMessage();
 
-// Log lines and set-up messages. With a log callback the callback gets the text alone (an
-// empty or null text calls nothing) and the result is 0; without one, nothing happens when
+// Log lines and set-up messages. With a log callback the callback gets the text, followed by
+// ": " and the item's name when there is an item (an empty or null text calls nothing), and
+// the result is 0; without one, nothing happens when
 // there is no window; otherwise the text and the item go to the window as
 // "VexoQorn5ShowModelItem" (wParam the text pointer, lParam the item) and the send result is
 // returned. Texts beginning with '@' are log lines.

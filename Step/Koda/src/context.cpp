@@ -64,7 +64,14 @@ STEPheader** FindEntry(STEPcontext* c, int number) {
 }
 
 void QueueRef(STEPcontext* c, int number, int expected, STEPheader** slot, STEPaggr* list, bool keepNull) {
-  c->pending.push_back({number, expected, slot, list, keepNull});
+  PendingRef& r = c->pending.emplace_back();
+  r.number = number;
+  r.expected = expected;
+  r.slot = slot;
+  r.list = list;
+  r.keepNull = keepNull;
+  r.line = c->line;
+  std::memcpy(r.entity, c->entity, sizeof r.entity);
 }
 
 bool InstanceNumber(STEPcontext* c, long long n, int* out) {
@@ -79,8 +86,14 @@ bool InstanceNumber(STEPcontext* c, long long n, int* out) {
 
 
 void ResolveRefs(STEPcontext* c) {
+  // A fault is reported at the line and entity that wrote the reference.
+  const int line = c->line;
+  char entity[sizeof c->entity];
+  std::memcpy(entity, c->entity, sizeof entity);
   // Most recently queued first.
   for (auto it = c->pending.rbegin(); it != c->pending.rend(); ++it) {
+    c->line = it->line;
+    std::memcpy(c->entity, it->entity, sizeof c->entity);
     STEPheader** entry = FindEntry(c, it->number);
     bool ok = false;
     if (!entry) {
@@ -103,6 +116,8 @@ void ResolveRefs(STEPcontext* c) {
     }
   }
   c->pending.clear();
+  c->line = line;
+  std::memcpy(c->entity, entity, sizeof entity);
 }
 
 void ReportStepError(STEPcontext* c, const char* message) {

@@ -30,6 +30,9 @@ struct PendingRef {
   STEPheader** slot;
   STEPaggr* list = nullptr;  // the list whose node holds `slot`, when it is a list member
   bool keepNull = false;     // the list takes nulls: a failed member stays as a null node
+  // Where the reference is written, so that a fault found at the end names its place.
+  int line = 0;
+  char entity[64] = {};
 };
 
 struct STEPcontext {

@@ -2,10 +2,12 @@
 // The runners' shared steps: read a project file, complete it from the components database,
 // check its weather and settings, set up the engine, run it and write the hourly values of an
 // output selection. The command-line and the batch runner differ only in the settings below.
+#include <filesystem>
 #include <functional>
 #include <iosfwd>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "qorn5/hourtable.h"
 #include "qorn5/parmlist.h"
@@ -31,14 +33,33 @@ inline constexpr const char* kNoWeather = "Missing or unreadable weather file: %
 inline constexpr const char* kNoSite = "Building has no Site (no weather data selected)";
 inline constexpr const char* kBadSettings =
     "Simulation parameters incomplete (Tstep/StartTime/EndTime missing or invalid in ZanProject)";
+inline constexpr const char* kDatabaseNotOpened = "Database not found or not readable: %s";
+inline constexpr const char* kBadTstep = "ZanProject: Tstep %d is outside 1 to %d time steps per hour";
+inline constexpr const char* kBadDate = "ZanProject: %s '%s' is not a date (year.month.day)";
+inline constexpr const char* kEngineFilesBusy =
+    "Another run of this project is in progress: its result files %s are in use";
+inline constexpr const char* kNotWritable = "%s %s cannot be written: %s";
+inline constexpr const char* kSameFile = "%s %s is the same file as the %s; refused so that it is kept";
 }  // namespace text
 
-enum class LoadStatus { kLoaded, kUnreadable, kNewerFormat, kFormatUnreadable, kParseFailed };
+// The largest number of time steps per hour a project may ask for (as the settings accept).
+inline constexpr int kMaxTstep = 4096;
+
+enum class LoadStatus { kLoaded, kUnreadable, kNewerFormat, kFormatUnreadable, kParseFailed, kReadErrors };
 
 struct LoadResult {
   LoadStatus status = LoadStatus::kLoaded;
   int format = 0;       // the file's format number (newer format)
   std::string version;  // the writing program's version text, may be empty
+  // kReadErrors and kParseFailed: the reader's messages (Windows-1252), each naming the file,
+  // the line and the entity; a model with read errors is not whole and is never run.
+  std::vector<std::string> messages;
+};
+
+// A file the run reads or writes, with the name its messages give it ("model", "database").
+struct RunFile {
+  std::string role;
+  std::filesystem::path path;
 };
 
 struct PrepareSettings {
@@ -74,7 +95,21 @@ class ModelRun {
   bool SetupEngine(ZanProject* project);
 
   // One engine run under the model's current name; true when complete (results readable).
+  // The run holds the engine files of that name (a lock beside them) until the next run or
+  // the end of this object; when another run holds them it refuses (EngineFilesBusy). A run
+  // that fails leaves no engine file behind.
   bool Simulate();
+  bool EngineFilesBusy() const { return busy_; }
+  // Why the last Prepare, CheckOutputs or Simulate failed, when the reason is known; else empty.
+  const std::string& Problem() const { return problem_; }
+
+  // What a run reads: the model, the database and every weather file (those that are known).
+  std::vector<RunFile> Inputs() const;
+  // The engine's files of a run under the model's current name.
+  std::vector<RunFile> EngineFiles() const;
+  // Before a run: every output (the engine's files and `outputs`) can be written and none is
+  // an input or another output. False with Problem() naming the file and the fault.
+  bool CheckOutputs(const std::vector<RunFile>& outputs);
   // The run's hourly values of `selected` as a year table.
   WriteStatus WriteResults(std::ostream& out, Params* selected, DecimalMark mark, const char* title);
 
@@ -88,6 +123,10 @@ class ModelRun {
  private:
   void ReadBuildings();
   bool InitializeBuildings(bool report);
+  static void OnModelMessage(const char* text);
+  bool LockEngineFiles();
+  void UnlockEngineFiles();
+  void RemoveEngineFiles();
 
   std::unique_ptr<ZanTotalModel> model_;
   STEPaggr* buildings_ = nullptr;
@@ -98,10 +137,20 @@ class ModelRun {
   ParmList parms_;
   std::string database_;
   PrepareSettings settings_;
+  void (*messages_)(const char*) = nullptr;
+  std::vector<std::string>* collecting_ = nullptr;  // read messages while a load runs
+  int lockFd_ = -1;
+  std::filesystem::path lockPath_;
+  bool busy_ = false;
+  std::string problem_;
 };
 
 // A file that can be opened for reading (not a folder).
 bool Readable(const std::string& path);
+// Why `path` cannot be written ("" when it can); an existing file is not changed.
+std::string WriteProblem(const std::filesystem::path& path);
+// True when both name the same file, whether it exists yet or not (links followed).
+bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b);
 // The extensions read and written as XML.
 bool IsXmlExtension(const std::string& path);
 
