@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -213,6 +214,8 @@ struct Walker {
   ExtractCounts counts;
   long long inserts = 0;
   std::vector<const DxfBlock*> stack;  // the blocks being walked, to end a block that inserts itself
+  bool measureOnly = false;            // only the extents below, nothing added
+  double minX = DBL_MAX, minY = DBL_MAX, maxX = -DBL_MAX, maxY = -DBL_MAX;  // of the edges taken
 
   DxfPoint3 At(const DxfEntity& e, const DxfPoint3& p, double t) const {
     return {p.x + t * e.extrusion.x, p.y + t * e.extrusion.y, p.z + t * e.extrusion.z + e.elevation};
@@ -228,6 +231,11 @@ struct Walker {
         ++counts.skippedEdges;
         return;
       }
+    minX = std::min({minX, x0, x1});
+    minY = std::min({minY, y0, y1});
+    maxX = std::max({maxX, x0, x1});
+    maxY = std::max({maxY, y0, y1});
+    if (measureOnly) return;
     const int pen = PenOfCategory(DecodeLayerName(layer->name).category);
     doc.drawing.AddLine(x0, y0, x1, y1, layer->name, pen);
   }
@@ -357,6 +365,24 @@ ExtractCounts ExtractEntities(const DxfReader& reader, PlanDocument& doc, const 
   return w.counts;
 }
 
+namespace {
+
+// The largest side of the drawing's extents in drawing units (0 when it has no edge).
+double DrawingSize(const DxfReader& reader, PlanDocument& doc, const FilterSettings& filter) {
+  const DxfBlock* main = reader.MainBlock();
+  if (!main) return 0;
+  Walker w{doc, filter, 1.0, {}, 0, {}};
+  w.measureOnly = true;
+  w.Walk(*main, Placement{}, nullptr);
+  return w.maxX >= w.minX ? std::max(w.maxX - w.minX, w.maxY - w.minY) : 0;
+}
+
+// A building's plan measures between these, in metres.
+constexpr double kSmallestPlan = 2.0, kLargestPlan = 2000.0;
+bool Plausible(double metres) { return metres >= kSmallestPlan && metres <= kLargestPlan; }
+
+}  // namespace
+
 int ImportDrawing(const std::filesystem::path& path, PlanDocument& doc, const FilterSettings& filter,
                   StatusSink status, ImportReport* report) {
   ImportReport local;
@@ -383,14 +409,20 @@ int ImportDrawing(const std::filesystem::path& path, PlanDocument& doc, const Fi
     if (check.sections == 0) out.refused = true;
   }
   if (!out.refused) {
-    // The drawing's own unit, when it names one, decides its scale.
+    // The drawing's own unit decides its scale, unless the plan would then measure like no
+    // building while the filter's scale gives it a building's size (a unit left at a default).
     out.scale = filter.scale;
+    const double size = DrawingSize(reader, doc, filter);
     if (const double perMetre = UnitsPerMetre(check.insunits); perMetre > 0) {
-      out.scale = perMetre;
-      note(out.notes, std::string("Drawing units: ") + UnitName(check.insunits) + " ($INSUNITS " +
-                          std::to_string(check.insunits) + ")");
+      if (Plausible(size / perMetre) || !Plausible(size / filter.scale)) {
+        out.scale = perMetre;
+        note(out.notes, std::string("Drawing units: ") + UnitName(check.insunits) + " ($INSUNITS " +
+                            std::to_string(check.insunits) + ")");
+      } else {
+        note(out.notes, Format("The drawing's unit would make it %.3g m across: its scale of %g units a metre is kept",
+                               size / perMetre, filter.scale));
+      }
     }
-    const size_t before = doc.points.Count();
     const ExtractCounts counts = ExtractEntities(reader, doc, filter, out.scale);
     out.warn = counts.skippedEdges > 0 || counts.skippedInserts > 0;
     if (counts.skippedEdges > 0)
@@ -399,14 +431,10 @@ int ImportDrawing(const std::filesystem::path& path, PlanDocument& doc, const Fi
     if (counts.skippedInserts > 0)
       note(out.notes, Format("%.0f block references skipped: nested too deep, in a loop or too many",
                              static_cast<double>(counts.skippedInserts)));
-    if (doc.points.Count() > before) {
-      double x0, y0, x1, y1;
-      doc.points.Extents(x0, y0, x1, y1);
-      if (std::max(x1 - x0, y1 - y0) < 2.0) {
-        out.warn = true;
-        note(out.notes, Format("The drawing measures only %.3g m x %.3g m: check its scale (drawing units per metre)",
-                               x1 - x0, y1 - y0));
-      }
+    if (size > 0 && size / out.scale < kSmallestPlan) {
+      out.warn = true;
+      note(out.notes, Format("The drawing measures only %.3g m across: check its scale (%g drawing units a metre)",
+                             size / out.scale, out.scale));
     }
   }
   reader.FreeLayers();

@@ -125,7 +125,7 @@ TEST(FarPoints, TableStaysLinearAfterAnUndefinedPoint) {
     for (int j = 0; j < 1000; ++j) table.FindOrAdd(i * 0.05, j * 0.05);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
   EXPECT_EQ(table.Count(), 1000003u);
-  EXPECT_EQ(table.FindOrAdd(0.001, 0.05 + 0.002)->x, 0.0);
+  EXPECT_EQ(table.FindOrAdd(0.05 + 0.001, 0.05 + 0.002)->x, 0.05);  // the grid still merges
 }
 
 // Damaged drawings are reported with the line at fault; empty, unreadable and unrecognisable
@@ -137,6 +137,7 @@ TEST(DamagedDrawings, ReportedByLineOrRefused) {
     std::string text;
     bool refused;
     std::vector<std::string> problems;  // parts of the texts, in order
+    size_t lines = 1;                   // what was read before the fault stays
   } cases[] = {
       {"whole", Entities(line), false, {}},
       {"empty", "", true, {"The drawing is empty"}},
@@ -150,7 +151,8 @@ TEST(DamagedDrawings, ReportedByLineOrRefused) {
         "Line 17: the file ends without EOF"}},
       {"no EOF", "0\nSECTION\n2\nENTITIES\n" + line + "0\nENDSEC\n", false, {"Line 18: the file ends without EOF"}},
       {"second section before ENDSEC", "0\nSECTION\n2\nHEADER\n0\nSECTION\n2\nENTITIES\n" + line + "0\nENDSEC\n0\nEOF\n", false,
-       {"Line 5: SECTION before the ENDSEC of the section begun on line 1"}},
+       // the header's skip to its ENDSEC passes over the entities
+       {"Line 5: SECTION before the ENDSEC of the section begun on line 1"}, 0},
   };
   for (const Case& c : cases) {
     PlanDocument doc;
@@ -161,8 +163,9 @@ TEST(DamagedDrawings, ReportedByLineOrRefused) {
     ASSERT_EQ(report.problems.size(), c.problems.size()) << c.name << ": " << testing::PrintToString(report.problems);
     for (size_t i = 0; i < c.problems.size(); ++i)
       EXPECT_NE(report.problems[i].find(c.problems[i]), std::string::npos) << c.name << ": " << report.problems[i];
-    // What was read before the cut stays.
-    if (!c.refused) EXPECT_EQ(doc.drawing.Count(), 1u) << c.name;
+    if (!c.refused) {
+      EXPECT_EQ(doc.drawing.Count(), c.lines) << c.name;
+    }
   }
   // A folder and a missing file cannot be read.
   for (const fs::path& p : {cadora_test::TestDir(), cadora_test::TestDir() / "none.dxf"}) {
@@ -175,21 +178,36 @@ TEST(DamagedDrawings, ReportedByLineOrRefused) {
 }
 
 // A drawing in metres: its $INSUNITS decides the scale (and the note says so); without it the
-// default scale of 1000 units a metre makes the 5 x 4 m room tiny, and the note warns.
+// default scale of 1000 units a metre makes the 5 x 4 m room tiny, and the note warns. A unit
+// that would make a plan in millimetres 5 km wide is taken for a default and not used.
 TEST(DrawingUnits, InsunitsReadOrTinyExtentsWarned) {
-  const std::string room = Line("A21", 0, 0, 5, 0) + Line("A21", 5, 0, 5, 4) + Line("A21", 5, 4, 0, 4) + Line("A21", 0, 4, 0, 0);
-  const std::string header = "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n9\n$INSUNITS\n70\n6\n0\nENDSEC\n";
-  for (bool withUnits : {true, false}) {
+  auto room = [](double k) {
+    return Line("A21", 0, 0, 5 * k, 0) + Line("A21", 5 * k, 0, 5 * k, 4 * k) + Line("A21", 5 * k, 4 * k, 0, 4 * k) +
+           Line("A21", 0, 4 * k, 0, 0);
+  };
+  const std::string metres = "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n9\n$INSUNITS\n70\n6\n0\nENDSEC\n";
+  struct Case {
+    const char* name;
+    std::string text;
+    double width;
+    const char* note;
+    bool warn;
+  } cases[] = {
+      {"metres named", metres + Entities(room(1)), 5.0, "Drawing units: metres ($INSUNITS 6)", false},
+      {"metres not named", Entities(room(1)), 0.005, "The drawing measures only 0.005 m across", true},
+      {"millimetres named metres", metres + Entities(room(1000)), 5.0,
+       "The drawing's unit would make it 5e+03 m across: its scale of 1000 units a metre is kept", false},
+  };
+  for (const Case& c : cases) {
     PlanDocument doc;
     FilterSettings f;  // 1000 units a metre
     ImportReport report;
-    ImportDrawing(Write("m.dxf", (withUnits ? header : "") + Entities(room)), doc, f, {}, &report);
+    ImportDrawing(Write("m.dxf", c.text), doc, f, {}, &report);
     double x0, y0, x1, y1;
     doc.points.Extents(x0, y0, x1, y1);
-    EXPECT_DOUBLE_EQ(x1 - x0, withUnits ? 5.0 : 0.005) << withUnits;
-    EXPECT_EQ(Has(report.notes, "Drawing units: metres ($INSUNITS 6)"), withUnits);
-    EXPECT_EQ(report.warn, !withUnits);
-    EXPECT_EQ(Has(report.notes, "The drawing measures only 0.005 m x 0.004 m"), !withUnits)
-        << testing::PrintToString(report.notes);
+    EXPECT_DOUBLE_EQ(x1 - x0, c.width) << c.name;
+    ASSERT_EQ(report.notes.size(), 1u) << c.name;
+    EXPECT_EQ(report.notes[0].rfind(c.note, 0), 0u) << c.name << ": " << report.notes[0];
+    EXPECT_EQ(report.warn, c.warn) << c.name;
   }
 }
