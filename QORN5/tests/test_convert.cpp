@@ -200,7 +200,9 @@ TEST(Convert, DataFileThatIsAFolderAnswersFalse) {
   std::filesystem::create_directory(dir.PathOf("rows.dat"));
   for (const std::string& named : {dir.PathOf("rows.dat"), std::string("rows.dat"), std::string(".")}) {
     const std::string wdf = dir.Write("f.wdf", Definition(named, kDateRows + kRadRows));
+    log.Clear();
     EXPECT_FALSE(ConvertWeather(wdf, 0)) << named;
+    EXPECT_EQ(Count(log.Texts(), "Can't read data file"), 1) << named;
     EXPECT_FALSE(std::filesystem::exists(dir.PathOf("f.dry"))) << named;
   }
 }
