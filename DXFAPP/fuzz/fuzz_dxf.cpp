@@ -1,5 +1,6 @@
 // libFuzzer target: any bytes as a drawing through the reader, the filtered copy, the reader
 // again on the copy, and the extraction into a plan.
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -24,11 +25,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   reader.ResetBlocks(true);
   reader.ParseSections(text);
   std::string copy;
-  cadora::WriteFilteredCopy(reader, text, filter, copy);
+  cadora::DrawingCheck check;
+  cadora::WriteFilteredCopy(reader, text, filter, copy, &check);
   reader.FreeLayers();
   reader.ResetBlocks(true);
   reader.ParseSections(copy);
   cadora::PlanDocument doc;
-  cadora::ExtractEntities(reader, doc, filter);
+  const double perMetre = cadora::UnitsPerMetre(check.insunits);
+  cadora::ExtractEntities(reader, doc, filter, perMetre > 0 ? perMetre : filter.scale);
+  // No line of the plan has an end that is undefined or beyond the limit.
+  for (const cadora::PlanLine* l : doc.drawing.Lines())
+    if (!(std::fabs(l->p0->x) <= cadora::kFarLimit) || !(std::fabs(l->p1->y) <= cadora::kFarLimit)) __builtin_trap();
   return 0;
 }

@@ -229,16 +229,33 @@ void DxfReader::SetInput(std::string_view text) {
   end_ = text.data() + text.size();
   pushedBack_ = false;
   haveToken_ = false;
+  line_ = tokenLine_ = 0;
+  badCodeLine_ = badCodes_ = cutLine_ = 0;
 }
+
+namespace {
+
+// A group code line holds a decimal number (an optional sign and digits).
+bool IsGroupCode(std::string_view v) {
+  size_t i = v.size() > 0 && (v[0] == '-' || v[0] == '+') ? 1 : 0;
+  if (i >= v.size()) return false;
+  for (; i < v.size(); ++i)
+    if (v[i] < '0' || v[i] > '9') return false;
+  return true;
+}
+
+}  // namespace
 
 bool DxfReader::ReadValueLine(bool keepBlanks) {
   // Leading blanks and control characters, but not the line feed.
   while (pos_ < end_ && static_cast<unsigned char>(*pos_) <= 32 && *pos_ != '\n') ++pos_;
   if (pos_ >= end_) return false;
+  ++line_;
   valueLength_ = 0;
   if (*pos_ == '\n') {
     ++pos_;
     value_[0] = 0;
+    valueLength_ = 0;
     return true;
   }
   size_t positions = 0;
@@ -276,9 +293,14 @@ const DxfToken* DxfReader::ReadToken() {
   for (;;) {
     haveToken_ = false;
     if (!ReadValueLine(false)) return nullptr;
+    tokenLine_ = line_;
+    if (!IsGroupCode(std::string_view(value_, valueLength_)) && badCodes_++ == 0) badCodeLine_ = line_;
     const long long raw = ParseInteger(value_);
     const int16_t code = static_cast<int16_t>(static_cast<uint16_t>(static_cast<unsigned long long>(raw) & 0xFFFFu));
-    if (!ReadValueLine(code >= 1 && code <= 5)) return nullptr;
+    if (!ReadValueLine(code >= 1 && code <= 5)) {
+      cutLine_ = tokenLine_;
+      return nullptr;
+    }
     token_.code = code;
     if (code < 0) {
       Status(Format("Unknown DXF tag '%d'", code));
@@ -668,17 +690,24 @@ std::string DxfReader::DumpTokens(std::string_view text) {
 namespace {
 
 bool ReadWhole(const std::filesystem::path& path, std::string& out) {
+  // Only a regular file is a drawing: a folder, a pipe or a device is refused before reading.
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) return false;
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  out = std::move(ss).str();
-  return true;
+  out.clear();
+  char buf[1 << 16];
+  try {
+    while (in.read(buf, sizeof buf) || in.gcount() > 0) out.append(buf, static_cast<size_t>(in.gcount()));
+  } catch (...) {
+    return false;
+  }
+  return !in.bad();
 }
 
 }  // namespace
 
-int DxfReader::ReadDxfFile(const std::filesystem::path& path, const FilterSettings& filter) {
+int DxfReader::ReadDxfFile(const std::filesystem::path& path, const FilterSettings& filter, DrawingCheck* check) {
   std::string source;
   if (!ReadWhole(path, source)) return 0;
   // The copy goes to a new file of our own in the temporary folder, never to a name beside the
@@ -690,7 +719,7 @@ int DxfReader::ReadDxfFile(const std::filesystem::path& path, const FilterSettin
   const int fd = mkstemp(tmpl.data());
   if (fd < 0) return 1;
   std::string copy;
-  const int written = WriteFilteredCopy(*this, source, filter, copy);
+  const int written = WriteFilteredCopy(*this, source, filter, copy, check);
   source.clear();
   source.shrink_to_fit();
   bool ok = true;

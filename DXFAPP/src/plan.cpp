@@ -36,49 +36,44 @@ unsigned long long GridKey(int bucket, long long ix, long long iy) {
 
 }  // namespace
 
-PlanPoint* PlanPointTable::Walk(int bucket, double x, double y) const {
-  for (PlanPoint* p = buckets_[static_cast<size_t>(bucket)]; p; p = p->next) {
-    const double dx = p->x - x, dy = p->y - y;
-    if (std::sqrt(dx * dx + dy * dy) <= delta) return p;
-  }
-  return nullptr;
-}
-
 void PlanPointTable::Reindex() {
   grid_.clear();
-  unindexed_ = 0;
+  unindexed_.clear();
   cell_ = delta > 1e-9 ? delta : 1e-9;
-  for (PlanPoint& p : points_) {
-    long long ix, iy;
-    if (GridCell(p.x, cell_, ix) && GridCell(p.y, cell_, iy))
-      grid_[GridKey(Bucket(p.x, p.y), ix, iy)].push_back(&p);
-    else
-      ++unindexed_;
-  }
+  for (PlanPoint& p : points_) Index(&p);
+}
+
+void PlanPointTable::Index(PlanPoint* p) {
+  long long ix, iy;
+  if (GridCell(p->x, cell_, ix) && GridCell(p->y, cell_, iy))
+    grid_[GridKey(Bucket(p->x, p->y), ix, iy)].push_back(p);
+  else
+    unindexed_.push_back(p);
 }
 
 PlanPoint* PlanPointTable::FindOrAdd(double x, double y) {
   const int b = Bucket(x, y);
   if (cell_ != (delta > 1e-9 ? delta : 1e-9)) Reindex();
-  long long ix = 0, iy = 0;
+  // The walk of the bucket meets the newest point first: among the near ones, the highest
+  // number answers.
   PlanPoint* found = nullptr;
-  if (unindexed_ == 0 && GridCell(x, cell_, ix) && GridCell(y, cell_, iy)) {
-    // The walk of the bucket meets the newest point first: among the near ones, the highest
-    // number answers.
+  auto consider = [&](PlanPoint* p) {
+    const double dx = p->x - x, dy = p->y - y;
+    if (Bucket(p->x, p->y) == b && std::sqrt(dx * dx + dy * dy) <= delta && (!found || p->number > found->number))
+      found = p;
+  };
+  long long ix = 0, iy = 0;
+  if (GridCell(x, cell_, ix) && GridCell(y, cell_, iy)) {
     for (long long i = ix - 1; i <= ix + 1; ++i)
       for (long long j = iy - 1; j <= iy + 1; ++j) {
         auto it = grid_.find(GridKey(b, i, j));
         if (it == grid_.end()) continue;
-        for (PlanPoint* p : it->second) {
-          const double dx = p->x - x, dy = p->y - y;
-          if (Bucket(p->x, p->y) == b && std::sqrt(dx * dx + dy * dy) <= delta &&
-              (!found || p->number > found->number))
-            found = p;
-        }
+        for (PlanPoint* p : it->second) consider(p);
       }
-  } else {
-    found = Walk(b, x, y);
   }
+  // Points too far out (or undefined) for the grid: only they are compared one by one, so a
+  // few of them never slow the look-up of all the others.
+  for (PlanPoint* p : unindexed_) consider(p);
   if (found) return found;
   PlanPoint& p = points_.emplace_back();
   p.number = nextNumber_++;
@@ -86,11 +81,7 @@ PlanPoint* PlanPointTable::FindOrAdd(double x, double y) {
   p.y = y;
   p.next = buckets_[static_cast<size_t>(b)];
   buckets_[static_cast<size_t>(b)] = &p;
-  long long px, py;
-  if (GridCell(x, cell_, px) && GridCell(y, cell_, py))
-    grid_[GridKey(b, px, py)].push_back(&p);
-  else
-    ++unindexed_;
+  Index(&p);
   if (doc_) doc_->SetModified();
   return &p;
 }
@@ -110,7 +101,7 @@ void PlanPointTable::Clear() {
   buckets_.fill(nullptr);
   points_.clear();
   grid_.clear();
-  unindexed_ = 0;
+  unindexed_.clear();
   nextNumber_ = 0;
 }
 

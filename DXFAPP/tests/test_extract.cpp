@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <map>
@@ -176,8 +177,8 @@ TEST(EzdxfDrawings, LinesPolylinesAndInsertsInR12AndR2000) {
   }
 }
 
-// A block that inserts itself, and blocks nested ten deep with ten inserts each, end quickly:
-// an insert inside a block is placed as if in the main drawing, so each is walked once.
+// A block that inserts itself, and blocks nested ten deep with ten inserts each (ten to the
+// ninth placements), end by the walk's limits, and the import says what it left out.
 TEST(Extraction, SelfAndDeeplyNestedInsertsEnd) {
   std::string blocks = "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nLoop\n0\nLINE\n8\nA21\n11\n1\n0\nINSERT\n8\nA21\n2\nLoop\n0\nENDBLK\n";
   for (int level = 9; level >= 0; --level) {
@@ -191,7 +192,15 @@ TEST(Extraction, SelfAndDeeplyNestedInsertsEnd) {
   PlanDocument doc;
   FilterSettings f;
   f.scale = 1;
-  Import(blocks + Entities("0\nINSERT\n8\nA21\n2\nLoop\n0\nINSERT\n8\nA21\n2\nN0\n"), doc, f);
-  // The loop's line once, and one line per level, the nested ones shifted by their insertion.
+  const fs::path path = cadora_test::TestDir() / "nested.dxf";
+  std::ofstream(path, std::ios::binary) << blocks + Entities("0\nINSERT\n8\nA21\n2\nLoop\n0\nINSERT\n8\nA21\n2\nN0\n");
+  ImportReport report;
+  const auto start = std::chrono::steady_clock::now();
+  ImportDrawing(path, doc, f, {}, &report);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
+  // The loop's line once, and one line per level, each level shifted by 100 from its parent.
   EXPECT_EQ(doc.drawing.Count(), 11u);
+  EXPECT_TRUE(report.warn);
+  ASSERT_FALSE(report.notes.empty());
+  EXPECT_NE(report.notes.back().find("block references skipped"), std::string::npos) << report.notes.back();
 }

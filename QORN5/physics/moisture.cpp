@@ -580,6 +580,15 @@ template <class E>
 
 using Quad = double __attribute__((vector_size(32)));
 
+// The four-node forms are built by g++ only: clang refuses a wider register passed between a
+// wide loop and the generic helpers it inlines (they are compiled for the plain processor), so
+// its builds (the fuzz targets) take the one-node forms, which give the same bits.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+#define VEXO_MOIST_WIDE 1
+#else
+#define VEXO_MOIST_WIDE 0
+#endif
+
 // The forms below that take or give a Quad are always inlined into the wider step, never
 // called across objects, so the register convention of a call never applies to them (the
 // compiler's note on it comes at the end of the file).
@@ -763,7 +772,7 @@ inline void Update(StepNodes& s, int i, double flow) {
   s.T[i].Pv(Moistened(du, ml.xi[i], s.T[i].Pv(), ml.rPvs[i], ml.pvs[i], fd, fs));
 }
 
-#if defined(__GNUC__) && defined(__x86_64__)
+#if VEXO_MOIST_WIDE
 // The same loops four nodes at a time where the processor has the wider registers: the
 // lanes take the one node's operations in its order (no fused multiply-add), so both give the
 // same bits. A block of four whose look-ups leave a held segment (or that needs a full
@@ -855,6 +864,14 @@ __attribute__((target("avx"))) void UpdateWide(StepNodes& s, int n) {
   for (; i < n - 1; ++i) Update(s, i, gl[i] - gl[i + 1]);
 }
 
+#else
+// Named by the wide forms of the step, which are never made in such a build.
+#ifdef __clang__
+#pragma clang diagnostic ignored "-Wunneeded-internal-declaration"
+#endif
+void SaturationWide(StepNodes& s, int n);
+void CapacityWide(StepNodes& s, int n);
+void UpdateWide(StepNodes& s, int n);
 #endif
 
 // The outdoor vapour pressure a ventilated cavity takes.
@@ -1037,7 +1054,7 @@ template <bool Wide>
 
 [[gnu::noinline]] void MoistStepPlain(SimFace& f, double dt) { MoistStep<false>(f, dt); }
 [[gnu::noinline]] void MoistPairPlain(SimFace& f, SimFace& g, double dt) { MoistStepPair<false>(f, g, dt); }
-#if defined(__GNUC__) && defined(__x86_64__)
+#if VEXO_MOIST_WIDE
 __attribute__((target("avx"))) void MoistStepWide(SimFace& f, double dt) { MoistStep<true>(f, dt); }
 __attribute__((target("avx"))) void MoistPairWide(SimFace& f, SimFace& g, double dt) {
   MoistStepPair<true>(f, g, dt);
@@ -1054,7 +1071,7 @@ bool MoistReady(const SimFace& f, double dt) {
 
 }  // namespace
 
-#if defined(__GNUC__) && defined(__x86_64__)
+#if VEXO_MOIST_WIDE
 bool MoistLayerList::wide = ProcessorHasAvx();
 #else
 bool MoistLayerList::wide = false;
@@ -1062,7 +1079,7 @@ bool MoistLayerList::wide = false;
 
 void SimFace::MoistDist(double dt) {
   if (!MoistReady(*this, dt)) return;
-#if defined(__GNUC__) && defined(__x86_64__)
+#if VEXO_MOIST_WIDE
   if (MoistLayerList::wide) return MoistStepWide(*this, dt);
 #endif
   MoistStepPlain(*this, dt);
@@ -1074,7 +1091,7 @@ void SimFace::MoistDistPair(SimFace& f, SimFace& g, double dt) {
     g.MoistDist(dt);
     return;
   }
-#if defined(__GNUC__) && defined(__x86_64__)
+#if VEXO_MOIST_WIDE
   if (MoistLayerList::wide) return MoistPairWide(f, g, dt);
 #endif
   MoistPairPlain(f, g, dt);

@@ -894,7 +894,14 @@ bool ConvertWeather(std::string_view definitionPath, plat::WindowHandle window) 
   }
   if (!CheckQuantities(def, log)) return false;
 
-  std::ifstream data(DataFilePath(def.dataPath, definitionPath), std::ios::binary);
-  if (def.dataPath.empty() || !data) return false;
+  // Only a regular file is data: a folder or a device opens as a stream but is no data file.
+  const fs::path dataPath = DataFilePath(def.dataPath, definitionPath);
+  if (def.dataPath.empty()) return false;
+  if (plat::IsSpecialFile(dataPath)) {
+    log(wconv::kReadError);
+    return false;
+  }
+  std::ifstream data(dataPath, std::ios::binary);
+  if (!data) return false;
   return ConvertData(def, data, outPath, log);
 }

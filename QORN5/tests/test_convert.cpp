@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "engine_bench.h"
+#include "platform/files.h"
 #include "platform/text.h"
 #include "qorn5/convert.h"
 #include "qorn5/qorn5.h"
@@ -189,6 +191,30 @@ TEST(Convert, NoDefinitionOrNoDataFileAnswersFalse) {
   EXPECT_FALSE(ConvertWeather(wdf, 0));
   EXPECT_EQ(log.Texts().size(), 4u);  // the weather file's path and the three warnings
   EXPECT_FALSE(std::filesystem::exists(dir.PathOf("x.dry")));
+}
+
+TEST(Convert, DataFileThatIsAFolderAnswersFalse) {
+  qtest::EngineState state;
+  ScratchFolder dir("convert-folder");
+  MessageCapture log;
+  std::filesystem::create_directory(dir.PathOf("rows.dat"));
+  for (const std::string& named : {dir.PathOf("rows.dat"), std::string("rows.dat"), std::string(".")}) {
+    const std::string wdf = dir.Write("f.wdf", Definition(named, kDateRows + kRadRows));
+    log.Clear();
+    EXPECT_FALSE(ConvertWeather(wdf, 0)) << named;
+    EXPECT_EQ(Count(log.Texts(), "Can't read data file"), 1) << named;
+    EXPECT_FALSE(std::filesystem::exists(dir.PathOf("f.dry"))) << named;
+  }
+}
+
+// The line reader answers a read error of the stream's buffer as a failed read.
+TEST(Convert, LineReaderOfAFolderFails) {
+  ScratchFolder dir("convert-readline");
+  std::ifstream folder(dir.PathOf(""), std::ios::binary);
+  ASSERT_TRUE(folder);  // a folder opens as a stream here; its first read fails
+  std::string line;
+  EXPECT_FALSE(plat::ReadLine(folder, line, 100));
+  EXPECT_TRUE(folder.bad());
 }
 
 // Quantities, units and derivations, checked on one converted hour.

@@ -34,17 +34,21 @@ std::string Escape(const std::string& text) {
 
 namespace {
 
-// i, d and the sign of a number rounded to two decimals (d truncated, as the reports show it).
-void Split2(double x, long long& i, int& d, bool& negative) {
+// i, d and the sign of a finite number rounded to two decimals (d truncated, as the reports
+// show it). The whole part stays a double: a factor from the database may pass any integer.
+void Split2(double x, double& i, int& d, bool& negative) {
   const double y = x >= 0 ? x + 0.005 : x - 0.005;
   const double a = std::fabs(y);
-  i = static_cast<long long>(a);
-  d = static_cast<int>((a - static_cast<double>(i)) * 100);
+  i = std::floor(a);
+  d = static_cast<int>((a - i) * 100);
   negative = y < 0;
 }
 
+// What stands for a number that is not one (a division by a zero factor of the database).
+constexpr const char* kNoNumber = "-";
+
 std::string Printf(const char* f, auto... a) {
-  char buf[128];
+  char buf[400];
   std::snprintf(buf, sizeof buf, f, a...);
   return buf;
 }
@@ -52,21 +56,23 @@ std::string Printf(const char* f, auto... a) {
 }  // namespace
 
 std::string FormatFixed2(double x) {
-  long long i;
+  if (!std::isfinite(x)) return kNoNumber;
+  double i;
   int d;
   bool neg;
   Split2(x, i, d, neg);
-  return Printf("%s%lld,%02d", neg ? "-" : "", i, d);
+  return Printf("%s%.0f,%02d", neg ? "-" : "", i, d);
 }
 
 std::string FormatExp2(double x) {
-  const int e = x == 0 || !std::isfinite(x) ? 0 : static_cast<int>(std::floor(std::log10(std::fabs(x))));
+  if (!std::isfinite(x)) return kNoNumber;
+  const int e = x == 0 ? 0 : static_cast<int>(std::floor(std::log10(std::fabs(x))));
   const double m = x * std::pow(10.0, -e);
-  long long i;
+  double i;
   int d;
   bool neg;
   Split2(m, i, d, neg);
-  return Printf("%s%lld,%02de%c%03d", neg ? "-" : "", i, d, e < 0 ? '-' : '+', std::abs(e));
+  return Printf("%s%.0f,%02de%c%03d", neg ? "-" : "", i, d, e < 0 ? '-' : '+', std::abs(e));
 }
 
 bool SplitPath(const std::string& path, PathParts& out) {

@@ -1,6 +1,8 @@
 // Number formats, paths and the HTML log of the life-cycle assessment.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -19,6 +21,8 @@ TEST(EcorbFormats, FixedAndExponent) {
   const Case cases[] = {
       {1234.567, "1234,57", "1,23e+003"}, {-0.004, "-0,00", "-4,00e-003"}, {12345, "12345,00", "1,23e+004"},
       {0, "0,00", "0,00e+000"},           {9.999, "10,00", "10,00e+000"},  {0.000123, "0,00", "1,23e-004"},
+      // Past any integer type, and results of a zero factor in the database.
+      {1e20, "100000000000000000000,00", "1,00e+020"}, {INFINITY, "-", "-"}, {-INFINITY, "-", "-"}, {NAN, "-", "-"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.x);

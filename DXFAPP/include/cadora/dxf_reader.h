@@ -13,6 +13,7 @@
 namespace cadora {
 
 struct FilterSettings;
+struct DrawingCheck;
 
 // Progress and error texts of the reader (the program shows them on its status bar).
 using StatusSink = std::function<void(const std::string&)>;
@@ -115,7 +116,8 @@ class DxfReader {
 
   // Reads a drawing through a filtered private copy: 0 when the drawing cannot be opened, 1
   // when the copy cannot be made, else the result of ParseSections (-1 after a whole copy).
-  int ReadDxfFile(const std::filesystem::path& path, const FilterSettings& filter);
+  // `check`, when given, receives what the copy found of the drawing's structure.
+  int ReadDxfFile(const std::filesystem::path& path, const FilterSettings& filter, DrawingCheck* check = nullptr);
 
   // Parses DXF text: -1 at an EOF keyword or when a section reader fails; at the end of the
   // text 1 without counted errors, 0 with.
@@ -136,6 +138,14 @@ class DxfReader {
   const DxfToken* ReadToken();  // null at the end of the input
   void UngetToken() { pushedBack_ = true; }
   const DxfToken& Token() const { return token_; }
+  // The line of the current token's group code (from 1), and what the token layer met since
+  // SetInput: the first group code line that is no number and how many there were, and the
+  // line of a group code whose value line the input lacks (0: none).
+  int TokenLine() const { return tokenLine_; }
+  int LinesRead() const { return line_; }
+  int BadCodeLine() const { return badCodeLine_; }
+  int BadCodes() const { return badCodes_; }
+  int CutLine() const { return cutLine_; }
   int SkipToKeyword(int keyword);
   const DxfToken* SkipToNextKeyword();
   // Each token as "%d " / "%ld " / "%lf " / "'%s' " ..., as a diagnostic listing.
@@ -163,6 +173,8 @@ class DxfReader {
   char value_[256] = {};
   size_t valueLength_ = 0;
   DxfToken token_;
+  int line_ = 0, tokenLine_ = 0;
+  int badCodeLine_ = 0, badCodes_ = 0, cutLine_ = 0;
   bool pushedBack_ = false;
   bool haveToken_ = false;
   std::vector<std::unique_ptr<DxfBlock>> blocks_;

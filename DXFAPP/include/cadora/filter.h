@@ -3,6 +3,7 @@
 // stages of the import around the reader: the filtered copy and the extraction of lines.
 #include <array>
 #include <string>
+#include <vector>
 
 #include "cadora/dxf_reader.h"
 
@@ -46,21 +47,66 @@ FilterSettings& TheFilter();
 
 bool LayerPasses(const DxfLayerCode& code, const FilterSettings& filter);
 
+// What the copy found out about the drawing's own text (line numbers are the drawing's).
+struct DrawingCheck {
+  int lines = 0;       // lines read
+  int sections = 0;    // SECTION keywords before the EOF
+  bool eof = false;    // an EOF keyword ends the drawing
+  int insunits = -1;   // the header's $INSUNITS, -1 when it has none
+  // Faults of the structure, each naming its line: missing ENDSEC or EOF, group codes that
+  // are no number, a group without its value, nothing recognised.
+  std::vector<std::string> problems;
+};
+
 // Copies the tokens of `source` to DXF text, leaving out what follows the group 8 of an entity
-// on a rejected layer up to the next keyword; ends with "0\nEOF\n".
+// on a rejected layer up to the next keyword; ends with "0\nEOF\n". `check`, when given,
+// receives what the drawing's text shows of its structure.
 int WriteFilteredCopy(DxfReader& reader, std::string_view source, const FilterSettings& filter,
-                      std::string& copy);
+                      std::string& copy, DrawingCheck* check = nullptr);
 
 // Pens of the document's lines.
 enum DocumentPen { kPenBlack = 0, kPenGreen, kPenBlue, kPenLightGreen, kPenWindoor, kPenRed, kPenGrey, kPenSelected };
 DocumentPen PenOfCategory(int category);
 
-// Walks the main block (and through INSERTs the other blocks) into the drawing list.
-void ExtractEntities(const DxfReader& reader, PlanDocument& doc, const FilterSettings& filter);
+// What an extraction left out: edges with an end that is not a finite number or lies farther
+// than kFarLimit metres from the origin, and block references beyond the nesting or the
+// expansion limit.
+inline constexpr double kFarLimit = 1e8;
+struct ExtractCounts {
+  long long skippedEdges = 0;
+  long long skippedInserts = 0;
+};
+
+// Walks the main block (and through INSERTs the other blocks, each placed through all its
+// parents) into the drawing list. `scale` is the drawing units per metre.
+ExtractCounts ExtractEntities(const DxfReader& reader, PlanDocument& doc, const FilterSettings& filter,
+                              double scale);
+inline ExtractCounts ExtractEntities(const DxfReader& reader, PlanDocument& doc, const FilterSettings& filter) {
+  return ExtractEntities(reader, doc, filter, filter.scale);
+}
+
+// Drawing units per metre of a $INSUNITS code; 0 for none or an unknown code.
+double UnitsPerMetre(int insunits);
+// "millimetres", ... ("" for none or an unknown code).
+const char* UnitName(int insunits);
+
+// What an import found, for the user: `refused` when the drawing is empty, cannot be read or
+// holds nothing recognisable (the document then does not open); `problems` lists faults of
+// the drawing, each naming its line; `notes` says what was taken or left out (the drawing's
+// unit, skipped coordinates, implausibly small extents).
+struct ImportReport {
+  int result = 0;  // DxfReader::ReadDxfFile's
+  bool refused = false;
+  bool warn = false;  // a note the user should see at once (lines left out, a tiny drawing)
+  double scale = 0;  // drawing units per metre used
+  std::vector<std::string> problems;
+  std::vector<std::string> notes;
+};
 
 // Reads a drawing into the document as an open of a drawing does: read, extract, free.
-// Returns the result of DxfReader::ReadDxfFile (0: the drawing cannot be opened).
+// Returns the result of DxfReader::ReadDxfFile (0: the drawing cannot be opened). Each problem
+// and note of the report also goes to `status`.
 int ImportDrawing(const std::filesystem::path& path, PlanDocument& doc, const FilterSettings& filter,
-                  StatusSink status = {});
+                  StatusSink status = {}, ImportReport* report = nullptr);
 
 }  // namespace cadora

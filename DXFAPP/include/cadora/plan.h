@@ -38,8 +38,8 @@ class PlanPointTable {
   double delta = 0.01;  // merge tolerance, metres
 
  private:
-  PlanPoint* Walk(int bucket, double x, double y) const;
   void Reindex();
+  void Index(PlanPoint* p);
 
   PlanDocument* doc_;
   std::array<PlanPoint*, 256> buckets_;
@@ -49,7 +49,7 @@ class PlanPointTable {
   // the points near the position; the answer is the one the bucket's walk would find.
   double cell_ = 0;
   std::unordered_map<unsigned long long, std::vector<PlanPoint*>> grid_;
-  int unindexed_ = 0;
+  std::vector<PlanPoint*> unindexed_;
 };
 
 enum PlanLineKind { kDrawingLine = 0, kCenterLine = 1, kFace = 2, kWinDoor = 3 };

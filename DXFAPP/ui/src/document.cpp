@@ -90,6 +90,7 @@ void DxfDoc::UpdateExtents() {
 
 bool DxfDoc::Open(const QString& path, QWidget* owner) {
   // The file must be readable before anything is changed.
+  openError_.clear();
   QFile probe(path);
   if (!probe.open(QIODevice::ReadOnly)) return false;
   probe.close();
@@ -125,8 +126,23 @@ bool DxfDoc::Open(const QString& path, QWidget* owner) {
     emit changed();
     return ok;
   }
-  if (ImportDrawing(FsPath(path), plan, filter, sink) == 0)
-    vui::MessageBox(owner, QString::fromLatin1(kMappingFailed), {}, plat::MB_OK | plat::MB_ICONERROR);
+  ImportReport report;
+  ImportDrawing(FsPath(path), plan, filter, sink, &report);
+  // What is wrong with the drawing, line by line, and what was left out of it.
+  QString details;
+  for (const std::string& p : report.problems) details += QString::fromLatin1(p.c_str()) + QLatin1Char('\n');
+  if (report.warn)
+    for (const std::string& n : report.notes) details += QString::fromLatin1(n.c_str()) + QLatin1Char('\n');
+  if (report.refused) {
+    // An empty or unreadable file, or one without anything of a drawing, does not open (the
+    // caller says so, with these reasons).
+    DeleteContents();
+    path_.clear();
+    openError_ = (QString::fromLatin1(kMappingFailed) + QLatin1Char('\n') + details).trimmed();
+    return false;
+  }
+  if (!details.isEmpty())
+    vui::MessageBox(owner, path + QLatin1Char('\n') + details.trimmed(), {}, plat::MB_OK | plat::MB_ICONWARNING);
   UpdateExtents();
   plan.modified = false;
   emit changed();

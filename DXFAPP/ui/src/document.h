@@ -41,6 +41,8 @@ class DxfDoc : public QObject {
 
   // Opens a drawing, or an archive when the path holds ".arc"; false when it cannot be opened.
   bool Open(const QString& path, QWidget* owner);
+  // Why the last open failed, one line a fault ("" when it did not say).
+  const QString& openError() const { return openError_; }
   // The Save As command; false when nothing was written (cancel, refusal).
   bool SaveDocumentAs(QWidget* owner);
   // Writes the project to `path`; false when the write fails.
@@ -75,6 +77,7 @@ class DxfDoc : public QObject {
 
  private:
   QString path_;
+  QString openError_;
 };
 
 }  // namespace cadora

@@ -593,8 +593,9 @@ ChildFrame* MainFrame::OpenFile(const QString& path) {
   auto doc = std::make_shared<DxfDoc>();
   connect(doc.get(), &DxfDoc::status, this, &MainFrame::ShowStatusText);
   if (!doc->Open(path, this)) {
-    vui::MessageBox(this, QStringLiteral("Cannot open %1").arg(QDir::toNativeSeparators(path)), {},
-                    plat::MB_OK | plat::MB_ICONERROR);
+    QString text = QStringLiteral("Cannot open %1").arg(QDir::toNativeSeparators(path));
+    if (!doc->openError().isEmpty()) text += QLatin1Char('\n') + doc->openError();
+    vui::MessageBox(this, text, {}, plat::MB_OK | plat::MB_ICONERROR);
     return nullptr;
   }
   // The reader's progress texts end with the load.

@@ -2,6 +2,8 @@
 // opening drawings and archives as documents, saving, the plan view and the filter sheet.
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
@@ -119,11 +121,23 @@ TEST(Program, OpensDrawingsByTheirPath) {
   EXPECT_EQ(p.frame.OpenFile(p.write("x", "").replace(QStringLiteral("/x"), QStringLiteral("/missing.dxf"))), nullptr);
   ASSERT_EQ(script.asked().size(), 1u);
   EXPECT_TRUE(script.asked()[0].text.startsWith(QStringLiteral("Cannot open")));
-  // Text that is no drawing opens as an empty document after "Mapping failed".
+  // A cut drawing opens with what it holds, after a warning that names the line of the cut.
   script.clear();
   ChildFrame* bad = p.frame.OpenFile(p.write("bad.dxf", "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\nx\n"));
   ASSERT_NE(bad, nullptr);
   EXPECT_EQ(bad->document()->plan.drawing.Count(), 0u);
+  ASSERT_EQ(script.asked().size(), 1u);
+  EXPECT_TRUE(script.asked()[0].text.contains(QStringLiteral("Line 8: the file ends in the section begun on line 1")))
+      << script.asked()[0].text.toStdString();
+  // An empty file and text without any section are refused, with the reason.
+  for (const auto& [name, text, reason] : {std::tuple{"empty.dxf", "", "The drawing is empty"},
+                                           std::tuple{"words.dxf", "no\ndrawing\n", "No DXF section recognised"}}) {
+    script.clear();
+    EXPECT_EQ(p.frame.OpenFile(p.write(name, text)), nullptr) << name;
+    ASSERT_EQ(script.asked().size(), 1u) << name;
+    EXPECT_TRUE(script.asked()[0].text.startsWith(QStringLiteral("Cannot open"))) << name;
+    EXPECT_TRUE(script.asked()[0].text.contains(QString::fromLatin1(reason))) << script.asked()[0].text.toStdString();
+  }
 }
 
 TEST(Program, OpensAnEzdxfPlanWithBaseAndView) {

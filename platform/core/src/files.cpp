@@ -97,7 +97,15 @@ bool ReadLine(std::istream& in, std::string& line, size_t maxBytes) {
   }
   bool any = false;
   for (;;) {
-    const int c = sb->sbumpc();
+    int c;
+    // The standard file buffer throws on a read error (a folder opened as a file, an I/O
+    // fault): that is a failed read here, never an exception to the caller.
+    try {
+      c = sb->sbumpc();
+    } catch (...) {
+      in.setstate(std::ios::badbit);
+      return false;
+    }
     if (c == std::char_traits<char>::eof()) {
       in.setstate(any ? std::ios::eofbit : std::ios::eofbit | std::ios::failbit);
       if (!any) return false;

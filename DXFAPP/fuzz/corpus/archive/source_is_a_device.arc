@@ -1,0 +1,36 @@
+ISO-10303-21;
+
+HEADER;
+FILE_DESCRIPTION(('DXFARCH model', 'Koda version 7, 7, 10, 29','KVA',''));
+FILE_NAME('plan.arc','15.12.2026 12.34');
+FILE_SCHEMA(('DXFARCH'));
+ENDSEC;
+
+DATA;
+#1 = DXF_FILTER((1,0,0,0,0,0,0,1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,1000,0.01,0,3.2,0.7,1.8,2.1));
+#2 = DXF_POINT(1,0);
+#3 = DXF_POINT(2,0);
+#4 = DXF_POINT(0,3);
+#5 = DXF_POINT(4,3);
+#6 = DXF_POINT(4,0);
+#7 = DXF_POINT(0,0);
+#8 = DXF_POINT(4,0.15);
+#9 = DXF_POINT(0,0.15);
+#10 = DXF_POINT(3.85,0);
+#11 = DXF_POINT(3.85,0.15);
+#12 = DXF_POINT(3.85,3);
+#13 = DXF_LINE(0,3,1,0,-3.85,3,'Center',0.3,3.85,0,3.85,3);
+#14 = DXF_LINE(4,0,0,-1,0.15,4,'Center',0.3,0,0.15,4,0.15);
+#15 = DXF_NODE(#14,#13,#11);
+#16 = DXF_WIN_DOOR(1,0,0,-1,0,1,'Window4',0,1,0,2,0,0,0,.T.,#17,#18);
+#17 = DXF_BUILD_ELEM('31.10.02','',.COMPLETION_TYPE.);
+#18 = DXF_FACE(4,0,0,-1,0,4,'Face0',0.3,0,0,4,0,'',#19);
+#19 = DXF_BUILD_ELEM('21.30.01','Outer wall',.CONSTRUCTION_TYPE.);
+#20 = DXF_FACE(0,3,1,0,-4,3,'Face1',0.3,4,0,4,3,'',#19);
+#21 = DXF_FACE(-4,0,0,1,-3,4,'Face2',0.3,4,3,0,3,'',#19);
+#22 = DXF_FACE(0,-3,-1,0,0,3,'Face3',0.3,0,3,0,0,'',#19);
+#23 = DXF_SPACELIST('/dev/zero',0,(#24));
+#24 = DXF_SPACE('Kitchen',.UNHEATED_TYPE.,#19,$,(#22,#21,#20,#18));
+ENDSEC;
+
+END-ISO-10303-21;
