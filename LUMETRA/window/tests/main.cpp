@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "vexoui/application.h"
 #include "vexoui/messages.h"
 #include "vexoui/questions.h"
 
@@ -18,6 +19,7 @@ int main(int argc, char** argv) {
       std::filesystem::temp_directory_path() / ("lumetui-tests-" + std::to_string(::getpid()));
   qputenv("KELVARA_CONFIG_DIR", config.string().c_str());
   QApplication app(argc, argv);
+  vui::UseClassicNumbers();
   vui::MessageBridge::install();
   vui::InstallMessageBoxHook();
   testing::InitGoogleTest(&argc, argv);

@@ -3,12 +3,14 @@
 
 #include <QApplication>
 
+#include "vexoui/application.h"
 #include "vexoui/messages.h"
 #include "vexoui/questions.h"
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
   QApplication app(argc, argv);
+  vui::UseClassicNumbers();
   vui::MessageBridge::install();
   vui::InstallMessageBoxHook();
   testing::InitGoogleTest(&argc, argv);

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "vexoui/application.h"
 #include "vexoui/messages.h"
 
 int main(int argc, char** argv) {
@@ -16,6 +17,7 @@ int main(int argc, char** argv) {
   const std::string config = std::string(VEXO_TEST_CONFIG) + "/vexo-shell-" + std::to_string(::getpid());
   qputenv("KELVARA_CONFIG_DIR", config.c_str());
   QApplication app(argc, argv);
+  vui::UseClassicNumbers();
   vui::MessageBridge::install();
   testing::InitGoogleTest(&argc, argv);
   const int result = RUN_ALL_TESTS();

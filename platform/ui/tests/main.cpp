@@ -3,11 +3,13 @@
 
 #include <QApplication>
 
+#include "vexoui/application.h"
 #include "vexoui/messages.h"
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
   QApplication app(argc, argv);
+  vui::UseClassicNumbers();
   vui::MessageBridge::install();
   testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
