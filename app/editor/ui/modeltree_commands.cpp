@@ -661,7 +661,7 @@ void ModelTree::OnAddSite() {
   auto* building = Typed<Building>(ObjectOf(currentItem()));
   if (!building) return;
   if (host_.getSite)
-    host_.getSite(building, plat::Utf8ToCp1252((QCoreApplication::applicationDirPath() + "/Climate").toStdString()));
+    host_.getSite(building, plat::PathTextFromUtf8((QCoreApplication::applicationDirPath() + "/Climate").toStdString()));
   Post(WM_UpdateTree, building->LocatedOnSite());
 }
 
