@@ -15,6 +15,7 @@
 
 #include "fixtures.h"
 #include "koda/stepaggr.h"
+#include "platform/helper_args.h"
 #include "platform/text.h"
 #include "zanmdl/entities.h"
 
@@ -93,17 +94,23 @@ void AddText(STEPtextAggr*& aggr, const char* text) {
   aggr->Append(text);
 }
 
+constexpr const char* kUsage =
+    "usage: makeexample <project file> [rooms per storey] [weather file] [storeys]\n"
+    "  writes the example office project: 1 to 50 rooms per storey (5), its site's weather file\n"
+    "  (Synthetic.dxy), 1 or 2 storeys (2)\n";
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: makeexample <project file> [rooms per storey] [weather file] [storeys]\n");
+  if (const int answer = plat::HelperOptions(argc, argv, kUsage); answer >= 0) return answer;
+  if (argc < 2 || argc > 5) {
+    std::fputs(kUsage, stderr);
     return 2;
   }
   const std::string path = argv[1];
   const int perStorey = argc > 2 ? std::atoi(argv[2]) : 5;
   // The model holds Windows-1252 text; the terminal gives UTF-8.
-  const std::string weatherFile = argc > 3 && *argv[3] ? plat::Utf8ToCp1252(argv[3]) : std::string("Synthetic.dxy");
+  const std::string weatherFile = argc > 3 && *argv[3] ? plat::PathTextFromUtf8(argv[3]) : std::string("Synthetic.dxy");
   const int storeys = argc > 4 ? std::atoi(argv[4]) : 2;
   if (perStorey < 1 || perStorey > 50) {
     std::fprintf(stderr, "makeexample: rooms per storey must be 1 to 50\n");
