@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -60,5 +61,30 @@ const Helper kHelpers[] = {
 
 INSTANTIATE_TEST_SUITE_P(Programs, HelperCommandLine, ::testing::ValuesIn(kHelpers),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// An EPW year that ends early is converted as it stands, and importepw says which days it holds.
+TEST(ImportEpw, AYearThatEndsEarlySaysWhichDaysItConverted) {
+  const fs::path dir = plat::testing::TestFolder("tools-tests", "ShortYear");
+  {
+    std::ofstream epw(dir / "short.epw");
+    epw << "LOCATION,Somewhere,XX,YY,TEST,000000,55.7,12.6,1.0,10.0\n";
+    for (int i = 1; i < 8; ++i) epw << "HEADER " << i << "\n";
+    const int monthDays[] = {31, 28, 31, 30, 31, 30, 31};
+    int days = 0;
+    for (int m = 1; m <= 7 && days < 208; ++m)
+      for (int d = 1; d <= monthDays[m - 1] && days < 208; ++d, ++days)
+        for (int h = 1; h <= 24; ++h)
+          epw << "2001," << m << ',' << d << ',' << h << ",0,A7A7,5.0,1.0,75,101300,0,0,300,"
+              << (h > 8 && h < 17 ? 200 : 0) << ',' << (h > 8 && h < 17 ? 100 : 0) << ','
+              << (h > 8 && h < 17 ? 100 : 0) << ",0,0,0,0,180,3.0,5,5,20.0,1000,9,999999999,0,0.1,0,0,0.2,0,0\n";
+  }
+  ASSERT_EQ(plat::testing::RunProgram(TOOLS_IMPORTEPW, {(dir / "short.epw").string(), (dir / "w").string()}, dir), 0)
+      << plat::testing::ReadText(dir / "stderr.txt");
+  EXPECT_EQ(plat::testing::ReadText(dir / "stdout.txt"), (dir / "w" / "short.dry").string() + "\n");
+  const std::string told = plat::testing::ReadText(dir / "stderr.txt");
+  EXPECT_NE(told.find("importepw: converted 208 days, 1 January to 27 July; a run needs every day of its period"),
+            std::string::npos)
+      << told;
+}
 
 }  // namespace

@@ -18,9 +18,9 @@ using namespace shelltest;
 
 namespace {
 
-// The file without the line that carries the time of writing.
+// The file without the line that carries the time of writing (and the writer's temporary name).
 std::string WithoutTime(std::string text) {
-  const size_t at = text.find("<time_stamp>");
+  const size_t at = text.find("<!-- FILE_NAME(");
   if (at != std::string::npos) text.erase(at, text.find('\n', at) - at);
   return text;
 }
@@ -41,18 +41,21 @@ TEST(ProjectDocument, SavedProjectReadsBackIdenticallyInFoldersOfAnyName) {
       ASSERT_TRUE(Command(app, vexo::ID_FILE_SAVE)) << name;
       ASSERT_FALSE(app.document()->isModified()) << name;
     }
-    const std::string first = Content(saved);
-    ASSERT_NE(first.find("Head office"), std::string::npos) << name;
-    // The layer thickness of the example, in the classic form whatever the user's locale.
-    EXPECT_NE(first.find(">0.05<"), std::string::npos) << name;
-    {
+    // Read back and saved again, twice: the project opened from its own file keeps every value
+    // (the first opening completes the example's values from the database).
+    std::string texts[2];
+    for (std::string& text : texts) {
       vexo::CZanApp app;
       ASSERT_TRUE(app.InitInstance(Q(saved))) << name;
       EXPECT_EQ(TreeBuildings(*app.mainFrame()), QStringList{"Head office"}) << name;
       app.document()->SetModifiedFlag(true);
       ASSERT_TRUE(app.document()->OnFileSave()) << name;
+      text = WithoutTime(Content(saved));
     }
-    EXPECT_EQ(WithoutTime(Content(saved)), WithoutTime(first)) << name;
+    EXPECT_EQ(texts[1], texts[0]) << name;
+    // The example's layer thickness and a wall's thickness, in the classic form.
+    EXPECT_NE(texts[1].find("<layer_thick>0.05</layer_thick>"), std::string::npos) << name;
+    EXPECT_NE(texts[1].find("<thickness>0.42</thickness>"), std::string::npos) << name;
     EXPECT_TRUE(q.asked().empty()) << name << ": " << q.asked()[0].text.toStdString();
   }
 }

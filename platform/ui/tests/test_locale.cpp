@@ -25,5 +25,7 @@ TEST(Numbers, TheCLibraryWritesAndReadsTheClassicFormUnderAnyLocale) {
     plat::ClassicLocale english;
     EXPECT_EQ(plat::UserDecimalPoint(), '.');
   }
-  if (qEnvironmentVariableIsSet("VEXO_DECIMAL_COMMA_RUN")) EXPECT_EQ(sign, ',') << "the decimal-comma locale is missing";
+  if (qEnvironmentVariableIsSet("VEXO_DECIMAL_COMMA_RUN")) {
+    EXPECT_EQ(sign, ',') << "the decimal-comma locale is missing";
+  }
 }
