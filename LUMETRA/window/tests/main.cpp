@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QLocale>
 
 #include <filesystem>
 #include <string>
@@ -20,6 +21,9 @@ int main(int argc, char** argv) {
   qputenv("KELVARA_CONFIG_DIR", config.string().c_str());
   QApplication app(argc, argv);
   vui::UseClassicNumbers();
+  // The window tests type and read English numbers in their fields; the decimal-comma run
+  // checks what follows the C library and the user's decimal sign.
+  if (qEnvironmentVariableIsSet("VEXO_DECIMAL_COMMA_RUN")) QLocale::setDefault(QLocale::c());
   vui::MessageBridge::install();
   vui::InstallMessageBoxHook();
   testing::InitGoogleTest(&argc, argv);
