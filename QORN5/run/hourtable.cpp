@@ -83,10 +83,7 @@ void AppendInt(std::string& out, int v) {
 
 }  // namespace
 
-bool LocaleUsesComma() {
-  const std::lconv* lc = std::localeconv();
-  return lc && lc->decimal_point && lc->decimal_point[0] == ',';
-}
+bool LocaleUsesComma() { return plat::UserDecimalPoint() == ','; }
 
 namespace {
 

@@ -12,11 +12,7 @@ namespace {
 constexpr long kMaxAngles = 100000;
 
 // "%lg" in the user's locale, as the rest of the dialog's texts.
-std::string AngleText(double angle) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%g", angle);
-  return buf;
-}
+std::string AngleText(double angle) { return plat::UserNumber(plat::Format("%g", angle)); }
 }  // namespace
 
 std::string SfbOf(const std::string& entry) { return entry.substr(0, entry.find(' ')); }

@@ -12,6 +12,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -21,6 +22,7 @@
 #include "batch_dialog.h"
 #include "koda/step.h"
 #include "platform/messages.h"
+#include "platform/text.h"
 #include "vexorun/model_run.h"
 #include "vexoui/questions.h"
 #include "zanmdl/entities.h"
@@ -57,7 +59,7 @@ struct Table {
   double heating = 0;  // kWh: the hourly heating powers of every zone summed
 };
 
-// The result file: title, header, one row per hour; numbers in the test's C locale.
+// The result file: title, header, one row per hour; numbers with the user's decimal sign.
 Table ReadTable(const fs::path& p) {
   Table t;
   std::ifstream in(p);
@@ -70,7 +72,10 @@ Table ReadTable(const fs::path& p) {
     ++t.rows;
     std::stringstream r(line);
     for (std::size_t c = 0; std::getline(r, cell, '\t'); ++c)
-      if (c < t.header.size() && t.header[c].starts_with("qHeating") && !cell.empty()) t.heating += std::stod(cell);
+      if (c < t.header.size() && t.header[c].starts_with("qHeating") && !cell.empty()) {
+        std::replace(cell.begin(), cell.end(), plat::UserDecimalPoint(), '.');
+        t.heating += std::stod(cell);
+      }
   }
   return t;
 }

@@ -2,6 +2,8 @@
 // number and the angle of each.
 #include <gtest/gtest.h>
 
+#include "platform/text.h"
+
 #include "plan.h"
 
 using vexobatch::BatchRequest;
@@ -69,7 +71,10 @@ TEST_P(Planning, Variants) {
     EXPECT_EQ(v.number, static_cast<int>(i));
     EXPECT_EQ(v.modelName, c.models[i]);
     EXPECT_EQ(v.resultPath, c.results[i]);
-    EXPECT_EQ(v.text, c.texts[i]);
+    // The angle is shown with the user's decimal sign.
+    std::string text = c.texts[i];
+    if (const size_t at = text.find("Rotation="); at != std::string::npos) text.replace(at, std::string::npos, plat::UserNumber(text.substr(at)));
+    EXPECT_EQ(v.text, text);
     EXPECT_EQ(v.sfb, c.sfbs[i]);
     EXPECT_EQ(v.rotate, c.request.rotation);
     EXPECT_NEAR(v.angle, c.angles[i], 1e-12);

@@ -139,7 +139,7 @@ LoadResult ModelRun::Load(const std::string& path) {
     return r;
   }
 
-  model_->Name(plat::Utf8ToCp1252(path).c_str());
+  model_->Name(plat::PathTextFromUtf8(path).c_str());
   int result;
   {
     plat::ClassicLocale english;
@@ -242,7 +242,7 @@ bool ModelRun::Prepare(const PrepareSettings& settings) {
   search.database = zandb::ResolveRecordedPath(project->Database().c_str(), modelText);
   if (settings_.searchDatabase) {
     search.modelFile = modelText;
-    search.option = plat::Utf8ToCp1252(settings_.databaseOption);
+    search.option = plat::PathTextFromUtf8(settings_.databaseOption);
     search.line = [this](const std::string& text) {
       if (settings_.line) settings_.line(text.c_str());
     };

@@ -12,6 +12,7 @@
 
 #include "platform/files.h"
 #include "platform/text.h"
+#include "platform/version.h"
 #include "vexorun/model_run.h"
 
 namespace vexocli {
@@ -20,17 +21,43 @@ namespace {
 
 CliOptions* g_channels = nullptr;
 
-enum class Opt { Model, Results, Log, Params, Database, Options, Resave, Quiet };
+enum class Opt { Model, Results, Log, Params, Database, Options, Resave, Quiet, Help, Version };
 
 struct OptionName {
   const char* name;
   Opt option;
+  const char* value;  // the value's name in the help, null for none
+  const char* help;
 };
 
 constexpr OptionName kOptionNames[] = {
-    {"--model", Opt::Model},   {"--results", Opt::Results},   {"--log", Opt::Log},
-    {"--params", Opt::Params}, {"--database", Opt::Database}, {"--options", Opt::Options},
-    {"--resave", Opt::Resave}, {"--quiet", Opt::Quiet},
+    {"--model", Opt::Model, "<path>", "project file to read (required)"},
+    {"--results", Opt::Results, "<path>", "results text file (required unless --resave is given)"},
+    {"--params", Opt::Params, "<name>", "output selection to write; default: the project's first named one"},
+    {"--log", Opt::Log, "<path>", "file for all info lines (created anew)"},
+    {"--database", Opt::Database, "<path>", "components database to use when the recorded one is not found"},
+    {"--options", Opt::Options, "<integer>", "replaces the project's option word (0 to 32767)"},
+    {"--resave", Opt::Resave, "<path>", "write the model read from --model to this path and stop"},
+    {"--quiet", Opt::Quiet, nullptr, "no info lines on the standard output"},
+    {"--help", Opt::Help, nullptr, "print this help and exit"},
+    {"-h", Opt::Help, nullptr, nullptr},
+    {"--version", Opt::Version, nullptr, "print the version and exit"},
+};
+
+struct ExitCodeText {
+  ExitCode code;
+  const char* meaning;
+};
+
+constexpr ExitCodeText kExitCodes[] = {
+    {kSuccess, "success"},
+    {kCommandLine, "bad command line, or the --log file cannot be opened"},
+    {kModelFile, "the model file cannot be read"},
+    {kModelNotReady, "the model is not ready to simulate (database, weather, simulation parameters, --params)"},
+    {kFacility, "an option needs a facility that is missing (moisture data, natural ventilation)"},
+    {kEngine, "the simulation failed"},
+    {kOutput, "the results or the --resave model cannot be written"},
+    {kInternal, "internal error"},
 };
 
 // Digits only, 0 .. kMaxOptions, checked at every digit so that no long text can overflow.
@@ -68,6 +95,10 @@ bool ParseCommandLine(int argc, const char* const* argv, CliOptions& o, std::str
       o.quiet = true;
       continue;
     }
+    if (found->option == Opt::Help || found->option == Opt::Version) {
+      (found->option == Opt::Help ? o.help : o.version) = true;
+      return true;
+    }
     if (i + 1 >= argc) {
       message = plat::Format(text::kUnrecognized, arg.c_str());
       return false;
@@ -86,7 +117,9 @@ bool ParseCommandLine(int argc, const char* const* argv, CliOptions& o, std::str
           return false;
         }
         break;
-      case Opt::Quiet: break;
+      case Opt::Quiet:
+      case Opt::Help:
+      case Opt::Version: break;
     }
   }
   if (o.model.empty()) {
@@ -99,6 +132,22 @@ bool ParseCommandLine(int argc, const char* const* argv, CliOptions& o, std::str
   }
   return true;
 }
+
+std::string HelpText() {
+  std::string out = std::string(text::kUsageLine) +
+                    "\n\nSimulates a project with its own simulation settings and writes the hourly values of one\n"
+                    "output selection to a text file (decimal commas), or resaves the project.\n\nOptions (names in any case):\n";
+  for (const OptionName& n : kOptionNames) {
+    if (!n.help) continue;
+    const std::string left = std::string(n.name) + (n.value ? std::string(" ") + n.value : std::string());
+    plat::AppendFormat(out, "  %-22s %s\n", left.c_str(), n.help);
+  }
+  out += "\nExit codes (with an \"ERROR <code> <text>\" line on the standard error):\n";
+  for (const ExitCodeText& e : kExitCodes) plat::AppendFormat(out, "  %2d  %s\n", static_cast<int>(e.code), e.meaning);
+  return out;
+}
+
+std::string VersionText() { return std::string("VexoCLI ") + plat::kVersionText + "\n"; }
 
 void SetChannels(CliOptions* options) { g_channels = options; }
 

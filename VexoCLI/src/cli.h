@@ -50,6 +50,9 @@ inline constexpr const char* kNoZones = "No zones in simulation result log";
 inline constexpr const char* kResaveFailed = "Cannot write --resave model";
 inline constexpr const char* kInternalError = "Unexpected internal error";
 inline constexpr const char* kNoParamsSelected = "No Params selected for output (should have failed earlier)";
+// The usage line added to a refused command line, and the start of --help.
+inline constexpr const char* kUsageLine =
+    "Usage: VexoCLI --model <path> --results <path> [option...] | --model <path> --resave <path> | --help | --version";
 // Info lines.
 inline constexpr const char* kUsingParams = "Using Params '%s'";
 inline constexpr const char* kResultWritten = "Result written to %s";
@@ -66,6 +69,8 @@ struct CliOptions {
   int options = -1;  // -1: keep the project's option word
   std::string resave;
   bool quiet = false;
+  bool help = false;     // --help or -h: the usage, nothing run
+  bool version = false;  // --version: the version, nothing run
   std::FILE* logFile = nullptr;
   bool logFailed = false;  // a line could not be written to the --log file
   // The --log file is emptied only when it is known to be none of the run's inputs: until
@@ -77,8 +82,13 @@ struct CliOptions {
   std::vector<std::filesystem::path> inputs;  // the run's inputs as far as they are known
 };
 
-// Reads the arguments in order; false with the text of the first fault.
+// Reads the arguments in order; false with the text of the first fault. --help, -h and
+// --version in the place of an option end the reading with true.
 bool ParseCommandLine(int argc, const char* const* argv, CliOptions& options, std::string& message);
+// The answer to --help: the usage line, every option and the exit codes.
+std::string HelpText();
+// The answer to --version.
+std::string VersionText();
 
 // The two output channels of the process. Info lines go to the --log file when one is open,
 // else to standard output unless quiet; error lines always go to standard error.

@@ -134,7 +134,7 @@ int CliRun::LoadAndPrepare() {
   auto* project = static_cast<ZanProject*>(run_.Model()->FindFirst(ZanProject::kType));
   const int word = project ? project->Options() : 0;
   if ((word & 4) && !run_.Database().MoistureProperties()) {
-    Error(kFacility, plat::Format(text::kNoMoisture, plat::Cp1252ToUtf8(run_.DatabasePath()).c_str()));
+    Error(kFacility, plat::Format(text::kNoMoisture, plat::Utf8FromPathText(run_.DatabasePath()).c_str()));
     return kFacility;
   }
   if ((word & 8192) && ReadRegistryString("NaturalVentilation", "progID").empty()) {
@@ -208,7 +208,7 @@ int CliRun::WriteResults() {
 
 int CliRun::Resave() {
   if (int code = LoadModel()) return code;
-  const std::string path = plat::Utf8ToCp1252(NormalizeSeparators(options_.resave));
+  const std::string path = plat::PathTextFromUtf8(NormalizeSeparators(options_.resave));
   int result;
   {
     plat::ClassicLocale english;

@@ -66,7 +66,13 @@ int main(int argc, char** argv) {
   std::string message;
   if (!ParseCommandLine(argc, argv, o, message)) {
     Error(kCommandLine, message);
+    std::fprintf(stderr, "%s\n", text::kUsageLine);
     return Finish(o, kCommandLine);
+  }
+  if (o.help || o.version) {
+    const std::string answer = o.help ? HelpText() : VersionText();
+    const bool written = std::fwrite(answer.data(), 1, answer.size(), stdout) == answer.size();
+    return std::fflush(stdout) == 0 && written ? kSuccess : kOutput;
   }
   const std::string model = NormalizeSeparators(o.model);
   if (IsSpecial(model)) {

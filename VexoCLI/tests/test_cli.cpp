@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -116,12 +117,18 @@ void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
 
 class CommandLine : public ::testing::TestWithParam<LineCase> {};
 
+const std::string kUsageLine =
+    "Usage: VexoCLI --model <path> --results <path> [option...] | --model <path> --resave <path> | --help | --version\n";
+
 TEST_P(CommandLine, RefusedWithCodeAndText) {
   const LineCase& c = GetParam();
   const fs::path dir = TestDir();
   const Outcome o = RunCli(c.args, dir);
   EXPECT_EQ(o.code, c.code);
-  EXPECT_EQ(o.err, std::string("ERROR ") + std::to_string(c.code) + " " + c.error + "\n");
+  // A command line the parser refuses is answered with the usage line as well.
+  const bool refusedByParser = c.code == 10 && !Contains(c.error, "--log");
+  EXPECT_EQ(o.err, std::string("ERROR ") + std::to_string(c.code) + " " + c.error + "\n" +
+                       (refusedByParser ? kUsageLine : ""));
   EXPECT_EQ(o.out, "");
 }
 
@@ -153,6 +160,33 @@ const LineCase kLineCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, CommandLine, ::testing::ValuesIn(kLineCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// --help, -h and --version answer on the standard output and run nothing; after a value option
+// the same word is that option's value.
+TEST(CommandLineHelp, HelpAndVersionAnswerAndExitZero) {
+  const fs::path dir = TestDir();
+  for (const char* word : {"--help", "-h", "--HELP"}) {
+    const Outcome o = RunCli({word, "--model", "never-read.zan"}, dir);
+    EXPECT_EQ(o.code, 0) << word;
+    EXPECT_EQ(o.err, "") << word;
+    EXPECT_EQ(o.out.substr(0, kUsageLine.size()), kUsageLine) << word;
+    for (const char* option : {"--model <path>", "--results <path>", "--params <name>", "--log <path>",
+                               "--database <path>", "--options <integer>", "--resave <path>", "--quiet", "--version"})
+      EXPECT_TRUE(Contains(o.out, std::string("\n  ") + option + " ")) << word << " lacks " << option;
+    for (const char* code : {"   0  success", "  10  ", "  30  ", "  31  ", "  32  ", "  40  ", "  50  ", "  60  "})
+      EXPECT_TRUE(Contains(o.out, std::string("\n") + code)) << word << " lacks exit code " << code;
+  }
+  const Outcome v = RunCli({"--version"}, dir);
+  EXPECT_EQ(v.code, 0);
+  EXPECT_EQ(v.err, "");
+  EXPECT_TRUE(v.out.starts_with("VexoCLI ") && v.out.size() > 9 && std::isdigit(static_cast<unsigned char>(v.out[8])))
+      << v.out;
+  EXPECT_EQ(v.out.back(), '\n');
+  // Taken as the model's path, --help is a missing model file.
+  const Outcome asValue = RunCli({"--model", "--help", "--results", (dir / "r.txt").string()}, dir);
+  EXPECT_EQ(asValue.code, 30);
+  EXPECT_EQ(asValue.out, "");
+}
 
 // ---- output files never overwrite the model -----------------------------------------------
 
@@ -406,6 +440,35 @@ TEST(Example, RunsAYearAndWritesDecimalCommas) {
   }
   EXPECT_EQ(rows, 365 * 24);
   EXPECT_TRUE(comma);
+}
+
+// Folders with names beyond Windows-1252 ("Łódź", "项目") hold projects as well as "Müller" does:
+// a week of the example runs there, writes its results and resaves the model.
+TEST(Example, RunsInFoldersOfAnyName) {
+  const fs::path dir = TestDir();
+  for (const char* name : {"Müller", "Łódź", "项目", "a b"}) {
+    const fs::path folder = dir / name;
+    fs::create_directories(folder);
+    std::string text = ReadText(fs::path(VEXOCLI_EXAMPLE_DIR) / "office.zan");
+    text.replace(text.find("2001.12.31"), 10, "2001.1.7");
+    WriteText(folder / "office.zan", text);
+    // Relative paths, as a person types them in the folder above.
+    const std::string model = std::string(name) + "/office.zan", results = std::string(name) + "/r.txt";
+    const Outcome run = RunProgram(VEXOCLI_PROGRAM, {"--model", model, "--results", results, "--database",
+                                                     VEXOCLI_STANDARD_DATABASE}, dir, dir);
+    ASSERT_EQ(run.code, 0) << name << "\n" << run.err << run.out;
+    EXPECT_TRUE(Contains(run.out, "Result written to " + results + "\n")) << run.out;
+    std::ifstream in(folder / "r.txt");
+    std::string line;
+    int rows = -1;  // the header
+    while (std::getline(in, line)) ++rows;
+    EXPECT_EQ(rows, 7 * 24) << name;
+
+    const std::string copy = std::string(name) + "/copy.vexoxml";
+    const Outcome resave = RunProgram(VEXOCLI_PROGRAM, {"--model", model, "--resave", copy}, dir, dir);
+    ASSERT_EQ(resave.code, 0) << name << "\n" << resave.err;
+    EXPECT_TRUE(Contains(ReadText(folder / "copy.vexoxml"), "2001.1.7")) << name;
+  }
 }
 
 // A model named without its folder runs in the current folder, and the example's long-wave

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/text.h"
+
 namespace zandb {
 
 namespace {
@@ -480,17 +482,17 @@ bool ReplaceCurve(CCurveSet& set, const std::string& sfb, const PointList& point
 
 // ---- Small rules ----------------------------------------------------------------------
 std::string FormatNumber(double value, char decimalPoint) {
-  // The six-decimal text of any double fits (up to 309 digits before the point).
-  char buf[400];
-  std::snprintf(buf, sizeof buf, "%lf", std::fabs(value));
+  // Both texts in the classic form, whatever the C library's locale; the sign goes in last.
+  const std::string six = plat::Format("%lf", std::fabs(value));
   int decimals = 0;
-  if (const char* p = std::strchr(buf, decimalPoint)) {
-    const char* end = p + std::strlen(p);
-    while (end > p + 1 && end[-1] == '0') --end;
+  if (const size_t p = six.find('.'); p != std::string::npos) {
+    size_t end = six.size();
+    while (end > p + 1 && six[end - 1] == '0') --end;
     decimals = static_cast<int>(end - p - 1);
   }
-  std::snprintf(buf, sizeof buf, "%1.*lf", decimals, value);
-  return buf;
+  std::string out = plat::Format("%1.*lf", decimals, value);
+  if (const size_t p = out.find('.'); p != std::string::npos) out[p] = decimalPoint;
+  return out;
 }
 
 int FitPolynomial(int n, int m, const double* x, const double* y, double* out, const double* weights) {

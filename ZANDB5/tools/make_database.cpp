@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/db.h"
+#include "platform/helper_args.h"
 
 namespace {
 
@@ -52,8 +53,12 @@ int Fail(const fs::path& tmp, const std::string& message) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  constexpr const char* kUsage =
+      "usage: zandb_make <database> <sql file>...\n"
+      "  makes a components database from SQL texts, run in order in one transaction\n";
+  if (const int answer = plat::HelperOptions(argc, argv, kUsage); answer >= 0) return answer;
   if (argc < 3) {
-    std::fprintf(stderr, "usage: %s <database> <sql file>...\n", argv[0]);
+    std::fputs(kUsage, stderr);
     return 2;
   }
   // Past a file-size limit a write must fail with an error we can report, not kill us midway.

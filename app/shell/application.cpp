@@ -42,6 +42,7 @@
 #include "qorn5sheet.h"
 #include "simscreens.h"
 #include "ombrix_view.h"
+#include "vexoui/application.h"
 #include "vexoui/messages.h"
 #include "vexoui/printing.h"
 #include "vexoui/questions.h"
@@ -501,6 +502,7 @@ bool CZanApp::runCommand(int id) {
 
 int VexoMain(int argc, char** argv) {
   QApplication qapp(argc, argv);
+  vui::UseClassicNumbers();
   QApplication::setApplicationName("Vexo");
   QApplication::setApplicationDisplayName("Vexo");
   QApplication::setOrganizationName(plat::kMaker);

@@ -169,7 +169,7 @@ QStringList RecentFiles::Read() {
   for (int i = 1; i <= Size(); ++i) {
     std::string s;
     if (key.ReadString("File" + std::to_string(i), s) == plat::SettingsResult::Ok && !s.empty())
-      list << QString::fromStdString(plat::Cp1252ToUtf8(s));
+      list << QString::fromStdString(plat::Utf8FromPathText(s));
   }
   return list;
 }
@@ -180,7 +180,7 @@ void RecentFiles::Remove(const QString& path) {
   const plat::SettingsKey key(plat::HKEY_CURRENT_USER, std::string(kProfile) + "\\Recent File List");
   for (int i = 0; i < Size(); ++i) {
     const std::string name = "File" + std::to_string(i + 1);
-    if (i < list.size()) key.WriteString(name, plat::Utf8ToCp1252(Local(list[i])));
+    if (i < list.size()) key.WriteString(name, plat::PathTextFromUtf8(Local(list[i])));
     else key.DeleteValue(name);
   }
 }
@@ -194,7 +194,7 @@ void RecentFiles::Add(const QString& path) {
   const plat::SettingsKey key(plat::HKEY_CURRENT_USER, std::string(kProfile) + "\\Recent File List");
   for (int i = 0; i < Size(); ++i) {
     const std::string name = "File" + std::to_string(i + 1);
-    if (i < list.size()) key.WriteString(name, plat::Utf8ToCp1252(Local(list[i])));
+    if (i < list.size()) key.WriteString(name, plat::PathTextFromUtf8(Local(list[i])));
     else key.DeleteValue(name);
   }
 }
@@ -652,7 +652,7 @@ int CZanDoc::SaveCopyWithDatabase(const QString& qtarget, const QString& title) 
   }
   ZanProject* project = frame_ ? frame_->GetProject() : nullptr;
   const std::string recorded = project ? project->Database().c_str() : std::string();
-  if (project && !source.empty()) project->Database(plat::Utf8ToCp1252(Local(title) + ".zandb").c_str());
+  if (project && !source.empty()) project->Database(plat::PathTextFromUtf8(Local(title) + ".zandb").c_str());
   const bool xml = IsXmlModelExtension(fs::path(target).extension().c_str());
   int written;
   {

@@ -228,7 +228,7 @@ CSplitterFrame::CSplitterFrame(vui::Commands& commands, QWidget* parent)
   LoadSettings();
   program_folder_ = ProgramFolder();
   // Default database: the settings', else the standard database installed with the program.
-  default_database_ = QString::fromStdString(plat::Cp1252ToUtf8(AppProfile().GetProfileString("ViewSettings", "StandardDB")));
+  default_database_ = QString::fromStdString(plat::Utf8FromPathText(AppProfile().GetProfileString("ViewSettings", "StandardDB")));
   if (default_database_.isEmpty()) {
     const QString standard = QString::fromStdString(plat::StandardDatabase().string());
     if (QFileInfo(standard).isFile()) default_database_ = QFileInfo(standard).canonicalFilePath();
@@ -1166,7 +1166,7 @@ int CSplitterFrame::ImportDatabaseElements() {
 
 void CSplitterFrame::SetDefaultDatabase(const QString& path) {
   default_database_ = path;
-  AppProfile().WriteProfileString("ViewSettings", "StandardDB", plat::Utf8ToCp1252(path.toStdString()));
+  AppProfile().WriteProfileString("ViewSettings", "StandardDB", plat::PathTextFromUtf8(path.toStdString()));
 }
 
 void CSplitterFrame::ModelChanged() {

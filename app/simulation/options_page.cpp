@@ -236,7 +236,7 @@ void COptionsPage::onInitPage() {
   v_ = Read(sheet_->host().project ? sheet_->host().project() : ProjectOf(sheet_->model()));
   ZanDB db;
   if (!sheet_->host().databasePath().isEmpty() &&
-      (db.Setup(plat::Utf8ToCp1252(sheet_->host().databasePath().toStdString()), 0, zandb::kHide), db.IsOpen())) {
+      (db.Setup(plat::PathTextFromUtf8(sheet_->host().databasePath().toStdString()), 0, zandb::kHide), db.IsOpen())) {
     dbMoisture_ = db.MoistureProperties() != 0;
     dbGlazing_ = db.GlazingExProperties() != 0;
     db.Close();

@@ -78,7 +78,7 @@ CQorn5PropertySheet::~CQorn5PropertySheet() {
 
 std::string CQorn5PropertySheet::resultPath() const {
   if (ZanTotalModel* m = model(); m && *m->Name()) return m->Name();
-  return host_.projectPath ? plat::Utf8ToCp1252(host_.projectPath().toStdString()) : std::string();
+  return host_.projectPath ? plat::PathTextFromUtf8(host_.projectPath().toStdString()) : std::string();
 }
 
 void CQorn5PropertySheet::reopenResults() {
@@ -106,7 +106,7 @@ void CQorn5PropertySheet::sendTo(int index) {
 bool DatabaseHasMoisture(const QString& path) {
   if (path.isEmpty()) return false;
   ZanDB db;
-  if (db.Setup(plat::Utf8ToCp1252(path.toStdString()), 0, zandb::kHide), !db.IsOpen()) return false;
+  if (db.Setup(plat::PathTextFromUtf8(path.toStdString()), 0, zandb::kHide), !db.IsOpen()) return false;
   const bool moisture = db.MoistureProperties() != 0;
   db.Close();
   return moisture;
@@ -231,7 +231,7 @@ QString CQorn5View::OnExportTable() {
     const int files = sheet_->balancePage()->Dump(base + "_", model->Name());
     plat::MessageBox(sheet_->host().mainWindow, plat::Format("HeatBalance for %d ThermalZone(s) saved", files), "",
                      plat::MB_ICONINFORMATION);
-    return files > 0 ? QString::fromStdString(plat::Cp1252ToUtf8(base + ".txt")) : QString();
+    return files > 0 ? QString::fromStdString(plat::Utf8FromPathText(base + ".txt")) : QString();
   }
   const std::string file = base + plat::Utf8ToCp1252(sheet_->paramPage()->rememberedName().toStdString()) + ".txt";
   const std::filesystem::path path = plat::PathFromText(file);
@@ -246,7 +246,7 @@ QString CQorn5View::OnExportTable() {
     return {};
   }
   plat::MessageBox(sheet_->host().mainWindow, plat::Format("'%s' is saved", file.c_str()), "", plat::MB_ICONINFORMATION);
-  return QString::fromStdString(plat::Cp1252ToUtf8(file));
+  return QString::fromStdString(plat::Utf8FromPathText(file));
 }
 
 QString CQorn5View::OnExportModel(bool geometry) {
@@ -268,7 +268,7 @@ QString CQorn5View::OnExportModel(bool geometry) {
     qorn5 engine;  // settings in their default state
     engine.model = model;
     plat::ClassicLocale english;
-    const std::string project = plat::Utf8ToCp1252(document.toStdString());
+    const std::string project = plat::PathTextFromUtf8(document.toStdString());
     written = geometry ? engine.DoSaveGeometry(out, project) : engine.DoSaveQo3(out, project);
     if (!written) out.setstate(std::ios::failbit);  // no half-written file is left
   });
@@ -303,11 +303,11 @@ void CQorn5View::OnSaveLogAs() {
   fd.title = QStringLiteral("Save As");
   fd.filter = "qorn5 Simulation Log File (*.g97)|*.g97||";
   fd.defaultSuffix = QStringLiteral("g97");
-  fd.start = QString::fromStdString(plat::Cp1252ToUtf8(current));
+  fd.start = QString::fromStdString(plat::Utf8FromPathText(current));
   fd.save = true;
   const QString chosen = vui::AskFileName(this, fd);
   if (chosen.isEmpty()) return;
-  if (QFileInfo(chosen).completeBaseName().compare(QString::fromStdString(plat::Cp1252ToUtf8(log->Model())),
+  if (QFileInfo(chosen).completeBaseName().compare(QString::fromStdString(plat::Utf8FromPathText(log->Model())),
                                                    Qt::CaseInsensitive) == 0)
     return;
   log->Close();
@@ -326,7 +326,7 @@ bool CQorn5View::PrintTo(QPrinter& printer) {
   if (!canPrint()) return false;
   ZanTotalModel* model = sheet_->model();
   const QString document =
-      model ? QFileInfo(QString::fromStdString(plat::Cp1252ToUtf8(model->Name()))).fileName() : QString();
+      model ? QFileInfo(QString::fromStdString(plat::Utf8FromPathText(model->Name()))).fileName() : QString();
   if (sheet_->activePage() == sheet_->balancePage()) {
     CBalancePage* balance = sheet_->balancePage();
     PrintJob job = StatisticsJob(balance->grid()->table(), balance->wholeBuilding());

@@ -81,7 +81,7 @@ int PrepareModelForRun(const SimulationHost& host) {
     if (host.modelItem) host.modelItem(section, text.c_str());
   };
   ZanProject* project = host.project ? host.project() : ProjectOf(model);
-  std::string path = plat::Utf8ToCp1252(host.databasePath().toStdString());
+  std::string path = plat::PathTextFromUtf8(host.databasePath().toStdString());
   if (path.empty() && project) path = project->Database().c_str();
   ZanDB db;
   zandb::ImportHost importHost;
@@ -101,7 +101,7 @@ int PrepareModelForRun(const SimulationHost& host) {
   }
   if (imported.undefined > 0 && problems == 0) problems = imported.undefined;
 
-  const std::string projectPath = plat::Utf8ToCp1252(host.projectPath().toStdString());
+  const std::string projectPath = plat::PathTextFromUtf8(host.projectPath().toStdString());
   STEPaggr* buildings = model->GetSTEPaggr(Building::kType, 1);
   Building* current = model->CurBuilding();
   for (STEPlist* n = buildings->First(); n; n = n->next) {

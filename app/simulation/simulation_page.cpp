@@ -193,7 +193,7 @@ void CSimulationPage::Run(bool checkOnly) {
     e.moisture = 0;
     if (s.moisture && !host.databasePath().isEmpty()) {
       ZanDB db;
-      if ((db.Setup(plat::Utf8ToCp1252(host.databasePath().toStdString()), 0, zandb::kHide), db.IsOpen())) {
+      if ((db.Setup(plat::PathTextFromUtf8(host.databasePath().toStdString()), 0, zandb::kHide), db.IsOpen())) {
         e.moisture = db.MoistureProperties() ? 1 : 0;
         db.Close();
       }

@@ -446,7 +446,7 @@ CAshraeDlg::CAshraeDlg(plat::WindowHandle frame, QWidget* parent) : QDialog(pare
   setWindowTitle(QStringLiteral("Conversion of ASHRAE Weather Data"));
   auto* top = new QVBoxLayout(this);
   auto* text = new QLabel(QStringLiteral(
-      "Download the weater data file as a zip-file. Extract the .epw file, save the file on disk and convert to Vexo "
+      "Download the weather data file as a zip-file. Extract the .epw file, save the file on disk and convert to Vexo "
       "format."));
   text->setWordWrap(true);
   top->addWidget(text);

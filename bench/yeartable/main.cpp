@@ -21,12 +21,14 @@
 #include "qorn5ui/resgrid.h"
 #include "simpages.h"
 #include "vexorun/model_run.h"
+#include "vexoui/application.h"
 #include "vexoui/questions.h"
 #include "zanmdl/entities.h"
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  vui::UseClassicNumbers();
   const int repeats = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
   QTemporaryDir dir;
   const QString model = dir.filePath(QStringLiteral("office.zan"));

@@ -4,15 +4,19 @@
 // (.dry) beside the EPW file it reads, so the EPW file is first copied into the folder (made
 // when missing; the EPW's own folder takes no copy): a year kept in a shared place is never
 // written beside. Prints the path of the weather file, which a project names as its site's
-// weather file.
+// weather file. The days it holds are told on the standard error.
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <system_error>
 
 #include "platform/text.h"
+#include "platform/helper_args.h"
 #include "qorn5/epw_import.h"
 #include "qorn5/services.h"
+#include "zanmdl/calendar.h"
+#include "zanmdl/entities.h"
+#include "zanmdl/weather.h"
 
 namespace {
 
@@ -35,11 +39,13 @@ const char* Why(EpwImportResult r) {
 
 int main(int argc, char** argv) {
   namespace fs = std::filesystem;
+  constexpr const char* kUsage =
+      "usage: importepw <file.epw> <folder>\n"
+      "  converts an EPW weather year into the engine's weather file (.dry), written\n"
+      "  into <folder> beside a copy of the EPW file\n";
+  if (const int answer = plat::HelperOptions(argc, argv, kUsage); answer >= 0) return answer;
   if (argc != 3) {
-    std::fprintf(stderr,
-                 "usage: importepw <file.epw> <folder>\n"
-                 "  converts an EPW weather year into the engine's weather file (.dry), written\n"
-                 "  into <folder> beside a copy of the EPW file\n");
+    std::fputs(kUsage, stderr);
     return 2;
   }
   fs::path epw = argv[1];  // the terminal gives UTF-8
@@ -67,6 +73,24 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "importepw: %s: %s\n", epw.c_str(), Why(r));
     return 1;
   }
-  std::printf("%s\n", plat::Cp1252ToUtf8(info.weatherPath).c_str());
+  // A year may hold fewer days than a whole one (a file that ends early is converted as it is):
+  // the days the weather file holds are told, as a run meets them.
+  {
+    STEPmodel model;
+    auto* site = new Site(&model);
+    auto* location = new Location(&model);
+    Weather weather(site);
+    const int last = weather.Open(location, info.weatherPath.c_str());
+    if (last < 0) {
+      std::fprintf(stderr, "importepw: the converted weather file %s cannot be read (code %d)\n",
+                   plat::Utf8FromPathText(info.weatherPath).c_str(), last);
+      return 1;
+    }
+    int fm = 0, fd = 0, lm = 0, ld = 0;
+    weather.Period(fm, fd, lm, ld);
+    std::fprintf(stderr, "importepw: converted %d days, %d %s to %d %s%s\n", last + 1, fd, Calendar::MonthName(fm), ld,
+                 Calendar::MonthName(lm), last + 1 < 365 ? "; a run needs every day of its period in the file" : "");
+  }
+  std::printf("%s\n", plat::Utf8FromPathText(info.weatherPath).c_str());
   return 0;
 }

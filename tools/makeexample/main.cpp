@@ -20,6 +20,7 @@
 #include "fixtures.h"
 #include "test_box.h"
 #include "koda/stepaggr.h"
+#include "platform/helper_args.h"
 #include "platform/text.h"
 #include "zanmdl/entities.h"
 #include "zanmdl/topology.h"
@@ -99,6 +100,13 @@ void AddText(STEPtextAggr*& aggr, const char* text) {
   aggr->Append(text);
 }
 
+constexpr const char* kUsage =
+    "usage: makeexample <project file> [rooms per storey] [weather file] [storeys] [copies]\n"
+    "       makeexample <project file> box|box-overhang [weather file]\n"
+    "  writes the example office project: 1 to 50 rooms per storey (5), its site's weather file\n"
+    "  (Synthetic.dxy), 1 or 2 storeys (2), copies of the building side by side (1); or a one-zone\n"
+    "  test box with ideal heating and cooling, with or without an overhang over its windows\n";
+
 int WriteTestBox(const std::string& path, const char* weather, const std::string& kind) {
   if (kind != "box" && kind != "box-overhang") {
     std::fprintf(stderr, "makeexample: rooms per storey must be 1 to 50, box or box-overhang\n");
@@ -116,7 +124,7 @@ int WriteTestBox(const std::string& path, const char* weather, const std::string
   project->StartTime("2001.1.1");
   project->EndTime("2001.12.31");
   fixtures::TestBoxOptions options;
-  options.weatherFile = *weather ? plat::Utf8ToCp1252(weather) : std::string("Synthetic.dxy");
+  options.weatherFile = *weather ? plat::PathTextFromUtf8(weather) : std::string("Synthetic.dxy");
   options.databaseElements = true;
   if (kind == "box-overhang") options.overhangDepth = 1, options.overhangDistance = 0.2;
   fixtures::MakeTestBox(m, options);
@@ -137,15 +145,16 @@ int WriteTestBox(const std::string& path, const char* weather, const std::string
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: makeexample <project file> [rooms per storey] [weather file] [storeys] [copies]\n");
+  if (const int answer = plat::HelperOptions(argc, argv, kUsage); answer >= 0) return answer;
+  if (argc < 2 || argc > 6) {
+    std::fputs(kUsage, stderr);
     return 2;
   }
   const std::string path = argv[1];
   if (argc > 2 && std::string(argv[2]).rfind("box", 0) == 0) return WriteTestBox(path, argc > 3 ? argv[3] : "", argv[2]);
   const int perStorey = argc > 2 ? std::atoi(argv[2]) : 5;
   // The model holds Windows-1252 text; the terminal gives UTF-8.
-  const std::string weatherFile = argc > 3 && *argv[3] ? plat::Utf8ToCp1252(argv[3]) : std::string("Synthetic.dxy");
+  const std::string weatherFile = argc > 3 && *argv[3] ? plat::PathTextFromUtf8(argv[3]) : std::string("Synthetic.dxy");
   const int storeys = argc > 4 ? std::atoi(argv[4]) : 2;
   // Copies of the building side by side on a grid, 10 m apart, in the same building (large
   // projects for the set-up benchmark).

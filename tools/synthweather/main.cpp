@@ -23,6 +23,7 @@
 #include <string>
 #include <system_error>
 
+#include "platform/helper_args.h"
 #include "platform/text.h"
 #include "qorn5/convert.h"
 #include "qorn5/qorn5.h"
@@ -152,8 +153,13 @@ void KeepLine(const char* text) { (conversionLog += text) += '\n'; }
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: synthweather <output file> [year]\n");
+  static const char* const kUsage =
+      "usage: synthweather <output file> [year]\n"
+      "  writes a synthetic weather year (not measured data) as the engine's weather file,\n"
+      "  with its data (.dat) and definition (.wdf) beside it; the year defaults to 2001\n";
+  if (const int answer = plat::HelperOptions(argc, argv, kUsage); answer >= 0) return answer;
+  if (argc < 2 || argc > 3) {
+    std::fputs(kUsage, stderr);
     return 2;
   }
   const int year = argc > 2 ? std::atoi(argv[2]) : 2001;

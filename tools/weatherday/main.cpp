@@ -3,17 +3,20 @@
 #include <string>
 
 #include "platform/text.h"
+#include "platform/helper_args.h"
 #include "zanmdl/calendar.h"
 #include "zanmdl/entities.h"
 #include "zanmdl/weather.h"
 
 namespace {
 
+constexpr const char* kUsage =
+    "usage: weatherday <weather file> <day of year | month/day> [year]\n"
+    "  prints the hours of one day: temperature, humidity ratio, the two radiation\n"
+    "  values (not averaged), cloud cover, wind speed and direction, pressure\n";
+
 int Usage() {
-  std::fprintf(stderr,
-               "usage: weatherday <weather file> <day of year | month/day> [year]\n"
-               "  prints the hours of one day: temperature, humidity ratio, the two radiation\n"
-               "  values (not averaged), cloud cover, wind speed and direction, pressure\n");
+  std::fputs(kUsage, stderr);
   return 1;
 }
 
@@ -27,6 +30,7 @@ bool Number(const char* text, long& value) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (const int answer = plat::HelperOptions(argc, argv, kUsage); answer >= 0) return answer;
   if (argc < 3 || argc > 4) return Usage();
   long year = 2001;
   if (argc == 4 && (!Number(argv[3], year) || year < 1 || year > 9999)) return Usage();
@@ -51,7 +55,7 @@ int main(int argc, char** argv) {
   auto* location = new Location(&model);
   Weather weather(site);
   // Paths and station names are Windows-1252 texts inside the library; the terminal is UTF-8.
-  int last = weather.Open(location, plat::Utf8ToCp1252(argv[1]).c_str());
+  int last = weather.Open(location, plat::PathTextFromUtf8(argv[1]).c_str());
   if (last < 0) {
     std::fprintf(stderr, "weatherday: cannot read %s as a weather file (code %d)\n", argv[1], last);
     return 2;

@@ -1,10 +1,13 @@
 // Cadora: turns the plan of a storey in a DXF drawing into rooms, walls, windows and doors and
 // writes them as a project.
 #include <QApplication>
+#include <QCommandLineParser>
 
 #include "app.h"
 #include "frames.h"
+#include "platform/version.h"
 #include "screens.h"
+#include "vexoui/application.h"
 #include "vexoui/messages.h"
 #include "vexoui/questions.h"
 #include "vexoui/screens.h"
@@ -12,25 +15,37 @@
 
 int main(int argc, char** argv) {
   QApplication qapp(argc, argv);
+  vui::UseClassicNumbers();
   QApplication::setApplicationName(QStringLiteral("Cadora"));
   QApplication::setOrganizationName(QStringLiteral("Kelvara"));
+  QApplication::setApplicationVersion(QString::fromLatin1(plat::kVersionText));
+  QCommandLineParser options;
+  options.setApplicationDescription(
+      QStringLiteral("Turns the plan of a storey in a DXF drawing into rooms, walls, windows and doors."));
+  options.addHelpOption();
+  options.addVersionOption();
+  QCommandLineOption screenshots(QStringLiteral("screenshots"),
+                                 QStringLiteral("Write a picture of every window into <folder> and quit."),
+                                 QStringLiteral("folder"));
+  options.addOption(screenshots);
+  options.process(qapp);
+
   vui::MessageBridge::install();
   vui::InstallMessageBoxHook();
   // Stova opens the components database window; its settings live in Cadora's profile.
   zandb::InstallWindow("Cadora");
 
   cadora::CadoraApp app;
-  const QStringList args = QApplication::arguments();
-  if (args.size() == 3 && args[1] == QStringLiteral("--screenshots")) {
+  if (options.isSet(screenshots)) {
     // Pictures of a small plan made in code; the user's settings are not touched.
     cadora::MainFrame frame(nullptr);
     cadora::AddScreens(frame);
-    return vui::WriteScreens(&frame, args[2]) > 0 ? 0 : 1;
+    return vui::WriteScreens(&frame, options.value(screenshots)) > 0 ? 0 : 1;
   }
   cadora::MainFrame frame(&app);
   frame.show();
   app.loadSettings();
-  // The program starts without a document; the command line is not read.
+  // The program starts without a document: no file is opened from the command line.
   const int rc = qapp.exec();
   return rc;
 }

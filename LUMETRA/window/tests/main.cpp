@@ -4,10 +4,12 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QLocale>
 
 #include <filesystem>
 #include <string>
 
+#include "vexoui/application.h"
 #include "vexoui/messages.h"
 #include "vexoui/questions.h"
 
@@ -18,6 +20,10 @@ int main(int argc, char** argv) {
       std::filesystem::temp_directory_path() / ("lumetui-tests-" + std::to_string(::getpid()));
   qputenv("KELVARA_CONFIG_DIR", config.string().c_str());
   QApplication app(argc, argv);
+  vui::UseClassicNumbers();
+  // The window tests type and read English numbers in their fields; the decimal-comma run
+  // checks what follows the C library and the user's decimal sign.
+  if (qEnvironmentVariableIsSet("VEXO_DECIMAL_COMMA_RUN")) QLocale::setDefault(QLocale::c());
   vui::MessageBridge::install();
   vui::InstallMessageBoxHook();
   testing::InitGoogleTest(&argc, argv);

@@ -36,7 +36,7 @@ enum class DecimalMark { Locale, Point, Comma };
 
 // Appends "%0.*lf" of a value with the given separator (no allocation once `out` has room).
 QORN5_API void AppendNumber(std::string& out, int decimals, double value, bool comma);
-// True when the calling thread's C locale writes a decimal comma.
+// True when the numbers a person reads take a decimal comma (plat::UserDecimalPoint).
 QORN5_API bool LocaleUsesComma();
 
 class QORN5_API Parameter {

@@ -140,7 +140,8 @@ ZANDB5_API bool ReplaceCurve(CCurveSet& set, const std::string& sfb, const Point
 ZANDB5_API void SetEditStepHook(std::function<void()> hook);
 
 // ---- Small rules of the window and its pages ---------------------------------------------
-// "%1.*lf" with as many decimals as the six-decimal text has before its trailing zeros.
+// "%1.*lf" with as many decimals as the six-decimal text has before its trailing zeros, written
+// with `decimalPoint` as its decimal sign whatever the C library's locale.
 ZANDB5_API std::string FormatNumber(double value, char decimalPoint = '.');
 // Least-squares polynomial of degree m through n points (weights optional): m + 1 power
 // coefficients into `out`; 0 when m is above 31 (out unchanged), else 1.

@@ -303,8 +303,8 @@ void CLayerPage::writeListText() {
     QTreeWidgetItem* item = list_->topLevelItem(i);
     const int index = amounts_ ? i : item->data(0, Qt::UserRole).toInt();
     if (index != set().m_nCurrent) continue;
-    item->setText(1, Q(FormatNumber(thicknessValue_)));
-    item->setText(2, amounts_ ? Q(unitText_) : Q(FormatNumber(resistanceValue_)));
+    item->setText(1, Q(FormatNumber(thicknessValue_, plat::UserDecimalPoint())));
+    item->setText(2, amounts_ ? Q(unitText_) : Q(FormatNumber(resistanceValue_, plat::UserDecimalPoint())));
   }
 }
 
@@ -324,11 +324,11 @@ void CLayerPage::FillList(int select) {
       // The material cursor is moved by a lookup of its own: the row's texts first.
       QStringList texts;
       if (amounts_)
-        texts = {QString(), Q(FormatNumber(s.GetDouble(CMaterialAmountSet::kVolume))),
+        texts = {QString(), Q(FormatNumber(s.GetDouble(CMaterialAmountSet::kVolume), plat::UserDecimalPoint())),
                  Q(s.GetText(CMaterialAmountSet::kUnit))};
       else
-        texts = {QString(), Q(FormatNumber(s.GetDouble(CLayerSet::kThickness))),
-                 Q(FormatNumber(s.GetDouble(CLayerSet::kResistance)))};
+        texts = {QString(), Q(FormatNumber(s.GetDouble(CLayerSet::kThickness), plat::UserDecimalPoint())),
+                 Q(FormatNumber(s.GetDouble(CLayerSet::kResistance), plat::UserDecimalPoint()))};
       texts[0] = Q(made);  // replaced below by the name
       auto* item = new QTreeWidgetItem(list_, texts);
       item->setData(0, Qt::UserRole, index);

@@ -537,7 +537,7 @@ void CZanDBWindow::buildElementTree() {
       QString text = Q(a.madeOf);
       if (found) text += " - " + Q(mats.GetText(CMaterialSet::kName));
       auto* ai = value(node, text);
-      value(ai, "Volume=" + Q(FormatNumber(a.volume)) + " " + Q(a.unit));
+      value(ai, "Volume=" + Q(FormatNumber(a.volume, plat::UserDecimalPoint())) + " " + Q(a.unit));
       if (found) {
         const std::string mu = mats.GetText(CMaterialSet::kUnit);
         if (!mu.empty()) value(ai, "Unit=" + Q(mu));

@@ -17,6 +17,7 @@
 
 #include <deque>
 
+#include "platform/text.h"
 #include "test_support.h"
 #include "vexoui/grid.h"
 #include "vexoui/messages.h"
@@ -347,6 +348,24 @@ TEST_F(Window, LayersReorderedByDraggingAreStoredInTheirNewOrder) {
   EXPECT_EQ(stored[1], layers[0]);
   EXPECT_EQ(stored[2], layers[1]);
   EXPECT_EQ(stored.back(), "(NoType)");
+}
+
+// Also run under a decimal-comma locale: the texts must not lose their decimals there.
+TEST_F(Window, LayerListShowsTheThicknessesWithTheUsersDecimalSign) {
+  Select(0, "21.10.01");
+  Scripts s;
+  QStringList thicknesses;
+  s.queue.push_back([&](QDialog& d) {
+    auto& sheet = static_cast<CEditSheet&>(d);
+    sheet.setActivePage(1);
+    auto* list = static_cast<CLayerPage*>(sheet.page(1))->list();
+    for (int i = 0; i < list->topLevelItemCount(); ++i) thicknesses << list->topLevelItem(i)->text(1);
+    d.reject();
+    return d.result();
+  });
+  window->OnEdit();
+  const QString sign(QChar::fromLatin1(plat::UserDecimalPoint()));
+  EXPECT_EQ(thicknesses, QStringList({"0" + sign + "013", "0" + sign + "1", "0" + sign + "1", "0" + sign + "102"}));
 }
 
 TEST_F(Window, MaterialPagesWriteOnOkAndKeepTheSheetOpenOnABadValue) {

@@ -437,7 +437,7 @@ QTreeWidgetItem* ModelTree::InsertSystemItem(QTreeWidgetItem* item, System* syst
 // marks the project modified.
 void ModelTree::RepairWeatherPath(Site* site) {
   const std::string path = site->WeatherFile().c_str();
-  if (Readable(plat::Cp1252ToUtf8(path))) return;
+  if (Readable(plat::Utf8FromPathText(path))) return;
   const size_t cut = path.find_last_of("\\/");
   if (cut == std::string::npos || cut == 0) return;
   const std::string name = path.substr(cut + 1);
@@ -449,9 +449,9 @@ void ModelTree::RepairWeatherPath(Site* site) {
   }
   folders.push_back(QCoreApplication::applicationDirPath());
   for (const QString& folder : folders) {
-    const QString candidate = QDir(folder).filePath(QString::fromStdString(plat::Cp1252ToUtf8(name)));
+    const QString candidate = QDir(folder).filePath(QString::fromStdString(plat::Utf8FromPathText(name)));
     if (Readable(candidate.toStdString())) {
-      site->WeatherFile(plat::Utf8ToCp1252(candidate.toStdString()).c_str());
+      site->WeatherFile(plat::PathTextFromUtf8(candidate.toStdString()).c_str());
       Modified();
       return;
     }

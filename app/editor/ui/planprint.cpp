@@ -60,7 +60,7 @@ void CZanView::OnSaveBitmap() {
   STEPmodel* model = views_.frame() ? views_.frame()->Model() : nullptr;
   if (!model) return;
   const std::string name = model->Name();
-  const QString path = QString::fromStdString(plat::Cp1252ToUtf8(name));
+  const QString path = QString::fromStdString(plat::Utf8FromPathText(name));
   const QFileInfo info(path);
   if (!info.fileName().contains('.')) return;  // nothing to name the bitmap after
   vui::FileDialogSpec fd;

@@ -4,10 +4,12 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QLocale>
 
 #include <filesystem>
 #include <string>
 
+#include "vexoui/application.h"
 #include "vexoui/messages.h"
 
 int main(int argc, char** argv) {
@@ -16,6 +18,10 @@ int main(int argc, char** argv) {
   const std::string config = std::string(VEXO_TEST_CONFIG) + "/vexo-shell-" + std::to_string(::getpid());
   qputenv("KELVARA_CONFIG_DIR", config.c_str());
   QApplication app(argc, argv);
+  vui::UseClassicNumbers();
+  // The window tests type and read English numbers in their fields; the decimal-comma run
+  // checks what follows the C library and the user's decimal sign.
+  if (qEnvironmentVariableIsSet("VEXO_DECIMAL_COMMA_RUN")) QLocale::setDefault(QLocale::c());
   vui::MessageBridge::install();
   testing::InitGoogleTest(&argc, argv);
   const int result = RUN_ALL_TESTS();

@@ -2,6 +2,8 @@
 // from the simulation page, its results in the tables, the exports, Stop, the options.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -31,6 +33,7 @@
 #include <QChart>
 #include <QLineSeries>
 
+#include "platform/text.h"
 #include "balance_page.h"
 #include "engine_options.h"
 #include "modellist.h"
@@ -108,7 +111,11 @@ void Choose(QComboBox* box, const QString& text) {
   emit box->activated(i);
 }
 
-double Number(const std::string& text) { return std::stod(text); }
+// A number as the pages show it, with the user's decimal sign.
+double Number(std::string text) {
+  std::replace(text.begin(), text.end(), plat::UserDecimalPoint(), '.');
+  return std::stod(text);
+}
 
 TEST(SimulationView, AMonthOfTheExampleFromTheSimulationPage) {
   Example ex;
@@ -195,7 +202,9 @@ TEST(SimulationView, AMonthOfTheExampleFromTheSimulationPage) {
     if (std::string(static_cast<Params*>(n->value.inst)->Name().c_str()) == "Temperatures")
       temperatures = static_cast<Params*>(n->value.inst);
   std::stringstream runner;
-  ASSERT_EQ(other.loader->WriteResults(runner, temperatures, DecimalMark::Point, nullptr), vexorun::WriteStatus::kWritten);
+  // The page shows the numbers with the user's decimal sign.
+  const DecimalMark mark = LocaleUsesComma() ? DecimalMark::Comma : DecimalMark::Point;
+  ASSERT_EQ(other.loader->WriteResults(runner, temperatures, mark, nullptr), vexorun::WriteStatus::kWritten);
   EXPECT_GT(shown.str().size(), 24u * 31 * 11 * 4);
   EXPECT_EQ(shown.str(), runner.str());
 

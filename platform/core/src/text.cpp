@@ -274,6 +274,31 @@ std::string FormatComma(const char* fmt, ...) {
   return out;
 }
 
+namespace {
+char g_userDecimalPoint = 0;  // 0: none recorded
+}
+
+void RecordUserDecimalPoint() {
+  const std::lconv* lc = std::localeconv();
+  g_userDecimalPoint = lc && lc->decimal_point && lc->decimal_point[0] ? lc->decimal_point[0] : '.';
+}
+
+char UserDecimalPoint() {
+  if (g_userDecimalPoint == 0 || uselocale(static_cast<locale_t>(nullptr)) != LC_GLOBAL_LOCALE) {
+    const std::lconv* lc = std::localeconv();
+    return lc && lc->decimal_point && lc->decimal_point[0] ? lc->decimal_point[0] : '.';
+  }
+  return g_userDecimalPoint;
+}
+
+std::string UserNumber(std::string text) {
+  const char point = UserDecimalPoint();
+  if (point != '.')
+    for (char& c : text)
+      if (c == '.') c = point;
+  return text;
+}
+
 double ParseDouble(const char* text, size_t* used) {
   char* end = nullptr;
   double v = strtod_l(text, &end, CLocale());
@@ -288,15 +313,57 @@ long ParseLong(const char* text, size_t* used, int base) {
   return v;
 }
 
+namespace {
+
+// Well-formed UTF-8 holding at least one character beyond ASCII. Windows-1252 names almost never
+// are: their accented letters would have to stand in lead-and-continuation pairs.
+bool IsWideUtf8(std::string_view text) {
+  bool wide = false;
+  for (size_t i = 0; i < text.size();) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    const int len = (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
+    if (len == 0 || i + len > text.size()) return false;
+    unsigned cp = c & (0x7F >> len);
+    for (int k = 1; k < len; ++k) {
+      const unsigned char cc = static_cast<unsigned char>(text[i + k]);
+      if ((cc & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (cc & 0x3F);
+    }
+    if ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
+        (cp >= 0xD800 && cp <= 0xDFFF))
+      return false;
+    wide = true;
+    i += static_cast<size_t>(len);
+  }
+  return wide;
+}
+
+}  // namespace
+
+std::string PathTextFromUtf8(std::string_view utf8) {
+  std::string cp = Utf8ToCp1252(utf8);
+  // The Windows-1252 form only when it holds the whole name and cannot be taken for UTF-8.
+  if (Cp1252ToUtf8(cp) == utf8 && !IsWideUtf8(cp)) return cp;
+  return std::string(utf8);
+}
+
+std::string Utf8FromPathText(std::string_view text) {
+  return IsWideUtf8(text) ? std::string(text) : Cp1252ToUtf8(text);
+}
+
 std::filesystem::path PathFromText(std::string_view text) {
   std::string s(text);
   for (char& c : s)
     if (c == '\\') c = '/';
-  return std::filesystem::path(Cp1252ToUtf8(s));
+  return std::filesystem::path(Utf8FromPathText(s));
 }
 
 std::string TextFromPath(const std::filesystem::path& path) {
-  return Utf8ToCp1252(path.generic_string());
+  return PathTextFromUtf8(path.generic_string());
 }
 
 PathParts SplitPath(std::string_view text) {

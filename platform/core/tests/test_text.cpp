@@ -117,6 +117,28 @@ TEST(Text, PathsAcceptBothSeparators) {
   EXPECT_TRUE(std::filesystem::exists(plat::ProgramDir()));
 }
 
+// A path text holds any file name: Windows-1252 where that has every character, else UTF-8,
+// and a Windows-1252 form that would read as UTF-8 is not used.
+TEST(Text, PathTextsNameTheSameFileForAnyName) {
+  const struct {
+    const char* utf8;
+    const char* text;
+  } cases[] = {
+      {"office.zan", "office.zan"},
+      {"M\u00fcller/office.zan", "M\xfcller/office.zan"},
+      {"\u0141\u00f3d\u017a/office.zan", "\u0141\u00f3d\u017a/office.zan"},
+      {"\u9879\u76ee/office.zan", "\u9879\u76ee/office.zan"},
+      {"\u00c3\u00a9t\u00e9", "\xc3\xa9t\xe9"},  // no UTF-8 as it stands, but...
+      {"\u00c3\u00a9", "\u00c3\u00a9"},                  // ..."\xc3\xa9" is: the name stays UTF-8
+  };
+  for (const auto& c : cases) {
+    const std::string text = plat::PathTextFromUtf8(c.utf8);
+    EXPECT_EQ(text, c.text) << c.utf8;
+    EXPECT_EQ(plat::Utf8FromPathText(text), c.utf8);
+    EXPECT_EQ(plat::PathFromText(plat::TextFromPath(std::filesystem::path(c.utf8))).string(), c.utf8);
+  }
+}
+
 TEST(Text, VersionFromBuild) {
   EXPECT_GE(plat::kVersionMajor, 1);
   EXPECT_EQ(plat::Format("%d.%d.%d.%d", plat::kVersionMajor, plat::kVersionMinor, plat::kVersionPatch,

@@ -8,10 +8,13 @@
 
 namespace {
 
+constexpr const char* kUsage =
+    "usage: regsvr [-u] [-s] module.so\n"
+    "  -u  unregister instead of register\n"
+    "  -s  silent: no message on success\n";
+
 int Usage() {
-  std::fprintf(stderr, "usage: regsvr [-u] [-s] module.so\n"
-                       "  -u  unregister instead of register\n"
-                       "  -s  silent: no message on success\n");
+  std::fputs(kUsage, stderr);
   return 2;
 }
 
@@ -22,13 +25,23 @@ int main(int argc, char** argv) {
   bool silent = false;
   const char* module = nullptr;
   for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--") == 0) break;
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+  }
+  for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "-u") == 0)
       unregister = true;
     else if (std::strcmp(argv[i], "-s") == 0)
       silent = true;
     else if (std::strcmp(argv[i], "--") == 0 && i + 1 == argc - 1 && !module)
       module = argv[++i];
-    else if (argv[i][0] == '-' || module)
+    else if (argv[i][0] == '-') {
+      std::fprintf(stderr, "unknown option: %s\n", argv[i]);
+      return Usage();
+    } else if (module)
       return Usage();
     else
       module = argv[i];

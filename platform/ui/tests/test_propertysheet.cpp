@@ -156,8 +156,9 @@ TEST(DataExchange, NumbersFollowTheUserLocale) {
   }
   EXPECT_EQ(vui::FormatNumber(0.1 + 0.2), "0,3");
   EXPECT_EQ(vui::FormatNumber(1234567.5), "1234567,5");
-  QLocale::setDefault(before);
+  QLocale::setDefault(QLocale::c());
   EXPECT_EQ(vui::FormatNumber(1.0 / 3.0), "0.333333333333333");
+  QLocale::setDefault(before);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "platform/settings.h"
 #include "platform/testing.h"
 #include "qorn5/plugins.h"
+#include "vexoui/application.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -27,7 +28,10 @@ class SettingsWindow : public ::testing::Test {
     static int argc = 1;
     static char name[] = "NoxaTrmDlg_tests";
     static char* argv[] = {name, nullptr};
-    if (!QApplication::instance()) new QApplication(argc, argv);
+    if (!QApplication::instance()) {
+      new QApplication(argc, argv);
+      vui::UseClassicNumbers();
+    }
     // Numbers are shown and typed in the desktop's locale.
     QLocale::setDefault(QLocale(QLocale::Danish, QLocale::Denmark));
   }

@@ -15,9 +15,12 @@
 #include "fixtures.h"
 #include "modeltree.h"
 
+#include "vexoui/application.h"
+
 int main(int argc, char** argv) {
   if (qgetenv("QT_QPA_PLATFORM").isEmpty()) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  vui::UseClassicNumbers();
   const int rooms = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1000;
   const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
   int columns = 1;

@@ -18,6 +18,8 @@
 #include "objectselection.h"
 #include "planview.h"
 
+#include "vexoui/application.h"
+
 namespace {
 
 bool Run(int columns, int rows, double budget, int runs) {
@@ -57,6 +59,7 @@ bool Run(int columns, int rows, double budget, int runs) {
 int main(int argc, char** argv) {
   if (qgetenv("QT_QPA_PLATFORM").isEmpty()) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  vui::UseClassicNumbers();
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
   const bool small = Run(5, 4, 20, runs);
   const bool large = Run(20, 10, 100, runs);

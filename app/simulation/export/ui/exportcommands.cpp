@@ -68,7 +68,7 @@ QString ExportCommands::DefaultName(ZanTotalModel* model, const char* tail) {
   const std::string name = model ? model->Name() : "";
   const std::size_t dot = name.find_last_of('.');
   const std::string base = dot != std::string::npos && dot > 0 ? name.substr(0, dot) : name;
-  return QString::fromStdString(plat::Cp1252ToUtf8(base + tail));
+  return QString::fromStdString(plat::Utf8FromPathText(base + tail));
 }
 
 bool ExportCommands::updateCommand(int id, vui::CommandState& state) {

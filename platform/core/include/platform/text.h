@@ -49,16 +49,31 @@ std::string FormatComma(const char* fmt, ...) __attribute__((format(printf, 1, 2
 // Appends to `out` instead of returning (hot paths reuse their buffer).
 void AppendFormat(std::string& out, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 
+// The decimal sign of the numbers a person reads. A window program keeps the C library's numbers
+// in the "C" form and records the sign of the user's own locale at start-up (RecordUserDecimalPoint);
+// inside a ClassicLocale guard it is the guard's '.', and in a program that recorded nothing it is
+// the C library's current one.
+char UserDecimalPoint();
+// Records the C library's current decimal sign as the user's.
+void RecordUserDecimalPoint();
+// `text` (classic form) with its decimal points turned into the user's decimal sign.
+std::string UserNumber(std::string text);
+
 // strtod / strtol in the classic locale. `end` (optional) receives the number of characters
 // used; 0 when no number was read.
 double ParseDouble(const char* text, size_t* used = nullptr);
 long ParseLong(const char* text, size_t* used = nullptr, int base = 10);
 
 // ---- Paths ----------------------------------------------------------------------------
-// Paths read from models and settings may use '\' or '/'; they are Windows-1252 texts.
+// Paths read from models and settings may use '\' or '/'. A path text is Windows-1252 when every
+// character of the name has a byte there, else it holds the name's UTF-8 bytes (a folder such as
+// "Łódź" or "项目" has no Windows-1252 form): a path text read back names the same file.
 std::filesystem::path PathFromText(std::string_view text);
-// A file-system path as a Windows-1252 text with '/' separators (for storing in models).
+// A file-system path as a path text with '/' separators (for storing in models).
 std::string TextFromPath(const std::filesystem::path& path);
+// A UTF-8 file name (terminal, Qt) as a path text, and back; separators are kept.
+std::string PathTextFromUtf8(std::string_view utf8);
+std::string Utf8FromPathText(std::string_view text);
 
 struct PathParts {
   std::string folder;     // with a trailing separator when not empty

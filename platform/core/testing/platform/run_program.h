@@ -45,13 +45,16 @@ inline std::string ReadText(const std::filesystem::path& p) {
   return s.str();
 }
 
-// Runs `program` with `args`; its standard output and error go to stdout.txt and stderr.txt
-// in `dir`. The exit code, or -1 when it could not start or did not exit.
+// Runs `program` with `args` (in the folder `cwd` when one is given); its standard output and
+// error go to stdout.txt and stderr.txt in `dir`. The exit code, or -1 when it could not start or
+// did not exit.
 inline int RunProgram(const std::string& program, const std::vector<std::string>& args,
-                      const std::filesystem::path& dir) {
-  const std::filesystem::path out = dir / "stdout.txt", err = dir / "stderr.txt";
+                      const std::filesystem::path& dir, const std::filesystem::path& cwd = {}) {
+  const std::filesystem::path out = std::filesystem::absolute(dir / "stdout.txt");
+  const std::filesystem::path err = std::filesystem::absolute(dir / "stderr.txt");
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
+  if (!cwd.empty()) posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
   posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   std::string name = program;

@@ -1,0 +1,90 @@
+// The helper programs answer --help and refuse unknown options before they write anything.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/run_program.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Helper {
+  const char* name;
+  const char* program;
+  std::vector<std::string> goodStart;  // arguments that would make the program write files
+};
+
+void PrintTo(const Helper& h, std::ostream* os) { *os << h.name; }
+
+class HelperCommandLine : public ::testing::TestWithParam<Helper> {};
+
+bool IsEmptyFolder(const fs::path& dir) { return fs::is_directory(dir) && fs::is_empty(dir); }
+
+TEST_P(HelperCommandLine, HelpAnswersAndUnknownOptionsAreRefusedWithoutWritingAnything) {
+  const Helper& h = GetParam();
+  const fs::path dir = plat::testing::TestFolder("tools-tests", h.name);
+  const fs::path work = dir / "work";
+  fs::create_directories(work);
+  const std::string usage = std::string("usage: ") + h.name + " ";
+
+  for (const char* word : {"--help", "-h"}) {
+    std::vector<std::string> args = h.goodStart;
+    args.push_back(word);
+    EXPECT_EQ(plat::testing::RunProgram(h.program, args, dir, work), 0) << word;
+    EXPECT_EQ(plat::testing::ReadText(dir / "stdout.txt").rfind(usage, 0), 0u) << word;
+    EXPECT_EQ(plat::testing::ReadText(dir / "stderr.txt"), "") << word;
+    EXPECT_TRUE(IsEmptyFolder(work)) << word << " wrote into the folder";
+  }
+  for (const std::vector<std::string>& tail : {std::vector<std::string>{"--bogus"}, {"-x", "3"}}) {
+    std::vector<std::string> args = h.goodStart;
+    args.insert(args.end(), tail.begin(), tail.end());
+    EXPECT_NE(plat::testing::RunProgram(h.program, args, dir, work), 0) << tail[0];
+    EXPECT_EQ(plat::testing::ReadText(dir / "stdout.txt"), "") << tail[0];
+    const std::string err = plat::testing::ReadText(dir / "stderr.txt");
+    EXPECT_NE(err.find("unknown option: " + tail[0] + "\n" + usage), std::string::npos) << err;
+    EXPECT_TRUE(IsEmptyFolder(work)) << tail[0] << " wrote into the folder";
+  }
+}
+
+const Helper kHelpers[] = {
+    {"makeexample", TOOLS_MAKEEXAMPLE, {"office.zan"}},
+    {"synthweather", TOOLS_SYNTHWEATHER, {"year.dxy"}},
+    {"importepw", TOOLS_IMPORTEPW, {"year.epw", "climate"}},
+    {"weatherday", TOOLS_WEATHERDAY, {"year.dxy", "100"}},
+    {"zandb_make", TOOLS_ZANDB_MAKE, {"own.zandb", "rows.sql"}},
+    {"regsvr", TOOLS_REGSVR, {}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Programs, HelperCommandLine, ::testing::ValuesIn(kHelpers),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// An EPW year that ends early is converted as it stands, and importepw says which days it holds.
+TEST(ImportEpw, AYearThatEndsEarlySaysWhichDaysItConverted) {
+  const fs::path dir = plat::testing::TestFolder("tools-tests", "ShortYear");
+  {
+    std::ofstream epw(dir / "short.epw");
+    epw << "LOCATION,Somewhere,XX,YY,TEST,000000,55.7,12.6,1.0,10.0\n";
+    for (int i = 1; i < 8; ++i) epw << "HEADER " << i << "\n";
+    const int monthDays[] = {31, 28, 31, 30, 31, 30, 31};
+    int days = 0;
+    for (int m = 1; m <= 7 && days < 208; ++m)
+      for (int d = 1; d <= monthDays[m - 1] && days < 208; ++d, ++days)
+        for (int h = 1; h <= 24; ++h)
+          epw << "2001," << m << ',' << d << ',' << h << ",0,A7A7,5.0,1.0,75,101300,0,0,300,"
+              << (h > 8 && h < 17 ? 200 : 0) << ',' << (h > 8 && h < 17 ? 100 : 0) << ','
+              << (h > 8 && h < 17 ? 100 : 0) << ",0,0,0,0,180,3.0,5,5,20.0,1000,9,999999999,0,0.1,0,0,0.2,0,0\n";
+  }
+  ASSERT_EQ(plat::testing::RunProgram(TOOLS_IMPORTEPW, {(dir / "short.epw").string(), (dir / "w").string()}, dir), 0)
+      << plat::testing::ReadText(dir / "stderr.txt");
+  EXPECT_EQ(plat::testing::ReadText(dir / "stdout.txt"), (dir / "w" / "short.dry").string() + "\n");
+  const std::string told = plat::testing::ReadText(dir / "stderr.txt");
+  EXPECT_NE(told.find("importepw: converted 208 days, 1 January to 27 July; a run needs every day of its period"),
+            std::string::npos)
+      << told;
+}
+
+}  // namespace
