@@ -107,7 +107,7 @@ std::vector<VariantReport> Batch::Run(const BatchRequest& request, Params* selec
   std::string current = plan.startSfb;
   bool elementsOk = true;
   for (const Variant& v : plan.variants) {
-    VariantReport r{v, Outcome::kSkipped};
+    VariantReport r{v, Outcome::kSkipped, {}};
     if (!stop_) {
       if (!v.sfb.empty() && v.sfb != current) {
         elementsOk = SetSfb(varied, v.sfb);
