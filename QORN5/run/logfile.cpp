@@ -174,9 +174,11 @@ namespace {
 // No quantity of a building's day comes near this; a larger value is a damaged record.
 constexpr float kPlausible = 1e20f;
 
-// Whether the bytes [first, first + count) of a record hold what a run writes: finite floats
-// of a plausible size, and for statistics the hour counts of one day.
+// Whether the bytes [first, first + count) of a statistics record hold what a run writes:
+// finite floats of a plausible size and hour counts of one day. The hourly tables skip a
+// log's non-finite hours one by one, so a log record is taken as it is.
 bool SoundRecord(int kind, int entries, const unsigned char* record, std::size_t first, std::size_t count) {
+  if (kind != BaseLogFile::kStat) return true;
   const std::size_t end = first + count;
   auto inPart = [&](std::size_t at, std::size_t size) { return at >= first && at + size <= end; };
   auto sound = [&](std::size_t at) {
@@ -184,11 +186,6 @@ bool SoundRecord(int kind, int entries, const unsigned char* record, std::size_t
     std::memcpy(&v, record + at, 4);
     return std::isfinite(v) && std::fabs(v) <= kPlausible;
   };
-  if (kind == BaseLogFile::kLog) {
-    for (std::size_t at = (first + 3) / 4 * 4; at + 4 <= end; at += 4)
-      if (!sound(at)) return false;
-    return true;
-  }
   if (inPart(0, 4) && !sound(0)) return false;
   constexpr std::size_t kHours = offsetof(StatZoneBlock, hours), kUnit = offsetof(StatZoneBlock, unit);
   for (int z = 0; z < entries; ++z) {

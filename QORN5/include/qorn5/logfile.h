@@ -119,7 +119,8 @@ class QORN5_API BaseLogFile {
   int Records() const { return records_; }
   // The last day of the period the header gives, also when the file ends before it.
   int DeclaredLastDn() const { return fd_ >= 0 ? declaredLast_ : 0; }
-  // A day whose record was read and holds no values a run writes (bytes overwritten).
+  // A statistics day whose record was read and holds no values a run writes (bytes
+  // overwritten); the hourly tables skip a log's non-finite hours one by one instead.
   bool Unreadable(int day) const { return day >= 1 && day <= kDays && unreadable_[day]; }
   // Reads every record once (the first call after opening), so that the damage is known.
   void Survey();

@@ -244,7 +244,8 @@ TEST(SimulationView, AMonthOfTheExampleFromTheSimulationPage) {
 }
 
 // Result files of a January run of the example with bytes overwritten or cut short: the heat
-// balance and the hourly tables name the days they lack and show no value of them.
+// balance names the days it lacks and shows no value of them; the hourly tables say where a
+// cut log ends and show only finite values.
 TEST(ResultPages, DamagedAndCutResultFilesAreNamedAndLeftBlank) {
   vui::ScriptedQuestions questions;
   Example runner;
@@ -279,13 +280,14 @@ TEST(ResultPages, DamagedAndCutResultFilesAreNamedAndLeftBlank) {
   auto plausible = [](const std::string& cell) { return cell.find('n') == std::string::npos && cell.size() < 16; };
   struct Case {
     const char* name;
-    const char* said;  // the damage line, as UTF-8
-    int days;          // days the January column counts
-    bool blank;        // the January column and the totals are blank
+    const char* said;     // the balance's damage line, as UTF-8
+    const char* logSaid;  // the hourly tables' (they skip a log's non-finite hours one by one)
+    int days;             // days the January column counts
+    bool blank;           // the January column and the totals are blank
   };
   const Case cases[] = {
-      {"overwritten", "results damaged: days 10\u201311 unreadable", 31, true},
-      {"cut", "results end at day 20 of 31", 20, false},
+      {"overwritten", "results damaged: days 10\u201311 unreadable", "", 31, true},
+      {"cut", "results end at day 20 of 31", "results end at day 20 of 31", 20, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -345,8 +347,8 @@ TEST(ResultPages, DamagedAndCutResultFilesAreNamedAndLeftBlank) {
     Choose(Child<QComboBox>(sheet->paramPage(), "listName"), QStringLiteral("Temperatures"));
     ASSERT_TRUE(sheet->setActivePage(sheet->indexOf(sheet->tablePage())));
     auto* logDamage = Child<QLabel>(sheet->tablePage(), "damage");
-    EXPECT_TRUE(logDamage->isVisibleTo(sheet->tablePage()));
-    EXPECT_EQ(logDamage->text(), QString::fromUtf8(c.said));
+    EXPECT_EQ(logDamage->isVisibleTo(sheet->tablePage()), *c.logSaid != 0);
+    EXPECT_EQ(logDamage->text(), QString::fromUtf8(c.logSaid));
     Choose(Child<QComboBox>(sheet->tablePage(), "type"), QStringLiteral("Values"));
     Choose(Child<QComboBox>(sheet->tablePage(), "period"), QStringLiteral("Total"));
     const ResultGrid& g = sheet->tablePage()->grid()->table();
