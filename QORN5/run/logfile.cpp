@@ -284,13 +284,14 @@ bool BaseLogFile::Read(int day) {
 
 void BaseLogFile::Survey() {
   if (fd_ < 0 || mode_ != 0 || surveyed_) return;
+  surveyed_ = true;
+  if (kind_ != kStat) return;  // a log's records are taken as they are
   const int first = partFirst_, count = partCount_;
   ReadPart(0, 0);
   for (int d = 1; d <= kDays; ++d)
     if (header_[d] >= 0) Read(d);
   ReadPart(first, count);
   loaded_ = -1;
-  surveyed_ = true;
 }
 
 std::string BaseLogFile::DamageText() const {
