@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
@@ -105,6 +107,9 @@ void BaseLogFile::Fail() {
   recordSize_ = 0;
   partFirst_ = partCount_ = 0;
   mode_ = 0;
+  declaredLast_ = 0;
+  surveyed_ = false;
+  std::fill(std::begin(unreadable_), std::end(unreadable_), false);
 }
 
 bool BaseLogFile::Create(const std::string& path, int entries, int recordSize, const char* extension, int year) {
@@ -164,6 +169,44 @@ bool BaseLogFile::Open(const std::string& path, const char* extension, int year)
   return true;
 }
 
+namespace {
+
+// No quantity of a building's day comes near this; a larger value is a damaged record.
+constexpr float kPlausible = 1e20f;
+
+// Whether the bytes [first, first + count) of a statistics record hold what a run writes:
+// finite floats of a plausible size and hour counts of one day. The hourly tables skip a
+// log's non-finite hours one by one, so a log record is taken as it is.
+bool SoundRecord(int kind, int entries, const unsigned char* record, std::size_t first, std::size_t count) {
+  if (kind != BaseLogFile::kStat) return true;
+  const std::size_t end = first + count;
+  auto inPart = [&](std::size_t at, std::size_t size) { return at >= first && at + size <= end; };
+  auto sound = [&](std::size_t at) {
+    float v;
+    std::memcpy(&v, record + at, 4);
+    return std::isfinite(v) && std::fabs(v) <= kPlausible;
+  };
+  if (inPart(0, 4) && !sound(0)) return false;
+  constexpr std::size_t kHours = offsetof(StatZoneBlock, hours), kUnit = offsetof(StatZoneBlock, unit);
+  for (int z = 0; z < entries; ++z) {
+    const std::size_t base = 4 + static_cast<std::size_t>(z) * StatFile::kBlockBytes;
+    if (base >= end) break;
+    for (std::size_t at = base; at < base + StatFile::kBlockBytes; at += at >= base + kHours && at < base + kUnit ? 2 : 4) {
+      if (at >= base + kHours && at < base + kUnit) {
+        int16_t h;
+        if (!inPart(at, 2)) continue;
+        std::memcpy(&h, record + at, 2);
+        if (h < 0 || h > 24) return false;
+      } else if (inPart(at, 4) && !sound(at)) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 bool BaseLogFile::ReadTable(int recordSize) {
   if (fd_ < 0 || entries_ <= 0 || recordSize <= 0) {
     Fail();
@@ -184,9 +227,15 @@ bool BaseLogFile::ReadTable(int recordSize) {
   recordSize_ = recordSize;
   long long present = st.st_size > offset0_ ? (st.st_size - offset0_) / recordSize : 0;
   records_ = static_cast<int>(std::min<long long>(present, kDays));
-  // A slot naming a record that is not in the file counts as a day without record.
-  for (int d = 1; d <= kDays; ++d)
+  // A slot naming a record that is not in the file counts as a day without record; the
+  // header's period is kept to tell a cut file from a short run.
+  declaredLast_ = 0;
+  for (int d = 1; d <= kDays; ++d) {
+    if (header_[d] >= 0) declaredLast_ = d;
     if (header_[d] < 0 || header_[d] >= records_) header_[d] = -1;
+  }
+  std::fill(std::begin(unreadable_), std::end(unreadable_), false);
+  surveyed_ = false;
   buffer_.assign(static_cast<std::size_t>(recordSize), 0);
   partFirst_ = partCount_ = 0;
   loaded_ = -1;
@@ -224,8 +273,46 @@ bool BaseLogFile::Read(int day) {
     loaded_ = -1;
     return false;
   }
+  if (mode_ == 0 && !SoundRecord(kind_, entries_, buffer_.data(), first, count)) {
+    unreadable_[day] = true;
+    loaded_ = -1;
+    return false;
+  }
   loaded_ = slot;
   return true;
+}
+
+void BaseLogFile::Survey() {
+  if (fd_ < 0 || mode_ != 0 || surveyed_) return;
+  surveyed_ = true;
+  if (kind_ != kStat) return;  // a log's records are taken as they are
+  const int first = partFirst_, count = partCount_;
+  ReadPart(0, 0);
+  for (int d = 1; d <= kDays; ++d)
+    if (header_[d] >= 0) Read(d);
+  ReadPart(first, count);
+  loaded_ = -1;
+}
+
+std::string BaseLogFile::DamageText() const {
+  if (fd_ < 0) return {};
+  std::string out, days;
+  int count = 0;
+  for (int d = 1; d <= kDays; ++d) {
+    if (!unreadable_[d] || (d > 1 && unreadable_[d - 1])) continue;
+    int e = d;
+    while (e < kDays && unreadable_[e + 1]) ++e;
+    count += e - d + 1;
+    if (!days.empty()) days += ", ";
+    days += e == d ? plat::Format("%d", d) : plat::Format("%d\x96%d", d, e);
+  }
+  if (count) out = (count == 1 ? "results damaged: day " : "results damaged: days ") + days + " unreadable";
+  const int last = LastDn();
+  if (declaredLast_ > last) {
+    if (!out.empty()) out += "; ";
+    out += plat::Format("results end at day %d of %d", last, declaredLast_);
+  }
+  return out;
 }
 
 void BaseLogFile::ReadPart(int first, int count) {

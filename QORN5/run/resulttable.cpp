@@ -46,6 +46,7 @@ int ResultTable::Prepare(const std::string& path, ResultCombo* combo, int year) 
   cal_ = Calendar(y >= 1 && y <= 9999 ? y : 1997);
   firstDn_ = stat_.FirstDn();
   lastDn_ = std::min(stat_.LastDn(), cal_.Days());
+  stat_.Survey();
   return result;
 }
 
@@ -58,13 +59,16 @@ void ResultTable::Setup(int n, int zone) {
   firstRow_ = lastRow_ = used_ = 0;
   if (!stat_.IsOpen() || zone >= zones_ || zone < -1) return;
   for (int day = std::max(firstDn_, 1); day <= lastDn_; ++day) {
-    if (!stat_.Read(day)) continue;
     int row = 1, month, mday, week, wday;
     cal_.mDay(day, month, mday);
     cal_.wDay(day, week, wday);
     if (n >= 12) row = n <= 13 ? month : week;
     if (row < 1 || row >= static_cast<int>(rows_.size())) continue;
     ResultRow& r = rows_[static_cast<std::size_t>(row)];
+    if (!stat_.Read(day)) {
+      if (stat_.Unreadable(day)) ++r.unreadable;
+      continue;
+    }
     ++r.days;
     r.q[12] += stat_.OutdoorMean();
     int from = zone < 0 ? 0 : zone, to = zone < 0 ? zones_ : zone + 1;
@@ -93,7 +97,8 @@ void ResultTable::Setup(int n, int zone) {
     }
   }
   for (int i = 1; i < static_cast<int>(rows_.size()); ++i) {
-    if (rows_[static_cast<std::size_t>(i)].days <= 0) continue;
+    const ResultRow& r = rows_[static_cast<std::size_t>(i)];
+    if (r.days <= 0 && r.unreadable <= 0) continue;
     if (!used_) firstRow_ = i;
     lastRow_ = i;
     ++used_;
@@ -119,10 +124,18 @@ void ResultTable::Build(bool percent) {
     if (percent) return Number("%1.1lf %%", days > 0 ? count * 100.0 / (static_cast<double>(days) * hoursPerDay_) : 0.0);
     return plat::Format("%ld", count);
   };
+  // A period with a damaged day shows blank cells, and so do the totals: a sum without those
+  // days would be read as the whole.
+  bool damaged = false;
   for (int i = firstRow_; used_ && i <= lastRow_; ++i) {
     const ResultRow& r = rows_[static_cast<std::size_t>(i)];
-    if (r.days <= 0) continue;
-    headers_.push_back(plat::Format("%d (%d days)", requested_ < 12 ? cal_.Year() : i, r.days));
+    if (r.days <= 0 && r.unreadable <= 0) continue;
+    headers_.push_back(plat::Format("%d (%d days)", requested_ < 12 ? cal_.Year() : i, r.days + r.unreadable));
+    if (r.unreadable > 0) {
+      damaged = true;
+      for (int k = 0; k < 34; ++k) cells_[static_cast<std::size_t>(k)].emplace_back();
+      continue;
+    }
     allDays += r.days;
     for (int k = 0; k < 34; ++k) {
       int s = Slot(k);
@@ -144,7 +157,9 @@ void ResultTable::Build(bool percent) {
   for (int k = 0; k < 34; ++k) {
     int s = Slot(k);
     std::string& total = cells_[static_cast<std::size_t>(k)][0];
-    if (s < 0)
+    if (damaged)
+      total.clear();
+    else if (s < 0)
       total = hoursText(hourSums[k - 18], allDays);
     else if (k >= 12 && k <= 17)
       total = Number("%1.1lf", used_ ? sums[s] / used_ : 0.0);

@@ -101,6 +101,7 @@ bool LcaCalculation::MakeInventory(STEPmodel* model, LcaLog& log, int& status) {
   pvMaterials.clear();
   materials.clear();
   unknownLayers.clear();
+  leftOut.clear();
   STEPaggr* buildings = model ? model->GetSTEPaggr(Building::kType, 1) : nullptr;
   Each(buildings, [&](STEPheader* b) {
     Each(static_cast<Building*>(b)->HasThermalZones(), [&](STEPheader* z) {
@@ -155,6 +156,11 @@ bool LcaCalculation::MakeInventory(STEPmodel* model, LcaLog& log, int& status) {
     if (!seen) layers.push_back(l);
   }
   unknownLayers = std::move(layers);
+  leftOut.clear();
+  for (const InventoryItem& l : unknownLayers) {
+    LayeredMaterial* m = static_cast<Layer*>(l.key)->MadeOf();
+    LeaveOut(m ? KeyName(m) : std::string(l.key->Id()), "unknown material layer", nullptr);
+  }
   if (unknownLayers.empty()) return true;
   log.Add("Found the following unknown material layers:", 3, 5);
   for (const InventoryItem& l : unknownLayers) log.Add(l.key->Id(), 4, 5);

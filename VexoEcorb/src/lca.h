@@ -30,6 +30,8 @@ struct RunHost {
   // n = 1..14 sets row n; 0 clears every row.
   virtual void ResultRow(int n, const std::string& name, const std::string& value, const std::string& unit) = 0;
   virtual void Message(const std::string& text) = 0;
+  // What the results leave out: "" before a run, else a line with the count and the names.
+  virtual void ShowLeftOut(const std::string& text) = 0;
 };
 
 class LcaLog {
@@ -50,6 +52,9 @@ class LcaLog {
 std::string Escape(const std::string& text);
 std::string FormatFixed2(double x);
 std::string FormatExp2(double x);
+// The unit of an effect's total as the window and the report show it: every total counts one
+// year of the building.
+std::string EffectUnitText(const std::string& unit);
 
 struct PathParts {
   std::string folder, name, extension;  // folder without the leading and trailing "/"
@@ -186,6 +191,12 @@ struct LcaEffect {
   std::vector<LcaContribution> contributions;  // the newest first
 };
 
+// A material or layer that the results do not count, with the reason and, for a material, its
+// yearly amount and unit.
+struct LeftOutItem {
+  std::string name, reason, amount;
+};
+
 // Status shared by the stages: 1 fine, 0 a partial failure, -1 fatal.
 class LcaCalculation {
  public:
@@ -205,6 +216,8 @@ class LcaCalculation {
   bool NameEmissions(LcaLog& log, int& status);
   bool AssessImpact(LcaLog& log, int& status);
   void ShowMainResults();
+  // "Left out: nothing", or the count and the names of what the results do not count.
+  std::string LeftOutText() const;
   bool WriteStyleSheet(LcaLog& log, int& status);
   bool WriteXmlReport(const LcaLog& runLog, LcaLog& log, int& status);
 
@@ -220,6 +233,7 @@ class LcaCalculation {
   UnitTable units;
   std::string outputPath, styleSheetPath, styleSheetName, databasePath, databaseFolder;
   std::vector<InventoryItem> constructions, windoors, pvMaterials, materials, unknownLayers;
+  std::vector<LeftOutItem> leftOut;
 
  private:
   bool NeedDatabase(LcaLog& log, int& status);
@@ -227,6 +241,7 @@ class LcaCalculation {
   bool ReadProductConsumption(LcaProcess& p, const LcaTables& t);
   bool ReadRawMaterialConsumption(LcaProcess& p, const LcaTables& t, LcaLog& log, int& status);
   bool ReadTables(LcaTables& t, std::initializer_list<Table> tables, LcaLog& log, int& status, bool stage4);
+  void LeaveOut(const std::string& name, const std::string& reason, const InventoryItem* material);
   RunHost* host_;
   LcaProcess* main_ = nullptr;
 };

@@ -14,6 +14,21 @@ constexpr const char* kMain = "<MainProc>";
 std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
 }  // namespace
 
+void LcaCalculation::LeaveOut(const std::string& name, const std::string& reason, const InventoryItem* material) {
+  for (const LeftOutItem& l : leftOut)
+    if (l.name == name) return;
+  std::string amount;
+  if (material) amount = FormatFixed2(material->total) + " " + KeyUnit(material->key);
+  leftOut.push_back({name, reason, amount});
+}
+
+std::string LcaCalculation::LeftOutText() const {
+  if (leftOut.empty()) return "Left out: nothing";
+  std::string names;
+  for (const LeftOutItem& l : leftOut) names += (names.empty() ? "" : "; ") + l.name;
+  return "Left out: " + std::to_string(leftOut.size()) + (leftOut.size() == 1 ? " material (" : " materials (") + names + ")";
+}
+
 void LcaCalculation::ResetVisits() {
   for (LcaProcess& p : processes) p.visit = 0;
 }
@@ -108,6 +123,9 @@ bool LcaCalculation::ResolveSfbIndices(LcaLog& log, int& status) {
       }
     }
   if (missing.empty()) return true;
+  for (const InventoryItem& m : materials)
+    if (std::find(missing.begin(), missing.end(), KeySfb(m.key)) != missing.end())
+      LeaveOut(KeyName(m.key), "not in the life-cycle database", &m);
   log.Add("The following SfB indices could not be resolved:", 3, 5);
   for (const std::string& m : missing) log.Add(m, 4, 5);
   status = 0;
@@ -208,6 +226,20 @@ bool LcaCalculation::PopulateProcessTable(LcaLog& log, int& status) {
   factors.clear();
   for (const FactorRow& r : t.factors) factors.push_back({r.effect, r.index, r.type, r.factor, r.normal, r.weight});
   if (noData.empty()) return true;
+  // The main process's products follow the materials one for one.
+  for (const std::string& i : noData) {
+    bool material = false;
+    const ExchangeList& bought = processes.front().products;
+    for (size_t k = 0; k < bought.size() && k < materials.size(); ++k)
+      if (bought[k].hasIndex && bought[k].index == i) {
+        LeaveOut(KeyName(materials[k].key), "no figures in the life-cycle database", &materials[k]);
+        material = true;
+      }
+    if (!material) {
+      const ProcesRow* row = t.FirstProces(i);
+      LeaveOut(row && !row->name.empty() ? row->name : i, "no figures in the life-cycle database", nullptr);
+    }
+  }
   log.Add("The ECORB database does not contain environmental data for the following products:", 3, 5);
   for (const std::string& i : noData) log.Add(i, 4, 5);
   status = 0;
@@ -446,8 +478,9 @@ void LcaCalculation::ShowMainResults() {
     if (++n > 14) break;
     const bool shown = e.value != 0;
     host_->ResultRow(n, e.name, shown ? FormatExp2(e.value) : "-",
-                     shown && !e.unit.empty() ? e.unit + " equivalents" : std::string());
+                     shown && !e.unit.empty() ? EffectUnitText(e.unit) : std::string());
   }
+  host_->ShowLeftOut(LeftOutText());
 }
 
 }  // namespace lca

@@ -75,6 +75,8 @@ std::string FormatExp2(double x) {
   return Printf("%s%.0f,%02de%c%03d", neg ? "-" : "", i, d, e < 0 ? '-' : '+', std::abs(e));
 }
 
+std::string EffectUnitText(const std::string& unit) { return unit + " equivalents per year"; }
+
 bool SplitPath(const std::string& path, PathParts& out) {
   out = {};
   if (path.empty()) return false;
@@ -356,6 +358,12 @@ bool LcaCalculation::WriteXmlReport(const LcaLog& runLog, LcaLog& log, int& stat
     for (const InventoryItem& it : materials) x.Row(Escape(KeyName(it.key)), FormatFixed2(it.total), Escape(KeyUnit(it.key)));
     x.End();
   }
+  if (!leftOut.empty()) {
+    x.Table("Left out of the assessment: " + std::to_string(leftOut.size()), "Material or layer", "Left out because",
+            "Annual consumption");
+    for (const LeftOutItem& l : leftOut) x.Row(Escape(l.name), Escape(l.reason), Escape(l.amount));
+    x.End();
+  }
   auto exchanges = [&](const char* head, const char* amount, auto&& rows) {
     x.Table(head, "Material name", amount, "Unit");
     rows();
@@ -380,7 +388,7 @@ bool LcaCalculation::WriteXmlReport(const LcaLog& runLog, LcaLog& log, int& stat
     });
   for (const LcaEffect& ef : effects) {
     x.Table("Environmental effects - " + Escape(ef.name), "Contributions", "Relative contribution [%]",
-            ef.unit.empty() ? std::string("(unit not available)") : Escape(ef.unit) + " equivalents");
+            ef.unit.empty() ? std::string("(unit not available)") : Escape(EffectUnitText(ef.unit)));
     for (const LcaContribution& c : ef.contributions)
       x.Row(Escape(c.exchange ? c.exchange->name : std::string()), FormatFixed2(c.percent), FormatExp2(c.amount));
     x.o += "\t<srow>\n\t\t<hcol1>Environmental effect</hcol1>\n\t\t<hcol2></hcol2>\n\t\t<hcol3>" + FormatExp2(ef.value) +

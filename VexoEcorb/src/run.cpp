@@ -54,6 +54,7 @@ const Stage kStages[] = {
 
 void RunAssessment(STEPmodel* model, const RunPaths& paths, RunHost& host) {
   host.ResultRow(0, "", "", "");
+  host.ShowLeftOut("");
   host.ClearProgress();
   LcaLog log(&host);
   log.Add("General information", 1, 3);
@@ -152,6 +153,8 @@ void RunAssessment(STEPmodel* model, const RunPaths& paths, RunHost& host) {
       }
     }
   }
+  // Totals that miss materials say so where the minor errors alone would be overlooked.
+  if (!calc.leftOut.empty()) log.Add(calc.LeftOutText() + ".", 2, 5);
   log.Add("Log written to \"" + paths.log + "\".", 2, 4);
   log.WriteHtml(paths.log);
   calc.ShowMainResults();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -24,6 +25,8 @@ struct Recorder : lca::RunHost {
   std::vector<std::string> progress;
   std::string rows[15][3];
   std::vector<std::string> messages;
+  std::string leftOut = "(not set)";
+  void ShowLeftOut(const std::string& t) override { leftOut = t; }
   void ProgressLine(const std::string& t) override { progress.push_back(t); }
   void ClearProgress() override {}
   void ResultRow(int n, const std::string& a, const std::string& b, const std::string& c) override {
@@ -61,6 +64,37 @@ struct Example {
   bool imported = false;
 };
 
+std::string ReadText(const fs::path& p) {
+  std::ifstream in(p);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// kg CO2 equivalent per m3 (per m2 of window for the glazing and the frame) of the example's
+// materials, as the life-cycle database states them.
+const std::map<std::string, double> kCarbon = {{"f21", 246}, {"f22", 442}, {"f23", 398}, {"f70", 273}, {"f71", 156},
+                                               {"g30", 1702}, {"m11", 27}, {"n70", 66}, {"n71", 120}, {"s10", 473},
+                                               {"p20", 84}, {"a02", 18}, {"b03", 47}};
+
+// The global warming of a year worked out from the inventory: yearly volumes and areas times
+// the carbon above, leaving out the SfB codes given.
+double ExpectedCarbon(ZanTotalModel& model, const std::string& without = "") {
+  lca::LcaCalculation calc;
+  lca::LcaLog quiet;
+  int status = 1;
+  calc.MakeInventory(&model, quiet, status);
+  double expected = 0;
+  for (const lca::InventoryItem& m : calc.materials) {
+    const std::string sfb = lca::KeySfb(m.key);
+    if (sfb == without) continue;
+    auto it = kCarbon.find(sfb);
+    EXPECT_NE(it, kCarbon.end()) << sfb;
+    if (it != kCarbon.end()) expected += m.total * it->second;
+  }
+  return expected;
+}
+
 TEST(EcorbExample, AssessesTheOffice) {
   Example ex;
   ASSERT_TRUE(ex.imported);
@@ -70,34 +104,22 @@ TEST(EcorbExample, AssessesTheOffice) {
   lca::RunAssessment(&ex.model, paths, host);
   for (const std::string& m : host.messages) ADD_FAILURE() << m;
 
-  // Every stage ran; the roof's membrane and clay aggregate and the window frame have no
-  // process data in the standard life-cycle database, which the run reports and goes past.
-  EXPECT_TRUE(host.Said("Minor errors ocurred while converting indices.")) << testing::PrintToString(host.progress);
-  EXPECT_TRUE(host.Said("No cycles found."));
-  EXPECT_TRUE(host.Said("LCI completed successfully."));
-  EXPECT_TRUE(host.Said("LCA calculation completed successfully."));
+  // Every material of the office has figures: every stage succeeds and nothing is left out.
+  for (const char* line : {"Inventory lists completed succesfully.", "SfB indices successfully converted.",
+                           "Process table successfully populated.", "No cycles found.", "LCI completed successfully.",
+                           "LCA calculation completed successfully."})
+    EXPECT_TRUE(host.Said(line)) << line << "\n" << testing::PrintToString(host.progress);
   EXPECT_TRUE(host.Said("LCA calculations written to \"" + paths.output + "\"."));
+  EXPECT_EQ(host.leftOut, "Left out: nothing");
 
-  // The global warming of a year equals the materials' yearly volumes times their carbon,
-  // worked out here from the inventory and the database's figures per m3 and m2.
-  const std::map<std::string, double> carbon = {{"f21", 246}, {"f22", 442}, {"f23", 398}, {"f70", 273},
-                                                {"f71", 156}, {"g30", 1702}, {"m11", 27}, {"n70", 66},
-                                                {"n71", 120}, {"a02", 18}};
-  lca::LcaCalculation calc;
-  lca::LcaLog quiet;
-  int status = 1;
-  calc.MakeInventory(&ex.model, quiet, status);
-  double expected = 0;
-  for (const lca::InventoryItem& m : calc.materials) {
-    auto it = carbon.find(lca::KeySfb(m.key));
-    if (it != carbon.end()) expected += m.total * it->second;
-  }
+  const double expected = ExpectedCarbon(ex.model);
   ASSERT_GT(expected, 100.0);  // kg CO2 a year for a concrete office of 10 rooms
   EXPECT_EQ(host.rows[1][0], "Global warming (100 years)");
   EXPECT_EQ(host.rows[1][1], lca::FormatExp2(expected));
-  EXPECT_EQ(host.rows[1][2], "kg CO2 equivalents");
+  EXPECT_EQ(host.rows[1][2], "kg CO2 equivalents per year");
   EXPECT_EQ(host.rows[2][0], "Non-renewable primary energy");
   EXPECT_NE(host.rows[2][1], "-");
+  EXPECT_EQ(host.rows[2][2], "MJ equivalents per year");
 
   // The report is well-formed XML naming its style sheet; the log is HTML.
   Counter xml;
@@ -106,17 +128,64 @@ TEST(EcorbExample, AssessesTheOffice) {
   EXPECT_GT(xml.elements, 50);
   Counter xsl;
   EXPECT_EQ(plat::xml::Reader::ParseFile(paths.styleSheet, xsl), plat::xml::Result::Ok);
-  std::ifstream in(paths.output);
-  std::stringstream text;
-  text << in.rdbuf();
-  EXPECT_NE(text.str().find("href=\"office.xls\""), std::string::npos);
-  EXPECT_NE(text.str().find("<data_table head=\"Environmental effects - Global warming (100 years)\">"), std::string::npos);
+  const std::string text = ReadText(paths.output);
+  EXPECT_NE(text.find("href=\"office.xls\""), std::string::npos);
+  EXPECT_EQ(text.find("Left out of the assessment"), std::string::npos);
+  // The global warming breaks down by material: one contribution per material of the office,
+  // whose shares add up to the whole.
+  const size_t gwp = text.find("<data_table head=\"Environmental effects - Global warming (100 years)\">");
+  ASSERT_NE(gwp, std::string::npos);
+  const std::string table = text.substr(gwp, text.find("</data_table>", gwp) - gwp);
+  EXPECT_NE(table.find("<hcol3>kg CO2 equivalents per year</hcol3>"), std::string::npos);
+  for (const char* name : {"Bitumen roofing membrane", "Expanded clay aggregate", "PVC frame, five chambers",
+                           "Concrete, normal weight", "Double glazing 4-16-4, low-e, argon"})
+    EXPECT_NE(table.find(std::string("<col1>CO2 equivalent, ") + name + "</col1>"), std::string::npos) << name;
+  double shares = 0;
+  int rows = 0;
+  for (size_t at = table.find("<col2>"); at != std::string::npos; at = table.find("<col2>", at + 1), ++rows) {
+    std::string share = table.substr(at + 6, table.find("</col2>", at) - at - 6);
+    std::replace(share.begin(), share.end(), ',', '.');
+    shares += std::stod(share);
+  }
+  EXPECT_EQ(rows, static_cast<int>(kCarbon.size()));
+  EXPECT_NEAR(shares, 100.0, 0.01 * rows);
   ASSERT_TRUE(fs::exists(paths.log));
   if (::access("/usr/bin/tidy", X_OK) == 0) {
     const std::string cmd = "/usr/bin/tidy -e -q '" + paths.log + "' >/dev/null 2>&1";
     // tidy answers 2 for errors, 1 for warnings only.
     EXPECT_LT(WEXITSTATUS(std::system(cmd.c_str())), 2);
   }
+}
+
+// A material that the life-cycle database does not know is named as left out in the main
+// results and the report, and the totals are those of the other materials.
+TEST(EcorbExample, NamesAnUnknownMaterialAsLeftOut) {
+  Example ex;
+  ASSERT_TRUE(ex.imported);
+  {
+    lca::LcaCalculation calc;
+    lca::LcaLog quiet;
+    int status = 1;
+    calc.MakeInventory(&ex.model, quiet, status);
+    for (const lca::InventoryItem& m : calc.materials)
+      if (lca::KeySfb(m.key) == "p20") static_cast<Material*>(m.key)->Sfb("p99");
+  }
+  lca::RunPaths paths = lca::PathsFor("/x/y", (ex.dir / "office.zan").string());
+  paths.database = ECORB_DATABASE;
+  Recorder host;
+  lca::RunAssessment(&ex.model, paths, host);
+  EXPECT_TRUE(host.Said("Minor errors ocurred while converting indices."));
+  EXPECT_TRUE(host.Said("LCA calculation completed successfully."));
+  EXPECT_EQ(host.leftOut, "Left out: 1 material (Expanded clay aggregate)");
+  EXPECT_TRUE(host.Said("Left out: 1 material (Expanded clay aggregate).")) << testing::PrintToString(host.progress);
+  EXPECT_EQ(host.rows[1][1], lca::FormatExp2(ExpectedCarbon(ex.model, "p99")));
+  const std::string text = ReadText(paths.output);
+  const size_t at = text.find("<data_table head=\"Left out of the assessment: 1\">");
+  ASSERT_NE(at, std::string::npos) << text;
+  const std::string table = text.substr(at, text.find("</data_table>", at) - at);
+  EXPECT_NE(table.find("<col1>Expanded clay aggregate</col1>"), std::string::npos) << table;
+  EXPECT_NE(table.find("<col2>not in the life-cycle database</col2>"), std::string::npos) << table;
+  EXPECT_NE(table.find(" m3</col3>"), std::string::npos) << table;
 }
 
 TEST(EcorbExample, RefusesAProjectInTheRootAndAMissingDatabase) {

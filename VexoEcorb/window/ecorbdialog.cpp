@@ -60,6 +60,12 @@ EcorbDialog::EcorbDialog(ZanTotalModel* model, const std::string& hostProgram, Q
       grid->addWidget(rows_[r][c], r, c);
     }
   grid->setColumnStretch(0, 1);
+  // What the totals leave out, so that a partial total is not read as the whole building.
+  leftOut_ = new QLabel;
+  leftOut_->setObjectName("leftOut");
+  leftOut_->setTextFormat(Qt::PlainText);
+  leftOut_->setWordWrap(true);
+  grid->addWidget(leftOut_, 14, 0, 1, 3);
 
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(actions);
@@ -98,6 +104,11 @@ void EcorbDialog::ResultRow(int n, const std::string& name, const std::string& v
   } else {
     return;
   }
+  repaint();
+}
+
+void EcorbDialog::ShowLeftOut(const std::string& text) {
+  leftOut_->setText(FromLatin(text));
   repaint();
 }
 

@@ -34,6 +34,7 @@ class EcorbDialog : public QDialog, public RunHost {
   void ClearProgress() override;
   void ResultRow(int n, const std::string& name, const std::string& value, const std::string& unit) override;
   void Message(const std::string& text) override;
+  void ShowLeftOut(const std::string& text) override;
 
  public slots:
   void OnStart();
@@ -47,6 +48,7 @@ class EcorbDialog : public QDialog, public RunHost {
   QCheckBox* keepOnTop_;
   QPlainTextEdit* progress_;
   QLabel* rows_[14][3];
+  QLabel* leftOut_;
   int lines_ = 0;
 };
 

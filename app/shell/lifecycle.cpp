@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QPushButton>
 
 #include <algorithm>
 #include <string>
@@ -81,8 +82,13 @@ void AddLifeCycleScreen() {
     };
     const std::vector<QDialog*> before = open();
     RunLifeCycle(*frame);
-    for (QDialog* d : open())
-      if (std::find(before.begin(), before.end(), d) == before.end()) return d;
+    for (QDialog* d : open()) {
+      if (std::find(before.begin(), before.end(), d) != before.end()) continue;
+      // The window after an assessment of the project: its results and what they leave out.
+      for (QPushButton* b : d->findChildren<QPushButton*>())
+        if (b->text() == QLatin1String("Start")) b->click();
+      return d;
+    }
     return nullptr;
   });
 }

@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -64,6 +65,12 @@ CBalancePage::CBalancePage(CQorn5PropertySheet* sheet) : vui::PropertyPage(QStri
   row->addWidget(graphButton_);
   row->addStretch(1);
   top->addLayout(row);
+  damage_ = new QLabel;
+  damage_->setObjectName("damage");
+  damage_->setTextFormat(Qt::PlainText);
+  damage_->setStyleSheet(QStringLiteral("color: #b00000"));
+  damage_->hide();
+  top->addWidget(damage_);
   grid_ = new qorn5ui::CResGrid;
   top->addWidget(grid_, 1);
 
@@ -112,6 +119,7 @@ bool CBalancePage::onSetActive() {
   Combo combo(tables_);
   const int r = table_.Prepare(sheet_->resultPath(), &combo, 0);
   filling_ = false;
+  showDamage();
   fillYears();
   tables_->setEnabled(r >= 0);
   graphButton_->setEnabled(r >= 0);
@@ -176,7 +184,14 @@ void CBalancePage::yearChosen() {
   const int r = table_.Prepare(sheet_->resultPath(), &combo, k <= 0 ? 0 : sheet_->resultYear + k);
   if (r >= 0 && keep >= 0 && keep < tables_->count()) tables_->setCurrentIndex(keep);
   filling_ = false;
+  showDamage();
   if (r >= 0) show();
+}
+
+void CBalancePage::showDamage() {
+  const std::string text = table_.Damage();
+  damage_->setText(Show(text));
+  damage_->setVisible(!text.empty());
 }
 
 void CBalancePage::show() {

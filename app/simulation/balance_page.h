@@ -8,6 +8,7 @@
 #include "vexoui/propertysheet.h"
 
 class QComboBox;
+class QLabel;
 class QPushButton;
 
 namespace qorn5ui {
@@ -49,6 +50,7 @@ class CBalancePage : public vui::PropertyPage {
   void fillYears();
   void yearChosen();
   void show();
+  void showDamage();
   std::string statPath(int yearOffset) const;
 
   CQorn5PropertySheet* sheet_;
@@ -56,6 +58,7 @@ class CBalancePage : public vui::PropertyPage {
   QComboBox *years_, *tables_, *period_, *type_;
   QPushButton* graphButton_;
   qorn5ui::CResGrid* grid_;
+  QLabel* damage_;  // what the statistics file lacks; hidden when it is whole
   CGraph* graph_ = nullptr;
   int tableIndex_ = -1;
   bool filling_ = false;

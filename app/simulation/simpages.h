@@ -277,6 +277,7 @@ class CTablePage : public vui::PropertyPage {
   QPushButton *previous_, *next_, *graphButton_, *apply_;
   QDateEdit* date_;
   qorn5ui::CResGrid* grid_;
+  QLabel* damage_;  // what the hourly log lacks; hidden when it is whole
   CGraph* graph_ = nullptr;
   bool filling_ = false;
   void refreshGraph();

@@ -4,6 +4,7 @@
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -68,6 +69,12 @@ CTablePage::CTablePage(CQorn5PropertySheet* sheet) : vui::PropertyPage(QStringLi
     row->addWidget(w);
   row->addStretch(1);
   top->addLayout(row);
+  damage_ = new QLabel;
+  damage_->setObjectName("damage");
+  damage_->setTextFormat(Qt::PlainText);
+  damage_->setStyleSheet(QStringLiteral("color: #b00000"));
+  damage_->hide();
+  top->addWidget(damage_);
   grid_ = new qorn5ui::CResGrid;
   top->addWidget(grid_, 1);
 
@@ -116,6 +123,11 @@ bool CTablePage::onSetActive() {
   autoUpdate = sheet_->settings().tableDynamic != 0;
   HourTable& table = sheet_->hourTable();
   list.OpenLog(table.Log());
+  // The log's damaged and missing days are named: the table leaves their cells blank.
+  table.Log()->Survey();
+  const std::string damage = table.Log()->DamageText();
+  damage_->setText(QString::fromStdString(plat::Cp1252ToUtf8(damage)));
+  damage_->setVisible(!damage.empty());
   if (table.Log()->IsOpen() && table.FirstDn() > 0) {
     const Calendar& cal = table.GetCalendar();
     int m1 = 1, d1 = 1, m2 = 1, d2 = 1;

@@ -117,6 +117,17 @@ class QORN5_API BaseLogFile {
   void Kind(int kind) { kind_ = kind; }
   int RecordSize() const { return recordSize_; }
   int Records() const { return records_; }
+  // The last day of the period the header gives, also when the file ends before it.
+  int DeclaredLastDn() const { return fd_ >= 0 ? declaredLast_ : 0; }
+  // A statistics day whose record was read and holds no values a run writes (bytes
+  // overwritten); the hourly tables skip a log's non-finite hours one by one instead.
+  bool Unreadable(int day) const { return day >= 1 && day <= kDays && unreadable_[day]; }
+  // Reads every record once (the first call after opening), so that the damage is known.
+  void Survey();
+  // What the file lacks: "" when whole, else "results damaged: days X\x96Y unreadable" and/or
+  // "results end at day N of M" (Windows-1252 text).
+  std::string DamageText() const;
+
   // Record number of a day, -1 without record or outside 1..366.
   int Slot(int day) const { return day >= 1 && day <= kDays ? header_[day] : -1; }
   const unsigned char* Record() const { return buffer_.data(); }
@@ -149,6 +160,9 @@ class QORN5_API BaseLogFile {
   SimOptions options_;
   int mode_ = 0;  // 1 created for writing, 0 opened for reading
   int kind_ = kLog;
+  int declaredLast_ = 0;
+  bool surveyed_ = false;
+  bool unreadable_[kDays + 1] = {};
 };
 
 class QORN5_API LogFile : public BaseLogFile {

@@ -23,6 +23,7 @@ class QORN5_API ResultCombo {
 // One period: days summed, quantities 0-17 and 22-33 in label order, hours 18-21.
 struct ResultRow {
   int32_t days = 0;
+  int32_t unreadable = 0;  // days of the period whose record is damaged
   double q[30] = {};
   int32_t hours[4] = {};
 };
@@ -45,6 +46,8 @@ class QORN5_API ResultTable {
   void Dump(std::ostream& out, const char* heading, const char* titleLine, bool percent);
 
   StatFile* Stat() { return &stat_; }
+  // What the statistics file lacks, "" when whole (see BaseLogFile::DamageText).
+  std::string Damage() const { return stat_.DamageText(); }
   const ResultRow* Table() const { return rows_.data(); }
   int Rows() const { return static_cast<int>(rows_.size()); }
   int UsedRows() const { return used_; }

@@ -94,7 +94,10 @@ TEST(EcorbWindow, TwoWindowsAndARunOfTheExample) {
   ASSERT_TRUE(name && value && unit);
   EXPECT_EQ(name->text(), "Global warming (100 years)");
   EXPECT_TRUE(value->text().contains("e+"));
-  EXPECT_EQ(unit->text(), "kg CO2 equivalents");
+  EXPECT_EQ(unit->text(), "kg CO2 equivalents per year");
+  auto* leftOut = w->findChild<QLabel*>("leftOut");
+  ASSERT_NE(leftOut, nullptr);
+  EXPECT_EQ(leftOut->text(), "Left out: nothing");
   auto* progress = w->findChild<QPlainTextEdit*>("progress");
   ASSERT_NE(progress, nullptr);
   EXPECT_TRUE(progress->toPlainText().contains("LCA calculation completed successfully.")) << progress->toPlainText().toStdString();

@@ -174,9 +174,11 @@ void RadianceWriter::WriteRadianceWindows(Face* wall, STEPaggr* openings, FaceSi
     std::fprintf(f_, "%s%s polygon %s%s\n0\n0\n%d\n", sfb.c_str(), suffix, RadianceName(f->Id()).c_str(), suffix,
                  3 * count);
     const bool forward = Winding(f, side) * direction > 0;
+    // The side's normal points into the room: the pane lies in the wall's plane moved into the
+    // opening by its recess, as the engine's sun patches and the DirectX export place it.
     for (int i = 0; i < count; ++i) {
       const Vector p = Corner(f, forward ? i : count - 1 - i);
-      Point(Plus(p, Scaled(n, Minus(p, q).Dot(n) - r)));
+      Point(Minus(p, Scaled(n, Minus(p, q).Dot(n) - r)));
     }
     std::fputs("\n", f_);
   });

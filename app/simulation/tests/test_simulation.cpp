@@ -11,6 +11,7 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 
 #include <map>
@@ -24,6 +25,8 @@
 #include <QTimer>
 
 #include <array>
+#include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -247,6 +250,123 @@ TEST(SimulationView, AMonthOfTheExampleFromTheSimulationPage) {
   EXPECT_FALSE(view.OnExportTable().isEmpty());
   ASSERT_FALSE(questions.asked().empty());
   EXPECT_EQ(questions.asked().back().text, QStringLiteral("HeatBalance for 11 ThermalZone(s) saved"));
+}
+
+// Result files of a January run of the example with bytes overwritten or cut short: the heat
+// balance names the days it lacks and shows no value of them; the hourly tables say where a
+// cut log ends and show only finite values.
+TEST(ResultPages, DamagedAndCutResultFilesAreNamedAndLeftBlank) {
+  vui::ScriptedQuestions questions;
+  Example runner;
+  ASSERT_TRUE(runner.Make(QStringLiteral("runner")));
+  {
+    vexorun::PrepareSettings settings;
+    settings.databaseOption = runner.database.toStdString();
+    ASSERT_TRUE(runner.loader->Prepare(settings));
+    auto* project = static_cast<ZanProject*>(runner.loader->Model()->FindFirst(ZanProject::kType));
+    project->StartTime("2001.1.1");
+    project->EndTime("2001.1.31");
+    ASSERT_TRUE(runner.loader->SetupEngine(project));
+    ASSERT_TRUE(runner.loader->Simulate());
+    runner.loader.reset();  // the run lets go of its result files
+  }
+  const std::string made = QFileInfo(runner.model).absolutePath().toStdString();
+
+  // Where the record of a day lies in a result file of the run.
+  struct Place {
+    long long offset = 0;
+    int size = 0;
+  };
+  auto place = [](BaseLogFile& file, int day) {
+    Place p;
+    if (!file.IsOpen() || file.Slot(day) < 0) return p;
+    p.size = file.RecordSize();
+    p.offset = BaseLogFile::kTableOffset + static_cast<long long>(file.Zones()) * static_cast<long long>(sizeof(LogEntry)) +
+               static_cast<long long>(file.Slot(day)) * p.size;
+    return p;
+  };
+  // A value a run can have written: no not-a-number, no 1e35 spelt out in digits.
+  auto plausible = [](const std::string& cell) { return cell.find('n') == std::string::npos && cell.size() < 16; };
+  struct Case {
+    const char* name;
+    const char* said;     // the balance's damage line, as UTF-8
+    const char* logSaid;  // the hourly tables' (they skip a log's non-finite hours one by one)
+    int days;             // days the January column counts
+    bool blank;           // the January column and the totals are blank
+  };
+  const Case cases[] = {
+      {"overwritten", "results damaged: days 10\u201311 unreadable", "", 31, true},
+      {"cut", "results end at day 20 of 31", "results end at day 20 of 31", 20, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Example ex;
+    ASSERT_TRUE(ex.Make(QString::fromLatin1(c.name)));
+    const std::string folder = QFileInfo(ex.model).absolutePath().toStdString();
+    for (const char* ext : {".s97", ".g97"}) {
+      const std::string from = made + "/office" + ext, to = folder + "/office" + ext;
+      ASSERT_TRUE(QFile::copy(QString::fromStdString(from), QString::fromStdString(to))) << from;
+      StatFile stat;
+      LogFile log;
+      BaseLogFile& file = std::string(ext) == ".s97" ? static_cast<BaseLogFile&>(stat) : log;
+      ASSERT_TRUE(std::string(ext) == ".s97" ? stat.Open(from, 0) : log.Open(from, 0));
+      const Place day10 = place(file, 10), day21 = place(file, 21);
+      file.Close();
+      ASSERT_GT(day10.size, 0);
+      if (std::string(c.name) == "cut") {
+        std::filesystem::resize_file(to, static_cast<std::uintmax_t>(day21.offset + day21.size / 2));
+      } else {
+        // Two days' values become bytes no run writes (a not-a-number pattern).
+        std::fstream f(to, std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(day10.offset);
+        const std::string junk(static_cast<std::size_t>(2 * day10.size), '\xFF');
+        f.write(junk.data(), static_cast<std::streamsize>(junk.size()));
+        ASSERT_TRUE(f.good());
+      }
+    }
+
+    CQorn5View view(ex.Host());
+    view.resize(1000, 700);
+    view.show();
+    CQorn5PropertySheet* sheet = view.sheet();
+    ASSERT_TRUE(sheet->setActivePage(sheet->indexOf(sheet->balancePage())));
+    CBalancePage* balance = sheet->balancePage();
+    auto* damage = Child<QLabel>(balance, "damage");
+    EXPECT_TRUE(damage->isVisibleTo(balance));
+    EXPECT_EQ(damage->text(), QString::fromUtf8(c.said));
+    Choose(Child<QComboBox>(balance, "period"), QStringLiteral("Month"));
+    const ResultGrid& b = balance->grid()->table();
+    ASSERT_EQ(b.Text(0, 2), plat::Format("1 (%d days)", c.days));
+    for (int r = 1; r <= ResultTable::TitleRows(); ++r) {
+      EXPECT_EQ(b.Text(r, 1).empty(), c.blank) << b.Text(r, 0);
+      EXPECT_EQ(b.Text(r, 2).empty(), c.blank) << b.Text(r, 0);
+    }
+    // By week, the weeks without a damaged day keep their values; nothing shows a damaged one.
+    Choose(Child<QComboBox>(balance, "period"), QStringLiteral("Week"));
+    int filled = 0;
+    for (int col = 2; col < b.Cols(); ++col) {
+      filled += !b.Text(1, col).empty();
+      for (int r = 1; r <= ResultTable::TitleRows(); ++r)
+        EXPECT_TRUE(plausible(b.Text(r, col))) << b.Text(r, col);
+    }
+    EXPECT_GE(filled, 2);
+
+    // The hourly tables of the same run say the same of the log.
+    ASSERT_TRUE(sheet->setActivePage(sheet->paramIndex()));
+    Choose(Child<QComboBox>(sheet->paramPage(), "listName"), QStringLiteral("Temperatures"));
+    ASSERT_TRUE(sheet->setActivePage(sheet->indexOf(sheet->tablePage())));
+    auto* logDamage = Child<QLabel>(sheet->tablePage(), "damage");
+    EXPECT_EQ(logDamage->isVisibleTo(sheet->tablePage()), *c.logSaid != 0);
+    EXPECT_EQ(logDamage->text(), QString::fromUtf8(c.logSaid));
+    Choose(Child<QComboBox>(sheet->tablePage(), "type"), QStringLiteral("Values"));
+    Choose(Child<QComboBox>(sheet->tablePage(), "period"), QStringLiteral("Total"));
+    const ResultGrid& g = sheet->tablePage()->grid()->table();
+    ASSERT_GT(g.Rows(), 2);
+    for (int r = 1; r < g.Rows(); ++r) {
+      const double v = Number(g.Text(r, 2));
+      EXPECT_TRUE(std::isfinite(v) && std::fabs(v) < 100) << g.Text(r, 0) << " " << g.Text(r, 2);
+    }
+  }
 }
 
 // New, Copy, Delete and a rename of the parameter lists reach the project file.

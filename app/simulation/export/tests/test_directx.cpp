@@ -194,4 +194,22 @@ TEST(DirectXExport, TheExampleOfficeIsCoveredLessItsOpenings) {
   for (const Triangle& t : meshes) EXPECT_GT(TriangleArea(t), 0.0);
 }
 
+// The pane lies in the wall's opening at its recess from the wall's outer face (y = 0; the
+// room and the wall's 0.3 m lie towards +y).
+TEST(DirectXExport, ThePaneSitsInTheOpeningAtItsRecess) {
+  if (!vexo::MeshTessellator::Available()) GTEST_SKIP() << "no GLU tessellator";
+  for (double recess : {0.1, 0.25}) {
+    exptest::WindowRoom room;
+    room.w.window->Offset(recess);
+    const fs::path dir = plat::testing::TestFolder("vexo-directx", "recess");
+    int pane = 0;
+    for (const Triangle& t : ReadMeshes(Export(&room.model, dir / "room.x"))) {
+      if (t.material != "// Glass") continue;
+      ++pane;
+      for (const Vector& p : t.p) EXPECT_NEAR(p.y, recess, 1e-9);
+    }
+    EXPECT_EQ(pane, 2) << recess;
+  }
+}
+
 }  // namespace

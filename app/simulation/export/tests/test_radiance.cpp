@@ -157,4 +157,24 @@ TEST(RadianceExport, AWallWithAWindowAndNamesThatCannotStartACommand) {
   EXPECT_EQ(surfaces, 1) << "the outer surface is the wall face itself";
 }
 
+// The pane lies in the wall's opening at its recess from the wall's outer face (y = 0; the
+// room and the wall's 0.3 m lie towards +y), both the pane and its "_dist" twin.
+TEST(RadianceExport, ThePaneSitsInTheOpeningAtItsRecess) {
+  for (double recess : {0.1, 0.25}) {
+    exptest::WindowRoom room;
+    room.w.window->Offset(recess);
+    const fs::path dir = plat::testing::TestFolder("vexo-radiance", "recess");
+    ASSERT_TRUE(vexo::ExportRadiance(dir / "wall.rad", &room.model, vexo::RadianceView()));
+    std::vector<std::string> commands;
+    int panes = 0;
+    for (const Primitive& q : ReadScene(plat::testing::ReadText(dir / "wall.rad"), commands)) {
+      if (q.type != "polygon" || q.modifier.rfind("_31_Glass", 0) != 0) continue;
+      ++panes;
+      ASSERT_EQ(q.reals.size(), 12u);
+      for (size_t k = 1; k < q.reals.size(); k += 3) EXPECT_NEAR(q.reals[k], recess, 1e-9) << q.id;
+    }
+    EXPECT_EQ(panes, 2) << recess;
+  }
+}
+
 }  // namespace
