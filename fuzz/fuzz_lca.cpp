@@ -16,6 +16,7 @@ struct Host : lca::RunHost {
   void ClearProgress() override {}
   void ResultRow(int, const std::string&, const std::string&, const std::string&) override {}
   void Message(const std::string&) override {}
+  void ShowLeftOut(const std::string&) override {}
 };
 
 // The example project completed from the standard components database, once.
