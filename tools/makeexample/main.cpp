@@ -65,21 +65,6 @@ TimeDefinition* Time(STEPmodel* m, const char* id, const char* hours, const char
   return t;
 }
 
-System* AddSystem(STEPmodel* m, ThermalZone* zone, const char* id, SysType type, Component* component,
-                  Control* control, TimeDefinition* time) {
-  auto* schedule = new Schedule(m);
-  schedule->HasControl(control);
-  schedule->HasTimeDefinition(time);
-  auto* system = new System(m);
-  system->Id(id);
-  system->SystemType(type);
-  system->Active(1);
-  system->HasComponent(component);
-  List(system->has_schedule)->Append(schedule);
-  List(zone->has_service)->Append(system);
-  return system;
-}
-
 // A window face in a wall: corners in the wall's plane, with a side towards each room.
 Face* WindowFace(fixtures::TopologyBuilder& b, const std::vector<fixtures::Point>& corners) {
   Face* f = b.Polygon(corners);
@@ -334,22 +319,22 @@ int main(int argc, char** argv) {
     people->Id("Occupants");
     people->NumberOfPeople(3);
     people->PeopleType(person);
-    AddSystem(m, zone, "People", PeopSys, people, office, workdays);
+    fixtures::AddSystem(m, zone, "People", PeopSys, people, office, workdays);
     auto* equipment = new Equipment(m);
     equipment->Id("Computers");
     equipment->HeatLoad(0.4);
     equipment->PartToAir(0.7);
-    AddSystem(m, zone, "Equipment", EquipSys, equipment, office, workdays);
+    fixtures::AddSystem(m, zone, "Equipment", EquipSys, equipment, office, workdays);
     auto* heater = new Heating(m);
     heater->Id("Radiator");
     heater->MaxPower(3);
     heater->PartToAir(0.5);
-    AddSystem(m, zone, "Heating", HeatSys, heater, heatCtrl, always);
+    fixtures::AddSystem(m, zone, "Heating", HeatSys, heater, heatCtrl, always);
     auto* cooler = new Cooling(m);
     cooler->Id("Cooling unit");
     cooler->MaxPower(-2.5);  // cooling powers are negative
     cooler->PartToAir(1);
-    AddSystem(m, zone, "Cooling", CoolSys, cooler, coolCtrl, workHours);
+    fixtures::AddSystem(m, zone, "Cooling", CoolSys, cooler, coolCtrl, workHours);
     auto* supply = new Fan(m);
     supply->Supply(0.05);
     supply->PressureRise(500);
@@ -369,11 +354,11 @@ int main(int argc, char** argv) {
     unit->HasInputFan(supply);
     unit->HasOutputFan(exhaust);
     unit->HasRecoveryUnit(recovery);
-    AddSystem(m, zone, "Ventilation", VentilationSys, unit, inletCtrl, workHours);
+    fixtures::AddSystem(m, zone, "Ventilation", VentilationSys, unit, inletCtrl, workHours);
     auto* leak = new Infiltration(m);
     leak->Id("Leakage");
     leak->BasicAirChange(0.15);
-    AddSystem(m, zone, "Infiltration", InfiltSys, leak, allDay, always);
+    fixtures::AddSystem(m, zone, "Infiltration", InfiltSys, leak, allDay, always);
   }
 
   // Output selections: the operative temperatures, and the heating and cooling of each zone.
