@@ -384,48 +384,55 @@ bool ModelRun::CheckOutputs(const std::vector<RunFile>& outputs) {
   return true;
 }
 
-bool ModelRun::LockEngineFiles() {
-  busy_ = false;
-  const plat::PathParts parts = plat::SplitPath(model_->Name());
+EngineFilesLock::Result EngineFilesLock::Acquire(const std::string& modelPathText, std::string* problem) {
+  const plat::PathParts parts = plat::SplitPath(modelPathText);
   const std::filesystem::path path = plat::PathFromText(parts.folder + parts.name + ".g97.lock");
-  if (lockFd_ >= 0 && path == lockPath_) return true;
-  UnlockEngineFiles();
+  if (fd_ >= 0 && path == path_) return Result::kHeld;
+  Release();
+  const std::string files = parts.folder + parts.name + ".g97/.s97";
   // The lock file goes when its run ends; a run that opened it just before then finds another
   // file under the name and tries again.
   for (int attempt = 0; attempt < 20; ++attempt) {
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
     if (fd < 0) {
-      problem_ = plat::Format(text::kNotWritable, "result file", (parts.folder + parts.name + ".g97").c_str(),
-                              std::strerror(errno));
-      return false;
+      if (problem)
+        *problem = plat::Format(text::kNotWritable, "result file", (parts.folder + parts.name + ".g97").c_str(),
+                                std::strerror(errno));
+      return Result::kError;
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
       ::close(fd);
-      busy_ = true;
-      problem_ = plat::Format(text::kEngineFilesBusy, (parts.folder + parts.name + ".g97/.s97").c_str());
-      return false;
+      if (problem) *problem = plat::Format(text::kEngineFilesBusy, files.c_str());
+      return Result::kBusy;
     }
     struct stat held {}, named {};
     if (::fstat(fd, &held) == 0 && ::stat(path.c_str(), &named) == 0 && held.st_ino == named.st_ino &&
         held.st_dev == named.st_dev) {
-      lockFd_ = fd;
-      lockPath_ = path;
-      return true;
+      fd_ = fd;
+      path_ = path;
+      return Result::kHeld;
     }
     ::close(fd);
   }
-  problem_ = plat::Format(text::kEngineFilesBusy, (parts.folder + parts.name + ".g97/.s97").c_str());
-  busy_ = true;
-  return false;
+  if (problem) *problem = plat::Format(text::kEngineFilesBusy, files.c_str());
+  return Result::kBusy;
 }
 
-void ModelRun::UnlockEngineFiles() {
-  if (lockFd_ < 0) return;
-  ::unlink(lockPath_.c_str());
-  ::close(lockFd_);
-  lockFd_ = -1;
-  lockPath_.clear();
+void EngineFilesLock::Release() {
+  if (fd_ < 0) return;
+  ::unlink(path_.c_str());
+  ::close(fd_);
+  fd_ = -1;
+  path_.clear();
 }
+
+bool ModelRun::LockEngineFiles() {
+  const EngineFilesLock::Result result = lock_.Acquire(model_->Name(), &problem_);
+  busy_ = result == EngineFilesLock::Result::kBusy;
+  return result == EngineFilesLock::Result::kHeld;
+}
+
+void ModelRun::UnlockEngineFiles() { lock_.Release(); }
 
 void ModelRun::RemoveEngineFiles() {
   std::error_code ec;

@@ -14,6 +14,7 @@
 #include "qorn5sheet.h"
 #include "qorn5ui/simview.h"
 #include "simpages.h"
+#include "vexorun/model_run.h"
 #include "zandb5/import.h"
 #include "zanmdl/entities.h"
 #include "zandb5/zandb.h"
@@ -188,6 +189,17 @@ void CSimulationPage::Run(bool checkOnly) {
     if (host.modelItem) host.modelItem("Simulation", "PrepareModel");
     go = e.model && PrepareModelForRun(host) == 0;
     if (!go) status_->setText(QStringLiteral("Simulation failed: the model could not be prepared"));
+  }
+  // Another run of this project (a runner, another window) holds its engine files: its results
+  // are not ours to remove or read.
+  vexorun::EngineFilesLock lock;
+  if (go) {
+    std::string problem;
+    if (lock.Acquire(e.model->Name(), &problem) != vexorun::EngineFilesLock::Result::kHeld) {
+      plat::MessageBox(host.mainWindow, problem, "", plat::MB_ICONERROR);
+      status_->setText(QStringLiteral("Simulation failed: ") + QString::fromStdString(plat::Cp1252ToUtf8(problem)));
+      go = false;
+    }
   }
   if (go) {
     e.moisture = 0;

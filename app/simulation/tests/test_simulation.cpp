@@ -500,6 +500,42 @@ TEST(SimulationView, StopEndsTheRunAtTheEndOfTheDayAndSaysSo) {
   EXPECT_FALSE(stop->isEnabled());
 }
 
+// A runner holding the project's engine files: the window's run is refused, and removes nothing.
+TEST(SimulationView, AnotherRunOfTheProjectIsNotDisturbed) {
+  Example ex;
+  ASSERT_TRUE(ex.Make());
+  const std::string base = ex.model.left(ex.model.size() - 4).toStdString();
+  std::ofstream(base + ".g97") << "another run's hourly log";
+  vexorun::EngineFilesLock other;
+  std::string problem;
+  ASSERT_EQ(other.Acquire(plat::PathTextFromUtf8(ex.model.toStdString()), &problem),
+            vexorun::EngineFilesLock::Result::kHeld);
+  vui::ScriptedQuestions questions;
+  questions.answer(plat::IDOK);
+  QStringList status;
+  CQorn5View view(ex.Host(&status));
+  CQorn5PropertySheet* sheet = view.sheet();
+  view.show();
+  ChoosePeriod(view, 3);
+  ASSERT_TRUE(sheet->setActivePage(sheet->simulationIndex()));
+  CSimulationPage* page = sheet->simulationPage();
+  Child<QPushButton>(page, "start")->click();
+  ASSERT_EQ(questions.asked().size(), 1u);
+  EXPECT_TRUE(questions.asked()[0].text.startsWith(QStringLiteral("Another run of this project is in progress")))
+      << questions.asked()[0].text.toStdString();
+  EXPECT_TRUE(page->statusText().startsWith(QStringLiteral("Simulation failed: Another run")));
+  EXPECT_FALSE(page->lastRunComplete());
+  std::ifstream kept(base + ".g97");
+  std::string text;
+  std::getline(kept, text);
+  EXPECT_EQ(text, "another run's hourly log");
+  // Once the other run ends, the window's run goes ahead.
+  other.Release();
+  questions.answer(plat::IDOK);
+  Child<QPushButton>(page, "start")->click();
+  EXPECT_TRUE(page->lastRunComplete());
+}
+
 TEST(SimulationView, ThePeriodIsCheckedBeforeTheRun) {
   Example ex;
   ASSERT_TRUE(ex.Make());

@@ -78,6 +78,28 @@ struct PrepareSettings {
 
 enum class WriteStatus { kWritten, kNoZones, kFailed };
 
+// Held while a run owns the engine files of a project (<folder><name>.g97 and .s97, named from
+// the model's path text): another run of the same project, in any program, is refused instead
+// of removing or reading those files. An advisory lock on "<name>.g97.lock" beside them, removed
+// when released.
+class EngineFilesLock {
+ public:
+  enum class Result { kHeld, kBusy, kError };
+  EngineFilesLock() = default;
+  ~EngineFilesLock() { Release(); }
+  EngineFilesLock(const EngineFilesLock&) = delete;
+  EngineFilesLock& operator=(const EngineFilesLock&) = delete;
+
+  // Holds the lock of the model's engine files; `problem` says why not (kBusy: another run).
+  Result Acquire(const std::string& modelPathText, std::string* problem);
+  void Release();
+  bool Held() const { return fd_ >= 0; }
+
+ private:
+  int fd_ = -1;
+  std::filesystem::path path_;
+};
+
 class ModelRun {
  public:
   // `messages` receives the model's own messages (Windows-1252), may be null.
@@ -139,8 +161,7 @@ class ModelRun {
   PrepareSettings settings_;
   void (*messages_)(const char*) = nullptr;
   std::vector<std::string>* collecting_ = nullptr;  // read messages while a load runs
-  int lockFd_ = -1;
-  std::filesystem::path lockPath_;
+  EngineFilesLock lock_;
   bool busy_ = false;
   std::string problem_;
 };
