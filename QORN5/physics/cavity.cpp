@@ -13,7 +13,6 @@ namespace {
 
 constexpr double kKelvin = 273.15;
 constexpr double kCpAir = 1005.0;
-constexpr double kRv = 461.5;  // gas constant of water vapour, J/(kg K)
 
 // Built-in coefficient sets (north, east, south, west) when the model names none.
 constexpr double kBuiltInBottom[4] = {0.2, -0.15, -0.1, -0.15};
