@@ -182,18 +182,7 @@ CZanApp::CZanApp() {
     CSplitterFrame::SetWorkAreaMaker(2, SimulationArea);
     CSplitterFrame::SetWorkAreaMaker(1, [](CSplitterFrame& f) -> QWidget* { return new COmbrixView(SunHostOf(&f), &f); });
     AddSunScreens(SunHostOf);
-    vui::AddScreen("browse", [](QWidget* main) -> QWidget* {
-      auto* frame = qobject_cast<CSplitterFrame*>(main);
-      if (!frame || !frame->document()) return nullptr;
-      auto* browse = new CVexoFileDialog(frame->document()->model(), main);
-      browse->setWindowTitle(QStringLiteral("Browse"));
-      const QString file = frame->document()->path();
-      if (!file.isEmpty()) {
-        browse->selectFile(file);
-        browse->OnFileNameChange(file);
-      }
-      return browse;
-    });
+    vui::AddScreen("browse", [](QWidget* main) -> QWidget* { return BrowseScreen(main); });
     for (int page = 0; page < 3; ++page)
       vui::AddScreen(QStringLiteral("projectWizard%1").arg(page), [page](QWidget* main) { return WizardOnPage(main, page); });
     vui::AddScreen("insertProject", [](QWidget* main) -> QWidget* { return new CInsertBldgDlg(Vector(0, 0, 0), main); });

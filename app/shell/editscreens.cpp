@@ -76,19 +76,25 @@ void AddEditingScreens() {
     return picture;
   });
   vui::AddScreen("browseResized", [](QWidget* main) -> QWidget* {
-    auto* frame = qobject_cast<CSplitterFrame*>(main);
-    if (!frame || !frame->document()) return nullptr;
-    auto* browse = new CVexoFileDialog(frame->document()->model(), main);
-    browse->setWindowTitle(QStringLiteral("Browse"));
-    const QString file = frame->document()->path();
-    if (!file.isEmpty()) {
-      browse->selectFile(file);
-      browse->OnFileNameChange(file);
-    }
+    CVexoFileDialog* browse = BrowseScreen(main);
+    if (!browse) return nullptr;
     browse->show();
     browse->resize(browse->size() + QSize(260, 220));
     return browse;
   });
+}
+
+CVexoFileDialog* BrowseScreen(QWidget* main) {
+  auto* frame = qobject_cast<CSplitterFrame*>(main);
+  if (!frame || !frame->document()) return nullptr;
+  auto* browse = new CVexoFileDialog(frame->document()->model(), main);
+  browse->setWindowTitle(QStringLiteral("Browse"));
+  const QString file = frame->document()->path();
+  if (!file.isEmpty()) {
+    browse->selectFile(file);
+    browse->OnFileNameChange(file);
+  }
+  return browse;
 }
 
 }  // namespace vexo

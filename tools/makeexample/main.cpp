@@ -258,27 +258,9 @@ int main(int argc, char** argv) {
   }
 
   // Site, location and ground.
-  auto* location = new Location(m);
-  location->Latitude(55.7);
-  location->Longitude(12.5);
-  location->TimeZone(1);
-  location->Elevation(10);
-  auto* site = new Site(m);
+  Site* site = fixtures::AddSite(m, building, weatherFile);
   site->Id("Copenhagen");
-  site->WeatherFile(weatherFile.c_str());
-  site->ReflRad(0.2);
-  site->ReflLight(0.2);
-  site->Emissivity(0.9);
-  site->HasLocation(location);
-  auto* ground = new Ground(m);
-  ground->Id("Soil");
-  ground->MaxTemp(14);
-  ground->MinTemp(4);
-  ground->MaxHumidity(0.008);
-  ground->MinHumidity(0.004);
-  ground->MaxAtDate("1.8");
-  site->HasGround(ground);
-  building->LocatedOnSite(site);
+  site->HasLocation()->Elevation(10);
 
   // Schedules shared by all zones.
   TimeDefinition* always = Time(m, "Always", "1-24", "1-7");
