@@ -1,6 +1,7 @@
 // The building's inventory: areas of constructions, windows and doors and PV arrays, the yearly
 // consumption of their materials, and the layers that cannot be accounted for.
 #include <cmath>
+#include <unordered_set>
 
 #include "lca.h"
 #include "zanmdl/entities.h"
@@ -103,6 +104,9 @@ bool LcaCalculation::MakeInventory(STEPmodel* model, LcaLog& log, int& status) {
   unknownLayers.clear();
   leftOut.clear();
   STEPaggr* buildings = model ? model->GetSTEPaggr(Building::kType, 1) : nullptr;
+  // A face between two rooms bounds both cells but is one piece of construction (with the
+  // windows and doors in it): it is counted from the first room that meets it.
+  std::unordered_set<const Face*> counted;
   Each(buildings, [&](STEPheader* b) {
     Each(static_cast<Building*>(b)->HasThermalZones(), [&](STEPheader* z) {
       if (!Is(z, ThermalZone::kType)) return;
@@ -118,7 +122,7 @@ bool LcaCalculation::MakeInventory(STEPmodel* model, LcaLog& log, int& status) {
           auto* element = face ? face->RepresentsEnclElem() : nullptr;
           if (!Is(element, Construction::kType)) return;
           BuildingElement* type = static_cast<Construction*>(element)->OfType();
-          if (!type) return;
+          if (!type || !counted.insert(face).second) return;
           const double gross = AreaOf(fs->shell_face ? fs->shell_face : face);
           InventoryItem& entry = Entry(constructions, type, element);
           double net = gross;

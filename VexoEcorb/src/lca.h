@@ -251,7 +251,8 @@ struct RunPaths {
   std::string database, output, styleSheet, log;
   std::string hostVersion, componentVersion;  // empty: not known
 };
-// The paths of a window: the database beside the host program, the outputs beside the project.
+// The paths of a window: the database beside the host program, the outputs beside the project;
+// the versions of both files are the product's.
 RunPaths PathsFor(const std::string& hostProgram, const std::string& projectFile);
 // The whole assessment of the model, as the Start button runs it.
 void RunAssessment(STEPmodel* model, const RunPaths& paths, RunHost& host);

@@ -4,6 +4,7 @@
 
 #include "lca.h"
 #include "koda/step.h"
+#include "platform/version.h"
 
 namespace lca {
 
@@ -19,6 +20,10 @@ RunPaths PathsFor(const std::string& hostProgram, const std::string& projectFile
   p.output = base + ".xml";
   p.styleSheet = base + ".xls";
   p.log = base + ".htm";
+  // The host and this component are built together: both carry the product's version.
+  p.hostVersion = p.componentVersion = std::to_string(plat::kVersionMajor) + ", " + std::to_string(plat::kVersionMinor) +
+                                       ", " + std::to_string(plat::kVersionPatch) + ", " +
+                                       std::to_string(plat::kVersionBuild);
   return p;
 }
 

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <sstream>
 #include <sys/wait.h>
 
@@ -71,28 +70,51 @@ std::string ReadText(const fs::path& p) {
   return text.str();
 }
 
-// kg CO2 equivalent per m3 (per m2 of window for the glazing and the frame) of the example's
-// materials, as the life-cycle database states them.
-const std::map<std::string, double> kCarbon = {{"f21", 246}, {"f22", 442}, {"f23", 398}, {"f70", 273}, {"f71", 156},
-                                               {"g30", 1702}, {"m11", 27}, {"n70", 66}, {"n71", 120}, {"s10", 473},
-                                               {"p20", 84}, {"a02", 18}, {"b03", 47}};
+// The example's areas from its plan: ten rooms of 5 x 8 m and 3 m high, five in a row on each
+// of two storeys (25 x 8 x 6 m in all), a 3 x 1.5 m window in each south wall and a 3 x 1 m one
+// in each north wall. Each of the ground floor, the floor between the storeys and the roof has
+// 5 x 40 m2; four partitions of 8 x 3 m stand on each storey.
+constexpr double kWindows = 10 * 3 * 1.5 + 10 * 3 * 1.0;     // 75 m2
+constexpr double kOuterWall = 2 * (25 + 8) * 6 - kWindows;   // 321 m2
+constexpr double kPartition = 2 * 4 * 8 * 3;                 // 192 m2
+constexpr double kSlab = 5 * 5 * 8;                          // 200 m2 each
 
-// The global warming of a year worked out from the inventory: yearly volumes and areas times
-// the carbon above, leaving out the SfB codes given.
-double ExpectedCarbon(ZanTotalModel& model, const std::string& without = "") {
-  lca::LcaCalculation calc;
-  lca::LcaLog quiet;
-  int status = 1;
-  calc.MakeInventory(&model, quiet, status);
-  double expected = 0;
-  for (const lca::InventoryItem& m : calc.materials) {
-    const std::string sfb = lca::KeySfb(m.key);
-    if (sfb == without) continue;
-    auto it = kCarbon.find(sfb);
-    EXPECT_NE(it, kCarbon.end()) << sfb;
-    if (it != kCarbon.end()) expected += m.total * it->second;
-  }
-  return expected;
+// A material of the example: its yearly amount from the areas above, the thickness of its
+// layers and the element's lifetime (the standard components database: outer wall 60 years,
+// partition 40, ground and intermediate floor 80, roof 40, window 35), and its embodied carbon
+// and energy per m3 (per m2 of window) from the published per-kg figures times the density.
+struct Use {
+  const char* sfb;
+  double perYear, co2e, mj;
+};
+const Use kUses[] = {
+    // 2.945 m3 of concrete a year: ground floor, intermediate floor, outer walls and roof.
+    {"f21", kSlab * 0.15 / 80 + kSlab * 0.2 / 80 + kOuterWall * 0.2 / 60 + kSlab * 0.2 / 40, 0.107 * 2300, 0.75 * 2300},
+    {"f22", kSlab * 0.06 / 80 + kSlab * 0.05 / 80, 0.221 * 2000, 1.33 * 2000},
+    {"f23", kOuterWall * 0.01 / 60, 0.221 * 1800, 1.33 * 1800},
+    {"f70", 2 * kPartition * 0.0125 / 40, 0.39 * 700, 6.75 * 700},
+    {"f71", kOuterWall * 0.01 / 60, 0.13 * 1200, 1.8 * 1200},
+    {"g30", kSlab * 0.01 / 80, 0.78 * 2300, 12 * 2300},
+    {"m11", kPartition * 0.07 / 40, 1.35 * 20, 28 * 20},
+    {"n70", kOuterWall * 0.2 / 60 + kSlab * 0.2 / 80 + kSlab * 0.03 / 80, 3.29 * 20, 88.6 * 20},
+    {"n71", kSlab * 0.2 / 40, 3.42 * 35, 72.8 * 35},
+    {"p20", kSlab * 0.1 / 40, 0.24 * 350, 3.0 * 350},
+    {"s10", kSlab * 0.008 / 40, 0.43 * 1100, 51 * 1100},
+    {"a02", kWindows / 35, 0.91 * 20, 15 * 20},
+    {"b03", kWindows / 35, 3.10 * 15, 77.2 * 15},
+};
+
+// Yearly global warming (kg CO2 eq.) and energy (MJ) of the example, leaving out one material.
+double Carbon(const std::string& without = "") {
+  double sum = 0;
+  for (const Use& u : kUses)
+    if (u.sfb != without) sum += u.perYear * u.co2e;
+  return sum;
+}
+double Energy() {
+  double sum = 0;
+  for (const Use& u : kUses) sum += u.perYear * u.mj;
+  return sum;
 }
 
 TEST(EcorbExample, AssessesTheOffice) {
@@ -112,13 +134,25 @@ TEST(EcorbExample, AssessesTheOffice) {
   EXPECT_TRUE(host.Said("LCA calculations written to \"" + paths.output + "\"."));
   EXPECT_EQ(host.leftOut, "Left out: nothing");
 
-  const double expected = ExpectedCarbon(ex.model);
-  ASSERT_GT(expected, 100.0);  // kg CO2 a year for a concrete office of 10 rooms
+  // Each material's yearly amount: every face once, a floor or wall between two rooms too.
+  {
+    lca::LcaCalculation calc;
+    lca::LcaLog quiet;
+    int status = 1;
+    calc.MakeInventory(&ex.model, quiet, status);
+    ASSERT_EQ(calc.materials.size(), std::size(kUses));
+    for (const Use& u : kUses) {
+      auto it = std::find_if(calc.materials.begin(), calc.materials.end(),
+                             [&](const lca::InventoryItem& m) { return lca::KeySfb(m.key) == u.sfb; });
+      ASSERT_NE(it, calc.materials.end()) << u.sfb;
+      EXPECT_NEAR(it->total, u.perYear, 1e-9) << u.sfb;
+    }
+  }
   EXPECT_EQ(host.rows[1][0], "Global warming (100 years)");
-  EXPECT_EQ(host.rows[1][1], lca::FormatExp2(expected));
+  EXPECT_EQ(host.rows[1][1], lca::FormatExp2(Carbon()));  // about 1 390 kg a year
   EXPECT_EQ(host.rows[1][2], "kg CO2 equivalents per year");
   EXPECT_EQ(host.rows[2][0], "Non-renewable primary energy");
-  EXPECT_NE(host.rows[2][1], "-");
+  EXPECT_EQ(host.rows[2][1], lca::FormatExp2(Energy()));  // about 18 860 MJ a year
   EXPECT_EQ(host.rows[2][2], "MJ equivalents per year");
 
   // The report is well-formed XML naming its style sheet; the log is HTML.
@@ -130,6 +164,23 @@ TEST(EcorbExample, AssessesTheOffice) {
   EXPECT_EQ(plat::xml::Reader::ParseFile(paths.styleSheet, xsl), plat::xml::Result::Ok);
   const std::string text = ReadText(paths.output);
   EXPECT_NE(text.find("href=\"office.xls\""), std::string::npos);
+  // Both versions are the product's, as the build gives it ("5.0.0.1" shown as "5, 0, 0, 1").
+  std::string version = VEXO_VERSION;
+  for (size_t at = version.find('.'); at != std::string::npos; at = version.find('.', at))
+    version.replace(at, 1, ", ");
+  for (const char* label : {"Vexo version", "ECORB version"})
+    EXPECT_NE(text.find(std::string("<hdr_col1>") + label + "</hdr_col1>\n    <hdr_col2>" + version + "</hdr_col2>"),
+              std::string::npos)
+        << label << "\n" << text.substr(0, 600);
+  // The elements' areas as the report lists them.
+  for (const auto& [element, area] : {std::pair{"Concrete wall with external insulation, EPS 200 mm", "321,00"},
+                                      {"Stud partition, plasterboard, mineral wool", "192,00"},
+                                      {"Ground floor slab, EPS 200 mm", "200,00"},
+                                      {"Intermediate floor, concrete 200 mm with screed", "200,00"},
+                                      {"Green roof on concrete, XPS 200 mm", "200,00"},
+                                      {"Window, low-e argon, PVC frame", "75,00"}})
+    EXPECT_NE(text.find(std::string("<col1>") + element + "</col1>\n\t\t<col2>" + area + "</col2>"), std::string::npos)
+        << element;
   EXPECT_EQ(text.find("Left out of the assessment"), std::string::npos);
   // The global warming breaks down by material: one contribution per material of the office,
   // whose shares add up to the whole.
@@ -147,7 +198,7 @@ TEST(EcorbExample, AssessesTheOffice) {
     std::replace(share.begin(), share.end(), ',', '.');
     shares += std::stod(share);
   }
-  EXPECT_EQ(rows, static_cast<int>(kCarbon.size()));
+  EXPECT_EQ(rows, static_cast<int>(std::size(kUses)));
   EXPECT_NEAR(shares, 100.0, 0.01 * rows);
   ASSERT_TRUE(fs::exists(paths.log));
   if (::access("/usr/bin/tidy", X_OK) == 0) {
@@ -178,7 +229,7 @@ TEST(EcorbExample, NamesAnUnknownMaterialAsLeftOut) {
   EXPECT_TRUE(host.Said("LCA calculation completed successfully."));
   EXPECT_EQ(host.leftOut, "Left out: 1 material (Expanded clay aggregate)");
   EXPECT_TRUE(host.Said("Left out: 1 material (Expanded clay aggregate).")) << testing::PrintToString(host.progress);
-  EXPECT_EQ(host.rows[1][1], lca::FormatExp2(ExpectedCarbon(ex.model, "p99")));
+  EXPECT_EQ(host.rows[1][1], lca::FormatExp2(Carbon("p20")));
   const std::string text = ReadText(paths.output);
   const size_t at = text.find("<data_table head=\"Left out of the assessment: 1\">");
   ASSERT_NE(at, std::string::npos) << text;

@@ -1,5 +1,6 @@
-// The building's inventory on a box room of the model: element areas net of windows, PV arrays
-// beside them, materials per year, merging by SfB code and the layers that cannot be counted.
+// The building's inventory on small rooms of the model: element areas net of windows, PV arrays
+// beside them, a wall between two rooms counted once, materials per year, merging by SfB code
+// and the layers that cannot be counted.
 #include <gtest/gtest.h>
 
 #include "fixtures.h"
@@ -83,6 +84,47 @@ TEST(EcorbInventory, AreasMaterialsAndUnknownLayers) {
   ASSERT_GE(log.Lines().size(), 2u);
   EXPECT_EQ(log.Lines()[0].text, "Found the following unknown material layers:");
   EXPECT_EQ(log.Lines()[1].text, "Screed");
+}
+
+// Two rooms, 5 x 4 and 4 x 4 m and 3 m high, share the wall x = 5 (4 x 3 m), which holds a
+// 1 x 2.1 m opening and a 0.5 x 1 m window: the wall is one construction of 12 - 2.1 - 0.5 =
+// 9.4 m2 and its window one of 0.5 m2, although each room's cell is bounded by the wall.
+TEST(EcorbInventory, AWallBetweenTwoRoomsIsCountedOnce) {
+  ZanTotalModel model;
+  fixtures::TwoRooms t = fixtures::MakeTwoRoomsWithOpening(&model);
+  BuildingElement* outer = Element(&model, "21.1", 60, {{LayerOf(&model, "f21"), 0.2}});
+  BuildingElement* partition = Element(&model, "22.1", 40, {{LayerOf(&model, "m11"), 0.1}});
+  BuildingElement* glazing = Element(&model, "31.1", 35, {{LayerOf(&model, "a02"), 0}});
+  for (fixtures::RoomParts& r : t.project.rooms) {
+    r.floor_element->OfType(outer);
+    r.ceiling_element->OfType(outer);
+    for (Construction* w : r.wall_elements) w->OfType(outer);
+  }
+  auto* shared = static_cast<Construction*>(t.shared_wall->RepresentsEnclElem());
+  shared->OfType(partition);
+  fixtures::TopologyBuilder b(&model);
+  auto* window = new Windoor(&model);
+  window->represented_by = b.Polygon({{5, 3, 1}, {5, 3.5, 1}, {5, 3.5, 2}, {5, 3, 2}});
+  window->OfType(glazing);
+  shared->includes_segments->Append(window);
+
+  lca::LcaCalculation c;
+  lca::LcaLog log;
+  int status = 1;
+  EXPECT_TRUE(c.MakeInventory(&model, log, status));
+  // Outer: floors and ceilings 2 x (20 + 16), walls 15 + 12 + 15 and 12 + 12 + 12.
+  const double outerArea = 2 * (20 + 16) + (15 + 12 + 15) + (12 + 12 + 12);
+  ASSERT_EQ(c.constructions.size(), 2u);
+  EXPECT_EQ(c.constructions[0].key, outer);
+  EXPECT_NEAR(c.constructions[0].total, outerArea, 1e-9);
+  EXPECT_EQ(c.constructions[1].key, partition);
+  EXPECT_NEAR(c.constructions[1].total, 9.4, 1e-9);
+  ASSERT_EQ(c.windoors.size(), 1u);
+  EXPECT_NEAR(c.windoors[0].total, 0.5, 1e-9);
+  ASSERT_EQ(c.materials.size(), 3u);
+  EXPECT_NEAR(c.materials[0].total, 0.2 * outerArea / 60, 1e-9);
+  EXPECT_NEAR(c.materials[1].total, 0.1 * 9.4 / 40, 1e-9);
+  EXPECT_NEAR(c.materials[2].total, 0.5 / 35, 1e-9);
 }
 
 }  // namespace

@@ -27,7 +27,6 @@ EcorbDialog::EcorbDialog(ZanTotalModel* model, const std::string& hostProgram, Q
   setAttribute(Qt::WA_DeleteOnClose);
   setModal(false);
   paths_ = PathsFor(hostProgram, model && model->Name() ? model->Name() : "");
-  paths_.hostVersion = paths_.componentVersion = "5, 0, 0, 1";
 
   auto* actions = new QGroupBox("Actions");
   start_ = new QPushButton("Start");

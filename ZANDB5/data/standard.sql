@@ -1,7 +1,7 @@
 -- The standard components database: common building elements with their layers, and
 -- materials with typical published values (densities in kg/m3, conductivities in W/m K and
 -- specific heat capacities in J/kg K after the usual design-value tables; U-values in W/m2 K;
--- embodied energy in MJ/kg and emissions in kg/kg after common inventory tables).
+-- embodied energy in MJ/kg and emissions in kg/kg as their table below says).
 
 -- Materials
 INSERT INTO "material" VALUES
@@ -140,56 +140,60 @@ INSERT INTO "construction_material" VALUES
   ('s40', 1000.0, 0.7),
   ('v01', 1000.0, 0.278),
   ('v02', 1000.0, 0.278);
-INSERT INTO "environment_material" VALUES
-  ('e10', 11.0, 3.85, 2.75, 4.4, 0.7, 0.0028, 0.0021),
-  ('e20', 2.0, 0.7, 0.5, 0.8, 0.12, 0.00048, 0.00036),
-  ('e30', 1.5, 0.525, 0.375, 0.6, 0.09, 0.00036, 0.00027),
-  ('e40', 1.0, 0.35, 0.25, 0.4, 0.06, 0.00024, 0.00018),
-  ('e50', 1.0, 0.35, 0.25, 0.4, 0.06, 0.00024, 0.00018),
-  ('f10', 1.5, 0.525, 0.375, 0.6, 0.13, 0.00052, 0.00039),
-  ('f20', 1.9, 0.665, 0.475, 0.76, 0.17, 0.00068, 0.00051),
-  ('f21', 0.95, 0.3325, 0.2375, 0.38, 0.13, 0.00052, 0.00039),
-  ('f22', 1.3, 0.455, 0.325, 0.52, 0.16, 0.00064, 0.00048),
-  ('f23', 1.3, 0.455, 0.325, 0.52, 0.16, 0.00064, 0.00048),
-  ('f40', 3.5, 1.225, 0.875, 1.4, 0.28, 0.00112, 0.00084),
-  ('f41', 3.5, 1.225, 0.875, 1.4, 0.28, 0.00112, 0.00084),
-  ('f50', 1.0, 0.35, 0.25, 0.4, 0.08, 0.00032, 0.00024),
-  ('f70', 6.75, 2.3625, 1.6875, 2.7, 0.38, 0.00152, 0.00114),
-  ('f71', 1.8, 0.63, 0.45, 0.72, 0.12, 0.00048, 0.00036),
-  ('f72', 12.0, 4.2, 3.0, 4.8, 0.8, 0.0032, 0.0024),
-  ('g20', 3.0, 1.05, 0.75, 1.2, 0.24, 0.00096, 0.00072),
-  ('g21', 3.0, 1.05, 0.75, 1.2, 0.24, 0.00096, 0.00072),
-  ('g22', 6.5, 2.275, 1.625, 2.6, 0.45, 0.0018, 0.00135),
-  ('g30', 12.0, 4.2, 3.0, 4.8, 0.74, 0.00296, 0.00222),
-  ('h20', 20.1, 7.035, 5.025, 8.04, 1.37, 0.00548, 0.00411),
-  ('h40', 155.0, 54.25, 38.75, 62.0, 8.24, 0.03296, 0.02472),
-  ('h50', 42.0, 14.7, 10.5, 16.8, 2.6, 0.0104, 0.0078),
-  ('h70', 53.1, 18.585, 13.275, 21.24, 2.9, 0.0116, 0.0087),
-  ('i20', 10.0, 3.5, 2.5, 4.0, 0.31, 0.00124, 0.00093),
-  ('i30', 10.4, 3.64, 2.6, 4.16, 0.33, 0.00132, 0.00099),
-  ('i40', 15.0, 5.25, 3.75, 6.0, 0.45, 0.0018, 0.00135),
-  ('i41', 15.0, 5.25, 3.75, 6.0, 0.45, 0.0018, 0.00135),
-  ('i42', 14.5, 5.075, 3.625, 5.8, 0.54, 0.00216, 0.00162),
-  ('j10', 10.0, 3.5, 2.5, 4.0, 0.3, 0.0012, 0.0009),
-  ('j20', 0.94, 0.329, 0.235, 0.376, 0.1, 0.0004, 0.0003),
-  ('j50', 4.0, 1.4, 1.0, 1.6, 0.19, 0.00076, 0.00057),
-  ('k01', 0.1, 0.035, 0.025, 0.04, 0.01, 4e-05, 3e-05),
-  ('k02', 0.1, 0.035, 0.025, 0.04, 0.01, 4e-05, 3e-05),
-  ('m10', 16.6, 5.81, 4.15, 6.64, 1.28, 0.00512, 0.00384),
-  ('m11', 28.0, 9.8, 7.0, 11.2, 1.35, 0.0054, 0.00405),
-  ('m12', 16.6, 5.81, 4.15, 6.64, 1.28, 0.00512, 0.00384),
-  ('n10', 3.4, 1.19, 0.85, 1.36, 0.19, 0.00076, 0.00057),
-  ('n50', 101.0, 35.35, 25.25, 40.4, 3.2, 0.0128, 0.0096),
-  ('n60', 77.2, 27.02, 19.3, 30.88, 3.1, 0.0124, 0.0093),
-  ('n61', 83.1, 29.085, 20.775, 33.24, 1.94, 0.00776, 0.00582),
-  ('n70', 88.6, 31.01, 22.15, 35.44, 3.29, 0.01316, 0.00987),
-  ('n71', 95.0, 33.25, 23.75, 38.0, 3.42, 0.01368, 0.01026),
-  ('n72', 101.5, 35.525, 25.375, 40.6, 4.26, 0.01704, 0.01278),
-  ('o01', 15.0, 5.25, 3.75, 6.0, 0.85, 0.0034, 0.00255),
-  ('p10', 0.08, 0.028, 0.02, 0.032, 0.005, 2e-05, 1.5e-05),
-  ('p20', 7.2, 2.52, 1.8, 2.88, 0.5, 0.002, 0.0015),
-  ('s10', 47.0, 16.45, 11.75, 18.8, 0.43, 0.00172, 0.00129),
-  ('s40', 2.6, 0.91, 0.65, 1.04, 0.14, 0.00056, 0.00042);
+-- Embodied energy (MJ/kg) and carbon (kg CO2 equivalent per kg, held in [co2]): the figures of
+-- the Inventory of Carbon and Energy (ICE) v2.0, G. Hammond and C. Jones, University of Bath,
+-- 2011, cradle to gate, the same that the life-cycle database (VexoEcorb/data/standard.sql)
+-- takes per m3 with the densities above; the last column names the entry. Materials for which
+-- that database has no public figure, and the ground, have no row. [coal], [oil] and
+-- [natural_gas] are no inventory figures but a fixed split of the gross energy (35, 25 and
+-- 40 %), and [so2] and [nox] fixed shares of the carbon (0.4 and 0.3 %), for the editor's fields.
+CREATE TEMP TABLE "embodied" ("made_of" TEXT, "mj" REAL, "co2e" REAL, "source" TEXT);
+INSERT INTO "embodied" VALUES
+  ('e10', 11.0, 0.70, 'stone, granite'),
+  ('e20', 2.0, 0.13, 'stone, marble'),
+  ('e30', 1.5, 0.09, 'stone, limestone'),
+  ('e40', 1.0, 0.064, 'stone, sandstone'),
+  ('e50', 1.0, 0.058, 'stone, slate, the upper figures'),
+  ('f20', (0.75 * 2300 + 17.4 * 100) / 2400, (0.107 * 2300 + 1.40 * 100) / 2400,
+   'concrete, general, with steel bar and rod for 100 kg of the 2400'),
+  ('f21', 0.75, 0.107, 'concrete, general'),
+  ('f22', 1.33, 0.221, 'cement mortar 1:3'),
+  ('f23', 1.33, 0.221, 'cement mortar 1:3'),
+  ('f40', 3.5, 0.30, 'autoclaved aerated concrete block'),
+  ('f41', 3.5, 0.30, 'autoclaved aerated concrete block'),
+  ('f70', 6.75, 0.39, 'plasterboard'),
+  ('f71', 1.8, 0.13, 'plaster, gypsum'),
+  ('g20', 3.0, 0.24, 'bricks, general'),
+  ('g21', 3.0, 0.24, 'bricks, general'),
+  ('g22', 6.5, 0.48, 'clay, tile'),
+  ('g30', 12.0, 0.78, 'ceramics, tile'),
+  ('h20', 20.1, 1.46, 'steel, general'),
+  ('h40', 155.0, 9.16, 'aluminium, general'),
+  ('h50', 42.0, 2.71, 'copper, general'),
+  ('h70', 53.1, 3.09, 'zinc, general'),
+  ('i20', 7.4, 0.20, 'timber, sawn softwood'),
+  ('i30', 10.4, 0.26, 'timber, sawn hardwood'),
+  ('i40', 15.0, 0.45, 'timber, plywood'),
+  ('i41', 15.0, 0.45, 'timber, OSB'),
+  ('i42', 14.5, 0.59, 'timber, particle board'),
+  ('j50', 4.0, 0.19, 'insulation, cork'),
+  ('m10', 16.6, 1.28, 'insulation, mineral wool'),
+  ('m11', 28.0, 1.35, 'insulation, fibreglass'),
+  ('m12', 16.6, 1.28, 'insulation, mineral wool'),
+  ('n50', 101.7, 2.85, 'rubber, general'),
+  ('n60', 77.2, 3.10, 'PVC, general'),
+  ('n61', 83.1, 2.04, 'polyethylene, general'),
+  ('n70', 88.6, 3.29, 'insulation, expanded polystyrene'),
+  ('n71', 72.8, 3.42, 'no extruded polystyrene: a stated proxy, see the life-cycle data'),
+  ('n72', 101.5, 4.26, 'no PIR: its rigid polyurethane foam'),
+  ('o01', 15.0, 0.91, 'glass, general'),
+  ('p10', 0.083, 0.0052, 'aggregate, general'),
+  ('p20', 3.0, 0.24, 'no expanded clay: its clay, general'),
+  ('s10', 51.0, 0.43, 'bitumen, general');
+INSERT INTO "environment_material"
+  SELECT "made_of", "mj", 0.35 * "mj", 0.25 * "mj", 0.40 * "mj", "co2e", 0.004 * "co2e", 0.003 * "co2e"
+  FROM "embodied" ORDER BY rowid;
+DROP TABLE "embodied";
 
 -- Glazing: [lin_therm_resist] holds the normal light transmittance; [a0] the normal direct
 -- solar transmittance with the standard angle curve ([a1] to [a3] zero).

@@ -173,7 +173,7 @@ TEST_F(Builders, MaterialAspects) {
   auto* env = dynamic_cast<EnvironmentMaterial*>(db.Get(key("h20"), ZanDB::EnvironmentMat));
   ASSERT_NE(env, nullptr);
   EXPECT_DOUBLE_EQ(env->GrossEnergy(), 20.1);
-  EXPECT_DOUBLE_EQ(env->Co2(), 1.37);
+  EXPECT_DOUBLE_EQ(env->Co2(), 1.46);  // kg CO2 eq. per kg of steel, as in the life-cycle database
   auto* frame = dynamic_cast<FrameMaterial*>(db.Get(key("B03"), ZanDB::FrameMat));
   ASSERT_NE(frame, nullptr);
   EXPECT_STREQ(frame->Sfb(), "b03");
