@@ -430,6 +430,7 @@ bool XHole::Setup() {
   asWindowOf = element;
   if (windoor) {
     skyView = windoor->skyView;
+    groundView = windoor->groundView;
     tauN = windoor->tauN;
     tauD = windoor->tauD;
     glazedArea = windoor->glazedArea;
@@ -481,11 +482,16 @@ void XHole::SunRad(XFaceSide* F, double cosI) {
   SunradModel* model = SolarModel();
   const double rho = hf ? hf->ReflRad() : (model && model->GetSite() ? model->GetSite()->ReflRad() : 0.2);
   const OutsideFace& of = F->outside;
-  beam = glazedArea * a * own * of.direct * c;
-  solar = glazedArea * (tauD * ((a * g_sun.In * g_sun.sinh + g_sun.Dh) * rho * of.groundView + skyView * of.diffuse) +
-                        a * own * of.direct * c);
+  const GlazingSun sun(of.direct, a * own, of.diffuse, skyView,
+                       (a * g_sun.In * g_sun.sinh + g_sun.Dh) * rho * of.groundView, groundView);
+  beam = glazedArea * sun.beam * c;
+  solar = glazedArea * sun.Transmitted(tauD, c);
   diffuse = solar - beam;
   if (windoor) {
+    // The sun on the glazing itself; the part of the hole the building leaves in the sun.
+    windoor->absorbed[1] = sun.Incident() * glazedArea;
+    windoor->incidentSum += windoor->absorbed[1];
+    windoor->buildingSunlit = a;
     windoor->transmitted = solar;
     windoor->transBeam = beam;
     windoor->transDiffuse = diffuse;
@@ -931,10 +937,6 @@ void SimBuilding::SunDistribution() {
       }
       if (cosI <= 0 && f < 1e-5) continue;
       for (XHole* H : F->holes) {
-        if (H->windoor) {
-          H->windoor->absorbed[1] = f * H->glazedArea;
-          H->windoor->incidentSum += f * H->glazedArea;
-        }
         room->ProjectHole(F, H, cosI, true, cosI > 0);
         if (H->sunlitArea > 0) anySun = true;
       }

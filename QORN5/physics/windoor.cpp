@@ -221,6 +221,25 @@ double OverhangSkyView(const OwnShading& s, double cosTilt) {
   return Clamp(1 - toOverhang / (0.5 * (1 + cosTilt)), 0, 1);
 }
 
+double FinViewLoss(const OwnShading& s) {
+  if (!(s.width > 0 && s.height > 0)) return 0;
+  const double W = s.width, H = s.height;
+  double loss = 0;
+  for (const double* fin : {s.finLeft, s.finRight}) {
+    if (!fin || !(fin[0] > 0)) continue;
+    const double D = fin[0], gap = std::max(0.0, fin[1]);
+    // The window and the strip of wall out to the fin, less that strip.
+    loss += ((W + gap) * PerpendicularViewFactor(H, W + gap, D) - gap * PerpendicularViewFactor(H, gap, D)) / W;
+  }
+  return Clamp(loss, 0, 1);
+}
+
+void OwnViewsLeft(const OwnShading& s, double cosTilt, double& sky, double& ground) {
+  const double fins = FinViewLoss(s);
+  sky = Clamp(OverhangSkyView(s, cosTilt) - fins, 0, 1);
+  ground = 1 - fins;
+}
+
 // --- SimWindoor -------------------------------------------------------------------------
 
 SimWindoor::SimWindoor(STEPheader* elem) : SimObject(kSimWindoor, elem), element(elem) {}
@@ -324,8 +343,8 @@ bool SimWindoor::Setup(double rotationDegrees) {
   }
   if (host && dynamic_cast<Construction*>(element) && host->construction)
     nv.Lo = host->construction->Thickness();
-  // 7. sky view left by the overhang
-  skyView = OverhangSkyView(OwnShades(), cosB);
+  // 7. sky and ground views left by the overhang and the fins
+  OwnViewsLeft(OwnShades(), cosB, skyView, groundView);
   // 8. orientation of the normal
   if (normal) {
     const double nx = normal->X(), ny = normal->Y(), nz = normal->Z();
@@ -516,17 +535,16 @@ void SimWindoor::SunRad(int hour, int half) {
       f = aCurveOn ? ACurveValue(aCurve, cosI) : GlassAngleFactor(cosI) * tauN;
     }
     const OutsideFace& of = host->of;
-    const double Ib = of.direct, Dsky = of.diffuse;
     const double sinh = model->GetSun() ? model->GetSun()->Sinh() : 0.0;
-    transBeam = glazedArea * Ib * f * s * d;
-    transmitted = glazedArea * (tauD * (Dsky * skyView + (d * model->Si() * sinh + model->Sd()) *
-                                                          of.groundView * host->ReflRad()) +
-                                Ib * f * s * d);
+    const GlazingSun sun(of.direct, s * d, of.diffuse, skyView,
+                         (d * model->Si() * sinh + model->Sd()) * of.groundView * host->ReflRad(), groundView);
+    transBeam = glazedArea * sun.beam * f;
+    transmitted = glazedArea * sun.Transmitted(tauD, f);
     transDiffuse = transmitted - transBeam;
     beamSum += transBeam;
     diffuseSum += transDiffuse;
-    relBeam = SafeRatio(f, tauN) * Ib;
-    incident = (of.reflected + of.diffuse + of.direct) * glazedArea;
+    relBeam = SafeRatio(f, tauN) * of.direct;
+    incident = sun.Incident() * glazedArea;  // on the glazing itself, past its own shades
   }
   // 7. always
   if (model && host) skyLw = (model->SkyTemperature() - 273.15) * host->hsky;

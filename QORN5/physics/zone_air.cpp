@@ -233,6 +233,7 @@ void SimZone::GatherSides() {
     e.filtration = f->filtCoef != 0;
     e.windOther = f->outdoor;
     e.doubleSided = f->doubleSided;
+    e.alone = !side->partner;
     e.airIn = f->air[k];
     e.airOut = f->air[1 - k];
     e.takes = f->TakesCoefficients(k);
@@ -307,7 +308,6 @@ void SimZone::SolveBalance(double stepsPerHour, bool update, bool commit, bool m
 
   // 4. infiltration: a net extraction is made up by infiltration
   GinfUsed = std::max(Ginf, -rhoCp * e);
-  leavingR = e + Ginf / rhoCp;
   G = GinfUsed;
   inflowA = GinfUsed * dtv / rhoCp;
   F += inflowA;
@@ -492,6 +492,10 @@ void SimZone::SolveBalance(double stepsPerHour, bool update, bool commit, bool m
     ++period.steps;
 
     sums->qInfilt += (Tout - Ttop) * GinfUsed;
+    // The infiltrated volume alone. The net volume leaving (the last step's excess and the
+    // infiltration) is a flow in m3/s: over the heat capacity it is no share of the step's
+    // volume, and taken as one it would count the infiltration twice. What leaves is booked
+    // as exfiltration below.
     const double I = V * inflowA;
     period.xInfilt += I > 0 ? (xOut - x) * I : x * I;
 
@@ -500,6 +504,7 @@ void SimZone::SolveBalance(double stepsPerHour, bool update, bool commit, bool m
       airChangeStep += Gvent / rhoCp;
       period.xVenting += (xOut - x) * Gvent * V * dtv / rhoCp;
       period.ventingIn += Gvent / rhoCp;
+      period.ventingOut -= Gvent / rhoCp;  // what is vented in leaves again
     }
 
     if (unit) {
@@ -558,6 +563,13 @@ void SimZone::SolveBalance(double stepsPerHour, bool update, bool commit, bool m
         const double Ts = se.ts ? se.Ts : Ttop;  // the surfaces have not moved in this pass
         const double Tl = mixed ? Ttop : air.At(f->relHeight[k]);
         const double flux = (Ts - Tl) / Rs;
+        f->convFlux[k] = flux;
+        if (se.doubleSided) {
+          f->convFlux[1 - k] = flux;
+        } else if (se.alone && se.airOut && f->ts[1 - k]) {
+          const double Rother = f->rsf[1 - k] > 0 ? f->rsf[1 - k] : 0.13;
+          f->convFlux[1 - k] = (f->ts[1 - k]->T() - se.airOut->At(f->relHeight[1 - k])) / Rother;
+        }
         convGap += A * (f->qSurf[k] + flux);
         transmis += A * (flux - f->qImp[k]);
         const Kappa* other = se.other;

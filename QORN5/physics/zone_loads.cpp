@@ -244,7 +244,7 @@ void SimZone::SetupSystemsHour(Weather* w, int h) {
       case InfiltSys: {
         auto* inf = As<Infiltration>(comp);
         if (!inf) break;
-        double dT = std::fabs(air.Top - TextOut);
+        double dT = std::fabs(air.air.T() - TextOut);  // the air under the ceiling
         double term = dT < 0.001 ? 1.0 : std::pow(dT, inf->temp_power);
         Ginf = zsys::ProfilePct(ctl, h) * 0.01 * volume * rhoCp *
                (inf->basic_air_change + inf->temp_factor * term + inf->wind_factor * wind) / 3600.0;

@@ -235,11 +235,37 @@ bool BaseLogFile::ReadTable(int recordSize) {
     if (header_[d] < 0 || header_[d] >= records_) header_[d] = -1;
   }
   std::fill(std::begin(unreadable_), std::end(unreadable_), false);
+  MarkSharedRecords();
   surveyed_ = false;
   buffer_.assign(static_cast<std::size_t>(recordSize), 0);
   partFirst_ = partCount_ = 0;
   loaded_ = -1;
   return true;
+}
+
+void BaseLogFile::MarkSharedRecords() {
+  // A record holds one day. When several days of the header name the same record, the day
+  // whose record lies where a run puts it (after the record of the day before it and before
+  // that of the day after it) keeps it; the others (all, when none or several fit) are read
+  // as damaged: their own records are not where the header says.
+  int owners[kDays] = {};
+  for (int d = 1; d <= kDays; ++d)
+    if (header_[d] >= 0) ++owners[header_[d]];
+  auto fits = [&](int day) {
+    const int slot = header_[day];
+    int before = day - 1, after = day + 1;
+    while (before >= 1 && (header_[before] < 0 || header_[before] == slot)) --before;
+    while (after <= kDays && (header_[after] < 0 || header_[after] == slot)) ++after;
+    return (before < 1 || header_[before] < slot) && (after > kDays || header_[after] > slot);
+  };
+  for (int slot = 0; slot < records_; ++slot) {
+    if (owners[slot] < 2) continue;
+    int fitting = 0, keep = 0;
+    for (int d = 1; d <= kDays; ++d)
+      if (header_[d] == slot && fits(d)) ++fitting, keep = d;
+    for (int d = 1; d <= kDays; ++d)
+      if (header_[d] == slot && !(fitting == 1 && d == keep)) unreadable_[d] = true;
+  }
 }
 
 bool BaseLogFile::MarkRecords() {
@@ -264,7 +290,7 @@ bool BaseLogFile::Close() {
 bool BaseLogFile::Read(int day) {
   if (fd_ < 0 || day < 1 || day > kDays) return false;
   int slot = header_[day];
-  if (slot < 0) return false;
+  if (slot < 0 || (mode_ == 0 && unreadable_[day])) return false;
   if (slot == loaded_) return true;
   const std::size_t first = static_cast<std::size_t>(partFirst_);
   const std::size_t count = partCount_ > 0 ? static_cast<std::size_t>(partCount_) : buffer_.size();

@@ -293,6 +293,55 @@ TEST_F(LogFiles, StatisticsRoundTrip) {
   EXPECT_FALSE(wrongKind.Open(dir.Path("Proj#02.s97"), 0));
 }
 
+// A header whose day names another day's record: the day that breaks the order in which a
+// run writes its records is read as damaged, the other keeps its record. A file written out
+// of day order is whole.
+TEST_F(LogFiles, StatisticsDayNamingAnotherDaysRecord) {
+  std::string path = dir.Path("Days.xml");
+  SimOptions o;
+  o.year = 2001;
+  StatZoneBlock block;
+  auto write = [&](std::initializer_list<int> days) {
+    StatFile stat;
+    ASSERT_TRUE(stat.CreateFrom(path, o, {"Room"}, 0));
+    for (int d : days) ASSERT_TRUE(stat.SaveDay(d, 24.0 * d, &block));  // mean outdoor = day
+    ASSERT_TRUE(stat.Close());
+  };
+  auto pointDay = [&](int day, int16_t slot) {
+    auto b = qtest::ReadBytes(dir.Dir() / "Days.s97");
+    std::memcpy(b.data() + 9 + 2 * day, &slot, 2);
+    std::ofstream(dir.Dir() / "Days.s97", std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+  };
+  struct Case {
+    int day, takesRecordOf;
+    const char* text;
+  };
+  for (const Case& c : {Case{8, 3, "results damaged: day 8 unreadable"}, Case{2, 9, "results damaged: day 2 unreadable"},
+                        Case{10, 1, "results damaged: day 10 unreadable"}}) {
+    SCOPED_TRACE(c.day);
+    write({1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
+    pointDay(c.day, static_cast<int16_t>(c.takesRecordOf - 1));
+    StatFile back;
+    ASSERT_TRUE(back.Open(path, 0));
+    back.Survey();
+    EXPECT_EQ(back.DamageText(), c.text);
+    EXPECT_FALSE(back.Read(c.day));
+    EXPECT_TRUE(back.Unreadable(c.day));
+    ASSERT_TRUE(back.Read(c.takesRecordOf));
+    EXPECT_FLOAT_EQ(back.OutdoorMean(), static_cast<float>(c.takesRecordOf));
+  }
+  write({10, 3, 7});
+  StatFile back;
+  ASSERT_TRUE(back.Open(path, 0));
+  back.Survey();
+  EXPECT_EQ(back.DamageText(), "");
+  for (int d : {3, 7, 10}) {
+    ASSERT_TRUE(back.Read(d));
+    EXPECT_FLOAT_EQ(back.OutdoorMean(), static_cast<float>(d));
+  }
+}
+
 TEST(OutputVocabulary, TablesAndUnits) {
   EXPECT_EQ(BuildingParamCount(), 12);
   EXPECT_EQ(ZoneParamCount(), 83);

@@ -567,33 +567,74 @@ TEST_F(RunTest, FaceAndWindowValuesAreMeansOfTheHour) {
   EXPECT_GT(anyAbsorbed, 0.0);
 }
 
-// The window's sun in the hourly log is the same whether the sun patches are followed or not.
+// The west window's columns of the hourly log, [gross, net, shaded fraction] by hour over
+// days 162-166 of a run of days 160-166.
+struct WindowHours {
+  std::vector<double> col[3];
+};
+
+// The window's sun in the hourly log is the same whether the sun patches are followed or not;
+// so is the part of it the building shades (none: the sun on the glass has it all).
 TEST_F(RunTest, WindowSunIsTheSameWithSunPatches) {
-  double mean[2][2] = {};  // [sun patches][gross, net]
-  for (int patches = 0; patches < 2; ++patches) {
+  auto run = [&](int patches, double overhangDepth) {
+    WindowHours w;
     Make(zanfix::PatternYear(false), true);
     facade->sundist = patches;
-    ASSERT_TRUE(Run(160, 166)) << ::testing::PrintToString(capture.Texts());
+    if (overhangDepth > 0) {
+      auto* over = new RelativePosition(project->model.get());
+      over->Depth(overhangDepth);
+      over->Distance(0.1);
+      project->window->Overhang(over);
+    }
+    EXPECT_TRUE(Run(160, 166)) << ::testing::PrintToString(capture.Texts());
     LogFile log;
-    ASSERT_TRUE(log.Open(project->modelPath, 0));
-    int cols[2] = {-1, -1};
+    EXPECT_TRUE(log.Open(project->modelPath, 0));
+    int cols[3] = {-1, -1, -1};
     for (int i = 0; i < log.Zones(); ++i) {
       const std::string id = log.Entry(i).Id();
       if (id.starts_with("GrossSun(West window)")) cols[0] = i;
       if (id.starts_with("NetSun(West window)")) cols[1] = i;
+      if (id.starts_with("ShadFrac(West window)")) cols[2] = i;
     }
-    ASSERT_GE(cols[0], 0);
-    ASSERT_GE(cols[1], 0);
-    for (int day = 162; day <= 166; ++day) {
-      ASSERT_TRUE(log.Read(day));
+    for (int day = 162; day <= 166 && cols[0] >= 0 && cols[1] >= 0 && cols[2] >= 0; ++day) {
+      EXPECT_TRUE(log.Read(day));
       for (int h = 0; h < 24; ++h)
-        for (int k = 0; k < 2; ++k) mean[patches][k] += log.Parm(cols[k], h) / (5 * 24);
+        for (int k = 0; k < 3; ++k) w.col[k].push_back(log.Parm(cols[k], h));
     }
     facade.reset();
     project.reset();
+    return w;
+  };
+  auto mean = [](const std::vector<double>& v) {
+    double s = 0;
+    for (double x : v) s += x;
+    return v.empty() ? 0.0 : s / static_cast<double>(v.size());
+  };
+  const WindowHours plain = run(0, 0), patched = run(1, 0);
+  ASSERT_EQ(plain.col[0].size(), 5u * 24);
+  ASSERT_EQ(patched.col[0].size(), 5u * 24);
+  ASSERT_GT(mean(plain.col[1]), 0.0);
+  for (int k = 0; k < 2; ++k) EXPECT_NEAR(mean(patched.col[k]), mean(plain.col[k]), 0.05 * mean(plain.col[k])) << k;
+  int lit = 0;
+  for (std::size_t h = 0; h < plain.col[2].size(); ++h) {
+    // Nothing of the building stands in front of the window: it is wholly in the sun or the
+    // sun is behind its wall.
+    EXPECT_EQ(patched.col[2][h], plain.col[2][h]) << h;
+    EXPECT_TRUE(plain.col[2][h] == 0.0 || plain.col[2][h] == 1.0) << h;
+    if (plain.col[2][h] == 0.0) ++lit;
   }
-  ASSERT_GT(mean[0][1], 0.0);
-  for (int k = 0; k < 2; ++k) EXPECT_NEAR(mean[1][k], mean[0][k], 0.05 * mean[0][k]) << k;
+  EXPECT_GT(lit, 5 * 4);  // the west sun of the afternoons
+  EXPECT_LT(lit, 5 * 16);
+
+  // Under a 1 m overhang the glass gets less sun; what passes it is the same share of what
+  // reaches it as on the open window (the glazing is the same).
+  const WindowHours shaded = run(0, 1.0);
+  ASSERT_EQ(shaded.col[0].size(), 5u * 24);
+  EXPECT_LT(mean(shaded.col[0]), 0.9 * mean(plain.col[0]));
+  const double openShare = mean(plain.col[1]) / mean(plain.col[0]);
+  const double shadedShare = mean(shaded.col[1]) / mean(shaded.col[0]);
+  EXPECT_NEAR(shadedShare, openShare, 0.1 * openShare);
+  EXPECT_LT(openShare, 0.8);
 }
 
 // A venting zone with an openable window ventilates naturally on mild, windy days; with the

@@ -34,6 +34,10 @@ struct ZoneLog {
   double heatPump = 0, heatPumpEl = 0;  // heat delivered and electricity used
   double occupiedMean = 0, ceilingMean = 0;  // Ti and TzReturn
   double dayIllumMax = 0, dayIllumAtNight = 0, elecLightMax = 0;  // lux
+  // Hour by hour: the outdoor air, the operative temperature and the air flows and states
+  // of the zone and of its ventilation unit.
+  std::map<std::string, std::vector<double>> hourly;
+  const std::vector<double>& Hourly(const char* name) const { return hourly.at(name); }
   double Term(const char* name) const {
     for (int i = 0; i < kTermCount; ++i)
       if (std::strcmp(kTerms[i], name) == 0) return q[i];
@@ -56,6 +60,10 @@ ZoneLog ReadZone(LogFile& log, const char* zone) {
   const int ti = column("Ti"), tz = column("TzReturn");
   const int dayIllum = column("DayIllum"), elecLight = column("ElecLight");
   ZoneLog z;
+  std::vector<std::pair<std::string, int>> each;
+  for (const char* name : {"Top", "RelHumid", "InVol", "ExVol", "InletTmp", "RtnFrac", "VentIn", "VentOut", "Co2"})
+    each.emplace_back(name, column(name));
+  each.emplace_back("ExtTmp", log.FindPos("ExtTmp([Outdoor])\xB0" "C"));
   int hours = 0;
   for (int day = kFromDay; day <= kLastDay; ++day) {
     EXPECT_TRUE(log.Read(day)) << day;
@@ -79,6 +87,7 @@ ZoneLog ReadZone(LogFile& log, const char* zone) {
       z.dayIllumMax = std::max(z.dayIllumMax, d);
       if (h < 5) z.dayIllumAtNight += d;
       z.elecLightMax = std::max(z.elecLightMax, elecLight >= 0 ? log.Parm(elecLight, h) : 0.0);
+      for (const auto& [name, c] : each) z.hourly[name].push_back(c >= 0 ? log.Parm(c, h) : std::nan(""));
     }
   }
   if (hours > 0) {
@@ -966,7 +975,23 @@ void AddUnit(qtest::RunProject& p, Control* control) {
 struct UnitControl {
   const char* name;
   std::function<Control*(qtest::RunProject&)> make;
+  std::function<void(const ZoneLog&)> check = [](const ZoneLog&) {};
 };
+
+// The humidity control's band, 35 to 60 %, at the reheating set point, 18 degC: in the hours
+// that the zone is held at that temperature the unit humidifies or dries the supply enough to
+// keep the zone's relative humidity inside the band.
+void HumidityKept(const ZoneLog& z) {
+  int atSetPoint = 0;
+  const std::vector<double>& top = z.Hourly("Top");
+  for (std::size_t h = 1; h < top.size(); ++h) {
+    if (std::fabs(top[h] - 18) > 0.1 || std::fabs(top[h - 1] - 18) > 0.1) continue;  // held there
+    ++atSetPoint;
+    EXPECT_GE(z.Hourly("RelHumid")[h], 35 - 1.0) << h;
+    EXPECT_LE(z.Hourly("RelHumid")[h], 60 + 1.0) << h;
+  }
+  EXPECT_GE(atSetPoint, 5);
+}
 
 // Controls that watch another zone or a construction.
 TEST_P(SystemTour, VentingByTheNeighboursTemperature) {
@@ -981,6 +1006,16 @@ TEST_P(SystemTour, VentingByTheNeighboursTemperature) {
     qtest::AddZoneSystem(Model(p), West(p), VentingSys, venting, control);
   });
   EXPECT_LT(o.west.Term("qVenting"), 0.0);
+  // The vented air leaves as it came in, at most four air changes an hour of the west zone.
+  const double westVolume = 4 * 5 * 3;  // m3
+  double vented = 0;
+  const std::vector<double>& in = o.west.Hourly("VentIn");
+  for (std::size_t h = 0; h < in.size(); ++h) {
+    EXPECT_NEAR(o.west.Hourly("VentOut")[h], -in[h], 1e-4) << h;
+    EXPECT_LE(in[h], 4 * westVolume / 3600 + 1e-4) << h;
+    vented += in[h];
+  }
+  EXPECT_GT(vented, 0.0);
 }
 
 TEST_P(SystemTour, UnitWatchingOtherTemperatures) {
@@ -1020,6 +1055,23 @@ TEST_P(SystemTour, UnitWatchingOtherTemperatures) {
 class UnitTour : public SystemTour {};
 INSTANTIATE_TEST_SUITE_P(Options, UnitTour, kModes, ModeName);
 
+// The supply temperature the inlet curve of both curve controls asks for: 20 degC at -10 degC
+// outdoors and below, 16 degC at 20 degC and above, straight between.
+double CurveInlet(double outdoor) {
+  if (outdoor <= -10) return 20;
+  if (outdoor >= 20) return 16;
+  return 20 + (16 - 20) * (outdoor + 10) / 30;
+}
+
+// Every hour of the week (the fans move 0.1 m3/s at nominal flow).
+void EachHour(const ZoneLog& z, const std::function<void(std::size_t)>& check) {
+  for (std::size_t h = 0; h < z.Hourly("Top").size(); ++h) {
+    SCOPED_TRACE(testing::Message() << "hour " << h);
+    check(h);
+  }
+}
+
+// Each control shows its own effect in the hourly log of the west zone.
 TEST_P(UnitTour, EveryControlRunsTheUnit) {
   const UnitControl controls[] = {
       {"inlet curve",
@@ -1031,6 +1083,12 @@ TEST_P(UnitTour, EveryControlRunsTheUnit) {
          c->Te2(20);
          c->Tinl2(16);
          return c;
+       },
+       [](const ZoneLog& z) {
+         EachHour(z, [&](std::size_t h) {
+           EXPECT_NEAR(z.Hourly("InletTmp")[h], CurveInlet(z.Hourly("ExtTmp")[h]), 0.05);
+           EXPECT_NEAR(z.Hourly("InVol")[h], 0.1, 1e-4);
+         });
        }},
       {"humidity",
        [](qtest::RunProject& p) -> Control* {
@@ -1038,10 +1096,11 @@ TEST_P(UnitTour, EveryControlRunsTheUnit) {
          c->PartOfNomFlow(1);
          c->MinInletTemp(16);
          c->ReheatingSetPoint(18);
-         c->DehumidifySetPoint(0.010);
-         c->HumidifySetPoint(0.004);
+         c->DehumidifySetPoint(60);  // per cent
+         c->HumidifySetPoint(35);
          return c;
-       }},
+       },
+       [](const ZoneLog& z) { HumidityKept(z); }},
       {"variable volume",
        [](qtest::RunProject& p) -> Control* {
          auto* c = new VavCtrl(Model(p));
@@ -1052,6 +1111,17 @@ TEST_P(UnitTour, EveryControlRunsTheUnit) {
          c->CoolingSetPoint(24);
          c->Co2SetPoint(900);
          return c;
+       },
+       [](const ZoneLog& z) {
+         // More air, up to three times the nominal flow, holds the cooling set point.
+         double most = 0;
+         EachHour(z, [&](std::size_t h) {
+           EXPECT_LE(z.Hourly("Top")[h], 24.05);
+           EXPECT_GE(z.Hourly("InVol")[h], 0.1 - 1e-4);
+           EXPECT_LE(z.Hourly("InVol")[h], 0.3 + 1e-4);
+           most = std::max(most, z.Hourly("InVol")[h]);
+         });
+         EXPECT_GT(most, 0.15);
        }},
       {"variable volume with an inlet curve",
        [](qtest::RunProject& p) -> Control* {
@@ -1067,17 +1137,45 @@ TEST_P(UnitTour, EveryControlRunsTheUnit) {
          c->CoolingSetPoint(24);
          c->Co2SetPoint(900);
          return c;
+       },
+       [](const ZoneLog& z) {
+         EachHour(z, [&](std::size_t h) {
+           EXPECT_NEAR(z.Hourly("InletTmp")[h], CurveInlet(z.Hourly("ExtTmp")[h]), 0.05);
+           EXPECT_GE(z.Hourly("InVol")[h], 0.1 - 1e-4);
+           EXPECT_LE(z.Hourly("InVol")[h], 0.3 + 1e-4);
+         });
        }},
       {"night cooling",
        [](qtest::RunProject& p) -> Control* {
          auto* c = new NightCoolCtrl(Model(p));
          c->PartOfNomFlow(1);
-         c->TopSetPoint(22);
+         c->TopSetPoint(18);
          c->TopTeDif(2);
          c->TopSetpDif(1);
          c->MinInletAirTemp(12);
          c->Sensor(West(p));
          return c;
+       },
+       [](const ZoneLog& z) {
+         // On for whole hours while the zone is warm, bringing in cooler air; off while it is
+         // cool.
+         int on = 0, off = 0;
+         double topOn = 0, topOff = 0;
+         EachHour(z, [&](std::size_t h) {
+           const double v = z.Hourly("InVol")[h], top = z.Hourly("Top")[h];
+           EXPECT_TRUE(std::fabs(v) < 1e-4 || std::fabs(v - 0.1) < 1e-4) << v;
+           if (v > 0.05) {
+             ++on;
+             topOn += top;
+             EXPECT_LT(z.Hourly("InletTmp")[h], top);
+           } else {
+             ++off;
+             topOff += top;
+           }
+         });
+         ASSERT_GT(on, 0);
+         ASSERT_GT(off, 0);
+         EXPECT_GT(topOn / on, topOff / off + 1);
        }},
       {"return air",
        [](qtest::RunProject& p) -> Control* {
@@ -1086,12 +1184,24 @@ TEST_P(UnitTour, EveryControlRunsTheUnit) {
          c->MinReturnRatio(0);
          c->MaxReturnRatio(0.7);
          c->SetpCo2(900);
-         c->SetpHum(0.5);
-         c->SetpDehum(0.7);
+         c->SetpHum(35);  // per cent
+         c->SetpDehum(70);
          c->MinInletTemp(14);
          c->MaxInletTemp(30);
          c->SetpTemp(21);
          return c;
+       },
+       [](const ZoneLog& z) {
+         // Return air up to 70 %, the supply between 30 % and all of the nominal flow.
+         double returned = 0;
+         EachHour(z, [&](std::size_t h) {
+           EXPECT_GE(z.Hourly("RtnFrac")[h], -1e-6);
+           EXPECT_LE(z.Hourly("RtnFrac")[h], 0.7 + 1e-6);
+           EXPECT_GE(z.Hourly("InVol")[h], 0.03 - 1e-4);
+           EXPECT_LE(z.Hourly("InVol")[h], 0.1 + 1e-4);
+           returned += z.Hourly("RtnFrac")[h];
+         });
+         EXPECT_GT(returned, 0.0);
        }},
       {"water temperature",
        [](qtest::RunProject& p) -> Control* {
@@ -1102,12 +1212,25 @@ TEST_P(UnitTour, EveryControlRunsTheUnit) {
          c->Setp(21);
          c->MaxWaterTemp(60);
          return c;
+       },
+       [](const ZoneLog& z) {
+         // Up to twice the nominal flow, and only above the set point; never colder than 14 degC.
+         EachHour(z, [&](std::size_t h) {
+           const double v = z.Hourly("InVol")[h];
+           EXPECT_GE(v, 0.1 - 1e-4);
+           EXPECT_LE(v, 0.2 + 1e-4);
+           if (v > 0.1 + 1e-4) {
+             EXPECT_GT(z.Hourly("Top")[h], 21 - 1);
+           }
+           EXPECT_GE(z.Hourly("InletTmp")[h], 14 - 0.05);
+         });
        }},
   };
   for (const UnitControl& uc : controls) {
     SCOPED_TRACE(uc.name);
     const Outcome o = Run([&](qtest::RunProject& p) { AddUnit(p, uc.make(p)); });
     EXPECT_NE(o.west.Term("qVentilat"), 0.0);
+    uc.check(o.west);
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cmath>
+#include <random>
 #include <utility>
 #include <vector>
 
@@ -196,6 +197,64 @@ TEST(Windoor, OverhangSkyViewMatchesTheIntegratedViewFactor) {
   EXPECT_EQ(OverhangSkyView({3, 2, none, nullptr, nullptr}, 0.0), 1);
   const double over[2] = {1, 0.2};
   EXPECT_EQ(OverhangSkyView({3, 2, over, nullptr, nullptr}, -0.5), 1);  // a face turned beyond vertical
+}
+
+// Side fins against Monte Carlo: diffuse rays leave random points of a vertical window W x H
+// (cosine-weighted); the share of the rising ones (the sky's half) and of the falling ones (the
+// ground's half) that a fin stops is what the fins take from each view.
+TEST(Windoor, FinsHideSkyAndGroundAsRaysFind) {
+  struct Fin {
+    double depth, gap;
+  };
+  auto traced = [](double W, double H, Fin left, Fin right, const double* overhang, double& sky, double& ground) {
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> u01(0.0, 1.0);
+    const int n = 400000;
+    int up = 0, down = 0, upHit = 0, downHit = 0;
+    auto hitsFin = [&](double x, double y, double dx, double dy, double dn, double at, const Fin& f) {
+      if (f.depth <= 0 || dx == 0) return false;
+      const double t = (at - x) / dx;
+      if (t <= 0) return false;
+      const double yy = y + t * dy, nn = t * dn;
+      return yy >= 0 && yy <= H && nn <= f.depth;
+    };
+    for (int i = 0; i < n; ++i) {
+      const double x = u01(rng) * W, y = u01(rng) * H;
+      const double r = std::sqrt(u01(rng)), phi = 2 * 3.141592653589793 * u01(rng);
+      const double dx = r * std::cos(phi), dy = r * std::sin(phi), dn = std::sqrt(1 - r * r);
+      bool hit = hitsFin(x, y, dx, dy, dn, -left.gap, left) || hitsFin(x, y, dx, dy, dn, W + right.gap, right);
+      if (overhang && dy > 0) {
+        const double t = (H + overhang[1] - y) / dy, xx = x + t * dx;
+        hit = hit || (xx >= 0 && xx <= W && t * dn <= overhang[0]);
+      }
+      (dy > 0 ? up : down) += 1;
+      if (hit) (dy > 0 ? upHit : downHit) += 1;
+    }
+    sky = 1 - static_cast<double>(upHit) / up;
+    ground = 1 - static_cast<double>(downHit) / down;
+  };
+  struct Case {
+    double W, H;
+    Fin left, right;
+    bool withOverhang;
+  };
+  const double overhang[2] = {0.8, 0.2};
+  for (const Case& c : {Case{3, 2, {0.6, 0}, {0.6, 0}, false}, Case{1.2, 1.5, {0.6, 0.2}, {1.0, 0}, false},
+                        Case{2, 1.2, {0.5, 0.1}, {0, 0}, true}}) {
+    SCOPED_TRACE(testing::Message() << c.W << " x " << c.H);
+    const double left[2] = {c.left.depth, c.left.gap}, right[2] = {c.right.depth, c.right.gap};
+    const OwnShading s{c.W, c.H, c.withOverhang ? overhang : nullptr, left, right};
+    double sky = 0, ground = 0, mcSky = 0, mcGround = 0;
+    OwnViewsLeft(s, 0.0, sky, ground);
+    traced(c.W, c.H, c.left, c.right, c.withOverhang ? overhang : nullptr, mcSky, mcGround);
+    EXPECT_NEAR(sky, mcSky, 0.004);
+    EXPECT_NEAR(ground, mcGround, 0.004);
+    EXPECT_LT(ground, 0.97);
+  }
+  // The 3 x 2 m window between 0.6 m fins loses 14.4 % of both views.
+  const double fin[2] = {0.6, 0};
+  EXPECT_NEAR(FinViewLoss({3, 2, nullptr, fin, fin}), 0.144, 0.001);
+  EXPECT_EQ(FinViewLoss({3, 2, nullptr, nullptr, nullptr}), 0);
 }
 
 // Through the week's sun of a real day: in the morning (sun east of a south face, its azimuth

@@ -137,6 +137,30 @@ TEST_F(ZoneAir, StratifiedProfileAndEmptyZone) {
   EXPECT_EQ(empty.air.air.T(), 0.0);
 }
 
+// After a committed step each construction keeps the convective flux density of its sides,
+// (Ts - Tl)/Rs with Tl the air at the side's height: the zone's side, the outdoor side of an
+// outer wall, both sides of a wall standing in the zone.
+TEST_F(ZoneAir, ConstructionsKeepTheirSurfaceFluxes) {
+  BoxZone box;
+  TX outerSurface(-3.0, 0.0);
+  SimFace& outer = *box.faces[2];
+  outer.ts[1] = &outerSurface;
+  outer.rsf[1] = 0.04;
+  box.faces[3]->doubleSided = true;
+  ASSERT_TRUE(box.zone->PlaceOpenings(4, 900, TX(20.0, 0.0)));
+  SimZone& z = *box.zone;
+  const double surfaces[6] = {17, 23, 19, 21, 18, 22};
+  for (int i = 0; i < 6; ++i) box.surface[static_cast<std::size_t>(i)].T(surfaces[i]);
+  z.Ginf = 20;
+  z.convGains = 3000;
+  z.SolveAir(4, false, true);
+  const double Tair = z.air.air.T();
+  for (int i = 0; i < 6; ++i)
+    EXPECT_NEAR(box.faces[static_cast<std::size_t>(i)]->convFlux[0], (surfaces[i] - Tair) / 0.13, 1e-9) << i;
+  EXPECT_NEAR(outer.convFlux[1], (-3.0 - -5.0) / 0.04, 1e-9);
+  EXPECT_EQ(box.faces[3]->convFlux[1], box.faces[3]->convFlux[0]);
+}
+
 TEST_F(ZoneAir, SetupErrors) {
   qtest::MessageCapture capture;
   ThermalZone tz;

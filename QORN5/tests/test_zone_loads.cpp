@@ -189,11 +189,14 @@ TEST(ZoneLoads, InfiltrationConductance) {
   inf->wind_factor = 0.1;
   t.Add(InfiltSys, inf, nullptr);
   t.weather.Set(4, 0, 3);
-  t.zone->air.Top = 20;
+  // The stack effect follows the air under the ceiling, not the operative temperature.
+  t.zone->air.air.T(20);
+  t.zone->air.Top = 26;
   t.zone->SetupSystemsHour(&t.weather, 3);
   const double n = 0.5 + 0.02 * std::pow(16.0, 1.5) + 0.3;
   EXPECT_NEAR(t.zone->Ginf, 100 * t.zone->rhoCp * n / 3600, 1e-9);
-  t.zone->air.Top = 4.0005;  // below 0.001 K the temperature term counts 1
+  t.zone->air.air.T(4.0005);  // below 0.001 K the temperature term counts 1
+  t.zone->air.Top = 20;
   t.zone->SetupSystemsHour(&t.weather, 3);
   EXPECT_NEAR(t.zone->Ginf, 100 * t.zone->rhoCp * (0.5 + 0.02 + 0.3) / 3600, 1e-9);
 }
@@ -233,6 +236,26 @@ TEST(ZoneLoads, VentingByFormulaScalesToTarget) {
     EXPECT_LE(t.zone->air.air.T(), Ta) << tf;
     EXPECT_GT(t.zone->air.air.T(), B) << tf;
   }
+}
+
+// A warm zone vented at the full basic rate (5 air changes an hour of its 60 m3, no wind, no
+// temperature term): the committed step books that volume flow in and the same flow out.
+TEST(ZoneLoads, VentedAirIsBookedInAndOut) {
+  qtest::EngineState state;
+  ZanTotalModel m;
+  TestZone t;
+  VentBox v(0);
+  t.Add(VentingSys, v.venting, v.ctrl);
+  Kappa outdoor(TX(15.0, 0.005));
+  t.zone->outdoor = &outdoor;
+  t.zone->SetupSystemsHour(&t.weather, 14);
+  t.zone->Ginf = 20;
+  t.zone->convGains = 2000;  // far more than five air changes carry off to the set point
+  t.zone->SolveAir(6, false, true);
+  const double flow = 5 * 60 / 3600.0;  // m3/s
+  EXPECT_NEAR(t.zone->period.ventingIn, flow, 1e-12);
+  EXPECT_NEAR(t.zone->period.ventingOut, -flow, 1e-12);
+  EXPECT_LT(t.zone->sums->qVenting, 0.0);
 }
 
 TEST(ZoneLoads, Co2VentingAtOutdoorLevelStaysFinite) {

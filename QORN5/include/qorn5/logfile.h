@@ -143,6 +143,8 @@ class QORN5_API BaseLogFile {
   bool MarkRecords();
   // Reads the table of an opened file, sizes the buffer and checks the day slots.
   bool ReadTable(int recordSize);
+  // Marks the days whose header slot names another day's record.
+  void MarkSharedRecords();
   void Fail();
 
   int fd_ = -1;

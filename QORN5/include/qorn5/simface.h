@@ -397,6 +397,8 @@ class QORN5_API SimFace : public SimObject {
   bool pOverrideOn[2] = {false, false};
   double residual = 0;  // running balance residual, W
   double qSurf[2] = {0, 0};  // W/m2 from the air into the surface in the last step
+  // W/m2 from each surface into its air, (Ts - Tl)/Rsf of the last committed zone step
+  double convFlux[2] = {0, 0};
   // period sums (output)
   double sumQSurf[2] = {0, 0};
   double sumQImp[2] = {0, 0};

@@ -127,6 +127,7 @@ class QORN5_API SimWindoor : public SimObject {
   double rs[2] = {0, 0};
   double U = 0, Uopen = 0;
   double skyView = 0;
+  double groundView = 1;  // share of the ground's view its fins leave the window
   double tauN = 0.76, tauD = 0.684, lightTrans = 0.7;
   double roomTau = 0, roomRho = 0, roomAlpha = 0;
   double sunlitOwn[48] = {};
@@ -192,6 +193,22 @@ QORN5_API double OwnSunlitFraction(const OwnShading& s, double altitude, double 
 // from the window to the overhang's underside over the window's view factor to the sky
 // (isotropic sky), 1 without an overhang or for a face turned beyond vertical.
 QORN5_API double OverhangSkyView(const OwnShading& s, double cosTilt);
+// Share of the window's whole view that its side fins take (each fin as high as the window,
+// standing out from its side at the fin's distance). A fin cuts the sky and the ground alike.
+QORN5_API double FinViewLoss(const OwnShading& s);
+// The window's views left by its own overhang and fins: of the sky (the overhang takes from
+// the sky alone) and of the ground.
+QORN5_API void OwnViewsLeft(const OwnShading& s, double cosTilt, double& sky, double& ground);
+// The sun on the glazing itself, W/m2: the plane's beam on the glazing's lit share, and the
+// sky and the ground its own overhang and fins leave it.
+struct GlazingSun {
+  double beam = 0, sky = 0, ground = 0;
+  GlazingSun(double planeBeam, double lit, double planeSky, double skyLeft, double planeGround, double groundLeft)
+      : beam(planeBeam * lit), sky(planeSky * skyLeft), ground(planeGround * groundLeft) {}
+  double Incident() const { return beam + sky + ground; }
+  // Through glazing of diffuse transmittance tauD and beam factor f.
+  double Transmitted(double tauD, double f) const { return tauD * (sky + ground) + beam * f; }
+};
 // View factor from a rectangle (common edge x side) to a rectangle at right angles to it
 // that shares that edge (common edge x depth).
 QORN5_API double PerpendicularViewFactor(double common, double side, double depth);

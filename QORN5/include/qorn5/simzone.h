@@ -266,7 +266,7 @@ class QORN5_API SimZone : public SimObject {
   double flowSum = 0, moistSum = 0, co2Sum = 0, co2FlowSum = 0;
   double excess = 0;   // net excess supply volume of the last committed step
   double netFlow = 0;  // E of the bookkeeping
-  double inflowA = 0, leavingR = 0;
+  double inflowA = 0;
   bool stratified = false;
   double TinStrat = 0;
   double convGains = 0, radGains = 0;
@@ -329,6 +329,7 @@ class QORN5_API SimZone : public SimObject {
     double windH = 0;         // the wind's coefficient last passed on
     double Ts = 0;            // surface temperature of the committed pass
     bool doubleSided = false;  // the face's other side takes this side's coefficient
+    bool alone = false;  // no object on the other side: this zone books that side's flux too
     Kappa* airIn = nullptr;    // the face's air on this side and on the other
     Kappa* airOut = nullptr;
     // The face takes a new coefficient on this side (other side) straight into its nodes: no

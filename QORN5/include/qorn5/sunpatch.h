@@ -146,7 +146,7 @@ class QORN5_API XHole : public SimObject {
   XRegion2D patchRegion;
   double solar = 0, beam = 0, diffuse = 0, beamPassed = 0;  // W
   double glazedArea = 0;
-  double skyView = 0;
+  double skyView = 0, groundView = 1;
   double tauN = 0, tauD = 0;
   double recess = 1;
   std::vector<HolePatch> incoming;
