@@ -460,3 +460,25 @@ TEST(Help, CommandsOpenThePages) {
   EXPECT_EQ(programs.started.size(), before);
   EXPECT_TRUE(f.findChild<QLabel*>("message")->text().startsWith("No help is installed"));
 }
+
+// A viewer that is there but cannot run (as an installed one whose libraries are not found) is
+// told in a message box in its own words; nothing else starts in its place.
+TEST(Help, AViewerThatCannotStartIsSaidSo) {
+  const fs::path dir = Folder("helpbroken");
+  fs::create_directories(dir / "Help");
+  for (const QString& page : QDir(kPages).entryList({"*.htm", "topics.map"}))
+    fs::copy_file((kPages + '/' + page).toStdString(), dir / "Help" / page.toStdString(), fs::copy_options::overwrite_existing);
+  const std::string said = "VexoHelp: error while loading shared libraries: libVexoUi.so: cannot open shared object file";
+  Write(dir / "VexoHelp", "#!/bin/sh\necho '" + said + "' >&2\nexit 127\n");
+  fs::permissions(dir / "VexoHelp", fs::perms::owner_all);
+  vui::ScriptedQuestions q;
+  RecordedPrograms programs;
+  vexo::CZanApp app;
+  ASSERT_TRUE(app.InitInstance());
+  vexo::CSplitterFrame& f = *app.mainFrame();
+  f.SetProgramFolder(Q(dir));
+  ASSERT_TRUE(Command(app, vexo::ID_HELP_TOPICS));
+  EXPECT_TRUE(programs.started.empty());
+  ASSERT_EQ(q.asked().size(), 1u);
+  EXPECT_EQ(q.asked()[0].text, "The help viewer " + Q(dir / "VexoHelp") + " cannot start: " + QString::fromStdString(said));
+}
