@@ -326,6 +326,16 @@ TEST(BatchDialog, LoadingNamesTheFileAtFault) {
   }
 }
 
+// A fresh copy of the example in `sub`, loaded, with one variant (rotation 0) to run.
+void LoadOneVariant(Dialog& d, const fs::path& sub) {
+  fs::create_directories(sub);
+  const fs::path model = CopyExample(sub);
+  d.dlg.LoadModel(QString::fromStdString(model.string()));
+  ASSERT_TRUE(d.dlg.Complete()) << d.get<QLabel>("msg")->text().toStdString();
+  d.selectParams("Energy");
+  d.rotations("0", "90", "0");
+}
+
 // A variant whose files cannot be written fails before its run and says which file and why.
 TEST(BatchDialog, VariantThatCannotWriteNamesTheFile) {
   const fs::path dir = TestDir();
@@ -345,13 +355,8 @@ TEST(BatchDialog, VariantThatCannotWriteNamesTheFile) {
   for (const Case& c : cases) {
     if (c.permissions && ::geteuid() == 0) continue;
     const fs::path sub = dir / std::to_string(n++);
-    fs::create_directories(sub);
-    const fs::path model = CopyExample(sub);
     Dialog d;
-    d.dlg.LoadModel(QString::fromStdString(model.string()));
-    ASSERT_TRUE(d.dlg.Complete()) << c.what;
-    d.selectParams("Energy");
-    d.rotations("0", "90", "0");
+    ASSERT_NO_FATAL_FAILURE(LoadOneVariant(d, sub)) << c.what;
     c.block(sub);
     vui::ScriptedQuestions questions;  // a run that started after all would keep its time steps
     questions.answer(plat::IDNO);
@@ -457,13 +462,8 @@ TEST(BatchDialog, FailedVariantShowsTheEnginesReason) {
   int n = 0;
   for (const Case& c : cases) {
     const fs::path sub = dir / std::to_string(n++);
-    fs::create_directories(sub);
-    const fs::path model = CopyExample(sub);
     Dialog d;
-    d.dlg.LoadModel(QString::fromStdString(model.string()));
-    ASSERT_TRUE(d.dlg.Complete()) << c.what;
-    d.selectParams("Energy");
-    d.rotations("0", "90", "0");
+    ASSERT_NO_FATAL_FAILURE(LoadOneVariant(d, sub)) << c.what;
     const std::string reason = c.breakIt(d.dlg, sub);
     vui::ScriptedQuestions questions;
     questions.answer(plat::IDNO);
