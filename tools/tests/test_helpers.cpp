@@ -1,4 +1,5 @@
-// The helper programs answer --help and refuse unknown options before they write anything.
+// The helper programs answer --help and refuse unknown options before they write anything; the
+// bootstrap check names a package that the list lacks.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
