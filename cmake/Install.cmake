@@ -1,11 +1,12 @@
 # What `cmake --install <build> --prefix <X>` puts where (GNU places): the programs in bin, the
 # shared libraries they and the plug-ins load in lib, the plug-in modules (what the build puts
 # in <build>/plugins) in lib/vexo/plugins, the data (standard components database, life-cycle
-# database, Climate folder, template parts) in share/vexo, and the desktop entries, MIME types
-# and icons in share. Every binary finds the libraries relative to itself ($ORIGIN), and the
-# programs find the data relative to themselves (plat::DataDir), so the tree can be moved.
+# database, Climate folder, template parts, the example project) in share/vexo, and the desktop
+# entries, MIME types and icons in share. Every binary finds the libraries relative to itself
+# ($ORIGIN), and the programs find the data relative to themselves (plat::DataDir), so the tree
+# can be moved.
 
-set(vexo_installed_programs Vexo VexoCLI VexoBatch Cadora importepw regsvr zandb_make)
+set(vexo_installed_programs Vexo VexoCLI VexoBatch Cadora VexoHelp importepw regsvr zandb_make)
 
 # Every target of a folder and its subfolders.
 function(vexo_all_targets dir out)
@@ -113,6 +114,8 @@ if(TARGET synthetic_weather)
   install(DIRECTORY ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/Climate DESTINATION ${VEXO_INSTALL_DATADIR}
           FILES_MATCHING PATTERN "*.dxy")
 endif()
+# The example project, beside the standard database that it names.
+install(FILES ${CMAKE_SOURCE_DIR}/examples/office.zan DESTINATION ${VEXO_INSTALL_DATADIR})
 if(TARGET Vexo)
   file(GLOB templates ${CMAKE_SOURCE_DIR}/app/shell/templates/*.stp)
   install(FILES ${templates} DESTINATION ${VEXO_INSTALL_DATADIR})

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "koda/stepaggr.h"
@@ -97,7 +98,8 @@ TEST_F(Installed, HoldsEveryPieceInItsPlaceAndNothingOfTheBuildTree) {
         Bin("zandb_make"), lib / "libQorn5.so", lib / "libLumet.so", lib / "libplatform_core.so",
         plugins / "VexoFht.so", plugins / "VexoNv.so", plugins / "NoxaTrm.so", plugins / "NoxaTrmDlg.so",
         plugins / "VexoEcorb.so", Data() / "Standard.zandb", Data() / "EcorbData_DK.mdb",
-        Data() / "Climate" / "Synthetic.dxy", Data() / "Office.stp", Data() / "Dwelling.stp", Data() / "People.stp",
+        Data() / "Climate" / "Synthetic.dxy", Data() / "office.zan", Bin("VexoHelp"), Data() / "Office.stp",
+        Data() / "Dwelling.stp", Data() / "People.stp",
         share / "applications" / "vexo.desktop", share / "applications" / "cadora.desktop",
         share / "applications" / "vexobatch.desktop", share / "mime" / "packages" / "vexo.xml",
         share / "icons" / "hicolor" / "scalable" / "apps" / "vexo.svg"})
@@ -112,8 +114,9 @@ TEST_F(Installed, HoldsEveryPieceInItsPlaceAndNothingOfTheBuildTree) {
 }
 
 TEST_F(Installed, RunsAYearOfTheExample) {
+  // The example as installed with the data.
   const fs::path model = work_ / "office.zan";
-  fs::copy_file(fs::path(VEXO_EXAMPLE_DIR) / "office.zan", model);
+  fs::copy_file(Data() / "office.zan", model);
   ASSERT_EQ(RunExample(model), 0) << Output() << ReadText(work_ / "run.log");
   EXPECT_EQ(ResultRows(work_ / "temperatures.txt"), 8760);
 }
@@ -122,6 +125,72 @@ TEST_F(Installed, TheMainProgramAnswersItsVersion) {
   ASSERT_EQ(getenv("QT_QPA_PLATFORM"), std::string("offscreen"));
   ASSERT_EQ(Run(Bin("Vexo"), {"--version"}), 0) << Output();
   EXPECT_NE(ReadText(work_ / "stdout.txt").find(VEXO_VERSION), std::string::npos) << Output();
+}
+
+// No window system for a while (as on a server or over ssh): the display variables set aside.
+class NoDisplay {
+ public:
+  NoDisplay() {
+    for (const char* name : kNames)
+      if (const char* value = getenv(name)) kept_.emplace_back(name, value);
+    for (const char* name : kNames) unsetenv(name);
+  }
+  ~NoDisplay() {
+    for (const auto& [name, value] : kept_) setenv(name.c_str(), value.c_str(), 1);
+  }
+
+ private:
+  static constexpr const char* kNames[] = {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"};
+  std::vector<std::pair<std::string, std::string>> kept_;
+};
+
+// Every installed program starts from the moved tree and answers its version or usage, also
+// where there is no display; the programs with windows refuse an unknown option with their usage.
+TEST_F(Installed, EveryProgramAnswersWithoutADisplay) {
+  struct Case {
+    const char* program;
+    const char* ask;
+    const char* told;  // in the answer: the version, or the program's name in its usage
+    bool windows;
+  } cases[] = {
+      {"Vexo", "--version", VEXO_VERSION, true},      {"VexoBatch", "--version", VEXO_VERSION, true},
+      {"Cadora", "--version", VEXO_VERSION, true},    {"VexoHelp", "--version", VEXO_VERSION, true},
+      {"Vexo", "--help", "Usage: ", true},            {"VexoBatch", "--help", "Usage: ", true},
+      {"Cadora", "--help", "Usage: ", true},          {"VexoHelp", "--help", "Usage: ", true},
+      {"VexoCLI", "--version", VEXO_VERSION, false},  {"importepw", "--help", "usage: importepw", false},
+      {"regsvr", "--help", "usage: regsvr", false},   {"zandb_make", "--help", "usage: zandb_make", false},
+  };
+  NoDisplay none;
+  for (const Case& c : cases) {
+    EXPECT_EQ(Run(Bin(c.program), {c.ask}), 0) << c.program << " " << c.ask << "\n" << Output();
+    EXPECT_NE(ReadText(work_ / "stdout.txt").find(c.told), std::string::npos) << c.program << " " << c.ask << "\n" << Output();
+    if (!c.windows || std::string(c.ask) != "--help") continue;
+    EXPECT_NE(Run(Bin(c.program), {"--bogus"}), 0) << c.program;
+    const std::string err = ReadText(work_ / "stderr.txt");
+    EXPECT_NE(err.find("Unknown option 'bogus'"), std::string::npos) << c.program << "\n" << err;
+    EXPECT_NE(err.find("Usage: " + Bin(c.program).string()), std::string::npos) << c.program << "\n" << err;
+  }
+}
+
+// The installed help viewer shows a page of the installed help set (drawn off-screen) and says
+// when the set is not there.
+TEST_F(Installed, TheHelpViewerOpensAPage) {
+  ASSERT_EQ(getenv("QT_QPA_PLATFORM"), std::string("offscreen"));
+  const fs::path help = Data() / "Help";
+  ASSERT_TRUE(fs::is_regular_file(help / "index.htm"));
+  const fs::path shots = work_ / "shots";
+  EXPECT_EQ(Run(Bin("VexoHelp"), {"--help-dir", help.string(), "--lang", "en", "--topic", "simulation.htm",
+                                  "--screenshots", shots.string()}),
+            0)
+      << Output();
+  EXPECT_GT(fs::file_size(shots / "helpWindow.png"), 0u);
+  EXPECT_EQ(Run(Bin("VexoHelp"), {"--help-dir", (work_ / "none").string(), "--screenshots", shots.string()}), 1) << Output();
+}
+
+TEST_F(Installed, TheBatchRunnersMenuEntryOpensAProject) {
+  const std::string entry = ReadText(prefix_ / VEXO_INSTALL_SHAREDIR / "applications" / "vexobatch.desktop");
+  EXPECT_NE(entry.find("\nExec=VexoBatch %f\n"), std::string::npos) << entry;
+  EXPECT_EQ(entry.find("several"), std::string::npos) << entry;
 }
 
 template <class T>

@@ -1,12 +1,15 @@
 #include "batch.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
 
 #include "koda/step.h"
+#include "platform/messages.h"
 #include "platform/text.h"
+#include "qorn5/services.h"
 #include "vexorun/model_run.h"
 #include "zanmdl/entities.h"
 
@@ -23,6 +26,71 @@ std::vector<BuildingElement*> ElementsWithSfb(STEPmodel* model, const std::strin
 }
 
 }  // namespace
+
+// While a batch runs, the engine's lines and notices come to the batch instead of going to no
+// window: the first error of a variant (a notice, or a line about a model object) is its reason.
+// Questions still go to the person.
+class EngineListener {
+ public:
+  // `ask` is the host's message box (the hook it keeps installed), or empty to leave it alone.
+  explicit EngineListener(plat::MessageBoxHook ask) : ask_(std::move(ask)) {
+    window_ = plat::CreateWindowHandle([this](plat::WindowHandle, unsigned msg, plat::WParam w, plat::LParam l) {
+      if (msg == ShowModelItemMessage()) Line(reinterpret_cast<const char*>(w), reinterpret_cast<STEPheader*>(l));
+      return plat::LResult(0);
+    });
+    previousWindow_ = EngineMainWindow();
+    SetEngineMainWindow(window_);
+    if (!ask_) return;
+    plat::SetMessageBoxHook([this](plat::WindowHandle owner, std::string_view text, std::string_view caption, unsigned type) {
+      if (owner == window_ && (type & plat::MB_TYPEMASK) == plat::MB_OK) {
+        Keep(std::string(text));
+        return int(plat::IDOK);
+      }
+      return ask_(owner, text, caption, type);
+    });
+  }
+  ~EngineListener() {
+    if (ask_) plat::SetMessageBoxHook(ask_);
+    SetEngineMainWindow(previousWindow_);
+    plat::DestroyWindowHandle(window_);
+  }
+  EngineListener(const EngineListener&) = delete;
+  EngineListener& operator=(const EngineListener&) = delete;
+
+  void Clear() {
+    first_.clear();
+    lastLine_.clear();
+  }
+  // Why the run failed (UTF-8): its first error, else the last step it told of.
+  std::string Reason() const {
+    if (!first_.empty()) return plat::Cp1252ToUtf8(first_);
+    if (!lastLine_.empty()) return "the simulation stopped after \"" + plat::Cp1252ToUtf8(lastLine_) + "\"";
+    return "the simulation failed";
+  }
+
+ private:
+  void Keep(std::string text) {
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    if (first_.empty()) first_ = std::move(text);
+  }
+  // Lines beginning with '@' or '#' are log lines; a line without an object tells of a step.
+  void Line(const char* text, const STEPheader* item) {
+    if (!text || !*text || *text == '@' || *text == '#') return;
+    if (!item) {
+      lastLine_ = text;
+      return;
+    }
+    std::string line = text;
+    if (line.back() != ':') line += ':';
+    line.append(" ").append(item->EntityName());
+    if (*item->Id()) line.append(" '").append(item->Id()).append("'");
+    Keep(std::move(line));
+  }
+
+  plat::MessageBoxHook ask_;
+  plat::WindowHandle window_ = 0, previousWindow_ = 0;
+  std::string first_, lastLine_;
+};
 
 void Batch::Stop() {
   if (!running_) return;
@@ -51,9 +119,12 @@ Outcome Batch::RunVariant(const Variant& v, Params* selected, std::string& reaso
     reason = plat::Cp1252ToUtf8(run_.Problem());
     return Outcome::kFailed;
   }
+  if (listener_) listener_->Clear();
   if (!run_.Simulate()) {
     if (stop_) return Outcome::kStopped;
-    reason = run_.Problem().empty() ? std::string("the simulation failed") : plat::Cp1252ToUtf8(run_.Problem());
+    reason = !run_.Problem().empty() ? plat::Cp1252ToUtf8(run_.Problem())
+             : listener_            ? listener_->Reason()
+                                    : std::string("the simulation failed");
     return Outcome::kFailed;
   }
   if (!selected) return Outcome::kNotWritten;
@@ -104,6 +175,8 @@ std::vector<VariantReport> Batch::Run(const BatchRequest& request, Params* selec
 
   stop_ = false;
   running_ = true;
+  EngineListener listener(ask_);
+  listener_ = &listener;
   std::string current = plan.startSfb;
   bool elementsOk = true;
   for (const Variant& v : plan.variants) {
@@ -120,10 +193,13 @@ std::vector<VariantReport> Batch::Run(const BatchRequest& request, Params* selec
         r.reason = "the database import of element " + plat::Cp1252ToUtf8(v.sfb) + " failed";
       }
       if (stop_ && r.outcome != Outcome::kWritten) r.outcome = Outcome::kStopped;
+      // A variant that has ended holds none of its files: another run of it may start now.
+      run_.EndRun();
     }
     reports.push_back(r);
     if (done) done(r);
   }
+  listener_ = nullptr;
   running_ = false;
   stop_ = false;
 

@@ -3,9 +3,11 @@
 // writing its hourly values beside the model; afterwards the model is as it was.
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "plan.h"
+#include "platform/messages.h"
 
 class BuildingElement;
 class Params;
@@ -15,6 +17,8 @@ class ModelRun;
 }
 
 namespace vexobatch {
+
+class EngineListener;
 
 enum class Outcome { kWritten, kNotWritten, kFailed, kStopped, kSkipped };
 
@@ -32,6 +36,9 @@ class Batch {
   // name, the varied elements' SfB numbers and the building's rotation are restored after.
   std::vector<VariantReport> Run(const BatchRequest& request, Params* selected,
                                  const std::function<void(const VariantReport&)>& done = {});
+  // The host's message box, installed as the platform's hook: while a batch runs the engine's
+  // notices go to the variant's report instead, its questions still to `ask`.
+  void AskWith(plat::MessageBoxHook ask) { ask_ = std::move(ask); }
   // Stops the run under way and every variant after it.
   void Stop();
   bool Running() const { return running_; }
@@ -41,6 +48,8 @@ class Batch {
   bool SetSfb(const std::vector<BuildingElement*>& elements, const std::string& sfb);
 
   vexorun::ModelRun& run_;
+  plat::MessageBoxHook ask_;
+  EngineListener* listener_ = nullptr;  // while a batch runs
   bool stop_ = false;
   bool running_ = false;
 };

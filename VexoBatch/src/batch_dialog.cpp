@@ -194,7 +194,20 @@ void CVexoBatchDlg::OnOpen() {
   if (!chosen.isEmpty()) LoadModel(chosen);
 }
 
-void CVexoBatchDlg::LoadModel(const QString& path) {
+void CVexoBatchDlg::LoadFromCommandLine(const QStringList& words) {
+  if (words.isEmpty()) return;
+  // A path with spaces may come as several words.
+  QString path = words.join(QLatin1Char(' '));
+  // A command line in double quotes names one path.
+  if (path.startsWith(QLatin1Char('"')) && path.size() >= 2) path = path.mid(1, path.size() - 2);
+  // A path that names no file is loaded too: the dialog then says so, with the path.
+  LoadModel(path);
+}
+
+void CVexoBatchDlg::LoadModel(const QString& given) {
+  // The engine's files and every variant's name are made from the model's path: a path relative
+  // to the folder the program started in must not depend on it from here on.
+  const QString path = given.isEmpty() ? given : QFileInfo(given).absoluteFilePath();
   complete_ = false;
   selected_ = nullptr;
   batch_.reset();
@@ -252,6 +265,10 @@ void CVexoBatchDlg::LoadModel(const QString& path) {
     settings.remainingText = &timeText_;
     complete_ = run_->Prepare(settings);
     batch_ = std::make_unique<vexobatch::Batch>(*run_);
+    // The program's own message box (vui::InstallMessageBoxHook) for the engine's questions.
+    batch_->AskWith([](plat::WindowHandle, std::string_view text, std::string_view caption, unsigned type) {
+      return vui::MessageBox(nullptr, FromModel(std::string(text)), FromModel(std::string(caption)), type);
+    });
   }
   // An incomplete model says what it lacks: the database or weather file and its path.
   QString why;

@@ -2,6 +2,7 @@
 // The batch runner's window: a project, an output selection, the variation (rotation angles
 // and alternative elements of one SfB group), and the runs with their progress and Stop.
 #include <QDialog>
+#include <QStringList>
 
 #include <memory>
 #include <string>
@@ -30,6 +31,8 @@ class CVexoBatchDlg : public QDialog, private Qorn5Progress, private Qorn5Dialog
 
   // Loads a project file; the messages of the outcome appear in "Msg".
   void LoadModel(const QString& path);
+  // The project named on the command line (the words after the options), when there is one.
+  void LoadFromCommandLine(const QStringList& words);
   bool Complete() const { return complete_; }
   // Runs the batch as the Simulation button does.
   void OnSimulation();

@@ -2,7 +2,6 @@
 // rotations, alternative elements of one SfB group), and writes each variant's hourly values.
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QFileInfo>
 #include <QStringList>
 
 #include "batch_dialog.h"
@@ -14,15 +13,8 @@
 #include "vexoui/screens.h"
 
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  vui::UseClassicNumbers();
   QApplication::setApplicationName(QStringLiteral("VexoBatch"));
   QApplication::setApplicationVersion(QStringLiteral(VEXOBATCH_VERSION));
-  // The engine settings are this program's own, under its name in the maker's key.
-  Qorn5SetProfile("Kelvara", "VexoBatch");
-  vui::MessageBridge::install();
-  vui::InstallMessageBoxHook();
-
   QCommandLineParser options;
   options.setApplicationDescription(
       QStringLiteral("Runs one project many times, each run a variant, and writes each variant's hourly values."));
@@ -34,7 +26,14 @@ int main(int argc, char** argv) {
   options.addOption(screenshots);
   options.addPositionalArgument(QStringLiteral("project"), QStringLiteral("The project file to open."),
                                 QStringLiteral("[project]"));
+  if (const int answered = vui::AnswerCommandLine(argc, argv, options); answered >= 0) return answered;
+  QApplication app(argc, argv);
+  vui::UseClassicNumbers();
   options.process(app);
+  // The engine settings are this program's own, under its name in the maker's key.
+  Qorn5SetProfile("Kelvara", "VexoBatch");
+  vui::MessageBridge::install();
+  vui::InstallMessageBoxHook();
 
   if (options.isSet(screenshots)) {
     // Pictures are taken unattended: the engine's questions get scripted answers (the
@@ -47,13 +46,7 @@ int main(int argc, char** argv) {
   }
 
   CVexoBatchDlg dialog;
-  if (const QStringList words = options.positionalArguments(); !words.isEmpty()) {
-    // A path with spaces may come as several words.
-    QString path = words.join(QLatin1Char(' '));
-    // A command line in double quotes names one path.
-    if (path.startsWith(QLatin1Char('"')) && path.size() >= 2) path = path.mid(1, path.size() - 2);
-    if (QFileInfo(path).isFile()) dialog.LoadModel(path);
-  }
+  dialog.LoadFromCommandLine(options.positionalArguments());
   dialog.exec();
   return 0;
 }

@@ -326,6 +326,16 @@ TEST(BatchDialog, LoadingNamesTheFileAtFault) {
   }
 }
 
+// A fresh copy of the example in `sub`, loaded, with one variant (rotation 0) to run.
+void LoadOneVariant(Dialog& d, const fs::path& sub) {
+  fs::create_directories(sub);
+  const fs::path model = CopyExample(sub);
+  d.dlg.LoadModel(QString::fromStdString(model.string()));
+  ASSERT_TRUE(d.dlg.Complete()) << d.get<QLabel>("msg")->text().toStdString();
+  d.selectParams("Energy");
+  d.rotations("0", "90", "0");
+}
+
 // A variant whose files cannot be written fails before its run and says which file and why.
 TEST(BatchDialog, VariantThatCannotWriteNamesTheFile) {
   const fs::path dir = TestDir();
@@ -345,13 +355,8 @@ TEST(BatchDialog, VariantThatCannotWriteNamesTheFile) {
   for (const Case& c : cases) {
     if (c.permissions && ::geteuid() == 0) continue;
     const fs::path sub = dir / std::to_string(n++);
-    fs::create_directories(sub);
-    const fs::path model = CopyExample(sub);
     Dialog d;
-    d.dlg.LoadModel(QString::fromStdString(model.string()));
-    ASSERT_TRUE(d.dlg.Complete()) << c.what;
-    d.selectParams("Energy");
-    d.rotations("0", "90", "0");
+    ASSERT_NO_FATAL_FAILURE(LoadOneVariant(d, sub)) << c.what;
     c.block(sub);
     vui::ScriptedQuestions questions;  // a run that started after all would keep its time steps
     questions.answer(plat::IDNO);
@@ -367,6 +372,113 @@ TEST(BatchDialog, VariantThatCannotWriteNamesTheFile) {
     EXPECT_TRUE(list->item(0)->text().toStdString().ends_with("failed (" + c.reason(sub) + ")"))
         << list->item(0)->text().toStdString();
     EXPECT_FALSE(fs::exists(sub / "office_00.g97")) << c.what;
+  }
+}
+
+// Restores the folder the tests started in.
+struct InFolder {
+  explicit InFolder(const fs::path& dir) : before(fs::current_path()) { fs::current_path(dir); }
+  ~InFolder() { fs::current_path(before); }
+  fs::path before;
+};
+
+// Started in the project's folder with the project's name alone, as a double click or a
+// terminal in that folder starts it: the variant runs there, and once it has ended another run
+// of the variant may take its files while the window stays open.
+TEST(BatchDialog, ProjectNamedFromItsOwnFolderRunsAndLetsGoOfEachVariant) {
+  const fs::path root = TestDir();
+  const fs::path dir = root / "Łódź";
+  fs::create_directories(dir);
+  CopyExample(dir);
+  Dialog d;
+  {
+    InFolder here(dir);
+    d.dlg.LoadFromCommandLine({QStringLiteral("office.zan")});
+  }
+  ASSERT_TRUE(d.dlg.Complete()) << d.get<QLabel>("msg")->text().toStdString();
+  d.selectParams("Energy");
+  d.rotations("0", "90", "90");
+  vui::ScriptedQuestions questions;
+  for (int i = 0; i < 2; ++i) questions.answer(plat::IDNO);
+  {
+    // Run from another folder: nothing may depend on the folder it started in.
+    InFolder elsewhere(root);
+    d.get<QPushButton>("simulation")->click();
+  }
+  const auto& reports = d.dlg.LastReports();
+  ASSERT_EQ(reports.size(), 2u);
+  for (const auto& r : reports) EXPECT_EQ(r.outcome, vexobatch::Outcome::kWritten) << r.reason;
+  for (const char* name : {"office_00", "office_01"}) {
+    EXPECT_EQ(ReadTable(dir / (std::string(name) + ".txt")).rows, 365 * 24) << name;
+    // The runners' own lock: taken at once, as VexoCLI would take it now.
+    vexorun::EngineFilesLock other;
+    std::string problem;
+    EXPECT_EQ(other.Acquire(plat::PathTextFromUtf8((dir / (std::string(name) + ".zan")).string()), &problem),
+              vexorun::EngineFilesLock::Result::kHeld)
+        << name << ": " << problem;
+  }
+  EXPECT_EQ(d.get<QLabel>("msg")->text(), "Finished");
+}
+
+// A project named on the command line that is not there: the dialog says so, with its path.
+TEST(BatchDialog, MissingProjectOnTheCommandLineIsSaidSo) {
+  const fs::path dir = TestDir();
+  Dialog d;
+  {
+    InFolder here(dir);
+    d.dlg.LoadFromCommandLine({QStringLiteral("\"no such.zan\"")});
+  }
+  EXPECT_EQ(d.get<QLabel>("msg")->text().toStdString(),
+            "Model file not found or not readable: " + (dir / "no such.zan").string());
+  EXPECT_EQ(d.get<QLabel>("modelPath")->text().toStdString(), (dir / "no such.zan").string());
+  EXPECT_FALSE(d.get<QPushButton>("simulation")->isEnabled());
+}
+
+// A variant that the engine stops shows the engine's own first error on its line.
+TEST(BatchDialog, FailedVariantShowsTheEnginesReason) {
+  const fs::path dir = TestDir();
+  struct Case {
+    const char* what;
+    // Breaks the loaded project or its files; answers the start of the reason expected.
+    std::function<std::string(CVexoBatchDlg&, const fs::path&)> breakIt;
+  } cases[] = {
+      {"face without a construction",
+       [](CVexoBatchDlg& dlg, const fs::path&) {
+         for (STEPheader* h = dlg.Run()->Model()->Inst(); h; h = h->NextHead())
+           if (auto* face = dynamic_cast<Face*>(h); face && face->RepresentsEnclElem()) {
+             face->RepresentsEnclElem()->RepresentedBy(nullptr);
+             face->RepresentsEnclElem(nullptr);
+             return "No Construction: FACE '" + std::string(face->Id()) + "'";
+           }
+         return std::string("no face");
+       }},
+      {"weather file cut after a month",
+       [](CVexoBatchDlg&, const fs::path& d) {
+         const std::string weather = ReadText(d / "Synthetic.dxy");
+         std::ofstream(d / "Synthetic.dxy", std::ios::binary | std::ios::trunc) << weather.substr(0, weather.size() / 12);
+         return std::string("Missing weather data for date ");
+       }},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    const fs::path sub = dir / std::to_string(n++);
+    Dialog d;
+    ASSERT_NO_FATAL_FAILURE(LoadOneVariant(d, sub)) << c.what;
+    const std::string reason = c.breakIt(d.dlg, sub);
+    vui::ScriptedQuestions questions;
+    questions.answer(plat::IDNO);
+    d.get<QPushButton>("simulation")->click();
+    const auto& reports = d.dlg.LastReports();
+    ASSERT_EQ(reports.size(), 1u) << c.what;
+    EXPECT_EQ(reports[0].outcome, vexobatch::Outcome::kFailed) << c.what;
+    EXPECT_TRUE(reports[0].reason.starts_with(reason)) << c.what << ": " << reports[0].reason;
+    auto* list = d.get<QListWidget>("variants");
+    ASSERT_EQ(list->count(), 1);
+    EXPECT_NE(list->item(0)->text().toStdString().find("failed (" + reason), std::string::npos)
+        << list->item(0)->text().toStdString();
+    // No question box held the batch: the notice went to the variant's line.
+    for (const auto& asked : questions.asked()) EXPECT_FALSE(asked.text.startsWith("Missing weather")) << c.what;
+    EXPECT_FALSE(fs::exists(sub / "office_00.txt")) << c.what;
   }
 }
 

@@ -434,6 +434,11 @@ bool ModelRun::LockEngineFiles() {
 
 void ModelRun::UnlockEngineFiles() { lock_.Release(); }
 
+void ModelRun::EndRun() {
+  table_.CleanUp();
+  UnlockEngineFiles();
+}
+
 void ModelRun::RemoveEngineFiles() {
   std::error_code ec;
   for (const RunFile& f : EngineFiles()) std::filesystem::remove(f.path, ec);

@@ -490,8 +490,6 @@ bool CZanApp::runCommand(int id) {
 }
 
 int VexoMain(int argc, char** argv) {
-  QApplication qapp(argc, argv);
-  vui::UseClassicNumbers();
   QApplication::setApplicationName("Vexo");
   QApplication::setApplicationDisplayName("Vexo");
   QApplication::setOrganizationName(plat::kMaker);
@@ -505,6 +503,9 @@ int VexoMain(int argc, char** argv) {
   QCommandLineOption screenshots("screenshots", "Write a picture of every window into <folder> and quit.", "folder");
   options.addOption(screenshots);
   options.addPositionalArgument("project", "The project file to open.", "[project]");
+  if (const int answered = vui::AnswerCommandLine(argc, argv, options); answered >= 0) return answered;
+  QApplication qapp(argc, argv);
+  vui::UseClassicNumbers();
   options.process(qapp);
   const QStringList files = options.positionalArguments();
 

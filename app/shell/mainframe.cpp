@@ -1105,6 +1105,12 @@ void CSplitterFrame::ShowHelp(const QString& topic, bool english) {
   if (QFileInfo(viewer).isReadable()) {
     QStringList args{QStringLiteral("--help-dir"), help, QStringLiteral("--lang"), language};
     if (!topic.isEmpty()) args << QStringLiteral("--topic") << topic;
+    // A viewer that cannot run (a library not found) would fail unseen once started on its own.
+    if (const QString problem = QFileInfo(viewer).isExecutable() ? vui::HelpViewerProblem(viewer) : QString();
+        !problem.isEmpty()) {
+      vui::MessageBox(this, problem, {}, plat::MB_OK | plat::MB_ICONERROR);
+      return;
+    }
     if (StartProgram(viewer, args, folder)) return;
   }
   // Without the viewer: the topic's page in the desktop's browser, else the online help.

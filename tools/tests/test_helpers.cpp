@@ -1,8 +1,12 @@
-// The helper programs answer --help and refuse unknown options before they write anything.
+// The helper programs answer --help and refuse unknown options before they write anything; the
+// bootstrap check names a package that the list lacks.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -86,5 +90,44 @@ TEST(ImportEpw, AYearThatEndsEarlySaysWhichDaysItConverted) {
             std::string::npos)
       << told;
 }
+
+// tools/check-bootstrap: a bootstrap list without a package that the build, the tests or the
+// fuzz build need fails the check and names that package.
+class BootstrapCheck : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(BootstrapCheck, AListWithoutThePackageFailsNamingIt) {
+  const char* source = std::getenv("VEXO_SOURCE_DIR");
+  const char* build = std::getenv("VEXO_BINARY_DIR");
+  ASSERT_TRUE(source && build);
+  const std::string package = GetParam();
+  const fs::path dir = plat::testing::TestFolder("tools-tests", "bootstrap-" + package);
+  const std::string check = (fs::path(source) / "tools" / "check-bootstrap").string();
+  const fs::path script = fs::path(source) / "tools" / "bootstrap";
+  // The whole list must pass first: without a package index nothing can be judged.
+  if (plat::testing::RunProgram(check, {build, script.string()}, dir) != 0)
+    GTEST_SKIP() << "the full list does not pass here: " << plat::testing::ReadText(dir / "stdout.txt")
+                 << plat::testing::ReadText(dir / "stderr.txt");
+  const std::string full = plat::testing::ReadText(script);
+  const std::string without =
+      std::regex_replace(full, std::regex("([ (])" + std::regex_replace(package, std::regex("[+.]"), "\\$&") + "(?=[ )\n])"), "$1");
+  ASSERT_NE(without, full);
+  const fs::path shorter = dir / "bootstrap";
+  std::ofstream(shorter) << without;
+  EXPECT_EQ(plat::testing::RunProgram(check, {build, shorter.string()}, dir), 1);
+  // One of its lines names the package to list.
+  std::istringstream told(plat::testing::ReadText(dir / "stdout.txt"));
+  bool named = false;
+  for (std::string line; std::getline(told, line);) {
+    if (line.find("does not bring") == std::string::npos) continue;
+    std::istringstream words(std::regex_replace(line, std::regex("[,;]"), " "));
+    for (std::string word; words >> word;) named = named || word == package;
+  }
+  EXPECT_TRUE(named) << plat::testing::ReadText(dir / "stdout.txt");
+}
+
+INSTANTIATE_TEST_SUITE_P(Packages, BootstrapCheck, ::testing::Values("cmake", "clang", "libclang-rt-dev", "locales"),
+                         [](const auto& info) {
+                           return std::regex_replace(std::string(info.param), std::regex("[^A-Za-z0-9]"), "_");
+                         });
 
 }  // namespace

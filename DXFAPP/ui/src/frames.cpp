@@ -710,9 +710,12 @@ void SetHelpOpener(HelpOpener opener) { Opener() = std::move(opener); }
 
 bool MainFrame::ShowHelp(const QString& topic) {
   // The help set and its viewer are installed with the programs, beside Cadora.
+  QString problem;
   const bool shown = Opener() ? Opener()(topic)
-                              : vui::LaunchHelp(QCoreApplication::applicationDirPath(), QStringLiteral("en"), topic);
-  if (!shown)
+                              : vui::LaunchHelp(QCoreApplication::applicationDirPath(), QStringLiteral("en"), topic, &problem);
+  if (!shown && !problem.isEmpty())
+    vui::MessageBox(this, problem, {}, plat::MB_OK | plat::MB_ICONERROR);
+  else if (!shown)
     vui::MessageBox(this,
                     QStringLiteral("The help pages were not found. They are installed with the program, in its "
                                    "Help folder."),

@@ -14,8 +14,6 @@
 #include "zandb5ui/window.h"
 
 int main(int argc, char** argv) {
-  QApplication qapp(argc, argv);
-  vui::UseClassicNumbers();
   QApplication::setApplicationName(QStringLiteral("Cadora"));
   QApplication::setOrganizationName(QStringLiteral("Kelvara"));
   QApplication::setApplicationVersion(QString::fromLatin1(plat::kVersionText));
@@ -28,6 +26,9 @@ int main(int argc, char** argv) {
                                  QStringLiteral("Write a picture of every window into <folder> and quit."),
                                  QStringLiteral("folder"));
   options.addOption(screenshots);
+  if (const int answered = vui::AnswerCommandLine(argc, argv, options); answered >= 0) return answered;
+  QApplication qapp(argc, argv);
+  vui::UseClassicNumbers();
   options.process(qapp);
 
   vui::MessageBridge::install();

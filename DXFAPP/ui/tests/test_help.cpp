@@ -127,3 +127,18 @@ TEST(Help, LauncherStartsTheViewerOrTheBrowser) {
   EXPECT_FALSE(vui::LaunchHelp(QString::fromStdString((dir / "none").string()), "en", "x"));
   vui::SetHelpStarter(nullptr);
 }
+
+// A viewer that cannot run is not started blind: the launcher answers why, in its words.
+TEST(Help, LauncherTellsWhyTheViewerCannotStart) {
+  const fs::path dir = cadora_test::TestDir();
+  fs::create_directories(dir / "Help");
+  fs::copy_file(fs::path(CADORA_HELP_PAGES) / "index.htm", dir / "Help" / "index.htm", fs::copy_options::overwrite_existing);
+  {
+    std::ofstream(dir / "VexoHelp") << "#!/bin/sh\necho 'cannot open shared object file' >&2\nexit 127\n";
+    fs::permissions(dir / "VexoHelp", fs::perms::owner_all);
+  }
+  const QString folder = QString::fromStdString(dir.string());
+  QString problem;
+  EXPECT_FALSE(vui::LaunchHelp(folder, "en", "cadora\\cadora.htm", &problem));
+  EXPECT_EQ(problem, "The help viewer " + folder + "/VexoHelp cannot start: cannot open shared object file");
+}

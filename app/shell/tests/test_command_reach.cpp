@@ -421,14 +421,20 @@ TEST(Help, ViewerShowsTheTopic) {
   EXPECT_FALSE(none.showTopic("struktur.htm"));
 }
 
-// Help commands of the main window: F1 and Help Topics start the viewer on the help set beside
-// the program; without the viewer the page opens in the desktop's browser; without either the
-// status bar says so. None of them is silent.
-TEST(Help, CommandsOpenThePages) {
-  const fs::path dir = Folder("helpcmds");
+// A program folder of its own with the help set in its Help folder.
+fs::path FolderWithHelp(const char* name) {
+  const fs::path dir = Folder(name);
   fs::create_directories(dir / "Help");
   for (const QString& page : QDir(kPages).entryList({"*.htm", "topics.map"}))
     fs::copy_file((kPages + '/' + page).toStdString(), dir / "Help" / page.toStdString(), fs::copy_options::overwrite_existing);
+  return dir;
+}
+
+// Help commands of the main window: F1 and Help Topics start the viewer on the help set beside
+// the program; without the viewer the page opens in the desktop's browser; without either the
+// status bar says so; a viewer that cannot run is told. None of them is silent.
+TEST(Help, CommandsOpenThePages) {
+  const fs::path dir = FolderWithHelp("helpcmds");
   vui::ScriptedQuestions q;
   RecordedPrograms programs;
   vexo::CZanApp app;
@@ -459,4 +465,18 @@ TEST(Help, CommandsOpenThePages) {
   ASSERT_TRUE(Command(app, vexo::ID_HELP_TOPICS));
   EXPECT_EQ(programs.started.size(), before);
   EXPECT_TRUE(f.findChild<QLabel*>("message")->text().startsWith("No help is installed"));
+
+  // A viewer that is there but cannot run (as an installed one whose libraries are not found):
+  // a message box in its own words, and nothing else starts in its place.
+  const fs::path broken = FolderWithHelp("helpbroken");
+  const std::string said = "VexoHelp: error while loading shared libraries: libVexoUi.so: cannot open shared object file";
+  Write(broken / "VexoHelp", "#!/bin/sh\necho '" + said + "' >&2\nexit 127\n");
+  fs::permissions(broken / "VexoHelp", fs::perms::owner_all);
+  f.SetProgramFolder(Q(broken));
+  const size_t asked = q.asked().size();
+  ASSERT_TRUE(Command(app, vexo::ID_HELP_TOPICS));
+  EXPECT_EQ(programs.started.size(), before);
+  ASSERT_EQ(q.asked().size(), asked + 1);
+  EXPECT_EQ(q.asked().back().text,
+            "The help viewer " + Q(broken / "VexoHelp") + " cannot start: " + QString::fromStdString(said));
 }

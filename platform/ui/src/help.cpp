@@ -146,13 +146,48 @@ bool HelpWindow::showTopic(const QString& topic) {
   return true;
 }
 
-bool LaunchHelp(const QString& programFolder, const QString& language, const QString& topic) {
+namespace {
+
+QString ProgramProblem(const QString& program) {
+  QProcess probe;
+  probe.setProgram(program);
+  probe.setArguments({QStringLiteral("--version")});
+  probe.start();
+  if (!probe.waitForStarted(10000)) return probe.errorString();
+  if (!probe.waitForFinished(10000)) {
+    probe.kill();
+    probe.waitForFinished(1000);
+    return QStringLiteral("it did not answer within 10 seconds");
+  }
+  if (probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0) return {};
+  // The loader and the program say what is wrong on their error stream; its first line names it.
+  const QString said = QString::fromLocal8Bit(probe.readAllStandardError()).trimmed().section(QLatin1Char('\n'), 0, 0);
+  if (!said.isEmpty()) return said;
+  return probe.exitStatus() == QProcess::CrashExit ? QStringLiteral("it crashed")
+                                                   : QStringLiteral("it ended with code %1").arg(probe.exitCode());
+}
+
+}  // namespace
+
+QString HelpViewerProblem(const QString& viewer) {
+  const QString why = ProgramProblem(viewer);
+  return why.isEmpty() ? why : QStringLiteral("The help viewer %1 cannot start: %2").arg(QDir::toNativeSeparators(viewer), why);
+}
+
+bool LaunchHelp(const QString& programFolder, const QString& language, const QString& topic, QString* problem) {
   if (programFolder.isEmpty()) return false;
   const QString helpFolder = FindHelpFolder(programFolder);
   const QString viewer = QDir(programFolder).filePath(QStringLiteral("VexoHelp"));
   if (!helpFolder.isEmpty() && QFileInfo(viewer).isExecutable()) {
     QStringList args{QStringLiteral("--help-dir"), helpFolder, QStringLiteral("--lang"), language};
     if (!topic.isEmpty()) args << QStringLiteral("--topic") << topic;
+    if (!Starter()) {
+      const QString why = HelpViewerProblem(viewer);
+      if (!why.isEmpty()) {
+        if (problem) *problem = why;
+        return false;
+      }
+    }
     if (Start(viewer, args)) return true;
   }
   const QUrl page = HelpPageFor(helpFolder, language, topic);

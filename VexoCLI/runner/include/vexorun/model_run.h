@@ -122,6 +122,9 @@ class ModelRun {
   // that fails leaves no engine file behind.
   bool Simulate();
   bool EngineFilesBusy() const { return busy_; }
+  // Lets go of the last run's engine files (its log and its lock), so that another run of the
+  // same name may start; a host that keeps its window open after a run calls it when done.
+  void EndRun();
   // Why the last Prepare, CheckOutputs or Simulate failed, when the reason is known; else empty.
   const std::string& Problem() const { return problem_; }
 

@@ -1,5 +1,7 @@
 #pragma once
-// What every program with windows does right after making its QApplication.
+// What every program with windows does right before and right after making its QApplication.
+
+class QCommandLineParser;
 
 namespace vui {
 
@@ -8,5 +10,13 @@ namespace vui {
 // the numeric part back to "C", having recorded the user's decimal sign for the texts a person
 // reads (plat::UserDecimalPoint); Qt's own QLocale still follows the user.
 void UseClassicNumbers();
+
+// Answers the command line's --help and --version, and refuses an option that `options` does not
+// know (with the usage, on the error stream), before any window system is reached: a program
+// asked for its usage on a machine without a display must not abort. Qt's own window options
+// (-platform, -style, ...) are left to the application object. Returns the exit code when the
+// program should end now, else -1. Call it after the options are declared and the application's
+// name and version are set, before the QApplication is made.
+int AnswerCommandLine(int argc, char** argv, QCommandLineParser& options);
 
 }  // namespace vui

@@ -38,10 +38,18 @@ class HelpWindow : public QMainWindow {
   QTextBrowser* browser_;
 };
 
+// The message that tells why the help viewer program `viewer` cannot run, "" when it answers
+// --version in time: a library it needs not found, no permission, a crash, in the program's own
+// words where it gave any. A program started on its own tells nobody when it fails, so the
+// viewer is asked first.
+QString HelpViewerProblem(const QString& viewer);
+
 // Starts the help viewer program "VexoHelp" in `programFolder` on a topic (arguments --help-dir,
 // --lang and --topic); without the viewer, the topic's page opens in the desktop's browser. False
-// when neither could be done; the caller tells the person.
-bool LaunchHelp(const QString& programFolder, const QString& language, const QString& topic);
+// when neither could be done, or when the viewer is there but cannot run (`problem` says why,
+// when given); the caller tells the person.
+bool LaunchHelp(const QString& programFolder, const QString& language, const QString& topic,
+                QString* problem = nullptr);
 // Tests record the programs instead of starting them; null restores the real start.
 using HelpStarter = std::function<bool(const QString& program, const QStringList& args)>;
 void SetHelpStarter(HelpStarter starter);
