@@ -5,6 +5,7 @@
 
 #include "lca.h"
 #include "platform/db.h"
+#include "platform/text.h"
 
 namespace lca {
 
@@ -66,12 +67,6 @@ const TableLayout kLayouts[kTables] = {
 
 std::string Decimal(int v) { return std::to_string(v); }
 
-std::string Number(double v) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%g", v);
-  return text;
-}
-
 }  // namespace
 
 bool LcaTables::Read(const std::string& path, std::initializer_list<Table> tables, bool& openError, std::string* why) {
@@ -121,7 +116,7 @@ bool LcaTables::Read(const std::string& path, std::initializer_list<Table> table
       if (badColumn >= 0) {
         if (why)
           *why = "Table [" + std::string(kLayouts[t].name) + "] row " + std::to_string(rs.Position() + 1) + ": [" +
-                 kLayouts[t].columns[badColumn].name + "] is " + Number(rs.GetDouble(badColumn)) +
+                 kLayouts[t].columns[badColumn].name + "] is " + plat::Format("%g", rs.GetDouble(badColumn)) +
                  ", not a whole number of -2147483648 to 2147483647";
         return false;
       }
