@@ -188,7 +188,10 @@ bool SimBuilding::SetupBuilding(ZanTotalModel* mdl, int yr, Qorn5Progress* progr
     site->HasLocation(location);
   }
   if (solar->Open(location) < 0) {
-    ShowMessage(window, "Can't Open Weather Data File", site);
+    // A file refused for a value out of range says which.
+    const std::string& why = solar->Problem();
+    ShowMessage(window, why.empty() ? std::string("Can't Open Weather Data File") : "Can't Open Weather Data File: " + why,
+                site);
     return false;
   }
   TX::Pb(solar->Altitude());

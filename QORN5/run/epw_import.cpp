@@ -97,20 +97,30 @@ std::string Quotable(std::string s) {
   return s;
 }
 
-// The EPW fields the definition uses beyond the date, with the value the EPW format gives for
-// "missing" (that value or more).
+// The EPW fields the definition uses beyond the date, with their physical range. A value
+// outside it counts as missing, as do the EPW's codes of a missing value, which all lie above
+// it (99.9 for temperatures, 999 for humidity, 999999 for pressure, 9999 for radiation ...).
 struct Measured {
   int field;  // 1-based EPW field
-  double missing;
+  double low, high;
   const char* name;
   const char* format;  // of a filled value
 };
 constexpr Measured kMeasured[] = {
-    {7, 99.9, "dry-bulb temperature", "%.1f"}, {8, 99.9, "dew-point temperature", "%.1f"},
-    {9, 999, "relative humidity", "%.0f"},     {10, 999999, "pressure", "%.0f"},
-    {14, 9999, "global radiation", "%.0f"},    {15, 9999, "normal radiation", "%.0f"},
-    {16, 9999, "diffuse radiation", "%.0f"},   {21, 999, "wind direction", "%.0f"},
-    {22, 999, "wind speed", "%.1f"},           {23, 99, "total sky cover", "%.0f"},
+    // Beyond the lowest and highest air temperatures ever measured.
+    {7, -90, 70, "dry-bulb temperature", "%.1f"},
+    {8, -90, 70, "dew-point temperature", "%.1f"},
+    {9, 0, 100, "relative humidity", "%.0f"},
+    // Pa: from the highest stations' to above the highest ever measured at sea level.
+    {10, 30000, 110000, "pressure", "%.0f"},
+    // W/m2: the sun's radiation above the atmosphere is about 1360; clouds' edges add a little.
+    {14, 0, 1500, "global radiation", "%.0f"},
+    {15, 0, 1500, "normal radiation", "%.0f"},
+    {16, 0, 1500, "diffuse radiation", "%.0f"},
+    {21, 0, 360, "wind direction", "%.0f"},
+    // m/s: above the strongest wind ever measured at a station.
+    {22, 0, 100, "wind speed", "%.1f"},
+    {23, 0, 10, "total sky cover", "%.0f"},
 };
 constexpr size_t kMeasuredCount = std::size(kMeasured);
 
@@ -145,7 +155,7 @@ bool ReadHours(std::istream& epw, std::vector<std::string>& header, std::vector<
     }
     for (size_t q = 0; q < kMeasuredCount; ++q) {
       double v = 0;
-      h.missing[q] = !FieldNumber(h.fields[kMeasured[q].field - 1], v) || v >= kMeasured[q].missing;
+      h.missing[q] = !FieldNumber(h.fields[kMeasured[q].field - 1], v) || !(v >= kMeasured[q].low && v <= kMeasured[q].high);
       h.value[q] = h.missing[q] ? 0.0 : v;
     }
     hours.push_back(std::move(h));
@@ -166,6 +176,7 @@ bool ReadHours(std::istream& epw, std::vector<std::string>& header, std::vector<
         return false;
       }
     }
+    int filledHere = 0;
     size_t previous = hours.size();  // none yet
     for (size_t i = 0; i < hours.size(); ++i) {
       if (!hours[i].missing[q]) {
@@ -184,8 +195,12 @@ bool ReadHours(std::istream& epw, std::vector<std::string>& header, std::vector<
                                             static_cast<double>(i - previous) / static_cast<double>(next - previous);
       hours[i].value[q] = v;
       hours[i].fields[kMeasured[q].field - 1] = plat::Format(kMeasured[q].format, v);
-      ++filled;
+      ++filledHere;
     }
+    if (filledHere > 0)
+      log(plat::Format("EPW %s missing or outside %g to %g, filled from the neighbouring hours: %d",
+                       kMeasured[q].name, kMeasured[q].low, kMeasured[q].high, filledHere));
+    filled += filledHere;
   }
   if (filled > 0) log(plat::Format("EPW missing values filled from the neighbouring hours: %d", filled));
   return true;

@@ -472,6 +472,10 @@ void HourTable::DumpYearTable(std::ostream& out, ParameterList& list, TimeDefini
     out << title << '\n';
   }
   DumpCommon(out, list);
+  DumpDays(out, list, td);
+}
+
+void HourTable::DumpDays(std::ostream& out, ParameterList& list, TimeDefinition* td) {
   if (firstDn_ > 0) WriteDays(out, list, td, firstDn_, lastDn_);
 }
 

@@ -160,6 +160,34 @@ TEST(Epw, FieldsByPositionAndMissingValuesFilled) {
   EXPECT_EQ(dry.days[1].hours[7].normal, 355);
 }
 
+// Values outside their physical range are filled like missing ones, counted per quantity:
+// the fixture's values run straight from hour to hour, so the filled year is the intact one.
+TEST(Epw, ValuesOutsideTheirRangeAreFilled) {
+  qtest::EngineState state;
+  const std::string intact = EpwText({{1, 1}, {1, 2}});
+  std::string text = intact;
+  text = WithField(text, 4, 9, "-500");    // relative humidity, %
+  text = WithField(text, 5, 9, "500");
+  text = WithField(text, 10, 10, "0");     // pressure, Pa
+  text = WithField(text, 12, 22, "400");   // wind speed, m/s
+  text = WithField(text, 13, 7, "-3276.8");  // dry-bulb temperature
+  ScratchFolder dir("epw-range");
+  MessageCapture log;
+  EpwImportInfo damaged, whole;
+  ASSERT_EQ(ImportEpw(dir.Write("damaged.epw", text), 0, &damaged), EpwImportResult::Converted);
+  const auto texts = log.Texts();
+  for (const char* told : {"EPW dry-bulb temperature missing or outside -90 to 70, filled from the neighbouring hours: 1",
+                           "EPW relative humidity missing or outside 0 to 100, filled from the neighbouring hours: 2",
+                           "EPW pressure missing or outside 30000 to 110000, filled from the neighbouring hours: 1",
+                           "EPW wind speed missing or outside 0 to 100, filled from the neighbouring hours: 1",
+                           "EPW missing values filled from the neighbouring hours: 5"})
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), told), 1) << told << "\n" << ::testing::PrintToString(texts);
+  ASSERT_EQ(ImportEpw(dir.Write("whole.epw", intact), 0, &whole), EpwImportResult::Converted);
+  const std::string a = qtest::ReadAll(damaged.weatherPath), b = qtest::ReadAll(whole.weatherPath);
+  ASSERT_EQ(a.size(), 72u + 2 * 386);
+  EXPECT_TRUE(a == b);
+}
+
 // What cannot be filled is refused before anything is written: a day without any value of a
 // quantity, a line without a date.
 TEST(Epw, UnfillableDataIsRefused) {

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -34,16 +35,42 @@ bool ReadablePath(const std::filesystem::path& path) {
   return in.good();
 }
 
-// "year.month.day"; year 0 when the text gives fewer than three numbers or a year below 1.
+// A whole number as "%d" reads one (blanks, a sign, digits), held whole up to the limits of a
+// long long; false when there are no digits.
+bool ReadWhole(const char*& p, long long& v) {
+  while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
+  const bool negative = *p == '-';
+  if (*p == '-' || *p == '+') ++p;
+  if (*p < '0' || *p > '9') return false;
+  v = 0;
+  for (; *p >= '0' && *p <= '9'; ++p) {
+    const int digit = *p - '0';
+    v = v > (LLONG_MAX - digit) / 10 ? LLONG_MAX : v * 10 + digit;
+  }
+  if (negative) v = -v;
+  return true;
+}
+
+// "year.month.day". `numbers` tells whether the text gives three numbers; the year is kept as
+// written, so that a year no run can have is named rather than wrapped.
 struct Date {
-  int year = 0, month = 0, day = 0;
+  long long year = 0;
+  int month = 0, day = 0;
+  bool numbers = false;
 };
 Date ParseDate(const char* text) {
   Date d;
-  plat::ClassicLocale english;
-  if (!text || std::sscanf(text, "%d.%d.%d", &d.year, &d.month, &d.day) != 3 || d.year < 1) d.year = 0;
+  long long v[3] = {};
+  const char* p = text ? text : "";
+  d.numbers = ReadWhole(p, v[0]) && *p++ == '.' && ReadWhole(p, v[1]) && *p++ == '.' && ReadWhole(p, v[2]);
+  if (!d.numbers) return d;
+  d.year = v[0];
+  d.month = static_cast<int>(std::clamp<long long>(v[1], -1, 99));
+  d.day = static_cast<int>(std::clamp<long long>(v[2], -1, 99));
   return d;
 }
+
+bool YearInRange(const Date& d) { return d.year >= kFirstYear && d.year <= kLastYear; }
 
 // The reader's messages while a load runs; each goes on to the host's callback as well.
 std::vector<std::string>* g_loadMessages = nullptr;
@@ -54,7 +81,8 @@ void CollectLoadMessage(const char* text) {
 }
 
 bool ValidDate(const Date& d) {
-  return d.year >= 1 && d.month >= 1 && d.month <= 12 && d.day >= 1 && d.day <= Calendar(d.year).DaysInMonth(d.month - 1);
+  return YearInRange(d) && d.month >= 1 && d.month <= 12 && d.day >= 1 &&
+         d.day <= Calendar(static_cast<int>(d.year)).DaysInMonth(d.month - 1);
 }
 
 std::string VersionText(const ModelFileInfo& info) {
@@ -208,6 +236,12 @@ bool ModelRun::InitializeBuildings(bool report) {
           FindWeatherFile(stored, model_->Name(), settings_.weatherBesideModel, settings_.climateFolder, &tried);
       if (!path.empty()) {
         if (path != stored) site->WeatherFile(path.c_str());
+        // A file with values no weather has is named with the first of them before the run.
+        Weather weather(site);
+        if (weather.Open(nullptr, path.c_str()) == Weather::kOutOfRange) {
+          line(weather.Problem());
+          found = false;
+        }
       } else {
         line(plat::Format(text::kNoWeather, tried.c_str()));
         found = false;
@@ -273,11 +307,31 @@ bool ModelRun::Prepare(const PrepareSettings& settings) {
   // Values no run can have are named before anything runs.
   const int steps = project->Tstep();
   if (steps > kMaxTstep) line(plat::Format(text::kBadTstep, steps, kMaxTstep));
-  for (const auto& [name, value] : {std::pair{"StartTime", project->StartTime().c_str()}, {"EndTime", project->EndTime().c_str()}})
-    if (!ValidDate(ParseDate(value))) line(plat::Format(text::kBadDate, name, value));
+  const char* startText = project->StartTime().c_str();
+  const char* endText = project->EndTime().c_str();
+  for (const auto& [name, value] : {std::pair{"StartTime", startText}, {"EndTime", endText}}) {
+    const Date d = ParseDate(value);
+    if (d.numbers && !YearInRange(d))
+      line(plat::Format(text::kBadYear, name, value, d.year, kFirstYear, kLastYear));
+    else if (!ValidDate(d))
+      line(plat::Format(text::kBadDate, name, value));
+  }
+  const Date start = ParseDate(startText), end = ParseDate(endText);
+  if (ValidDate(start) && ValidDate(end)) {
+    if (end.year < start.year)
+      line(plat::Format(text::kEndBeforeStart, endText, startText));
+    else if (end.year - start.year > kMaxExtraYears)
+      line(plat::Format(text::kTooManyYears, startText, endText, kMaxExtraYears + 1));
+  }
   if (!SetupEngine(project)) {
     line(text::kBadSettings);
     return false;
+  }
+  // The engine runs such a period round the end of the year; the run's lines say so.
+  const qorn5& e = *engine_;
+  if (e.extraYears == 0 && e.firstDay > e.lastDay && settings_.line) {
+    const int days = Calendar(e.firstYear).Days() - e.firstDay + 1 + e.lastDay;
+    settings_.line(plat::Format(text::kPeriodWraps, startText, endText, days).c_str());
   }
   return found;
 }
@@ -317,11 +371,12 @@ bool ModelRun::SetupEngine(ZanProject* project) {
 
   const Date start = ParseDate(project->StartTime().c_str());
   const Date end = ParseDate(project->EndTime().c_str());
-  if (!ValidDate(start) || !ValidDate(end) || end.year < start.year) return false;
-  e.firstYear = start.year;
-  e.extraYears = end.year - start.year;
-  e.firstDay = Calendar(start.year).nDay(start.month, start.day);
-  e.lastDay = Calendar(end.year).nDay(end.month, end.day);
+  if (!ValidDate(start) || !ValidDate(end) || end.year < start.year || end.year - start.year > kMaxExtraYears)
+    return false;
+  e.firstYear = static_cast<int>(start.year);
+  e.extraYears = static_cast<int>(end.year - start.year);
+  e.firstDay = Calendar(e.firstYear).nDay(start.month, start.day);
+  e.lastDay = Calendar(static_cast<int>(end.year)).nDay(end.month, end.day);
   e.Tlim0 = 24;
   e.Tlim1 = 26;
   e.Tlim2 = 27;
@@ -478,6 +533,15 @@ WriteStatus ModelRun::WriteResults(std::ostream& out, Params* selected, DecimalM
   table_.Decimal(mark);
   table_.DumpYearTable(out, list_, nullptr, title);
   list_.CloseLog();
+  // A period into further years left one log a year: their days follow the first year's.
+  for (int y = 1; y <= engine_->extraYears && out; ++y) {
+    HourTable later;
+    if (later.Prepare(model_->Name(), engine_->firstYear + y) < 0) return WriteStatus::kFailed;
+    list_.OpenLog(later.Log());
+    later.Decimal(mark);
+    later.DumpDays(out, list_, nullptr);
+    list_.CloseLog();
+  }
   return out ? WriteStatus::kWritten : WriteStatus::kFailed;
 }
 

@@ -714,6 +714,195 @@ const MessageCase kMessageCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, RunMessages, ::testing::ValuesIn(kMessageCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// ---- damaged inputs: values no building, weather or period has ----------------------------
+
+// The standard database copied with `sql` applied, under the name the example records.
+fs::path DatabaseWith(const fs::path& dir, const std::string& sql) {
+  const fs::path path = dir / "Standard.zandb";
+  fs::copy_file(VEXOCLI_STANDARD_DATABASE, path, fs::copy_options::overwrite_existing);
+  plat::db::Database db;
+  std::string error;
+  EXPECT_TRUE(db.Open(path, &error)) << error;
+  EXPECT_TRUE(db.Exec(sql.c_str(), &error)) << error;
+  return path;
+}
+
+// The synthetic year copied with bytes of its header or of one hour written over: `at` is an
+// offset of the 72-byte header, or (with `day` >= 0) of the hourly record of that day and hour.
+struct WeatherDamage {
+  int day, hour, at;
+  std::string bytes;
+};
+template <typename T>
+std::string BytesOf(T v) {
+  return std::string(reinterpret_cast<const char*>(&v), sizeof v);
+}
+fs::path WeatherWith(const fs::path& dir, const WeatherDamage& d) {
+  const fs::path path = dir / "Damaged.dxy";
+  std::string data = ReadText(VEXOCLI_SYNTHETIC_WEATHER);
+  const size_t at = d.day < 0 ? d.at : 72 + static_cast<size_t>(d.day) * 386 + 2 + d.hour * 16 + d.at;
+  data.replace(at, d.bytes.size(), d.bytes);
+  WriteText(path, data);
+  return path;
+}
+
+fs::path BoxOnWeather(const fs::path& dir, const WeatherDamage& d) {
+  return WriteBoxProject(dir, "21.10.01", VEXOCLI_STANDARD_DATABASE, WeatherWith(dir, d));
+}
+
+fs::path BoxWithPeriod(const fs::path& dir, const char* start, const char* end) {
+  return WriteBoxProject(dir, "21.10.01", VEXOCLI_STANDARD_DATABASE, VEXOCLI_SYNTHETIC_WEATHER,
+                         [&](fixtures::Project&, ZanProject* project) {
+                           project->StartTime(start);
+                           project->EndTime(end);
+                         });
+}
+
+fs::path BoxOnDatabase(const fs::path& dir, const std::string& sql) {
+  return WriteBoxProject(dir, "21.10.01", DatabaseWith(dir, sql));
+}
+
+class DamagedInputs : public ::testing::TestWithParam<MessageCase> {};
+
+TEST_P(DamagedInputs, AreRefusedNamingTheirPlaceAndValue) {
+  const MessageCase& c = GetParam();
+  const fs::path dir = TestDir();
+  const fs::path model = c.model(dir);
+  std::vector<std::string> args{"--model", model.string(), "--results", (dir / "r.txt").string(), "--quiet"};
+  args.insert(args.end(), c.extra.begin(), c.extra.end());
+  const Outcome o = RunCli(args, dir);
+  EXPECT_EQ(o.code, c.code) << o.err;
+  for (const std::string& part : c.errors(model)) EXPECT_TRUE(Contains(o.err, part)) << part << "\n" << o.err;
+  EXPECT_FALSE(fs::exists(dir / "r.txt"));
+}
+
+std::vector<std::string> Told(std::string text) { return {std::move(text)}; }
+
+const MessageCase kDamagedCases[] = {
+    // The database: a layer's place beyond any int, materials that neither store nor conduct heat.
+    {"LayerOrderBeyondInt",
+     [](const fs::path& dir) {
+       const fs::path model = CopyExample(dir);
+       DatabaseWith(dir, "INSERT INTO \"layer\" VALUES ('22.10.01','xyz',NULL,0.1,-1e20);");
+       return model;
+     },
+     {}, 31,
+     [](const fs::path&) {
+       return Told("Database value out of range: [order] of [layer] row 'xyz' of '22.10.01' is -1e+20 "
+                   "(a whole number of -2147483648 to 2147483647)");
+     }},
+    {"LayerOrderOfTheWall",
+     [](const fs::path& dir) {
+       return BoxOnDatabase(dir, "UPDATE \"layer\" SET \"order\" = 3e9 WHERE \"part_of\" = '21.10.01' AND \"made_of\" = 'f40';");
+     },
+     {}, 31, [](const fs::path&) { return Told("[order] of [layer] row 'f40' of '21.10.01' is 3e+09"); }},
+    {"DensityZero",
+     [](const fs::path& dir) { return BoxOnDatabase(dir, "UPDATE \"material\" SET \"density\" = 0 WHERE \"sfb\" = 'm10';"); },
+     {}, 31, [](const fs::path&) { return Told("Database value out of range: density of 'm10' is 0 (above 0 to 30000)"); }},
+    {"HeatCapacityNegative",
+     [](const fs::path& dir) {
+       return BoxOnDatabase(dir, "UPDATE \"construction_material\" SET \"cp\" = -1 WHERE \"made_of\" = 'f40';");
+     },
+     {}, 31, [](const fs::path&) { return Told("Database value out of range: cp of 'f40' is -1 (above 0 to 100000)"); }},
+    {"ConductivityZero",
+     [](const fs::path& dir) {
+       return BoxOnDatabase(dir, "UPDATE \"construction_material\" SET \"lambda\" = 0 WHERE \"made_of\" = 'g20';");
+     },
+     {}, 31, [](const fs::path&) { return Told("Database value out of range: lambda of 'g20' is 0 (above 0 to 1000)"); }},
+    // The weather file's header.
+    {"LatitudeNaN", [](const fs::path& dir) { return BoxOnWeather(dir, {-1, 0, 40, BytesOf(std::nan(""))}); }, {}, 31,
+     [](const fs::path& m) {
+       return Told("Weather file " + (m.parent_path() / "Damaged.dxy").string() + ": latitude (degrees) is nan (-90 to 90)");
+     }},
+    {"LatitudeBeyondThePole", [](const fs::path& dir) { return BoxOnWeather(dir, {-1, 0, 40, BytesOf(91.0)}); }, {}, 31,
+     [](const fs::path&) { return Told(": latitude (degrees) is 91 (-90 to 90)"); }},
+    {"LongitudeHuge", [](const fs::path& dir) { return BoxOnWeather(dir, {-1, 0, 48, BytesOf(1e308)}); }, {}, 31,
+     [](const fs::path&) { return Told(": longitude (degrees) is 1e+308 (-180 to 180)"); }},
+    {"TimeZoneNaN", [](const fs::path& dir) { return BoxOnWeather(dir, {-1, 0, 56, BytesOf(std::nan(""))}); }, {}, 31,
+     [](const fs::path&) { return Told(": time zone (hours) is nan (-12 to 12)"); }},
+    {"ElevationHuge", [](const fs::path& dir) { return BoxOnWeather(dir, {-1, 0, 64, BytesOf(1e308)}); }, {}, 31,
+     [](const fs::path&) { return Told(": elevation (m) is 1e+308 (-500 to 9000)"); }},
+    // Hourly values, named with their day and hour (16 January, 05:00).
+    {"TemperatureLowest", [](const fs::path& dir) { return BoxOnWeather(dir, {15, 4, 0, BytesOf<int16_t>(-32768)}); }, {}, 31,
+     [](const fs::path&) { return Told(": air temperature (C) on 16.1 hour 5 is -3276.8 (-90 to 70)"); }},
+    {"HumidityNegative", [](const fs::path& dir) { return BoxOnWeather(dir, {15, 4, 2, BytesOf<int16_t>(-548)}); }, {}, 31,
+     [](const fs::path&) { return Told(": humidity ratio (kg/kg) on 16.1 hour 5 is -0.00548 (0 to 0.06)"); }},
+    {"DirectRadiationHighest",
+     [](const fs::path& dir) { return BoxOnWeather(dir, {15, 4, 4, BytesOf<int16_t>(32767)}); }, {}, 31,
+     [](const fs::path&) { return Told(": direct normal radiation (W/m2) on 16.1 hour 5 is 32767 (0 to 1500)"); }},
+    {"DiffuseRadiationNegative",
+     [](const fs::path& dir) { return BoxOnWeather(dir, {15, 4, 6, BytesOf<int16_t>(-1)}); }, {}, 31,
+     [](const fs::path&) { return Told(": diffuse radiation (W/m2) on 16.1 hour 5 is -1 (0 to 1500)"); }},
+    {"CloudCoverNine", [](const fs::path& dir) { return BoxOnWeather(dir, {15, 4, 8, std::string(1, '\x09')}); }, {}, 31,
+     [](const fs::path&) { return Told(": cloud cover (octas) on 16.1 hour 5 is 9 (0 to 8)"); }},
+    {"WindFourHundred", [](const fs::path& dir) { return BoxOnWeather(dir, {15, 4, 12, BytesOf<int16_t>(4000)}); }, {}, 31,
+     [](const fs::path&) { return Told(": wind speed (m/s) on 16.1 hour 5 is 400 (0 to 100)"); }},
+    {"PressureBelowAnyStation",
+     [](const fs::path& dir) { return BoxOnWeather(dir, {15, 4, 14, BytesOf<int16_t>(100)}); }, {}, 31,
+     [](const fs::path&) { return Told(": air pressure (hPa) on 16.1 hour 5 is 100 (300 to 1100)"); }},
+    // The project period.
+    {"YearBeyondAnyInt", [](const fs::path& dir) { return BoxWithPeriod(dir, "99999999999.1.16", "2001.1.20"); }, {}, 31,
+     [](const fs::path&) {
+       return Told("ZanProject: StartTime '99999999999.1.16' has the year 99999999999, outside 1900 to 2100");
+     }},
+    {"BothYearsHuge",
+     [](const fs::path& dir) { return BoxWithPeriod(dir, "99999999999.1.16", "99999999999.1.20"); }, {}, 31,
+     [](const fs::path&) { return Told("ZanProject: StartTime '99999999999.1.16' has the year 99999999999"); }},
+    {"YearZero", [](const fs::path& dir) { return BoxWithPeriod(dir, "0.1.1", "2001.1.2"); }, {}, 31,
+     [](const fs::path&) { return Told("ZanProject: StartTime '0.1.1' has the year 0, outside 1900 to 2100"); }},
+    {"EndInAnEarlierYear", [](const fs::path& dir) { return BoxWithPeriod(dir, "2002.1.1", "2001.1.2"); }, {}, 31,
+     [](const fs::path&) { return Told("ZanProject: EndTime '2001.1.2' lies in a year before StartTime '2002.1.1'"); }},
+    {"CenturyAndMore", [](const fs::path& dir) { return BoxWithPeriod(dir, "1950.1.1", "2050.1.2"); }, {}, 31,
+     [](const fs::path&) { return Told("ZanProject: StartTime '1950.1.1' to EndTime '2050.1.2' spans more than 100 years"); }},
+    // A project of the XML form whose instance number no int holds.
+    {"XmlInstanceNumberBeyond64Bits",
+     [](const fs::path& dir) {
+       WriteText(dir / "box.vexoxml",
+                 "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\n<ZAN2 format=\"1\">\n"
+                 "\t<ZAN_PROJECT rid=\"#99999999999999999999\"><id>p</id></ZAN_PROJECT>\n</ZAN2>\n");
+       return dir / "box.vexoxml";
+     },
+     {}, 30,
+     [](const fs::path& m) {
+       return Told(m.string() + " (3) [ZAN_PROJECT]Instance number out of range #9223372036854775807");
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, DamagedInputs, ::testing::ValuesIn(kDamagedCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A period into the next year writes every day asked for, each with its own year; a start after
+// the end within one year runs round the end of the year, and the run says so.
+TEST(ProjectPeriod, AcrossTheYearEndAndRoundIt) {
+  const fs::path dir = TestDir();
+  const fs::path results = dir / "r.txt";
+  const fs::path across = BoxWithPeriod(dir, "2001.12.30", "2002.1.2");
+  const Outcome o = RunCli({"--model", across.string(), "--results", results.string()}, dir);
+  ASSERT_EQ(o.code, 0) << o.err << o.out;
+  std::ifstream in(results);
+  std::vector<std::string> rows;
+  for (std::string row; std::getline(in, row);) rows.push_back(row);
+  ASSERT_EQ(rows.size(), 1u + 4 * 24);
+  EXPECT_TRUE(rows[1].starts_with("2001\t12\t30\t1\t")) << rows[1];
+  EXPECT_TRUE(rows[48].starts_with("2001\t12\t31\t24\t")) << rows[48];
+  EXPECT_TRUE(rows[49].starts_with("2002\t1\t1\t1\t")) << rows[49];
+  EXPECT_TRUE(rows.back().starts_with("2002\t1\t2\t24\t")) << rows.back();
+
+  // 31 December back to 2 January: 1 day, then 2 days of the same year.
+  const fs::path round = BoxWithPeriod(dir, "2001.12.31", "2001.1.2");
+  const Outcome r = RunCli({"--model", round.string(), "--results", results.string()}, dir);
+  ASSERT_EQ(r.code, 0) << r.err << r.out;
+  EXPECT_TRUE(Contains(r.out, "ZanProject: StartTime '2001.12.31' is after EndTime '2001.1.2' in one year: the run goes "
+                              "from the start to the end of the year, then from 1 January to the end date (3 days)\n"))
+      << r.out;
+  std::ifstream again(results);
+  rows.clear();
+  for (std::string row; std::getline(again, row);) rows.push_back(row);
+  ASSERT_EQ(rows.size(), 1u + 3 * 24);
+  EXPECT_TRUE(rows[1].starts_with("2001\t1\t1\t1\t")) << rows[1];
+  EXPECT_TRUE(rows.back().starts_with("2001\t12\t31\t24\t")) << rows.back();
+}
+
 // Engine messages about an object name it in the log, where no window can point at it.
 TEST(RunMessages, EngineMessageNamesTheFace) {
   const fs::path dir = TestDir();

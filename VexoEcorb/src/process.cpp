@@ -48,11 +48,13 @@ bool LcaCalculation::NeedDatabase(LcaLog& log, int& status) {
 
 bool LcaCalculation::ReadTables(LcaTables& t, std::initializer_list<Table> tables, LcaLog& log, int& status, bool stage4) {
   bool openError = false;
-  if (t.Read(databasePath, tables, openError)) return true;
+  std::string why;
+  if (t.Read(databasePath, tables, openError, &why)) return true;
   const char* word = stage4 ? "ocurred" : "occured";
   log.Add(std::string("An error ") + word +
               (openError ? " while opening the ECORB database. Aborting." : " while creating recordsets. Aborting."),
           3, 5);
+  if (!why.empty()) log.Add(why, 3, 5);
   status = -1;
   return false;
 }

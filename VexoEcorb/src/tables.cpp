@@ -5,6 +5,7 @@
 
 #include "lca.h"
 #include "platform/db.h"
+#include "platform/text.h"
 
 namespace lca {
 
@@ -78,32 +79,46 @@ bool LcaTables::Read(const std::string& path, std::initializer_list<Table> table
   for (Table t : tables) {
     plat::db::Recordset rs(kLayouts[t].name, kLayouts[t].columns);
     if (!rs.Open(&db, why)) return false;
+    // A whole-number field no int holds is refused: the first one met is named.
+    int badColumn = -1;
+    auto Int = [&](int col) {
+      int v = 0;
+      if (!rs.GetInt(col, v) && badColumn < 0) badColumn = col;
+      return v;
+    };
     for (rs.MoveFirst(); !rs.IsEOF(); rs.MoveNext()) {
       switch (t) {
-        case kProces: proces.push_back({rs.GetText(1), rs.GetText(2), rs.GetText(5), rs.GetInt(3), rs.GetDouble(4)}); break;
+        case kProces: proces.push_back({rs.GetText(1), rs.GetText(2), rs.GetText(5), Int(3), rs.GetDouble(4)}); break;
         case kProductCons:
-          products.push_back({rs.GetText(0), rs.GetText(1), rs.GetText(6), rs.GetInt(5), rs.GetDouble(2), rs.GetDouble(7)});
+          products.push_back({rs.GetText(0), rs.GetText(1), rs.GetText(6), Int(5), rs.GetDouble(2), rs.GetDouble(7)});
           break;
         case kRawCons:
-          raw.push_back({rs.GetText(1), Decimal(rs.GetInt(2)), rs.GetText(7), rs.GetInt(6), rs.GetDouble(3), rs.GetDouble(8)});
+          raw.push_back({rs.GetText(1), Decimal(Int(2)), rs.GetText(7), Int(6), rs.GetDouble(3), rs.GetDouble(8)});
           break;
-        case kEnergyCons: energy.push_back({rs.GetText(0), rs.GetText(1), "", rs.GetInt(3), rs.GetDouble(2), 0}); break;
-        case kEmissions: emissions.push_back({rs.GetText(0), Decimal(rs.GetInt(1)), "", rs.GetInt(3), rs.GetDouble(2), 0}); break;
+        case kEnergyCons: energy.push_back({rs.GetText(0), rs.GetText(1), "", Int(3), rs.GetDouble(2), 0}); break;
+        case kEmissions: emissions.push_back({rs.GetText(0), Decimal(Int(1)), "", Int(3), rs.GetDouble(2), 0}); break;
         case kNamesRaw:
-          rawNames.push_back({Decimal(rs.GetInt(0)), rs.GetText(1), rs.GetInt(2), rs.GetInt(4), rs.GetDouble(3)});
+          rawNames.push_back({Decimal(Int(0)), rs.GetText(1), Int(2), Int(4), rs.GetDouble(3)});
           break;
-        case kNamesEmissions: emissionNames.push_back({Decimal(rs.GetInt(0)), rs.GetText(1), rs.GetInt(3), rs.GetInt(2), 0}); break;
-        case kNamesUnits: units.push_back({rs.GetInt(0), rs.GetText(1)}); break;
+        case kNamesEmissions: emissionNames.push_back({Decimal(Int(0)), rs.GetText(1), Int(3), Int(2), 0}); break;
+        case kNamesUnits: units.push_back({Int(0), rs.GetText(1)}); break;
         case kNamesEffects:
-          effects.push_back({Decimal(rs.GetInt(1)), rs.GetText(2), rs.GetText(4), rs.GetDouble(5), rs.GetDouble(6)});
+          effects.push_back({Decimal(Int(1)), rs.GetText(2), rs.GetText(4), rs.GetDouble(5), rs.GetDouble(6)});
           break;
         case kEffectFactors: {
-          FactorRow f{Decimal(rs.GetInt(0)), Decimal(rs.GetInt(1)), rs.GetDouble(2), 1.0, 1.0, rs.GetInt(4)};
+          FactorRow f{Decimal(Int(0)), Decimal(Int(1)), rs.GetDouble(2), 1.0, 1.0, Int(4)};
           if (f.type == 2) f.normal = rs.GetDouble(5), f.weight = rs.GetDouble(6);
           factors.push_back(f);
           break;
         }
         case kTables: break;
+      }
+      if (badColumn >= 0) {
+        if (why)
+          *why = "Table [" + std::string(kLayouts[t].name) + "] row " + std::to_string(rs.Position() + 1) + ": [" +
+                 kLayouts[t].columns[badColumn].name + "] is " + plat::Format("%g", rs.GetDouble(badColumn)) +
+                 ", not a whole number of -2147483648 to 2147483647";
+        return false;
       }
     }
   }

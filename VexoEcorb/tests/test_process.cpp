@@ -159,6 +159,25 @@ TEST(EcorbProcesses, CyclesAndMissingColumns) {
   }
 }
 
+// A whole-number field no int holds stops the reading with the table, row, field and value.
+TEST(EcorbProcesses, WholeNumbersNoIntHoldsAreRefused) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"UPDATE \"Proces\" SET \"UnitIndex\" = -1e20 WHERE \"Index\" = 'PB';",
+       "Table [Proces] row 2: [UnitIndex] is -1e+20, not a whole number of -2147483648 to 2147483647"},
+      {"UPDATE \"Names - emissions\" SET \"Media\" = 2147483648;",
+       "Table [Names - emissions] row 1: [Media] is 2.14748e+09, not a whole number of -2147483648 to 2147483647"},
+  };
+  for (const auto& [sql, told] : cases) {
+    SCOPED_TRACE(sql);
+    FixtureDb db(std::string(kRows) + sql);
+    Materials m;
+    Stages s;
+    EXPECT_FALSE(s.Through4(m, db.path.string()) && s.calc.NameEmissions(s.log, s.status));
+    EXPECT_EQ(s.status, -1);
+    EXPECT_TRUE(s.Logged(told));
+  }
+}
+
 TEST(EcorbProcesses, ReadableUnits) {
   lca::LcaCalculation c;
   for (int i = 0; i < lca::kUnits; ++i) c.units.index[i] = 101 + i;  // µg 101 .. m3 112

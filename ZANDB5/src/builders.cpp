@@ -1,5 +1,6 @@
 // Copying records of the components database into a model: building elements with their
 // layers or material amounts, and materials of every kind.
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
@@ -55,18 +56,36 @@ class SearchList {
 struct Quantity {
   const char* name;
   double value, low, high;
+  bool aboveLow = false;  // the low end itself is refused too (a density of 0 is no material)
 };
+
+void Refuse(const std::string& text) {
+  if (zandb::g_refusedValues) zandb::g_refusedValues->push_back(text);
+  plat::MessageBox(0, text, "Error", plat::MB_OK | plat::MB_ICONWARNING);
+}
 
 bool Plausible(const std::string& sfb, std::initializer_list<Quantity> quantities) {
   for (const Quantity& q : quantities) {
-    if (std::isfinite(q.value) && q.value >= q.low && q.value <= q.high) continue;
-    const std::string text =
-        plat::Format("Database value out of range: %s of '%s' is %g (%g to %g)", q.name, sfb.c_str(), q.value, q.low, q.high);
-    if (zandb::g_refusedValues) zandb::g_refusedValues->push_back(text);
-    plat::MessageBox(0, text, "Error", plat::MB_OK | plat::MB_ICONWARNING);
+    if (std::isfinite(q.value) && (q.aboveLow ? q.value > q.low : q.value >= q.low) && q.value <= q.high) continue;
+    Refuse(plat::Format("Database value out of range: %s of '%s' is %g (%s%g to %g)", q.name, sfb.c_str(), q.value,
+                        q.aboveLow ? "above " : "", q.low, q.high));
     return false;
   }
   return true;
+}
+
+// A whole number of a row (a layer's place, a flag) that no int holds is refused like a value
+// out of range: `row` names the row within its table.
+bool WholeNumber(const plat::db::Recordset& set, int col, const char* field, const std::string& row, int& out) {
+  if (set.GetInt(col, out)) return true;
+  Refuse(plat::Format("Database value out of range: [%s] of [%s] row %s is %g (a whole number of %d to %d)", field,
+                      set.Table(), row.c_str(), set.GetDouble(col), INT_MIN, INT_MAX));
+  return false;
+}
+
+// A row of [layer]: the material of an element.
+std::string LayerRow(BuildingElement* el, const std::string& madeOf) {
+  return "'" + madeOf + "' of '" + el->Sfb().c_str() + "'";
 }
 
 // Density in kg/m3, heat capacity in J/(kg K), conductivity in W/(m K).
@@ -94,8 +113,11 @@ bool PlausibleGlazing(const std::string& sfb, GlazingMaterial* m) {
   return true;
 }
 
+// A layer's material stores and conducts heat: none of the three can be 0 or below.
 bool PlausibleThermal(const std::string& sfb, const ConstructionMaterial* m) {
-  return Plausible(sfb, {{"density", m->Density(), 0, 30000}, {"cp", m->Cp(), 0, 100000}, {"lambda", m->Lambda(), 0, 1000}});
+  return Plausible(sfb, {{"density", m->Density(), 0, 30000, true},
+                         {"cp", m->Cp(), 0, 100000, true},
+                         {"lambda", m->Lambda(), 0, 1000, true}});
 }
 
 class Builder {
@@ -195,11 +217,13 @@ STEPheader* Builder::ThermalLayers(BuildingElement* el, bool moisture) {
       layer->MadeOf(mat);
       layer->Thickness(layers.GetDouble(CLayerSet::kThickness));
       layer->Resistance(layers.GetDouble(CLayerSet::kResistance));
-      layer->Order(layers.GetInt(CLayerSet::kOrder));
-      // A layer of absurd size shows the element as incomplete, like one without material.
+      int order = 0;
+      // A layer of absurd size or place shows the element as incomplete, like one without material.
       if (!Plausible(el->Sfb().c_str(), {{"layer thickness", layer->Thickness(), 0, 10},
-                                         {"layer resistance", layer->Resistance(), 0, 100}}))
+                                         {"layer resistance", layer->Resistance(), 0, 100}}) ||
+          !WholeNumber(layers, CLayerSet::kOrder, "order", LayerRow(el, madeOf), order))
         layer->MadeOf(nullptr);
+      layer->Order(order);
       list->Append(layer);
     }
     layers.m_nCurrent = layers.RowCount();
@@ -258,7 +282,9 @@ STEPheader* Builder::CompletionLayers(BuildingElement* el) {
       layer->MadeOf(mat);
       layer->Thickness(layers.GetDouble(CLayerSet::kThickness));
       layer->Resistance(layers.GetDouble(CLayerSet::kResistance));
-      layer->Order(layers.GetInt(CLayerSet::kOrder));
+      int order = 0;
+      if (!WholeNumber(layers, CLayerSet::kOrder, "order", LayerRow(el, madeOf), order)) layer->MadeOf(nullptr);
+      layer->Order(order);
       list->Append(layer);
     }
     layers.m_nCurrent = layers.RowCount();
@@ -536,7 +562,12 @@ STEPheader* Builder::MaterialAspect(Material* given, int aspect) {
       CopyHead(m);
       m->Efficiency(table->GetDouble(CPvMaterialSet::kEfficiency));
       m->ShadEff(table->GetDouble(CPvMaterialSet::kShadEff));
-      m->Prop(table->GetInt(CPvMaterialSet::kProp));
+      int prop = 0;
+      if (!WholeNumber(*table, CPvMaterialSet::kProp, "prop", "'" + sfb + "'", prop)) {
+        delete m;
+        return nullptr;
+      }
+      m->Prop(prop);
       m->Desc(table->GetText(CPvMaterialSet::kDesc).c_str());
       return m;
     }

@@ -73,6 +73,65 @@ std::string Name(const unsigned char* p, size_t n) {
   return std::string(reinterpret_cast<const char*>(p), len);
 }
 
+// Physical ranges of what a weather file holds. A value outside is damage (or a marker of a
+// missing value that the file's maker did not fill): it would reach every zone of a run.
+struct Range {
+  const char* name;
+  double low, high;
+};
+constexpr Range kLatitude{"latitude (degrees)", -90, 90};
+constexpr Range kLongitude{"longitude (degrees)", -180, 180};
+constexpr Range kTimeZone{"time zone (hours)", -12, 12};
+// From below the shores of the Dead Sea to above the highest station.
+constexpr Range kElevation{"elevation (m)", -500, 9000};
+// Beyond the lowest and highest air temperatures ever measured.
+constexpr Range kTemperature{"air temperature (C)", -90, 70};
+// Up to saturation at a dew point well above the highest ever measured (35 C gives 0.037).
+constexpr Range kHumidity{"humidity ratio (kg/kg)", 0, 0.06};
+// The sun's radiation above the atmosphere is about 1360 W/m2; clouds' edges add a little.
+constexpr Range kDirect{"direct normal radiation (W/m2)", 0, 1500};
+constexpr Range kDiffuse{"diffuse radiation (W/m2)", 0, 1500};
+constexpr Range kCloud{"cloud cover (octas)", 0, 8};
+// Above the strongest wind ever measured at a station.
+constexpr Range kWind{"wind speed (m/s)", 0, 100};
+// A direction above 360 stands for none (read as such); below 0 there is none.
+constexpr Range kDirection{"wind direction (degrees)", 0, 32767};
+// 0 stands for "no pressure"; otherwise from the highest stations' to above the highest
+// ever measured at sea level.
+constexpr Range kPressure{"air pressure (hPa)", 300, 1100};
+
+bool Outside(const Range& r, double v) { return !(v >= r.low && v <= r.high); }
+
+std::string OutOfRange(const std::string& file, const Range& r, double v, const std::string& place) {
+  return plat::Format("Weather file %s: %s%s is %g (%g to %g)", file.c_str(), r.name, place.c_str(), v, r.low, r.high);
+}
+
+// The first value of an hourly record of a file of kind `ex` outside its range, told with its
+// day (date key) and hour (0-23); empty when all are inside.
+std::string HourProblem(const std::string& file, const unsigned char* h, int ex, int key, int hour) {
+  const wday_ex w(h);
+  struct Value {
+    const Range& range;
+    double value;
+    bool read;
+  };
+  const Value values[] = {
+      {kTemperature, w.Temperature() * 0.1, true},
+      {kHumidity, w.Humidity() / 100000.0, true},
+      {kDirect, static_cast<double>(w.Rad1()), true},
+      {kDiffuse, static_cast<double>(w.Rad2()), true},
+      {kCloud, static_cast<double>(w.SkyValue()), true},
+      {kWind, w.Knots() * 0.514, ex < 2},
+      {kDirection, ex > 0 ? static_cast<double>(w.Direction()) : 0.0, ex > 0},
+      {kWind, ex == 2 ? w.Speed() * 0.1 : 0.0, ex == 2},
+      {kPressure, ex == 2 ? static_cast<double>(w.Pressure()) : 0.0, ex == 2 && w.Pressure() != 0},
+  };
+  for (const Value& v : values)
+    if (v.read && Outside(v.range, v.value))
+      return OutOfRange(file, v.range, v.value, plat::Format(" on %d.%d hour %d", key % 32, key / 32, hour + 1));
+  return {};
+}
+
 }  // namespace
 
 std::string FindWeatherFile(const std::string& stored, const std::string& modelPath, bool besideModel,
@@ -116,6 +175,7 @@ int Weather::Open(Location* location, const char* path) {
   current_ = -1;
   lastIndex_ = -1;
   firstKey_ = lastKey_ = 0;
+  problem_.clear();
 
   // Only regular files: a pipe or device named by a project must not hang or feed the reader.
   int fd = ::open(plat::PathFromText(text).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -166,20 +226,31 @@ int Weather::Open(Location* location, const char* path) {
 
   noAverage_ = text.find(".dry") != std::string::npos || text.find(".DRY") != std::string::npos;
 
-  if (location) {
-    if (ex_ > 0) {
-      location->Id(Name(head + 5, 35).c_str());
-      location->Latitude(DoubleAt(head + 40));
-      location->Longitude(DoubleAt(head + 48));
-      location->TimeZone(DoubleAt(head + 56));
-      location->Elevation(DoubleAt(head + 64));
-    } else {
-      location->Id(Name(head, 16).c_str());
-      location->Latitude(DoubleAt(head + 16));
-      location->Longitude(0.25 * DoubleAt(head + 24) + 15.0);
-      location->TimeZone(1.0);
-      location->Elevation(0.0);
+  // The station's place and every hour are checked before anything uses them.
+  const double latitude = DoubleAt(head + (ex_ > 0 ? 40 : 16));
+  const double longitude = ex_ > 0 ? DoubleAt(head + 48) : 0.25 * DoubleAt(head + 24) + 15.0;
+  const double timeZone = ex_ > 0 ? DoubleAt(head + 56) : 1.0;
+  for (const auto& [range, value] : {std::pair{kLatitude, latitude}, {kLongitude, longitude}, {kTimeZone, timeZone},
+                                     {kElevation, altitude_}})
+    if (Outside(range, value)) {
+      problem_ = OutOfRange(text, range, value, "");
+      return fail(kOutOfRange);
     }
+  for (int d = 0; d <= lastIndex_; ++d) {
+    if (GetBuf(d) != 0) return fail(-3);
+    for (int k = 0; k < 24; ++k) {
+      problem_ = HourProblem(text, buf_ + 2 + k * hourLen_, ex_, Int16At(buf_), k);
+      if (!problem_.empty()) return fail(kOutOfRange);
+    }
+  }
+  if (GetBuf(lastIndex_) != 0) return fail(-6);
+
+  if (location) {
+    location->Id((ex_ > 0 ? Name(head + 5, 35) : Name(head, 16)).c_str());
+    location->Latitude(latitude);
+    location->Longitude(longitude);
+    location->TimeZone(timeZone);
+    location->Elevation(altitude_);
   }
   return lastIndex_;
 }

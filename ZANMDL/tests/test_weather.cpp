@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -44,14 +45,15 @@ class WeatherFile : public ::testing::Test {
     h.kind = kind;
     return h;
   }
-  // Days whose radiation and temperature tell day and hour apart: rad1 = 100 * i + hour.
+  // Days whose radiation and temperature tell day and hour apart (rad1 = 100 * i + hour), the
+  // first days at least: the values stay within what a weather file may hold.
   static std::vector<WeatherDay> Ramp(int month, int day, int count) {
     auto days = zanfix::PatternDays(month, day, count, false);
     for (int i = 0; i < count; ++i)
       for (int h = 0; h < 24; ++h) {
-        days[i].hours[h].rad1 = static_cast<int16_t>(100 * i + h);
-        days[i].hours[h].rad2 = static_cast<int16_t>(1000 + 100 * i + h);
-        days[i].hours[h].temperature = static_cast<int16_t>(100 * i + h);
+        days[i].hours[h].rad1 = static_cast<int16_t>((100 * i + h) % 1500);
+        days[i].hours[h].rad2 = static_cast<int16_t>(1000 + (100 * i + h) % 500);
+        days[i].hours[h].temperature = static_cast<int16_t>((100 * i + h) % 700);
       }
     return days;
   }
@@ -163,6 +165,60 @@ TEST_F(WeatherFile, HeaderFillsTheLocation) {
   EXPECT_STREQ(w.Type(), "Wind speed (m/s) and atm. pressure");
   ASSERT_EQ(w.Open(nullptr, Write("c.try", Header(1), zanfix::PatternDays(1, 1, 1, false)).c_str()), 0);
   EXPECT_STREQ(w.Type(), "Wind speed (knot), no atm. pressure");
+}
+
+// Values no weather has are refused when the file is opened, named with their day and hour;
+// the ends of each range are weather.
+TEST_F(WeatherFile, ValuesOutsideTheirRangeAreRefused) {
+  struct Case {
+    const char* what;
+    int kind;
+    std::function<void(WeatherHeader&, WeatherHour&)> damage;  // of hour 6 on 2 January
+    const char* problem;  // after the file's path; empty: accepted
+  };
+  const Case cases[] = {
+      {"latitude NaN", 2, [](WeatherHeader& h, WeatherHour&) { h.latitude = std::nan(""); }, ": latitude (degrees) is nan (-90 to 90)"},
+      {"latitude -91", 1, [](WeatherHeader& h, WeatherHour&) { h.latitude = -91; }, ": latitude (degrees) is -91 (-90 to 90)"},
+      {"latitude 90", 0, [](WeatherHeader& h, WeatherHour&) { h.latitude = 90; }, ""},
+      // Minutes of time: 0.25 x -860 + 15 = -200 degrees.
+      {"plain longitude", 0, [](WeatherHeader& h, WeatherHour&) { h.longitude = -860; }, ": longitude (degrees) is -200 (-180 to 180)"},
+      {"time zone 13", 2, [](WeatherHeader& h, WeatherHour&) { h.timeZone = 13; }, ": time zone (hours) is 13 (-12 to 12)"},
+      {"elevation infinite", 1, [](WeatherHeader& h, WeatherHour&) { h.elevation = INFINITY; }, ": elevation (m) is inf (-500 to 9000)"},
+      {"temperature 70.1", 0, [](WeatherHeader&, WeatherHour& w) { w.temperature = 701; }, ": air temperature (C) on 2.1 hour 7 is 70.1 (-90 to 70)"},
+      {"temperature -90", 0, [](WeatherHeader&, WeatherHour& w) { w.temperature = -900; }, ""},
+      {"humidity -1", 1, [](WeatherHeader&, WeatherHour& w) { w.humidity = -1; }, ": humidity ratio (kg/kg) on 2.1 hour 7 is -1e-05 (0 to 0.06)"},
+      {"direct 1501", 2, [](WeatherHeader&, WeatherHour& w) { w.rad1 = 1501; }, ": direct normal radiation (W/m2) on 2.1 hour 7 is 1501 (0 to 1500)"},
+      {"diffuse -5", 0, [](WeatherHeader&, WeatherHour& w) { w.rad2 = -5; }, ": diffuse radiation (W/m2) on 2.1 hour 7 is -5 (0 to 1500)"},
+      {"cloud 9", 1, [](WeatherHeader&, WeatherHour& w) { w.sky = 9; }, ": cloud cover (octas) on 2.1 hour 7 is 9 (0 to 8)"},
+      // 200 knots x 0.514 = 102.8 m/s; kind 2 reads its speed elsewhere.
+      {"knots 200", 1, [](WeatherHeader&, WeatherHour& w) { w.knots = 200; }, ": wind speed (m/s) on 2.1 hour 7 is 102.8 (0 to 100)"},
+      {"knots 200 unread", 2, [](WeatherHeader&, WeatherHour& w) { w.knots = 200; }, ""},
+      {"speed 100.1", 2, [](WeatherHeader&, WeatherHour& w) { w.speed = 1001; }, ": wind speed (m/s) on 2.1 hour 7 is 100.1 (0 to 100)"},
+      {"direction -1", 2, [](WeatherHeader&, WeatherHour& w) { w.direction = -1; }, ": wind direction (degrees) on 2.1 hour 7 is -1 (0 to 32767)"},
+      {"direction none", 1, [](WeatherHeader&, WeatherHour& w) { w.direction = 999; }, ""},
+      {"pressure none", 2, [](WeatherHeader&, WeatherHour& w) { w.pressure = 0; }, ""},
+      {"pressure 299", 2, [](WeatherHeader&, WeatherHour& w) { w.pressure = 299; }, ": air pressure (hPa) on 2.1 hour 7 is 299 (300 to 1100)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WeatherHeader header = Header(c.kind);
+    auto days = zanfix::PatternDays(1, 1, 3, false);
+    c.damage(header, days[1].hours[6]);
+    const std::string path = Write("damaged.try", header, days);
+    auto* loc = new Location(&model_);
+    loc->Latitude(1);
+    Weather w(site_);
+    const int r = w.Open(loc, path.c_str());
+    if (*c.problem) {
+      EXPECT_EQ(r, Weather::kOutOfRange);
+      EXPECT_FALSE(w.IsOpen());
+      EXPECT_EQ(w.Problem(), "Weather file " + path + c.problem);
+      EXPECT_EQ(loc->Latitude(), 1);  // nothing of the file reaches the site
+    } else {
+      EXPECT_EQ(r, 2);
+      EXPECT_EQ(w.Problem(), "");
+    }
+  }
 }
 
 TEST_F(WeatherFile, FullYearReadsBackHourByHour) {

@@ -131,6 +131,8 @@ class QORN5_API HourTable {
   void DumpWeekTable(std::ostream& out, ParameterList& list, TimeDefinition* td);
   void DumpMonthTable(std::ostream& out, ParameterList& list, TimeDefinition* td);
   void DumpYearTable(std::ostream& out, ParameterList& list, TimeDefinition* td, const char* title);
+  // The year table's lines without title and header (a further year of one run).
+  void DumpDays(std::ostream& out, ParameterList& list, TimeDefinition* td);
 
   // grid output
   void ShowCommon(ResultGrid& grid, ParameterList& list, bool headers = true);

@@ -11,7 +11,6 @@
 namespace {
 
 constexpr size_t kMaxName = 260;
-constexpr long long kHuge = 1000000000000000000LL;  // digits beyond this only say "too big"
 
 class XmlParser : public plat::xml::Handler {
  public:
@@ -98,11 +97,16 @@ class XmlParser : public plat::xml::Handler {
     size_t i = 0;
     while (i < v.size() && (v[i] == ' ' || v[i] == '\t')) ++i;
     if (i < v.size() && (v[i] == '-' || v[i] == '+')) negative = v[i++] == '-';
-    for (; i < v.size() && v[i] >= '0' && v[i] <= '9'; ++i) n = n < kHuge ? n * 10 + (v[i] - '0') : kHuge;
+    // Saturated as the text form's tokenizer does, so that both forms name the same number.
+    for (; i < v.size() && v[i] >= '0' && v[i] <= '9'; ++i) {
+      const int digit = v[i] - '0';
+      n = n > (LLONG_MAX - digit) / 10 ? LLONG_MAX : n * 10 + digit;
+    }
+    if (negative) n = n == LLONG_MAX ? LLONG_MIN : -n;
     c_->attributeCount = 0;
     current_ = nullptr;
     depth_ = 2;
-    if (!InstanceNumber(c_, negative ? -n : n, &rid_)) {  // the element is not read
+    if (!InstanceNumber(c_, n, &rid_)) {  // the element is not read
       entry_ = nullptr;
       row_ = nullptr;
       return;

@@ -205,6 +205,35 @@ TEST(ErrorsDetail, InstanceNumbersBeyondThirtyTwoBits) {
   }
 }
 
+// Numbers beyond 64 bits are told as the largest number either reader holds, in both forms
+// alike, and the instance is not read.
+TEST(ErrorsDetail, InstanceNumbersBeyondSixtyFourBits) {
+  struct Case {
+    const char* number;
+    const char* told;
+  };
+  const Case cases[] = {{"99999999999999999999", "#9223372036854775807"},
+                        {"9223372036854775808", "#9223372036854775807"},
+                        {"-99999999999999999999", "#-9223372036854775808"}};
+  for (const Case& k : cases) {
+    for (bool isXml : {false, true}) {
+      SCOPED_TRACE(std::string(k.number) + (isXml ? " xml" : " text"));
+      const std::string text = H + "#1=POINT('p',1,2,3);\n#" + k.number + "=POINT('q',1,2,3);\n" + F;
+      const std::string xml = std::string("<TOY><POINT rid=\"#1\"><id>p</id></POINT><POINT rid=\"#") + k.number +
+                              "\"><id>q</id></POINT></TOY>";
+      ToyModel m(ToyCollect);
+      ToyMessages().clear();
+      const int r = isXml ? STEPreadXmlText(xml.data(), xml.size(), "t.xml", &toySchema)
+                          : STEPreadText(text.data(), text.size(), "t.stp", &toySchema, false);
+      EXPECT_EQ(r, 1);
+      ASSERT_EQ(ToyMessages().size(), 1u);
+      EXPECT_NE(ToyMessages()[0].find(std::string("Instance number out of range ") + k.told), std::string::npos)
+          << ToyMessages()[0];
+      EXPECT_EQ(Count(m), 1);
+    }
+  }
+}
+
 // Infinite and NaN numbers are refused with a message in both forms; the attribute keeps its
 // default, so no model quantity starts out non-finite.
 TEST(ErrorsDetail, NonFiniteRealsAreRefused) {

@@ -51,6 +51,7 @@ class ZANMDL_API Weather {
   static const double terrain[4][2];
 
   enum { kMaxDayRecord = 386, kMaxHourRecord = 16 };
+  static constexpr int kOutOfRange = -9;  // Open: a value outside its physical range
 
   explicit Weather(Site* site = nullptr);
   virtual ~Weather();
@@ -64,9 +65,13 @@ class ZANMDL_API Weather {
   // Opens and checks a file (the site's weather file when `path` is null); fills `location`
   // from the header. Returns the index of the last day record or a negative code: -8 no site,
   // -2 cannot open, -7 short header, -3 first record unreadable, -4 no end of file, -5 no
-  // complete record, -6 last record unreadable. On failure nothing stays open.
+  // complete record, -6 last record unreadable, -9 a header or hourly value outside its
+  // physical range (`Problem` names it). On failure nothing stays open.
   int Open(Location* location = nullptr, const char* path = nullptr);
   void Close();
+  // What the last Open refused with -9: the file, the quantity, its day and hour, the value
+  // and its range. Empty after any other result.
+  const std::string& Problem() const { return problem_; }
 
   // Makes a day of the year current; returns the record index or minus a Read result.
   int Search(int dayOfYear, Calendar* calendar, bool previousDay = false);
@@ -129,6 +134,7 @@ class ZANMDL_API Weather {
   double T_ = 0, X_ = 0, Si_ = 0, Sd_ = 0, Sky_ = 0, Wv_ = 0, Wd_ = 0, Pb_ = 0;
   double altitude_ = 0;
   double rotation_ = 0;
+  std::string problem_;
 
  private:
   // Hourly record k of the current day; k < 0 reaches into the saved hours of the day

@@ -3,6 +3,8 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <climits>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 
@@ -433,7 +435,22 @@ double Recordset::GetDouble(int col) const {
   if (pos_ < 0 || pos_ >= count_ || col < 0 || static_cast<size_t>(col) >= ncol_) return 0.0;
   return Cell(pos_, col).num;
 }
-int Recordset::GetInt(int col) const { return static_cast<int>(GetDouble(col)); }
+bool Recordset::GetInt(int col, int& out) const {
+  const double v = GetDouble(col);
+  // Both limits are exact doubles; a value in between converts without overflow.
+  if (!(v > static_cast<double>(INT_MIN) - 1.0 && v < static_cast<double>(INT_MAX) + 1.0)) {
+    out = 0;
+    return false;
+  }
+  out = static_cast<int>(v);
+  return true;
+}
+int Recordset::GetInt(int col) const {
+  int v;
+  if (GetInt(col, v)) return v;
+  const double d = GetDouble(col);
+  return std::isnan(d) ? 0 : d < 0 ? INT_MIN : INT_MAX;
+}
 const std::string& Recordset::GetText(int col) const {
   static const std::string empty;
   Ready();

@@ -70,6 +70,42 @@ TEST_F(DbTest, FilterSortAndParameterAreBound) {
   EXPECT_EQ(rs.RowCount(), 0);
 }
 
+// A whole-number column may hold any number in the file: one no int holds is told to the
+// checked reader and never converted with undefined behaviour.
+TEST_F(DbTest, WholeNumbersOutsideTheIntRangeAreTold) {
+  struct Case {
+    const char* stored;  // SQL literal
+    bool fits;
+    int checked;  // the checked reader's answer
+    int plain;    // the plain reader's answer
+  };
+  const Case cases[] = {
+      {"7.9", true, 7, 7},
+      {"-7.9", true, -7, -7},
+      {"2147483647", true, 2147483647, 2147483647},
+      {"-2147483648", true, -2147483647 - 1, -2147483647 - 1},
+      {"2147483648", false, 0, 2147483647},
+      {"-2147483649", false, 0, -2147483647 - 1},
+      {"-1e20", false, 0, -2147483647 - 1},
+      {"1e999", false, 0, 2147483647},
+      {"-1e999", false, 0, -2147483647 - 1},
+  };
+  Database db;
+  ASSERT_TRUE(db.Open(path));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    const std::string sql = std::string("DELETE FROM \"layer\"; INSERT INTO \"layer\" VALUES ('x','y',0,") + c.stored + ");";
+    ASSERT_TRUE(db.Exec(sql.c_str()));
+    Recordset rs("layer", kLayerColumns);
+    ASSERT_TRUE(rs.Open(&db));
+    ASSERT_EQ(rs.RowCount(), 1);
+    int v = -1;
+    EXPECT_EQ(rs.GetInt(3, v), c.fits);
+    EXPECT_EQ(v, c.checked);
+    EXPECT_EQ(rs.GetInt(3), c.plain);
+  }
+}
+
 TEST_F(DbTest, CurrentRowIsUpdatedAndDeletedByItsHiddenId) {
   Database db;
   ASSERT_TRUE(db.Open(path));

@@ -36,6 +36,12 @@ inline constexpr const char* kBadSettings =
 inline constexpr const char* kDatabaseNotOpened = "Database not found or not readable: %s";
 inline constexpr const char* kBadTstep = "ZanProject: Tstep %d is outside 1 to %d time steps per hour";
 inline constexpr const char* kBadDate = "ZanProject: %s '%s' is not a date (year.month.day)";
+inline constexpr const char* kBadYear = "ZanProject: %s '%s' has the year %lld, outside %d to %d";
+inline constexpr const char* kEndBeforeStart = "ZanProject: EndTime '%s' lies in a year before StartTime '%s'";
+inline constexpr const char* kTooManyYears = "ZanProject: StartTime '%s' to EndTime '%s' spans more than %d years";
+inline constexpr const char* kPeriodWraps =
+    "ZanProject: StartTime '%s' is after EndTime '%s' in one year: the run goes from the start to the end of the "
+    "year, then from 1 January to the end date (%d days)";
 inline constexpr const char* kEngineFilesBusy =
     "Another run of this project is in progress: its result files %s are in use";
 inline constexpr const char* kNotWritable = "%s %s cannot be written: %s";
@@ -44,6 +50,12 @@ inline constexpr const char* kSameFile = "%s %s is the same file as the %s; refu
 
 // The largest number of time steps per hour a project may ask for (as the settings accept).
 inline constexpr int kMaxTstep = 4096;
+// Years a project period may lie in: from the first measured weather years to the end of the
+// climate projections. A run writes one pair of result files a year, named by the year's last
+// two digits, so a period spans at most a hundred years.
+inline constexpr int kFirstYear = 1900;
+inline constexpr int kLastYear = 2100;
+inline constexpr int kMaxExtraYears = 99;
 
 enum class LoadStatus { kLoaded, kUnreadable, kNewerFormat, kFormatUnreadable, kParseFailed, kReadErrors };
 

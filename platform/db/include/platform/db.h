@@ -173,6 +173,10 @@ class Recordset {
 
   // Fields of the current row (column index in the recordset's column list).
   double GetDouble(int col) const;
+  // A number cut toward zero to an int. The checked form answers false (and 0) for a value no
+  // int holds (NaN, infinite, beyond the int range), which a reader refuses; the plain form
+  // answers such a value as 0 or the nearest int.
+  bool GetInt(int col, int& out) const;
   int GetInt(int col) const;
   const std::string& GetText(int col) const;
   bool IsNull(int col) const;
