@@ -28,6 +28,8 @@ int main(int argc, char** argv) {
                                  QStringLiteral("Write a picture of every window into <folder> and quit."),
                                  QStringLiteral("folder"));
   options.addOption(screenshots);
+  options.addPositionalArgument(QStringLiteral("files"), QStringLiteral("Drawings or archives to open."),
+                                QStringLiteral("[files...]"));
   options.process(qapp);
 
   vui::MessageBridge::install();
@@ -45,7 +47,8 @@ int main(int argc, char** argv) {
   cadora::MainFrame frame(&app);
   frame.show();
   app.loadSettings();
-  // The program starts without a document: no file is opened from the command line.
+  // Files named on the command line open after the settings (the filter reads them).
+  frame.OpenFiles(options.positionalArguments());
   const int rc = qapp.exec();
   return rc;
 }
