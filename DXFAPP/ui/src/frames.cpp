@@ -139,9 +139,14 @@ ChildFrame::ChildFrame(std::shared_ptr<DxfDoc> doc, MainFrame* main) : doc_(std:
   if (doc_->frames.empty()) doc_->HandOutNodes(this);
   doc_->frames.push_back(this);
   connect(doc_.get(), &DxfDoc::changed, this, [this] {
-    setWindowTitle(doc_->title() + (doc_->isModified() ? QStringLiteral("*") : QString()));
+    RefreshTitle();
     for (int i = 0; i < paneCount(); ++i) view(i)->viewport()->update();
   });
+}
+
+void ChildFrame::RefreshTitle() {
+  const QString title = doc_->title() + (doc_->isModified() ? QStringLiteral("*") : QString());
+  if (windowTitle() != title) setWindowTitle(title);
 }
 
 ChildFrame::~ChildFrame() {
@@ -330,6 +335,9 @@ bool ChildFrame::updateCommand(int id, vui::CommandState& state) {
     case kCmdSave:
     case kCmdSaveAs:
       state.enabled = doc_->CanSave();
+      // The commands change the plan without telling the document: its mark follows here,
+      // after every command.
+      RefreshTitle();
       return true;
     case kCmdClose:
     case kCmdSelectDatabase:

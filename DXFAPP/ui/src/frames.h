@@ -85,6 +85,8 @@ class ChildFrame : public QWidget, public vui::CommandTarget {
   void Split();
   void RefreshPanes(const QPoint* position = nullptr);
   void ShowStatusText(const QString& text);
+  // "plan.dxf*" while the document holds unsaved changes.
+  void RefreshTitle();
   void SetCurrentNode(FrameNode* node, bool toggle);
   // Plan nodes: new ones go to the front.
   FrameNode& AddNode(PlanPoint* point, PlanLine* line0, PlanLine* line1);

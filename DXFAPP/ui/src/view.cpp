@@ -403,6 +403,9 @@ void DxfView::mouseMoveEvent(QMouseEvent* e) {
 }
 
 void DxfView::mouseReleaseEvent(QMouseEvent* e) {
+  // A click or a band changes what the commands work on: their keys must know it before the
+  // next key press (a command's key does nothing while its action is off).
+  frame_->mainFrame()->commands().requestUpdate();
   const QPoint device = e->position().toPoint();
   const QPoint l = logicalOf(device);
   const bool ctrl = e->modifiers() & Qt::ControlModifier;
