@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -189,4 +190,39 @@ TEST(PlanView, DraggedNodeFollowsTheMouseAndCursorsByMode) {
   QTest::mouseRelease(v->viewport(), Qt::LeftButton, {}, to);
   EXPECT_EQ(child->dragged, nullptr);
   EXPECT_EQ(script.beeps(), 1);  // dropped on no other node
+}
+
+// A band around a corner of the sample takes in both lines of each wall: Make Node says what is
+// too complex and what to do, and makes no node.
+TEST(Nodes, TooComplexSaysWhyAndWhatToDo) {
+  Program p;
+  vui::ScriptedQuestions script;
+  ChildFrame* child = p.frame.OpenFile(p.plan());
+  ASSERT_NE(child, nullptr);
+  DxfView* v = child->view(0);
+  v->SetBand(QRect(v->ToLogical(-0.5, 0.5), v->ToLogical(0.5, -0.5)));
+  ASSERT_TRUE(p.frame.commands().run(kCmdMakeNode));
+  ASSERT_EQ(script.asked().size(), 1u);
+  const QString told = script.asked()[0].text;
+  EXPECT_TRUE(told.startsWith(QStringLiteral("Too complex: the band takes in two parallel lines apart from each other")))
+      << told.toStdString();
+  EXPECT_TRUE(told.contains(QStringLiteral("Draw the band around one line of each direction only"))) << told.toStdString();
+  EXPECT_TRUE(child->nodes.empty());
+}
+
+// Files named on the command line open one after the other; a path relative to the working
+// folder is taken from there, and one that cannot be read is told without stopping the rest.
+TEST(CommandLine, NamedFilesOpen) {
+  Program p;
+  vui::ScriptedQuestions script;
+  const QString plan = p.plan();
+  const QString cwd = QDir::currentPath();
+  QDir::setCurrent(QString::fromStdString(p.dir.string()));
+  p.frame.OpenFiles({QStringLiteral("missing.dxf"), QStringLiteral("plan.dxf")});
+  QDir::setCurrent(cwd);
+  ASSERT_EQ(p.frame.children().size(), 1);
+  EXPECT_EQ(p.frame.children()[0]->document()->path(), plan);
+  ASSERT_EQ(script.asked().size(), 1u);
+  EXPECT_TRUE(script.asked()[0].text.contains(QStringLiteral("The file cannot be read: it does not exist")))
+      << script.asked()[0].text.toStdString();
 }
