@@ -324,18 +324,14 @@ bool DxfReader::ReadValueLine(bool keepBlanks) {
   value_[valueLength_] = 0;
   std::memcpy(raw_, value_, valueLength_);
   rawLength_ = valueLength_;
-  // The rest of the line: kept for messages only (a value is its first word).
-  bool endedAtLine = false;
+  // The rest of the line up to its line feed: kept for messages only (a value is its first
+  // word).
   while (More()) {
     const unsigned char c = static_cast<unsigned char>(*pos_++);
-    if (c == '\n') {
-      endedAtLine = true;
-      break;
-    }
+    if (c == '\n') break;
     if (c > 32) trailing_ = true;
     if (rawLength_ < 254 && c >= 32) raw_[rawLength_++] = static_cast<char>(c);
   }
-  (void)endedAtLine;
   while (rawLength_ > 0 && raw_[rawLength_ - 1] == ' ') --rawLength_;
   raw_[rawLength_] = 0;
   return true;
