@@ -33,8 +33,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   cadora::PlanDocument doc;
   const double perMetre = cadora::UnitsPerMetre(check.insunits);
   cadora::ExtractEntities(reader, doc, filter, perMetre > 0 ? perMetre : filter.scale);
-  // No line of the plan has an end that is undefined or beyond the limit.
+  // No line of the plan has an end that is undefined or beyond the limit, in either coordinate.
   for (const cadora::PlanLine* l : doc.drawing.Lines())
-    if (!(std::fabs(l->p0->x) <= cadora::kFarLimit) || !(std::fabs(l->p1->y) <= cadora::kFarLimit)) __builtin_trap();
+    for (double v : {l->p0->x, l->p0->y, l->p1->x, l->p1->y})
+      if (!(std::fabs(v) <= cadora::kFarLimit)) __builtin_trap();
   return 0;
 }

@@ -297,7 +297,9 @@ bool SaveArchive(const PlanDocument& doc, const FilterSettings& filter, const st
 
   auto* f = new DxfFilter(m);
   for (int i = 0; i < FilterSettings::kFlagCount; ++i) f->options->Append(static_cast<double>(filter.Flag(i)));
-  for (double v : {filter.scale, filter.delta, filter.floor, filter.height, filter.winOffset, filter.winHeight, filter.doorHeight})
+  // The scale the drawing was read with: loading reads it again at that scale.
+  const double scale = doc.scale > 0 ? doc.scale : filter.scale;
+  for (double v : {scale, filter.delta, filter.floor, filter.height, filter.winOffset, filter.winHeight, filter.doorHeight})
     f->options->Append(v);
 
   std::unordered_map<const PlanPoint*, DxfPoint*> points;
@@ -435,6 +437,7 @@ bool LoadArchive(PlanDocument& doc, FilterSettings& filter, STEPmodel* project,
     if (size_t dot = base.rfind('.'); dot != std::string::npos) base.erase(dot);
     while (!base.empty() && base.back() == ' ') base.pop_back();
     doc.basePath = base;
+    doc.scale = filter.scale;
     if (ImportDrawing(source, doc, filter, hooks.status) == 0 && hooks.message) hooks.message("Mapping failed");
 
     std::unordered_map<const STEPheader*, void*> map;

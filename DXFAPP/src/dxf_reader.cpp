@@ -7,6 +7,8 @@
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <cerrno>
 #include <fstream>
 #include <iterator>
 #include <new>
@@ -109,6 +111,12 @@ std::string Format(const char* fmt, int v) {
 }
 
 }  // namespace
+
+const char* KeywordName(int number) {
+  for (const KeywordEntry& e : kKeywords)
+    if (e.number == number && number != 0) return e.name;
+  return "";
+}
 
 int KeywordNumber(std::string_view text) {
   static const KeywordTable table;
@@ -225,63 +233,107 @@ DxfLayerEntry* DxfReader::FindOrAddLayer(std::string_view name) {
 }
 
 void DxfReader::SetInput(std::string_view text) {
+  in_ = nullptr;
   pos_ = text.data();
   end_ = text.data() + text.size();
   pushedBack_ = false;
   haveToken_ = false;
   line_ = tokenLine_ = 0;
-  badCodeLine_ = badCodes_ = cutLine_ = 0;
+  badCodeLine_ = badCodes_ = cutLine_ = keywords_ = 0;
+  lastStatus_.clear();
+}
+
+void DxfReader::SetInput(std::istream& in) {
+  SetInput(std::string_view());
+  buffer_.resize(1 << 16);
+  in_ = &in;
 }
 
 namespace {
 
-// A group code line holds a decimal number (an optional sign and digits).
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// A group code line, and an integer value, hold a decimal number (an optional sign and digits).
 bool IsGroupCode(std::string_view v) {
   size_t i = v.size() > 0 && (v[0] == '-' || v[0] == '+') ? 1 : 0;
   if (i >= v.size()) return false;
   for (; i < v.size(); ++i)
-    if (v[i] < '0' || v[i] > '9') return false;
+    if (!IsDigit(v[i])) return false;
   return true;
+}
+
+// A real in decimal notation: sign, digits with an optional point (at least one digit), an
+// optional exponent. No hexadecimal, no decimal comma, no "inf" or "nan".
+bool IsDecimalReal(std::string_view v) {
+  size_t i = 0;
+  if (i < v.size() && (v[i] == '-' || v[i] == '+')) ++i;
+  size_t digits = 0;
+  while (i < v.size() && IsDigit(v[i])) ++i, ++digits;
+  if (i < v.size() && v[i] == '.') {
+    ++i;
+    while (i < v.size() && IsDigit(v[i])) ++i, ++digits;
+  }
+  if (digits == 0) return false;
+  if (i < v.size() && (v[i] == 'e' || v[i] == 'E')) {
+    ++i;
+    if (i < v.size() && (v[i] == '-' || v[i] == '+')) ++i;
+    if (i >= v.size() || !IsDigit(v[i])) return false;
+    while (i < v.size() && IsDigit(v[i])) ++i;
+  }
+  return i == v.size();
 }
 
 }  // namespace
 
+bool DxfReader::Refill() {
+  if (!in_) return false;
+  in_->read(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
+  const std::streamsize n = in_->gcount();
+  if (n <= 0) return false;
+  pos_ = buffer_.data();
+  end_ = pos_ + n;
+  return true;
+}
+
 bool DxfReader::ReadValueLine(bool keepBlanks) {
   // Leading blanks and control characters, but not the line feed.
-  while (pos_ < end_ && static_cast<unsigned char>(*pos_) <= 32 && *pos_ != '\n') ++pos_;
-  if (pos_ >= end_) return false;
+  while (More() && static_cast<unsigned char>(*pos_) <= 32 && *pos_ != '\n') ++pos_;
+  if (!More()) return false;
   ++line_;
-  valueLength_ = 0;
+  valueLength_ = rawLength_ = 0;
+  trailing_ = false;
   if (*pos_ == '\n') {
     ++pos_;
-    value_[0] = 0;
-    valueLength_ = 0;
+    value_[0] = raw_[0] = 0;
     return true;
   }
   size_t positions = 0;
-  bool endedAtLine = false;
   if (keepBlanks) {
-    while (pos_ < end_ && *pos_ != '\n' && *pos_ != '\r') {
+    while (More() && *pos_ != '\n' && *pos_ != '\r') {
       const unsigned char c = static_cast<unsigned char>(*pos_++);
       if (positions < 254 && c >= 32) value_[valueLength_++] = static_cast<char>(c);
       ++positions;
     }
   } else {
-    while (pos_ < end_ && static_cast<unsigned char>(*pos_) > 32) {
+    while (More() && static_cast<unsigned char>(*pos_) > 32) {
       if (positions < 254) value_[valueLength_++] = *pos_;
       ++positions;
       ++pos_;
     }
   }
   value_[valueLength_] = 0;
-  if (pos_ < end_ && *pos_ == '\n') {
-    ++pos_;
-    endedAtLine = true;
+  std::memcpy(raw_, value_, valueLength_);
+  rawLength_ = valueLength_;
+  // The rest of the line up to its line feed: kept for messages only (a value is its first
+  // word).
+  while (More()) {
+    const unsigned char c = static_cast<unsigned char>(*pos_++);
+    if (c == '\n') break;
+    if (c > 32) trailing_ = true;
+    if (rawLength_ < 254 && c >= 32) raw_[rawLength_++] = static_cast<char>(c);
   }
-  if (!endedAtLine && pos_ < end_) {
-    while (pos_ < end_ && *pos_ != '\n') ++pos_;
-    if (pos_ < end_) ++pos_;
-  }
+  while (rawLength_ > 0 && raw_[rawLength_ - 1] == ' ') --rawLength_;
+  raw_[rawLength_] = 0;
   return true;
 }
 
@@ -294,7 +346,8 @@ const DxfToken* DxfReader::ReadToken() {
     haveToken_ = false;
     if (!ReadValueLine(false)) return nullptr;
     tokenLine_ = line_;
-    if (!IsGroupCode(std::string_view(value_, valueLength_)) && badCodes_++ == 0) badCodeLine_ = line_;
+    const bool codeIsNumber = IsGroupCode(std::string_view(value_, valueLength_)) && !trailing_;
+    if (!codeIsNumber && badCodes_++ == 0) badCodeLine_ = line_;
     const long long raw = ParseInteger(value_);
     const int16_t code = static_cast<int16_t>(static_cast<uint16_t>(static_cast<unsigned long long>(raw) & 0xFFFFu));
     if (!ReadValueLine(code >= 1 && code <= 5)) {
@@ -309,13 +362,24 @@ const DxfToken* DxfReader::ReadToken() {
     if (code == 999) continue;
     token_.cls = ClassOfGroup(code);
     token_.text = std::string_view(value_, valueLength_);
+    token_.line = std::string_view(raw_, rawLength_);
+    token_.codeIsNumber = codeIsNumber;
+    token_.valueIsNumber = true;
     switch (token_.cls) {
-      case DxfValueClass::Keyword: token_.keyword = KeywordNumber(token_.text); break;
-      case DxfValueClass::Real: token_.realValue = ParseReal(value_, valueLength_); break;
+      case DxfValueClass::Keyword:
+        token_.keyword = KeywordNumber(token_.text);
+        ++keywords_;
+        break;
+      case DxfValueClass::Real:
+        token_.valueIsNumber = !trailing_ && IsDecimalReal(token_.text);
+        token_.realValue = ParseReal(value_, valueLength_);
+        break;
       case DxfValueClass::Short:
+        token_.valueIsNumber = !trailing_ && IsGroupCode(token_.text);
         token_.shortValue = static_cast<int16_t>(static_cast<uint16_t>(static_cast<unsigned long long>(ParseInteger(value_)) & 0xFFFFu));
         break;
       case DxfValueClass::Long:
+        token_.valueIsNumber = !trailing_ && IsGroupCode(token_.text);
         token_.longValue = static_cast<int32_t>(static_cast<uint32_t>(static_cast<unsigned long long>(ParseInteger(value_)) & 0xFFFFFFFFu));
         break;
       default: break;
@@ -339,6 +403,15 @@ const DxfToken* DxfReader::SkipToNextKeyword() {
 
 int DxfReader::ParseSections(std::string_view text) {
   SetInput(text);
+  return ParseInput();
+}
+
+int DxfReader::ParseSections(std::istream& in) {
+  SetInput(in);
+  return ParseInput();
+}
+
+int DxfReader::ParseInput() {
   int errors = 0;
   for (;;) {
     const DxfToken* t = ReadToken();
@@ -611,6 +684,7 @@ int DxfReader::ReadEntity(DxfBlock* block, int keyword) {
     return -1;
   }
   e->kind = keyword == kKw3DLine ? kKwLine : keyword == kKwTrace ? kKwSolid : keyword;
+  e->keywordIndex = keywords_ - 1;
   if (e->kind == kKwPolyline) return ReadPolyline(*e);
   for (;;) {
     const DxfToken* t = ReadToken();
@@ -688,55 +762,83 @@ std::string DxfReader::DumpTokens(std::string_view text) {
 // ---- whole files -------------------------------------------------------------------------
 
 namespace {
+constexpr char kBinarySentinel[] = "AutoCAD Binary DXF\r\n\x1a";  // and a zero byte
+}  // namespace
 
-bool ReadWhole(const std::filesystem::path& path, std::string& out) {
-  // Only a regular file is a drawing: a folder, a pipe or a device is refused before reading.
+std::string WhyUnreadable(const std::filesystem::path& path) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::file_status st = fs::status(path, ec);
+  switch (st.type()) {
+    case fs::file_type::not_found: return "it does not exist";
+    case fs::file_type::directory: return "it is a folder, not a file";
+    case fs::file_type::fifo: return "it is a named pipe (FIFO), not a file";
+    case fs::file_type::block:
+    case fs::file_type::character: return "it is a device, not a file";
+    case fs::file_type::socket: return "it is a socket, not a file";
+    case fs::file_type::regular: break;
+    default: return ec ? ec.message() : std::string("it is not a regular file");
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    const int err = errno;
+    return err ? std::strerror(err) : std::string("it cannot be opened");
+  }
+  char c;
+  in.read(&c, 1);
+  if (in.bad()) return "reading it fails";
+  return {};
+}
+
+bool IsBinaryDxf(const std::filesystem::path& path) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec)) return false;
   std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  out.clear();
-  char buf[1 << 16];
-  try {
-    while (in.read(buf, sizeof buf) || in.gcount() > 0) out.append(buf, static_cast<size_t>(in.gcount()));
-  } catch (...) {
-    return false;
-  }
-  return !in.bad();
+  char head[sizeof kBinarySentinel] = {};
+  in.read(head, sizeof head);
+  return in.gcount() == static_cast<std::streamsize>(sizeof head) &&
+         std::memcmp(head, kBinarySentinel, sizeof head) == 0;  // the sentinel's zero byte included
 }
 
-}  // namespace
-
 int DxfReader::ReadDxfFile(const std::filesystem::path& path, const FilterSettings& filter, DrawingCheck* check) {
-  std::string source;
-  if (!ReadWhole(path, source)) return 0;
+  // Only a regular file is a drawing: a folder, a pipe or a device is refused before opening.
+  if (!WhyUnreadable(path).empty()) return 0;
+  if (IsBinaryDxf(path)) {
+    if (check) {
+      *check = DrawingCheck{};
+      check->binary = true;
+    }
+    return 0;
+  }
+  std::ifstream source(path, std::ios::binary);
+  if (!source) return 0;
   // The copy goes to a new file of our own in the temporary folder, never to a name beside the
-  // drawing that another file may already carry.
+  // drawing that another file may already carry. Neither the drawing nor the copy is held in
+  // memory whole: both are read in pieces.
   std::error_code ec;
   std::filesystem::path dir = std::filesystem::temp_directory_path(ec);
   if (ec) return 1;
   std::string tmpl = (dir / "cadora-XXXXXX").string();
   const int fd = mkstemp(tmpl.data());
   if (fd < 0) return 1;
-  std::string copy;
-  const int written = WriteFilteredCopy(*this, source, filter, copy, check);
-  source.clear();
-  source.shrink_to_fit();
   bool ok = true;
-  for (size_t done = 0; done < copy.size();) {
-    const ssize_t n = ::write(fd, copy.data() + done, copy.size() - done);
-    if (n <= 0) {
-      ok = false;
-      break;
+  auto spill = [&](std::string_view piece) {
+    for (size_t done = 0; ok && done < piece.size();) {
+      const ssize_t n = ::write(fd, piece.data() + done, piece.size() - done);
+      if (n <= 0) ok = false;
+      else done += static_cast<size_t>(n);
     }
-    done += static_cast<size_t>(n);
-  }
+    return ok;
+  };
+  SetInput(source);
+  const int written = WriteFilteredCopy(*this, filter, spill, check);
+  SetInput(std::string_view());
   ::close(fd);
-  copy.clear();
   int result = 1;
   if (ok && written == 1) {
-    std::string parsed;
-    if (ReadWhole(tmpl, parsed)) result = ParseSections(parsed);
+    std::ifstream parsed(tmpl, std::ios::binary);
+    if (parsed) result = ParseSections(parsed);
+    SetInput(std::string_view());
   }
   std::filesystem::remove(tmpl, ec);
   return result;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <set>
 #include <utility>
 
@@ -91,7 +92,7 @@ struct StructureCheck {
                   std::equal(t.text.begin(), t.text.end(), "$INSUNITS",
                              [](char a, char b) { return std::toupper(static_cast<unsigned char>(a)) == b; });
     } else if (unitsNext && t.code == 70) {
-      out->insunits = t.shortValue;
+      if (t.valueIsNumber) out->insunits = t.shortValue;
       unitsNext = false;
     }
   }
@@ -112,14 +113,31 @@ struct StructureCheck {
 
 }  // namespace
 
-int WriteFilteredCopy(DxfReader& reader, std::string_view source, const FilterSettings& filter,
-                      std::string& copy, DrawingCheck* check) {
+namespace {
+
+// Keywords that go on with the entity before them.
+bool ContinuesEntity(int keyword) { return keyword == kKwVertex || keyword == kKwSeqEnd; }
+
+// Keywords that are no entity of a section's list.
+bool IsStructural(int keyword) {
+  return keyword == kKwSection || keyword == kKwEndSec || keyword == kKwEof || keyword == kKwBlock ||
+         keyword == kKwEndBlk || keyword == kKwTable || keyword == kKwEndTab;
+}
+
+// Values that are not numbers are listed one by one up to this many, then counted.
+constexpr int kListedBadValues = 20;
+
+}  // namespace
+
+int WriteFilteredCopy(DxfReader& reader, const FilterSettings& filter, const CopySpill& spill, DrawingCheck* check) {
   reader.Status("Extracting entities according to the filter..");
   const bool noFilter = filter.NoFilter();
   bool writing = true, inBlock = false;
-  copy.clear();
-  copy.reserve(source.size() + 16);
-  reader.SetInput(source);
+  std::string copy;
+  DrawingCheck local;
+  DrawingCheck& out = check ? *check : local;
+  out = DrawingCheck{};
+  StructureCheck structure{&out};
   char buf[64];
   auto pair = [&](int code, std::string_view value) {
     auto r = std::to_chars(buf, buf + sizeof buf, code);
@@ -128,43 +146,119 @@ int WriteFilteredCopy(DxfReader& reader, std::string_view source, const FilterSe
     copy.append(value);
     copy += '\n';
   };
-  if (check) *check = DrawingCheck{};
-  StructureCheck structure{check};
+  // The entity being copied: where it begins in the copy (npos outside an entity) and in the
+  // drawing; an entity with a value that is not a number is taken out again and the rest of it
+  // skipped.
+  size_t entityStart = std::string::npos, entityKeywords = 0;
+  int entityLine = 0;
+  bool skipping = false, sectionNameNext = false, inEntitySection = false;
+  int badValues = 0;
+  // `line` 0: a group code that is not a number (the structure check lists those).
+  auto badValue = [&](const DxfToken& t, int line) {
+    if (line > 0 && ++badValues <= kListedBadValues) {
+      char text[360];
+      std::snprintf(text, sizeof text, "Line %d: '%.*s' is not a number", line,
+                    static_cast<int>(std::min<size_t>(t.line.size(), 80)), t.line.data());
+      if (entityStart != std::string::npos)
+        std::snprintf(text + std::strlen(text), sizeof text - std::strlen(text), " (the entity of line %d is skipped)",
+                      entityLine);
+      out.problems.emplace_back(text);
+    }
+    if (entityStart == std::string::npos) return;
+    copy.resize(entityStart);
+    out.keywordLines.resize(entityKeywords);
+    entityStart = std::string::npos;
+    skipping = true;
+    ++out.skippedEntities;
+  };
   while (const DxfToken* t = reader.ReadToken()) {
-    if (check) structure.Token(*t, reader.TokenLine());
+    const int line = reader.TokenLine();
+    if (t->cls == DxfValueClass::Keyword && t->codeIsNumber) {
+      structure.Token(*t, line);
+      writing = true;
+      if (skipping && ContinuesEntity(t->keyword)) continue;
+      skipping = false;
+      sectionNameNext = t->keyword == kKwSection;
+      if (t->keyword == kKwSection) inBlock = false;
+      else if (t->keyword == kKwBlock) inBlock = true;
+      if (!ContinuesEntity(t->keyword)) {
+        entityStart = std::string::npos;
+        // Only between whole entities does the copy leave memory.
+        if (spill && copy.size() >= (1u << 20)) {
+          if (!spill(copy)) return 0;
+          copy.clear();
+        }
+        if (inEntitySection && !IsStructural(t->keyword)) {
+          entityStart = copy.size();
+          entityKeywords = out.keywordLines.size();
+          entityLine = line + 1;
+        }
+      }
+      out.keywordLines.push_back(line + 1);  // the keyword's own line
+      pair(t->code, t->text);
+      if (t->keyword == kKwEof) break;  // what follows the end of the drawing is not read
+      continue;
+    }
+    if (skipping) continue;
+    if (!t->codeIsNumber) {
+      // A pair without a group code cannot be placed: it and its entity are left out.
+      badValue(*t, 0);
+      continue;
+    }
+    structure.Token(*t, line);
+    if (sectionNameNext && t->code == 2) {
+      const int kw = KeywordNumber(t->text);
+      inEntitySection = kw == kKwEntities || kw == kKwBlocks;
+    }
+    sectionNameNext = false;
+    if (t->cls == DxfValueClass::Text) {
+      if (!inBlock && t->code == 8 && !noFilter && !LayerPasses(DecodeLayerName(t->text), filter)) writing = false;
+      if (writing) pair(t->code, t->text);
+      continue;
+    }
+    if (!writing) continue;
+    if (!t->valueIsNumber) {
+      badValue(*t, line + 1);
+      continue;
+    }
     switch (t->cls) {
-      case DxfValueClass::Keyword:
-        writing = true;
-        if (t->keyword == kKwSection) inBlock = false;
-        else if (t->keyword == kKwBlock) inBlock = true;
-        pair(t->code, t->text);
-        break;
-      case DxfValueClass::Text:
-        if (!inBlock && t->code == 8 && !noFilter && !LayerPasses(DecodeLayerName(t->text), filter))
-          writing = false;
-        if (writing) pair(t->code, t->text);
-        break;
       case DxfValueClass::Short:
-        if (writing) pair(t->code, std::string_view(buf + 32, static_cast<size_t>(std::to_chars(buf + 32, buf + 64, t->shortValue).ptr - (buf + 32))));
+        pair(t->code, std::string_view(buf + 32, static_cast<size_t>(std::to_chars(buf + 32, buf + 64, t->shortValue).ptr - (buf + 32))));
         break;
       case DxfValueClass::Long:
-        if (writing) pair(t->code, std::string_view(buf + 32, static_cast<size_t>(std::to_chars(buf + 32, buf + 64, t->longValue).ptr - (buf + 32))));
+        pair(t->code, std::string_view(buf + 32, static_cast<size_t>(std::to_chars(buf + 32, buf + 64, t->longValue).ptr - (buf + 32))));
         break;
-      case DxfValueClass::Real:
-        if (writing) {
-          // Six significant digits with a capital exponent, in the classic notation.
-          char* end = std::to_chars(buf + 32, buf + 64, t->realValue, std::chars_format::general, 6).ptr;
-          for (char* c = buf + 32; c < end; ++c)
-            if (*c >= 'a' && *c <= 'z') *c = static_cast<char>(*c - 'a' + 'A');
-          pair(t->code, std::string_view(buf + 32, static_cast<size_t>(end - (buf + 32))));
-        }
+      case DxfValueClass::Real: {
+        // Six significant digits with a capital exponent, in the classic notation.
+        char* end = std::to_chars(buf + 32, buf + 64, t->realValue, std::chars_format::general, 6).ptr;
+        for (char* c = buf + 32; c < end; ++c)
+          if (*c >= 'a' && *c <= 'z') *c = static_cast<char>(*c - 'a' + 'A');
+        pair(t->code, std::string_view(buf + 32, static_cast<size_t>(end - (buf + 32))));
         break;
+      }
       default: break;
     }
   }
-  if (check) structure.End(reader);
+  if (badValues > kListedBadValues) {
+    char text[160];
+    std::snprintf(text, sizeof text, "... and %d more values that are not numbers", badValues - kListedBadValues);
+    out.problems.emplace_back(text);
+  }
+  structure.End(reader);
   copy += "0\nEOF\n";
+  if (spill && !spill(copy)) return 0;
   return 1;
+}
+
+int WriteFilteredCopy(DxfReader& reader, std::string_view source, const FilterSettings& filter,
+                      std::string& copy, DrawingCheck* check) {
+  reader.SetInput(source);
+  copy.clear();
+  copy.reserve(source.size() + 16);
+  return WriteFilteredCopy(reader, filter, [&copy](std::string_view piece) {
+    copy.append(piece);
+    return true;
+  }, check);
 }
 
 DocumentPen PenOfCategory(int category) {
@@ -200,22 +294,63 @@ struct Placement {
   }
 };
 
-// Block references may nest this deep, and the walk expands at most this many of them in all
-// (a block that holds many references of a block that holds many ... grows without bound).
-constexpr int kMaxDepth = 64;
-constexpr long long kMaxInserts = 1000000;
+// Block references may nest kMaxBlockDepth deep, and the walk expands at most kMaxBlockInserts
+// of them in all (a block that holds many references of a block that holds many ... grows
+// without bound).
+
+// The box of the edges of one entity of the main block, in drawing units.
+struct EntityBox {
+  double minX = DBL_MAX, minY = DBL_MAX, maxX = -DBL_MAX, maxY = -DBL_MAX;
+  bool Empty() const { return maxX < minX; }
+  void Add(double x, double y) {
+    minX = std::min(minX, x);
+    maxX = std::max(maxX, x);
+    minY = std::min(minY, y);
+    maxY = std::max(maxY, y);
+  }
+  void Add(const EntityBox& b) {
+    if (b.Empty()) return;
+    Add(b.minX, b.minY);
+    Add(b.maxX, b.maxY);
+  }
+  double Size() const { return Empty() ? 0 : std::max(maxX - minX, maxY - minY); }
+};
 
 bool IsLayerZero(const DxfLayerEntry* layer) { return layer && layer->name == "0"; }
 
 struct Walker {
+  Walker(PlanDocument& d, const FilterSettings& f, double s) : doc(d), filter(f), scale(s) {}
   PlanDocument& doc;
   const FilterSettings& filter;
   double scale;
   ExtractCounts counts;
   long long inserts = 0;
   std::vector<const DxfBlock*> stack;  // the blocks being walked, to end a block that inserts itself
-  bool measureOnly = false;            // only the extents below, nothing added
-  double minX = DBL_MAX, minY = DBL_MAX, maxX = -DBL_MAX, maxY = -DBL_MAX;  // of the edges taken
+  bool measureOnly = false;            // only the boxes below, nothing added
+  std::vector<EntityBox>* boxes = nullptr;  // per entity of the main block, when measuring
+  size_t top = 0;                            // the main block's entity being walked
+  std::map<const DxfBlock*, double> below;   // references a block holds, all levels down
+
+  bool Rejected(const DxfEntity& e) const {
+    return e.layer && !IsLayerZero(e.layer) && !filter.NoFilter() && !LayerPasses(DecodeLayerName(e.layer->name), filter);
+  }
+
+  // The references a walk of the block would expand, all levels down (those that close a loop
+  // not counted: they are never expanded).
+  double ReferencesBelow(const DxfBlock* block, std::vector<const DxfBlock*>& path) {
+    if (auto it = below.find(block); it != below.end()) return it->second;
+    if (path.size() >= 4096) return 0;  // a chain this long is counted no further
+    path.push_back(block);
+    double n = 0;
+    for (const DxfEntity& e : block->entities) {
+      if (e.kind != kKwInsert || !e.block || Rejected(e)) continue;
+      if (std::find(path.begin(), path.end(), e.block) != path.end()) continue;
+      n += 1 + ReferencesBelow(e.block, path);
+    }
+    path.pop_back();
+    below[block] = n;
+    return n;
+  }
 
   DxfPoint3 At(const DxfEntity& e, const DxfPoint3& p, double t) const {
     return {p.x + t * e.extrusion.x, p.y + t * e.extrusion.y, p.z + t * e.extrusion.z + e.elevation};
@@ -225,17 +360,18 @@ struct Walker {
     const double x0 = (pl.a * p.x + pl.b * p.y + pl.tx) / scale, y0 = (pl.c * p.x + pl.d * p.y + pl.ty) / scale;
     const double x1 = (pl.a * q.x + pl.b * q.y + pl.tx) / scale, y1 = (pl.c * q.x + pl.d * q.y + pl.ty) / scale;
     // An undefined or absurdly distant end is a fault of the drawing: such a line is left out
-    // (and counted) rather than drawn across the plan.
+    // (and counted) rather than drawn across the plan. Measuring knows no scale yet: it leaves
+    // out only what is not finite.
     for (double v : {x0, y0, x1, y1})
-      if (!(std::fabs(v) <= kFarLimit)) {
+      if (!(std::fabs(v) <= (measureOnly ? DBL_MAX : kFarLimit))) {
         ++counts.skippedEdges;
         return;
       }
-    minX = std::min({minX, x0, x1});
-    minY = std::min({minY, y0, y1});
-    maxX = std::max({maxX, x0, x1});
-    maxY = std::max({maxY, y0, y1});
-    if (measureOnly) return;
+    if (measureOnly) {
+      (*boxes)[top].Add(x0, y0);
+      (*boxes)[top].Add(x1, y1);
+      return;
+    }
     const int pen = PenOfCategory(DecodeLayerName(layer->name).category);
     doc.drawing.AddLine(x0, y0, x1, y1, layer->name, pen);
   }
@@ -249,7 +385,9 @@ struct Walker {
   }
 
   void Walk(const DxfBlock& block, const Placement& pl, const DxfLayerEntry* inherited) {
+    const bool main = stack.empty();
     for (const DxfEntity& e : block.entities) {
+      if (main) top = static_cast<size_t>(&e - block.entities.data());
       const DxfLayerEntry* layer = LayerOf(e, inherited);
       if (!layer) continue;
       // Inside a block its own named layers meet the filter here (the copy passes block
@@ -309,9 +447,17 @@ struct Walker {
           break;
         case kKwInsert: {
           if (!e.block) break;
-          if (static_cast<int>(stack.size()) >= kMaxDepth || inserts >= kMaxInserts ||
-              std::find(stack.begin(), stack.end(), e.block) != stack.end()) {
-            ++counts.skippedInserts;
+          if (std::find(stack.begin(), stack.end(), e.block) != stack.end()) {
+            counts.inLoop += 1;
+            counts.skippedInserts += 1;
+            break;
+          }
+          if (static_cast<int>(stack.size()) >= kMaxBlockDepth || inserts >= kMaxBlockInserts) {
+            // This reference and every one its block would expand.
+            std::vector<const DxfBlock*> path(stack);
+            const double n = 1 + ReferencesBelow(e.block, path);
+            (inserts >= kMaxBlockInserts ? counts.beyondLimit : counts.tooDeep) += n;
+            counts.skippedInserts += n;
             break;
           }
           ++inserts;
@@ -360,31 +506,141 @@ ExtractCounts ExtractEntities(const DxfReader& reader, PlanDocument& doc, const 
   const DxfBlock* main = reader.MainBlock();
   if (!main || !(scale > 0)) return {};
   doc.points.delta = filter.delta;
-  Walker w{doc, filter, scale, {}, 0, {}};
+  Walker w(doc, filter, scale);
   w.Walk(*main, Placement{}, nullptr);
   return w.counts;
 }
 
 namespace {
 
-// The largest side of the drawing's extents in drawing units (0 when it has no edge).
-double DrawingSize(const DxfReader& reader, PlanDocument& doc, const FilterSettings& filter) {
+// The box of every entity of the main block, in drawing units.
+std::vector<EntityBox> MeasureEntities(const DxfReader& reader, PlanDocument& doc, const FilterSettings& filter) {
+  std::vector<EntityBox> boxes;
   const DxfBlock* main = reader.MainBlock();
-  if (!main) return 0;
-  Walker w{doc, filter, 1.0, {}, 0, {}};
+  if (!main) return boxes;
+  boxes.resize(main->entities.size());
+  Walker w(doc, filter, 1.0);
   w.measureOnly = true;
+  w.boxes = &boxes;
   w.Walk(*main, Placement{}, nullptr);
-  return w.maxX >= w.minX ? std::max(w.maxX - w.minX, w.maxY - w.minY) : 0;
+  return boxes;
 }
 
-// A building's plan measures between these, in metres.
-constexpr double kSmallestPlan = 2.0, kLargestPlan = 2000.0;
+// The boxes an extraction at `scale` keeps: those within the far limit.
+std::vector<EntityBox> WithinLimit(std::vector<EntityBox> boxes, double scale) {
+  const double limit = kFarLimit * scale;
+  for (EntityBox& b : boxes)
+    if (!b.Empty() && std::max({std::fabs(b.minX), std::fabs(b.maxX), std::fabs(b.minY), std::fabs(b.maxY)}) > limit)
+      b = EntityBox{};
+  return boxes;
+}
+
+EntityBox Union(const std::vector<EntityBox>& boxes) {
+  EntityBox all;
+  for (const EntityBox& b : boxes) all.Add(b);
+  return all;
+}
+
 bool Plausible(double metres) { return metres >= kSmallestPlan && metres <= kLargestPlan; }
+
+// The entities that make the drawing larger than `limit` (drawing units): taken away from its
+// outside, each time the group at one side of the box whose going shrinks the box most, until
+// the rest fits. Empty when the drawing fits, or when most of it would have to go (a large
+// drawing, not strays).
+struct Strays {
+  std::vector<size_t> entities;
+  double restSize = 0;
+};
+Strays FindStrays(const std::vector<EntityBox>& boxes, double limit) {
+  Strays out;
+  std::vector<size_t> alive;
+  for (size_t i = 0; i < boxes.size(); ++i)
+    if (!boxes[i].Empty()) alive.push_back(i);
+  const size_t drawn = alive.size();
+  auto unionOf = [&](const std::vector<size_t>& ids, const std::vector<char>* leave) {
+    EntityBox u;
+    for (size_t k = 0; k < ids.size(); ++k)
+      if (!leave || !(*leave)[k]) u.Add(boxes[ids[k]]);
+    return u;
+  };
+  std::vector<size_t> removed;
+  for (int step = 0; step < 8; ++step) {
+    const EntityBox all = unionOf(alive, nullptr);
+    if (all.Size() <= limit) break;
+    std::vector<char> best;
+    double bestSize = DBL_MAX;
+    for (int side = 0; side < 4; ++side) {
+      std::vector<char> group(alive.size(), 0);
+      size_t n = 0;
+      for (size_t k = 0; k < alive.size(); ++k) {
+        const EntityBox& b = boxes[alive[k]];
+        const bool at = side == 0 ? b.minX == all.minX : side == 1 ? b.maxX == all.maxX : side == 2 ? b.minY == all.minY
+                                                                                                  : b.maxY == all.maxY;
+        if (at) group[k] = 1, ++n;
+      }
+      if (n == 0 || n * 2 > alive.size()) continue;
+      const double size = unionOf(alive, &group).Size();
+      if (size < bestSize) bestSize = size, best = group;
+    }
+    if (best.empty()) return out;
+    std::vector<size_t> rest;
+    for (size_t k = 0; k < alive.size(); ++k) (best[k] ? removed : rest).push_back(alive[k]);
+    alive.swap(rest);
+  }
+  const EntityBox rest = unionOf(alive, nullptr);
+  if (removed.empty() || rest.Size() > limit || removed.size() * 2 > drawn) return out;
+  out.entities = removed;
+  out.restSize = rest.Size();
+  return out;
+}
+
+// "LINE on layer 'A21' (line 40)" or "INSERT of block 'Room' on layer 'A21' (line 40)".
+std::string Describe(const DxfEntity& e, const DrawingCheck& check) {
+  std::string text = KeywordName(e.kind);
+  if (e.kind == kKwInsert && e.block) text += " of block '" + e.block->name + "'";
+  if (e.layer) text += " on layer '" + e.layer->name + "'";
+  if (const int line = check.LineOf(e.keywordIndex)) text += " (line " + std::to_string(line) + ")";
+  return text;
+}
+
+std::string Metres(double v) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%.4g m", v);
+  return text;
+}
+
+std::string Scale(double perMetre) {
+  char text[60];
+  std::snprintf(text, sizeof text, perMetre == 1 ? "%.6g unit a metre" : "%.6g units a metre", perMetre);
+  return text;
+}
+
+// Why the drawing measures more than a building: its strays, named; "" when none stand out.
+std::string StraysText(const Strays& strays, const DxfBlock& main, const DrawingCheck& check, double scale) {
+  if (strays.entities.empty()) return {};
+  std::string text = "This comes from ";
+  const size_t named = std::min<size_t>(strays.entities.size(), 3);
+  for (size_t k = 0; k < named; ++k) {
+    if (k) text += k + 1 == named && strays.entities.size() == named ? " and " : ", ";
+    text += Describe(main.entities[strays.entities[k]], check);
+  }
+  if (strays.entities.size() > named) text += " and " + std::to_string(strays.entities.size() - named) + " more entities";
+  text += ", far from the rest of the drawing, which measures " + Metres(strays.restSize / scale) +
+          " across. Remove them from the drawing, or leave their layers out (View, DXF Filter).";
+  return text;
+}
+
+std::string Count(double n) {
+  char text[60];
+  if (n < 1e15) std::snprintf(text, sizeof text, "%.0f", n);
+  else std::snprintf(text, sizeof text, "%.3g", n);
+  return text;
+}
 
 }  // namespace
 
 int ImportDrawing(const std::filesystem::path& path, PlanDocument& doc, const FilterSettings& filter,
-                  StatusSink status, ImportReport* report) {
+                  StatusSink status, ImportReport* report, const UnitQuestion& ask) {
   ImportReport local;
   ImportReport& out = report ? *report : local;
   out = ImportReport{};
@@ -398,9 +654,14 @@ int ImportDrawing(const std::filesystem::path& path, PlanDocument& doc, const Fi
     if (status) status(text);
     list.push_back(std::move(text));
   };
-  if (result == 0) {
+  if (check.binary) {
     out.refused = true;
-    note(out.problems, "The drawing cannot be read");
+    note(out.problems, "This is a binary DXF drawing, which is not read: save the drawing as a DXF text (ASCII) file "
+                       "and open that");
+  } else if (result == 0) {
+    out.refused = true;
+    const std::string why = WhyUnreadable(path);
+    note(out.problems, "The drawing cannot be read" + (why.empty() ? std::string() : ": " + why));
   } else if (check.lines == 0) {
     out.refused = true;
     note(out.problems, "The drawing is empty");
@@ -408,33 +669,88 @@ int ImportDrawing(const std::filesystem::path& path, PlanDocument& doc, const Fi
     for (std::string& p : check.problems) note(out.problems, std::move(p));
     if (check.sections == 0) out.refused = true;
   }
-  if (!out.refused) {
-    // The drawing's own unit decides its scale, unless the plan would then measure like no
-    // building while the filter's scale gives it a building's size (a unit left at a default).
-    out.scale = filter.scale;
-    const double size = DrawingSize(reader, doc, filter);
-    if (const double perMetre = UnitsPerMetre(check.insunits); perMetre > 0) {
-      if (Plausible(size / perMetre) || !Plausible(size / filter.scale)) {
-        out.scale = perMetre;
-        note(out.notes, std::string("Drawing units: ") + UnitName(check.insunits) + " ($INSUNITS " +
-                            std::to_string(check.insunits) + ")");
+  const DxfBlock* main = reader.MainBlock();
+  if (!out.refused && main) {
+    if (check.skippedEntities > 0) {
+      out.warn = true;
+      note(out.notes, Count(static_cast<double>(check.skippedEntities)) +
+                          (check.skippedEntities == 1 ? " entity skipped" : " entities skipped") +
+                          ": a value or group code in it is not a number");
+    }
+    // The drawing's own unit decides its scale. Where it would give no building's size while
+    // the filter's scale would, the user decides (or, asked by no one, is warned).
+    const std::vector<EntityBox> measured = MeasureEntities(reader, doc, filter);
+    const double forced = doc.scale;
+    const double declared = forced > 0 ? 0 : UnitsPerMetre(check.insunits);
+    out.scale = forced > 0 ? forced : declared > 0 ? declared : filter.scale;
+    out.unit = forced > 0     ? Scale(forced) + " (as the archive was made)"
+               : declared > 0 ? std::string(UnitName(check.insunits)) + " ($INSUNITS " + std::to_string(check.insunits) + ")"
+                              : Scale(filter.scale) + " (no unit in the drawing; the filter's Units/m)";
+    bool sizeTold = false;
+    const std::vector<EntityBox> atDeclared = declared > 0 ? WithinLimit(measured, declared) : std::vector<EntityBox>{};
+    const double sizeAtDeclared = Union(atDeclared).Size(), sizeAtFilter = Union(WithinLimit(measured, filter.scale)).Size();
+    if (declared > 0 && sizeAtDeclared > 0 && !Plausible(sizeAtDeclared / declared) && Plausible(sizeAtFilter / filter.scale)) {
+      const double size = sizeAtDeclared;
+      const std::string strays = StraysText(FindStrays(atDeclared, kLargestPlan * declared), *main, check, declared);
+      const std::string question =
+          "The drawing says its unit is " + std::string(UnitName(check.insunits)) + " ($INSUNITS " +
+          std::to_string(check.insunits) + "): at " + Scale(declared) + " it measures " + Metres(size / declared) +
+          " across. At the filter's scale of " + Scale(filter.scale) + " it would measure " +
+          Metres(sizeAtFilter / filter.scale) + " across." + (strays.empty() ? "" : "\n" + strays);
+      sizeTold = true;
+      if (ask) {
+        if (!ask(question + "\n\nUse the drawing's unit (" + UnitName(check.insunits) + ")? No takes " +
+                 Scale(filter.scale) + ".")) {
+          out.scale = filter.scale;
+          out.unit = Scale(filter.scale) + " (chosen in place of the drawing's " + UnitName(check.insunits) + ")";
+        }
       } else {
-        note(out.notes, Format("The drawing's unit would make it %.3g m across: its scale of %g units a metre is kept",
-                               size / perMetre, filter.scale));
+        out.warn = true;
+        note(out.notes, question + " The drawing's unit is used.");
       }
     }
+    if (declared > 0 || out.scale != filter.scale) note(out.notes, "Drawing units: " + out.unit);
+    const double before = static_cast<double>(doc.drawing.Count());
     const ExtractCounts counts = ExtractEntities(reader, doc, filter, out.scale);
-    out.warn = counts.skippedEdges > 0 || counts.skippedInserts > 0;
-    if (counts.skippedEdges > 0)
-      note(out.notes, Format("%.0f lines skipped: a coordinate is not a number or lies beyond %.0e m",
-                             static_cast<double>(counts.skippedEdges), kFarLimit));
-    if (counts.skippedInserts > 0)
-      note(out.notes, Format("%.0f block references skipped: nested too deep, in a loop or too many",
-                             static_cast<double>(counts.skippedInserts)));
-    if (size > 0 && size / out.scale < kSmallestPlan) {
+    doc.scale = out.scale;
+    if (counts.skippedEdges > 0) {
+      out.warn = true;
+      note(out.notes, Count(static_cast<double>(counts.skippedEdges)) +
+                          (counts.skippedEdges == 1 ? " line skipped" : " lines skipped") +
+                          Format(": a coordinate lies beyond %.0e m or is not finite", kFarLimit));
+    }
+    const std::pair<double, const char*> inserts[] = {
+        {counts.inLoop, "in a loop: a block reached again inside itself"},
+        {counts.tooDeep, "nested more than 64 deep"},
+        {counts.beyondLimit, "beyond the limit of 1000000 expanded references"},
+    };
+    for (const auto& [n, why] : inserts)
+      if (n > 0) {
+        out.warn = true;
+        note(out.notes, Count(n) + (n == 1 ? " block reference skipped: " : " block references skipped: ") + why);
+      }
+    const std::vector<EntityBox> boxes = WithinLimit(measured, out.scale);
+    const double size = Union(boxes).Size();
+    const double metres = size / out.scale;
+    if (static_cast<double>(doc.drawing.Count()) == before) {
+      // Nothing to work with: the document opens empty, and says why.
+      out.warn = true;
+      std::map<std::string, int> kinds;
+      for (const DxfEntity& e : main->entities) ++kinds[KeywordName(e.kind)];
+      std::string found;
+      for (const auto& [kind, n] : kinds) found += (found.empty() ? "" : ", ") + std::to_string(n) + " " + kind;
+      note(out.notes, "Nothing in the drawing can be imported: it has no line, polyline, 3D face, solid or block "
+                      "reference with lines" + std::string(filter.NoFilter() ? "" : " on the layers the filter lets through") +
+                          (found.empty() ? "" : " (the drawing holds: " + found + ")"));
+    } else if (size > 0 && metres < kSmallestPlan) {
       out.warn = true;
       note(out.notes, Format("The drawing measures only %.3g m across: check its scale (%g drawing units a metre)",
-                             size / out.scale, out.scale));
+                             metres, out.scale));
+    } else if (metres > kLargestPlan && !sizeTold) {
+      const std::string strays = StraysText(FindStrays(boxes, kLargestPlan * out.scale), *main, check, out.scale);
+      out.warn = true;
+      note(out.notes, "The drawing measures " + Metres(metres) + " across, more than a building. " +
+                          (strays.empty() ? "Check its scale (" + Scale(out.scale) + ")." : strays));
     }
   }
   reader.FreeLayers();

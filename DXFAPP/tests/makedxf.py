@@ -6,6 +6,10 @@ makedxf.py walls <file> <R12|R2000>     the same rooms with walls of 0.3 m drawn
                                         a window 1..3 m with its jambs across the south wall
 makedxf.py entities <file> <R12|R2000>  one of each entity kind the import reads
 makedxf.py big <file> <count>           a drawing of <count> lines and polylines (R2000)
+makedxf.py building <file> <insunits> <width> <depth> <line>
+                                        a room of width x depth on layer A21-X and a site line of
+                                        <line> along y = -depth on layer SITE (0: none), in the
+                                        drawing's units, which $INSUNITS names (R2000)
 Exit code 3 when ezdxf is missing.
 """
 import sys
@@ -18,8 +22,11 @@ except ImportError:
 VERSIONS = {"R12": "R12", "R2000": "R2000"}
 
 
-def new(version):
+def new(version, units=4):
+    # The drawings are in millimetres (4) unless told otherwise, and say so (a new drawing
+    # would otherwise name metres).
     doc = ezdxf.new(VERSIONS[version])
+    doc.units = units
     for name in ("A21-X", "A31-X", "K312U-O-"):
         doc.layers.add(name)
     return doc
@@ -57,7 +64,8 @@ def walls(path, version):
 
 
 def entities(path, version):
-    doc = new(version)
+    # Without a unit: read at the filter's scale.
+    doc = new(version, 0)
     msp = doc.modelspace()
     msp.add_line((0, 0), (1000, 0), dxfattribs={"layer": "A21-X"})
     # A closed square of 5 m, as a light polyline (R2000) or an old-style one (R12).
@@ -88,6 +96,17 @@ def big(path, count):
     doc.saveas(path)
 
 
+def building(path, insunits, width, depth, line):
+    doc = new("R2000", insunits)
+    doc.layers.add("SITE")
+    msp = doc.modelspace()
+    msp.add_lwpolyline([(0, 0), (width, 0), (width, depth), (0, depth)], close=True,
+                       dxfattribs={"layer": "A21-X"})
+    if line:
+        msp.add_line((0, -depth), (line, -depth), dxfattribs={"layer": "SITE"})
+    doc.saveas(path)
+
+
 def main():
     kind, path = sys.argv[1], sys.argv[2]
     if kind == "plan":
@@ -96,6 +115,8 @@ def main():
         walls(path, sys.argv[3])
     elif kind == "entities":
         entities(path, sys.argv[3])
+    elif kind == "building":
+        building(path, int(sys.argv[3]), *(float(v) for v in sys.argv[4:7]))
     elif kind == "big":
         big(path, int(sys.argv[3]))
     else:

@@ -2,10 +2,14 @@
 // cut and empty files, and the drawing's own unit.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
+
 #include <chrono>
 #include <cmath>
 #include <fstream>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -87,8 +91,8 @@ TEST(NestedBlocks, WindowTwoLevelsDeepPlacedThroughEveryReference) {
   EXPECT_EQ(Lines(doc), expected);
 }
 
-// Undefined and absurdly distant coordinates are left out with a counted note, and do not slow
-// the look-up of all other points.
+// Undefined and absurdly distant coordinates are left out with a counted note (values that are
+// no number with their lines), and do not slow the look-up of all other points.
 TEST(FarPoints, SkippedCountedAndNoSlowerForTheRest) {
   std::string body = Line("A21", 0, 0, 5000, 0) + Line("A21", 0, 0, NAN, 0) + Line("A21", 1e17, 0, 0, 0) +
                      "0\nLINE\n8\nA21\n10\ninf\n20\n0\n11\n0\n21\n5000\n";
@@ -108,7 +112,14 @@ TEST(FarPoints, SkippedCountedAndNoSlowerForTheRest) {
   EXPECT_EQ(doc.drawing.Count(), 1u + 500u * 499u);
   for (const PlanLine* l : doc.drawing.Lines()) ASSERT_TRUE(std::isfinite(l->length));
   EXPECT_TRUE(report.warn);
-  EXPECT_TRUE(Has(report.notes, "3 lines skipped")) << testing::PrintToString(report.notes);
+  EXPECT_TRUE(Has(report.notes, "1 line skipped")) << testing::PrintToString(report.notes);
+  EXPECT_TRUE(Has(report.notes, "2 entities skipped")) << testing::PrintToString(report.notes);
+  // "nan" on line 26 (4 lines of the section, 12 of the first line, 10 into the second), "inf"
+  // on line 46 (the fourth line's x).
+  EXPECT_TRUE(Has(report.problems, "Line 26: 'nan' is not a number (the entity of line 18 is skipped)"))
+      << testing::PrintToString(report.problems);
+  EXPECT_TRUE(Has(report.problems, "Line 46: 'inf' is not a number (the entity of line 42 is skipped)"))
+      << testing::PrintToString(report.problems);
 }
 
 // The point table alone: points past its grid (or undefined) are compared one by one, all
@@ -167,47 +178,194 @@ TEST(DamagedDrawings, ReportedByLineOrRefused) {
       EXPECT_EQ(doc.drawing.Count(), c.lines) << c.name;
     }
   }
-  // A folder and a missing file cannot be read.
-  for (const fs::path& p : {cadora_test::TestDir(), cadora_test::TestDir() / "none.dxf"}) {
-    PlanDocument doc;
-    ImportReport report;
-    EXPECT_EQ(ImportDrawing(p, doc, FilterSettings{}, {}, &report), 0);
-    EXPECT_TRUE(report.refused);
-    EXPECT_TRUE(Has(report.problems, "cannot be read"));
-  }
 }
 
-// A drawing in metres: its $INSUNITS decides the scale (and the note says so); without it the
-// default scale of 1000 units a metre makes the 5 x 4 m room tiny, and the note warns. A unit
-// that would make a plan in millimetres 5 km wide is taken for a default and not used.
-TEST(DrawingUnits, InsunitsReadOrTinyExtentsWarned) {
-  auto room = [](double k) {
-    return Line("A21", 0, 0, 5 * k, 0) + Line("A21", 5 * k, 0, 5 * k, 4 * k) + Line("A21", 5 * k, 4 * k, 0, 4 * k) +
-           Line("A21", 0, 4 * k, 0, 0);
+// The drawing's own unit decides its scale. Where that unit makes no building's size and the
+// filter's 1000 units a metre would, the question names both scales (answered yes, no, or by no
+// one: then a warning); a drawing without a unit takes the filter's scale and a tiny result is
+// warned. A stray line far away is named with its layer and line.
+TEST(DrawingUnits, DeclaredUnitUsedDisagreementAskedStraysNamed) {
+  auto room = [](double w, double d) {
+    return Line("A21", 0, 0, w, 0) + Line("A21", w, 0, w, d) + Line("A21", w, d, 0, d) + Line("A21", 0, d, 0, 0);
   };
-  const std::string metres = "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n9\n$INSUNITS\n70\n6\n0\nENDSEC\n";
+  auto header = [](int units) {
+    return "0\nSECTION\n2\nHEADER\n9\n$INSUNITS\n70\n" + std::to_string(units) + "\n0\nENDSEC\n";
+  };
+  enum Ask { kNobody, kYes, kNo };
   struct Case {
     const char* name;
-    std::string text;
-    double width;
-    const char* note;
+    std::string text;       // a hand-written drawing, or
+    const char* ezdxf;      // "building" arguments after the file: insunits width depth line
+    Ask ask;
+    double scale;           // drawing units a metre used
+    std::vector<std::string> lines;  // lines of the plan that must be there (metres)
+    std::vector<std::string> told;   // parts of the question (when asked) or the notes
     bool warn;
   } cases[] = {
-      {"metres named", metres + Entities(room(1)), 5.0, "Drawing units: metres ($INSUNITS 6)", false},
-      {"metres not named", Entities(room(1)), 0.005, "The drawing measures only 0.005 m across", true},
-      {"millimetres named metres", metres + Entities(room(1000)), 5.0,
-       "The drawing's unit would make it 5e+03 m across: its scale of 1000 units a metre is kept", false},
+      {"metres, 5 x 4 m room and a 2500 m site line (asked: keep metres)", "", "6 5 4 2500", kYes, 1,
+       {"A21-X:0.000,0.000-5.000,0.000", "A21-X:0.000,4.000-5.000,4.000", "SITE:0.000,-4.000-2500.000,-4.000"},
+       {"its unit is metres ($INSUNITS 6): at 1 unit a metre it measures 2500 m across",
+        "At the filter's scale of 1000 units a metre it would measure 2.5 m across",
+        "This comes from LINE on layer 'SITE'", "the rest of the drawing, which measures 5 m across"},
+       false},
+      {"metres with the site line, asked by no one: metres, and a warning", "", "6 5 4 2500", kNobody, 1,
+       {"A21-X:0.000,0.000-5.000,0.000", "SITE:0.000,-4.000-2500.000,-4.000"},
+       {"1 unit a metre", "1000 units a metre", "The drawing's unit is used."}, true},
+      {"metres with the site line, answered no: the filter's scale", "", "6 5 4 2500", kNo, 1000,
+       {"A21-X:0.000,0.000-0.005,0.000"},
+       {"Drawing units: 1000 units a metre (chosen in place of the drawing's metres)"}, false},
+      {"feet, 40 x 30 ft room and a 7000 ft line (asked: keep feet)", "", "2 40 30 7000", kYes, 1 / 0.3048,
+       {"A21-X:0.000,0.000-12.192,0.000", "A21-X:12.192,0.000-12.192,9.144", "SITE:0.000,-9.144-2133.600,-9.144"},
+       {"its unit is feet ($INSUNITS 2)", "it measures 2134 m across", "it would measure 7 m across"}, false},
+      {"feet, the room alone: no question", "", "2 40 30 0", kYes, 1 / 0.3048,
+       {"A21-X:0.000,0.000-12.192,0.000"}, {"Drawing units: feet ($INSUNITS 2)"}, false},
+      {"millimetres named", header(4) + Entities(room(5000, 4000)), nullptr, kYes, 1000,
+       {"A21:0.000,0.000-5.000,0.000", "A21:5.000,0.000-5.000,4.000"}, {"Drawing units: millimetres ($INSUNITS 4)"},
+       false},
+      {"metres named, drawn in millimetres (a writer's default)", header(6) + Entities(room(5000, 4000)), nullptr, kNo,
+       1000, {"A21:0.000,0.000-5.000,0.000"}, {"at 1 unit a metre it measures 5000 m across", "would measure 5 m"},
+       false},
+      {"no unit: the filter's scale", Entities(room(5000, 4000)), nullptr, kYes, 1000,
+       {"A21:0.000,0.000-5.000,0.000"}, {}, false},
+      {"no unit, drawn in metres: tiny, warned", Entities(room(5, 4)), nullptr, kYes, 1000,
+       {"A21:0.000,0.000-0.005,0.000"}, {"The drawing measures only 0.005 m across"}, true},
+      // The stray LINE's keyword is on line 64: 10 lines of header, 4 of the section, 4 x 12 of
+      // the room, then "0" and "LINE".
+      {"millimetres with a stray line 5e7 m away", header(4) + Entities(room(5000, 4000) + Line("STRAY", 5e10, 0, 5e10, 1000)),
+       nullptr, kYes, 1000, {"A21:0.000,0.000-5.000,0.000", "STRAY:50000000.000,0.000-50000000.000,1.000"},
+       {"The drawing measures 5e+07 m across, more than a building. This comes from LINE on layer 'STRAY' (line 64)",
+        "which measures 5 m across", "DXF Filter"},
+       true},
   };
+  const fs::path dir = cadora_test::TestDir();
   for (const Case& c : cases) {
+    fs::path path = Write("u.dxf", c.text);
+    if (c.ezdxf) {
+      path = dir / "building.dxf";
+      if (!cadora_test::MakeDxf("building '" + path.string() + "' " + c.ezdxf)) GTEST_SKIP() << "python3 ezdxf missing";
+    }
     PlanDocument doc;
     FilterSettings f;  // 1000 units a metre
     ImportReport report;
-    ImportDrawing(Write("m.dxf", c.text), doc, f, {}, &report);
-    double x0, y0, x1, y1;
-    doc.points.Extents(x0, y0, x1, y1);
-    EXPECT_DOUBLE_EQ(x1 - x0, c.width) << c.name;
-    ASSERT_EQ(report.notes.size(), 1u) << c.name;
-    EXPECT_EQ(report.notes[0].rfind(c.note, 0), 0u) << c.name << ": " << report.notes[0];
-    EXPECT_EQ(report.warn, c.warn) << c.name;
+    std::vector<std::string> asked;
+    UnitQuestion ask;
+    if (c.ask != kNobody)
+      ask = [&](const std::string& q) {
+        asked.push_back(q);
+        return c.ask == kYes;
+      };
+    ImportDrawing(path, doc, f, {}, &report, ask);
+    EXPECT_DOUBLE_EQ(report.scale, c.scale) << c.name;
+    EXPECT_DOUBLE_EQ(doc.scale, c.scale) << c.name;
+    const std::multiset<std::string> plan = Lines(doc);
+    for (const std::string& l : c.lines) EXPECT_EQ(plan.count(l), 1u) << c.name << ": " << l << " in " << testing::PrintToString(plan);
+    std::vector<std::string> told = report.notes;
+    told.insert(told.end(), asked.begin(), asked.end());
+    for (const std::string& t : c.told) EXPECT_TRUE(Has(told, t)) << c.name << ": " << t << " in " << testing::PrintToString(told);
+    if (c.told.empty()) {
+      EXPECT_TRUE(told.empty()) << c.name << ": " << testing::PrintToString(told);
+    }
+    EXPECT_LE(asked.size(), 1u) << c.name;
+    EXPECT_EQ(report.warn, c.warn) << c.name << ": " << testing::PrintToString(told);
+    EXPECT_TRUE(report.problems.empty()) << c.name << ": " << testing::PrintToString(report.problems);
   }
+}
+
+// Values of number groups that are not numbers: each named with its line, the entity holding
+// it left out and counted; the other entities come in.
+TEST(NotNumbers, ReportedByLineAndTheirEntitySkipped) {
+  // The bad value is the start x of the second line: line 4 (section) + 12 (first line) + 6.
+  for (const char* value : {"12x34", "0x1388", "", "5000,5", "12 34", "nan"}) {
+    const std::string bad = std::string("0\nLINE\n8\nA21\n10\n") + value + "\n20\n0\n11\n9000\n21\n0\n";
+    PlanDocument doc;
+    FilterSettings f;
+    ImportReport report;
+    ImportDrawing(Write("n.dxf", Entities(Line("A21", 0, 0, 5000, 0) + bad + Line("A21", 0, 0, 0, 4000))), doc, f, {},
+                  &report);
+    EXPECT_EQ(Lines(doc), (std::multiset<std::string>{"A21:0.000,0.000-5.000,0.000", "A21:0.000,0.000-0.000,4.000"}))
+        << value;
+    ASSERT_EQ(report.problems.size(), 1u) << value << ": " << testing::PrintToString(report.problems);
+    EXPECT_EQ(report.problems[0], "Line 22: '" + std::string(value) + "' is not a number (the entity of line 18 is skipped)");
+    EXPECT_TRUE(Has(report.notes, "1 entity skipped: a value or group code in it is not a number")) << value;
+    EXPECT_TRUE(report.warn);
+  }
+  // A bad value in a polyline's vertex takes out the whole polyline, not just the vertex.
+  const std::string poly = "0\nPOLYLINE\n8\nA21\n70\n1\n0\nVERTEX\n10\n0\n20\n0\n0\nVERTEX\n10\n1e3\n20\n0x10\n0\nVERTEX\n10\n0\n20\n"
+                           "1000\n0\nSEQEND\n";
+  PlanDocument doc;
+  ImportReport report;
+  ImportDrawing(Write("p.dxf", Entities(poly + Line("A21", 0, 0, 5000, 0))), doc, FilterSettings{}, {}, &report);
+  EXPECT_EQ(Lines(doc), (std::multiset<std::string>{"A21:0.000,0.000-5.000,0.000"}));
+  EXPECT_TRUE(Has(report.problems, "Line 22: '0x10' is not a number (the entity of line 6 is skipped)"))
+      << testing::PrintToString(report.problems);
+}
+
+// Drawings that are no plan: binary, unreadable files with the reason, nothing importable; and
+// bytes after the end of a drawing that are not read at all.
+TEST(OtherDrawings, BinaryUnreadableEmptyOfLinesAndTrailingBytes) {
+  const fs::path dir = cadora_test::TestDir();
+  const std::string binary = std::string("AutoCAD Binary DXF\r\n\x1a\0", 22) + std::string("\0\0SECTION\0\2\0HEADER\0", 19);
+  auto write = [&dir](const char* name, const std::string& text) {
+    std::ofstream(dir / name, std::ios::binary) << text;
+    return dir / name;
+  };
+  const fs::path fifo = dir / "pipe.dxf";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  struct Case {
+    const char* name;
+    fs::path path;
+    bool refused;
+    const char* told;  // part of the problems or the notes
+  } cases[] = {
+      {"binary", write("bin.dxf", binary), true, "binary DXF drawing, which is not read: save the drawing as a DXF text"},
+      {"folder", dir, true, "The drawing cannot be read: it is a folder"},
+      {"missing", dir / "none.dxf", true, "The drawing cannot be read: it does not exist"},
+      {"pipe", fifo, true, "The drawing cannot be read: it is a named pipe (FIFO)"},
+      {"device", "/dev/null", true, "The drawing cannot be read: it is a device"},
+      {"a single point", write("point.dxf", Entities("0\nPOINT\n8\nA21\n10\n1\n20\n2\n")), false,
+       "Nothing in the drawing can be imported: it has no line, polyline, 3D face, solid or block reference with lines "
+       "(the drawing holds: 1 POINT)"},
+  };
+  for (const Case& c : cases) {
+    PlanDocument doc;
+    ImportReport report;
+    ImportDrawing(c.path, doc, FilterSettings{}, {}, &report);
+    EXPECT_EQ(report.refused, c.refused) << c.name;
+    std::vector<std::string> told = report.problems;
+    told.insert(told.end(), report.notes.begin(), report.notes.end());
+    EXPECT_TRUE(Has(told, c.told)) << c.name << ": " << testing::PrintToString(told);
+    EXPECT_TRUE(report.warn || report.refused) << c.name;
+    EXPECT_EQ(doc.drawing.Count(), 0u) << c.name;
+  }
+  // A whole R12 drawing with text after its EOF: nothing to report.
+  const fs::path r12 = dir / "r12.dxf";
+  if (!cadora_test::MakeDxf("plan '" + r12.string() + "' R12")) GTEST_SKIP() << "python3 ezdxf missing";
+  std::ofstream(r12, std::ios::app | std::ios::binary) << "garbage after\nthe end\n\n0\nLINE\n10\nx\n";
+  PlanDocument doc;
+  ImportReport report;
+  ImportDrawing(r12, doc, FilterSettings{}, {}, &report);
+  EXPECT_TRUE(report.problems.empty()) << testing::PrintToString(report.problems);
+  EXPECT_FALSE(report.warn) << testing::PrintToString(report.notes);
+  EXPECT_EQ(doc.drawing.Count(), 8u);
+}
+
+// 40 MB of empty lines: refused as no drawing, with memory that does not grow with the file
+// (it took 1.7 GB).
+TEST(OtherDrawings, AFileOfEmptyLinesTakesNoMemoryOfItsSize) {
+  const fs::path path = cadora_test::TestDir() / "empty-lines.dxf";
+  {
+    std::ofstream out(path, std::ios::binary);
+    const std::string mb(1 << 20, '\n');
+    for (int i = 0; i < 40; ++i) out << mb;
+  }
+  rusage before{}, after{};
+  ::getrusage(RUSAGE_SELF, &before);
+  PlanDocument doc;
+  ImportReport report;
+  ImportDrawing(path, doc, FilterSettings{}, {}, &report);
+  ::getrusage(RUSAGE_SELF, &after);
+  EXPECT_TRUE(report.refused);
+  EXPECT_TRUE(Has(report.problems, "No DXF section recognised")) << testing::PrintToString(report.problems);
+  // The peak grew by less than a quarter of the file (kilobytes).
+  EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 10 * 1024);
 }

@@ -201,6 +201,13 @@ TEST(Extraction, SelfAndDeeplyNestedInsertsEnd) {
   // The loop's line once, and one line per level, each level shifted by 100 from its parent.
   EXPECT_EQ(doc.drawing.Count(), 11u);
   EXPECT_TRUE(report.warn);
-  ASSERT_FALSE(report.notes.empty());
-  EXPECT_NE(report.notes.back().find("block references skipped"), std::string::npos) << report.notes.back();
+  // The real counts: the loop's reference to itself once; of the 1 + 1111111111 references
+  // below the main block (Loop, and N0 with its ten-fold levels) the walk expands 1000000.
+  auto has = [&](const std::string& text) {
+    return std::find(report.notes.begin(), report.notes.end(), text) != report.notes.end();
+  };
+  EXPECT_TRUE(has("1 block reference skipped: in a loop: a block reached again inside itself"))
+      << testing::PrintToString(report.notes);
+  EXPECT_TRUE(has("1110111112 block references skipped: beyond the limit of 1000000 expanded references"))
+      << testing::PrintToString(report.notes);
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <iosfwd>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -34,6 +35,14 @@ enum DxfKeyword {
 
 // The number of a keyword text (case-insensitive); 0 when it is none of the known ones.
 int KeywordNumber(std::string_view text);
+// The text of a keyword number ("LINE"); "" for 0 or an unknown number.
+const char* KeywordName(int number);
+
+// Why a drawing cannot be read ("it is a folder", "it does not exist", ...); "" when it is a
+// file that opens for reading. Pipes and devices are told apart without opening them.
+std::string WhyUnreadable(const std::filesystem::path& path);
+// True when the file begins as a binary DXF drawing does.
+bool IsBinaryDxf(const std::filesystem::path& path);
 
 // The class of the values of a group code.
 DxfValueClass ClassOfGroup(int code);
@@ -47,6 +56,12 @@ struct DxfToken {
   int keyword = 0;
   // Text and keyword values: valid until the next read.
   std::string_view text;
+  // The value line as written (blanks around it dropped), for messages.
+  std::string_view line;
+  // False when the group code line is not a decimal number, or when a value of a number class
+  // is not written as a number ("12x34", "0x1388", an empty line, "5000,5", "nan").
+  bool codeIsNumber = true;
+  bool valueIsNumber = true;
 };
 
 struct DxfLayerEntry {
@@ -94,6 +109,8 @@ struct DxfEntity {
   // LWPOLYLINE: the announced count, the vertices begun and the index of the last one.
   int32_t count = 0;
   int lastIndex = -1;
+  // Which keyword of the parsed text began the entity (0 the first), for telling the user.
+  int keywordIndex = -1;
   std::vector<DxfVertex> vertices;  // LWPOLYLINE vertices, POLYLINE chain
   // LWPOLYLINE: the vertices begun by a group 10 and inside the announced count.
   int StoredVertices() const;
@@ -122,6 +139,8 @@ class DxfReader {
   // Parses DXF text: -1 at an EOF keyword or when a section reader fails; at the end of the
   // text 1 without counted errors, 0 with.
   int ParseSections(std::string_view text);
+  // The same on a stream, read in pieces.
+  int ParseSections(std::istream& in);
 
   void ResetBlocks(bool withMainBlock);
   void FreeLayers();
@@ -133,8 +152,9 @@ class DxfReader {
   DxfBlock* FindBlock(std::string_view name) const;
   DxfLayerEntry* FindOrAddLayer(std::string_view name);
 
-  // Token layer over a text.
+  // Token layer over a text, or over a stream read in pieces (memory does not grow with it).
   void SetInput(std::string_view text);
+  void SetInput(std::istream& in);
   const DxfToken* ReadToken();  // null at the end of the input
   void UngetToken() { pushedBack_ = true; }
   const DxfToken& Token() const { return token_; }
@@ -146,17 +166,25 @@ class DxfReader {
   int BadCodeLine() const { return badCodeLine_; }
   int BadCodes() const { return badCodes_; }
   int CutLine() const { return cutLine_; }
+  // Keyword tokens read since SetInput.
+  int KeywordsRead() const { return keywords_; }
   int SkipToKeyword(int keyword);
   const DxfToken* SkipToNextKeyword();
   // Each token as "%d " / "%ld " / "%lf " / "'%s' " ..., as a diagnostic listing.
   std::string DumpTokens(std::string_view text);
 
+  // A text repeated at once is shown once: a damaged file repeats its fault line after line.
   void Status(const std::string& text) const {
-    if (status_) status_(text);
+    if (!status_ || text == lastStatus_) return;
+    lastStatus_ = text;
+    status_(text);
   }
 
  private:
   bool ReadValueLine(bool keepBlanks);
+  bool More() { return pos_ < end_ || Refill(); }
+  bool Refill();
+  int ParseInput();
   int ReadTables();
   int ReadLayerTable();
   int ReadBlocks();
@@ -170,11 +198,17 @@ class DxfReader {
   StatusSink status_;
   const char* pos_ = nullptr;
   const char* end_ = nullptr;
+  std::istream* in_ = nullptr;
+  std::vector<char> buffer_;
   char value_[256] = {};
   size_t valueLength_ = 0;
+  char raw_[256] = {};
+  size_t rawLength_ = 0;
+  bool trailing_ = false;  // text after the first word of a value line
   DxfToken token_;
   int line_ = 0, tokenLine_ = 0;
-  int badCodeLine_ = 0, badCodes_ = 0, cutLine_ = 0;
+  int badCodeLine_ = 0, badCodes_ = 0, cutLine_ = 0, keywords_ = 0;
+  mutable std::string lastStatus_;
   bool pushedBack_ = false;
   bool haveToken_ = false;
   std::vector<std::unique_ptr<DxfBlock>> blocks_;

@@ -2,7 +2,9 @@
 // The layer filter of the import, the drawing scale and the storey dimensions, and the two
 // stages of the import around the reader: the filtered copy and the extraction of lines.
 #include <array>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cadora/dxf_reader.h"
@@ -53,16 +55,35 @@ struct DrawingCheck {
   int sections = 0;    // SECTION keywords before the EOF
   bool eof = false;    // an EOF keyword ends the drawing
   int insunits = -1;   // the header's $INSUNITS, -1 when it has none
+  bool binary = false; // a binary DXF drawing (not read)
   // Faults of the structure, each naming its line: missing ENDSEC or EOF, group codes that
-  // are no number, a group without its value, nothing recognised.
+  // are no number, values that are no number, a group without its value, nothing recognised.
   std::vector<std::string> problems;
+  // Entities left out of the copy because a value or group code in them is not a number.
+  long long skippedEntities = 0;
+  // The drawing's line of each keyword written to the copy, in order (an entity's
+  // `keywordIndex` after the copy is parsed picks its line here).
+  std::vector<int> keywordLines;
+  // The line of the keyword that began the entity, or 0 when unknown.
+  int LineOf(int keywordIndex) const {
+    return keywordIndex >= 0 && static_cast<size_t>(keywordIndex) < keywordLines.size()
+               ? keywordLines[static_cast<size_t>(keywordIndex)] : 0;
+  }
 };
 
 // Copies the tokens of `source` to DXF text, leaving out what follows the group 8 of an entity
 // on a rejected layer up to the next keyword; ends with "0\nEOF\n". `check`, when given,
 // receives what the drawing's text shows of its structure.
+// The copy stops at the drawing's EOF keyword. Pairs whose group code is not a number are left
+// out, and so is every entity holding one or holding a value that is not a number; `check`
+// names their lines.
 int WriteFilteredCopy(DxfReader& reader, std::string_view source, const FilterSettings& filter,
                       std::string& copy, DrawingCheck* check = nullptr);
+// The same from the reader's current input, handing the copy to `spill` piece by piece (false
+// from it stops the copy).
+using CopySpill = std::function<bool(std::string_view piece)>;
+int WriteFilteredCopy(DxfReader& reader, const FilterSettings& filter, const CopySpill& spill,
+                      DrawingCheck* check = nullptr);
 
 // Pens of the document's lines.
 enum DocumentPen { kPenBlack = 0, kPenGreen, kPenBlue, kPenLightGreen, kPenWindoor, kPenRed, kPenGrey, kPenSelected };
@@ -72,10 +93,17 @@ DocumentPen PenOfCategory(int category);
 // than kFarLimit metres from the origin, and block references beyond the nesting or the
 // expansion limit.
 inline constexpr double kFarLimit = 1e8;
+// References are counted with all the references their blocks hold (a count that may exceed
+// any integer, hence a double).
 struct ExtractCounts {
   long long skippedEdges = 0;
-  long long skippedInserts = 0;
+  double skippedInserts = 0;  // in all
+  double tooDeep = 0;         // nested deeper than the limit
+  double inLoop = 0;          // a block reached again inside itself
+  double beyondLimit = 0;     // past the limit of expanded references
 };
+inline constexpr int kMaxBlockDepth = 64;
+inline constexpr long long kMaxBlockInserts = 1000000;
 
 // Walks the main block (and through INSERTs the other blocks, each placed through all its
 // parents) into the drawing list. `scale` is the drawing units per metre.
@@ -90,23 +118,34 @@ double UnitsPerMetre(int insunits);
 // "millimetres", ... ("" for none or an unknown code).
 const char* UnitName(int insunits);
 
-// What an import found, for the user: `refused` when the drawing is empty, cannot be read or
-// holds nothing recognisable (the document then does not open); `problems` lists faults of
-// the drawing, each naming its line; `notes` says what was taken or left out (the drawing's
-// unit, skipped coordinates, implausibly small extents).
+// A building's plan measures between these, in metres: a drawing outside them at its scale
+// has a wrong scale or lines far from the building.
+inline constexpr double kSmallestPlan = 2.0, kLargestPlan = 2000.0;
+
+// What an import found, for the user: `refused` when the drawing is empty, cannot be read,
+// is binary, or holds nothing recognisable or nothing to import (the document then does not
+// open); `problems` lists faults of the drawing, each naming its line; `notes` says what was
+// taken or left out (the drawing's unit, skipped entities, implausible extents and what
+// makes them so).
 struct ImportReport {
   int result = 0;  // DxfReader::ReadDxfFile's
   bool refused = false;
-  bool warn = false;  // a note the user should see at once (lines left out, a tiny drawing)
+  bool warn = false;  // a note the user should see at once (lines left out, an implausible size)
   double scale = 0;  // drawing units per metre used
+  std::string unit;  // the unit used, for the status bar ("metres ($INSUNITS 6)")
   std::vector<std::string> problems;
   std::vector<std::string> notes;
 };
 
+// Asked when the drawing names its unit and the unit makes no building's size while the
+// filter's scale would: the question names both; true keeps the drawing's unit.
+using UnitQuestion = std::function<bool(const std::string& question)>;
+
 // Reads a drawing into the document as an open of a drawing does: read, extract, free.
 // Returns the result of DxfReader::ReadDxfFile (0: the drawing cannot be opened). Each problem
-// and note of the report also goes to `status`.
+// and note of the report also goes to `status`. Without `ask` the drawing's unit is kept and
+// the disagreement is a warning note.
 int ImportDrawing(const std::filesystem::path& path, PlanDocument& doc, const FilterSettings& filter,
-                  StatusSink status = {}, ImportReport* report = nullptr);
+                  StatusSink status = {}, ImportReport* report = nullptr, const UnitQuestion& ask = {});
 
 }  // namespace cadora

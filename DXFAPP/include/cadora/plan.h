@@ -227,6 +227,9 @@ class PlanDocument {
   bool modified = false;
   std::string basePath;  // the source drawing without its extension
   double extents[4] = {0, 0, 0, 0};
+  // Drawing units per metre the drawing was read with (0: not read yet). Set before a read, it
+  // is the scale the read must use (an archive's work was made at it).
+  double scale = 0;
   YesNoAsker ask = nullptr;  // no asker: the answer is No
 };
 

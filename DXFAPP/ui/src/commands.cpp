@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <string>
 #include <strings.h>
 
 #include "app.h"
@@ -243,15 +244,20 @@ void DxfView::MakeNode() {
     if (!base) base = set.Lines().front();
     for (PlanLine* l : set.Lines()) {
       if (l == base) continue;
-      bool failed = false;
+      const char* why = nullptr;
       if (l->NotParallel(*base)) {
         if (!second) second = l;
-        else if (second->NotParallel(*l) || second->SignedDistance(*l->p0) > 0.001) failed = true;
+        else if (second->NotParallel(*l) || second->SignedDistance(*l->p0) > 0.001)
+          why = "Too complex: the band takes in lines of more than two directions, so they do not meet in one point.";
       } else if (!baseIsCentre && base->SignedDistance(*l->p0) > 0.001) {
-        failed = true;
+        why = "Too complex: the band takes in two parallel lines apart from each other (the two sides of a wall?), so "
+              "the crossing is not one point.";
       }
-      if (failed) {
-        Refuse(this, "Too comples");
+      if (why) {
+        Refuse(this, (std::string(why) +
+                      "\n\nDraw the band around one line of each direction only, best a centre line and a line "
+                      "crossing it, or select the two lines with Ctrl+click, then make the node again.")
+                         .c_str());
         return;
       }
     }

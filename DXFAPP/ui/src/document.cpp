@@ -76,6 +76,7 @@ DxfDoc::~DxfDoc() {
 QString DxfDoc::title() const { return path_.isEmpty() ? QStringLiteral("Untitled") : QFileInfo(path_).fileName(); }
 
 void DxfDoc::DeleteContents() {
+  plan.scale = 0;
   plan.spaces.Clear();
   plan.faces.Clear();
   plan.drawing.Clear();
@@ -89,11 +90,13 @@ void DxfDoc::UpdateExtents() {
 }
 
 bool DxfDoc::Open(const QString& path, QWidget* owner) {
-  // The file must be readable before anything is changed.
+  // The file must be readable before anything is changed; a pipe or a device is not opened at
+  // all (opening a pipe waits for a writer).
   openError_.clear();
-  QFile probe(path);
-  if (!probe.open(QIODevice::ReadOnly)) return false;
-  probe.close();
+  if (const std::string why = WhyUnreadable(FsPath(path)); !why.empty()) {
+    openError_ = QStringLiteral("The file cannot be read: %1").arg(QString::fromStdString(why));
+    return false;
+  }
   DeleteContents();
   WaitCursor wait;
   path_ = path;
@@ -127,12 +130,18 @@ bool DxfDoc::Open(const QString& path, QWidget* owner) {
     return ok;
   }
   ImportReport report;
-  ImportDrawing(FsPath(path), plan, filter, sink, &report);
+  // The drawing's unit against a building's size: the person reading it decides.
+  const UnitQuestion ask = [owner](const std::string& question) {
+    return vui::MessageBox(owner, QString::fromStdString(question), {}, plat::MB_YESNO | plat::MB_ICONQUESTION) ==
+           plat::IDYES;
+  };
+  ImportDrawing(FsPath(path), plan, filter, sink, &report, ask);
+  unit_ = QString::fromStdString(report.unit);
   // What is wrong with the drawing, line by line, and what was left out of it.
   QString details;
-  for (const std::string& p : report.problems) details += QString::fromLatin1(p.c_str()) + QLatin1Char('\n');
+  for (const std::string& p : report.problems) details += QString::fromStdString(p) + QLatin1Char('\n');
   if (report.warn)
-    for (const std::string& n : report.notes) details += QString::fromLatin1(n.c_str()) + QLatin1Char('\n');
+    for (const std::string& n : report.notes) details += QString::fromStdString(n) + QLatin1Char('\n');
   if (report.refused) {
     // An empty or unreadable file, or one without anything of a drawing, does not open (the
     // caller says so, with these reasons).

@@ -56,6 +56,8 @@ class DxfDoc : public QObject {
   bool isModified() const { return plan.modified; }
   void setModified(bool m) { plan.modified = m; emit changed(); }
   const QString& path() const { return path_; }
+  // The drawing's unit as the import took it ("metres ($INSUNITS 6)"); empty for an archive.
+  const QString& unit() const { return unit_; }
   QString title() const;
 
   PlanDocument plan;
@@ -78,6 +80,7 @@ class DxfDoc : public QObject {
  private:
   QString path_;
   QString openError_;
+  QString unit_;
 };
 
 }  // namespace cadora

@@ -139,9 +139,14 @@ ChildFrame::ChildFrame(std::shared_ptr<DxfDoc> doc, MainFrame* main) : doc_(std:
   if (doc_->frames.empty()) doc_->HandOutNodes(this);
   doc_->frames.push_back(this);
   connect(doc_.get(), &DxfDoc::changed, this, [this] {
-    setWindowTitle(doc_->title() + (doc_->isModified() ? QStringLiteral("*") : QString()));
+    RefreshTitle();
     for (int i = 0; i < paneCount(); ++i) view(i)->viewport()->update();
   });
+}
+
+void ChildFrame::RefreshTitle() {
+  const QString title = doc_->title() + (doc_->isModified() ? QStringLiteral("*") : QString());
+  if (windowTitle() != title) setWindowTitle(title);
 }
 
 ChildFrame::~ChildFrame() {
@@ -330,6 +335,9 @@ bool ChildFrame::updateCommand(int id, vui::CommandState& state) {
     case kCmdSave:
     case kCmdSaveAs:
       state.enabled = doc_->CanSave();
+      // The commands change the plan without telling the document: its mark follows here,
+      // after every command.
+      RefreshTitle();
       return true;
     case kCmdClose:
     case kCmdSelectDatabase:
@@ -441,6 +449,7 @@ void ChildFrame::closeEvent(QCloseEvent* e) {
 MainFrame::MainFrame(CadoraApp* app) : app_(app), mdi_(new QMdiArea(this)) {
   setObjectName(QStringLiteral("mainFrame"));
   setWindowTitle(QStringLiteral("Cadora"));
+  setWindowIcon(QIcon(QStringLiteral(":/cadora/cadora.svg")));
   mdi_->setObjectName(QStringLiteral("mdiArea"));
   setCentralWidget(mdi_);
   BuildCommands();
@@ -451,11 +460,15 @@ MainFrame::MainFrame(CadoraApp* app) : app_(app), mdi_(new QMdiArea(this)) {
     label->setEnabled(false);
     statusBar()->addPermanentWidget(label);
   }
+  // The drawing's unit of the active document, beside the message pane (which goes back to
+  // the idle prompt when a file is open).
+  unitPane_ = new QLabel(statusBar());
+  unitPane_->setObjectName(QStringLiteral("unitPane"));
+  statusBar()->insertPermanentWidget(0, unitPane_);
   statusBar()->showMessage(QStringLiteral("For Help, press F1"));
   connect(mdi_, &QMdiArea::subWindowActivated, this, [this] {
     UpdateRoute();
-    if (ChildFrame* c = activeChild()) setWindowTitle(QStringLiteral("Cadora - [%1]").arg(c->windowTitle()));
-    else setWindowTitle(QStringLiteral("Cadora"));
+    UpdateTitle();
   });
   UpdateRoute();
   resize(1000, 700);
@@ -500,9 +513,11 @@ void MainFrame::BuildCommands() {
                                                {kCmdAutoScale, "zoom-in"}, {kCmdUndoScale, "zoom-out"},
                                                {kCmdContextHelp, "context-help"}};
   for (const auto& [id, name] : icons) commands_.action(id)->setIcon(vui::GlyphIcon(QString::fromLatin1(name), palette()));
-  commands_.action(kCmdPrint)->setIcon(QIcon::fromTheme(QStringLiteral("document-print"), vui::GlyphIcon(QStringLiteral("save"), palette())));
+  commands_.action(kCmdPrint)->setIcon(QIcon::fromTheme(QStringLiteral("document-print"), vui::GlyphIcon(QStringLiteral("print"), palette())));
   commands_.action(kCmdPrintPreview)->setIcon(QIcon::fromTheme(QStringLiteral("document-print-preview"), vui::GlyphIcon(QStringLiteral("plan-views"), palette())));
-  for (QAction* a : findChildren<QAction*>()) addAction(a);
+  // Every command's keys work in the whole window, also those in no menu (F1) and those whose
+  // menu is hidden.
+  for (const CommandText& t : kTexts) addAction(commands_.action(t.id));
 }
 
 void MainFrame::BuildMenus() {
@@ -557,6 +572,22 @@ void MainFrame::UpdateRoute() {
   commands_.updateAll();
 }
 
+void MainFrame::UpdateTitle() {
+  // "Cadora - [plan.dxf*]": the document once, whether its window is maximised or not (a
+  // maximised window would add its title to ours a second time).
+  ChildFrame* c = activeChild();
+  const QString title = c ? QStringLiteral("Cadora - [%1]").arg(c->windowTitle()) : QStringLiteral("Cadora");
+  if (windowTitle() != title) setWindowTitle(title);
+  unitPane_->setText(c && !c->document()->unit().isEmpty() ? QStringLiteral("Units: %1").arg(c->document()->unit()) : QString());
+  unitPane_->setVisible(!unitPane_->text().isEmpty());
+}
+
+bool MainFrame::event(QEvent* e) {
+  const bool done = QMainWindow::event(e);
+  if (e->type() == QEvent::WindowTitleChange && unitPane_) UpdateTitle();
+  return done;
+}
+
 ChildFrame* MainFrame::activeChild() const {
   QMdiSubWindow* sub = mdi_->activeSubWindow();
   if (!sub && !mdi_->subWindowList().isEmpty()) sub = mdi_->subWindowList().last();
@@ -574,8 +605,12 @@ ChildFrame* MainFrame::OpenDocumentWindow(std::shared_ptr<DxfDoc> doc) {
   auto* child = new ChildFrame(std::move(doc), this);
   QMdiSubWindow* sub = mdi_->addSubWindow(child);
   sub->setAttribute(Qt::WA_DeleteOnClose);
-  connect(child, &QWidget::windowTitleChanged, sub, &QWidget::setWindowTitle);
+  connect(child, &QWidget::windowTitleChanged, sub, [this, sub](const QString& title) {
+    sub->setWindowTitle(title);
+    UpdateTitle();
+  });
   sub->setWindowTitle(child->windowTitle());
+  sub->setWindowIcon(windowIcon());
   sub->resize(mdi_->size() * 0.9);
   sub->show();
   mdi_->setActiveSubWindow(sub);
@@ -598,9 +633,13 @@ ChildFrame* MainFrame::OpenFile(const QString& path) {
     vui::MessageBox(this, text, {}, plat::MB_OK | plat::MB_ICONERROR);
     return nullptr;
   }
-  // The reader's progress texts end with the load.
+  // The reader's progress texts end with the load; the unit stays in its pane.
   statusBar()->showMessage(QStringLiteral("For Help, press F1"));
   return OpenDocumentWindow(std::move(doc));
+}
+
+void MainFrame::OpenFiles(const QStringList& paths) {
+  for (const QString& p : paths) OpenFile(QFileInfo(p).absoluteFilePath());
 }
 
 bool MainFrame::CloseChild(ChildFrame* child) {

@@ -15,6 +15,7 @@
 #include "cadora/plan.h"
 #include "vexoui/commands.h"
 
+class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
@@ -84,6 +85,8 @@ class ChildFrame : public QWidget, public vui::CommandTarget {
   void Split();
   void RefreshPanes(const QPoint* position = nullptr);
   void ShowStatusText(const QString& text);
+  // "plan.dxf*" while the document holds unsaved changes.
+  void RefreshTitle();
   void SetCurrentNode(FrameNode* node, bool toggle);
   // Plan nodes: new ones go to the front.
   FrameNode& AddNode(PlanPoint* point, PlanLine* line0, PlanLine* line1);
@@ -108,6 +111,7 @@ class ChildFrame : public QWidget, public vui::CommandTarget {
   std::list<FrameNode> nodes;
   FrameNode* currentNode = nullptr;
   FrameNode* dragged = nullptr;
+  QPoint dragAt;  // while a node is dragged: the middle of its box, logical units
 
  protected:
   void closeEvent(QCloseEvent* e) override;
@@ -131,6 +135,9 @@ class MainFrame : public QMainWindow, public vui::CommandTarget {
 
   // Opens a file as a document window; an open path activates its window. Null on failure.
   ChildFrame* OpenFile(const QString& path);
+  // The files named on the command line, each as OpenFile does (a failure is told and the
+  // next one opened).
+  void OpenFiles(const QStringList& paths);
   // A new window on a document (New Window shows the same document twice).
   ChildFrame* OpenDocumentWindow(std::shared_ptr<DxfDoc> doc);
   ChildFrame* activeChild() const;
@@ -158,8 +165,10 @@ class MainFrame : public QMainWindow, public vui::CommandTarget {
  protected:
   void closeEvent(QCloseEvent* e) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  bool event(QEvent* e) override;
 
  private:
+  void UpdateTitle();
   void LeaveContextHelp();
   void BuildCommands();
   void BuildMenus();
@@ -172,6 +181,7 @@ class MainFrame : public QMainWindow, public vui::CommandTarget {
   QMenu* windowMenu_ = nullptr;
   QList<QAction*> documentMenus_;
   QToolBar* toolBar_ = nullptr;
+  QLabel* unitPane_ = nullptr;
   bool picking_ = false;
   bool swallowRelease_ = false;
 };

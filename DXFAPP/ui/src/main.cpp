@@ -26,6 +26,8 @@ int main(int argc, char** argv) {
                                  QStringLiteral("Write a picture of every window into <folder> and quit."),
                                  QStringLiteral("folder"));
   options.addOption(screenshots);
+  options.addPositionalArgument(QStringLiteral("files"), QStringLiteral("Drawings or archives to open."),
+                                QStringLiteral("[files...]"));
   if (const int answered = vui::AnswerCommandLine(argc, argv, options); answered >= 0) return answered;
   QApplication qapp(argc, argv);
   vui::UseClassicNumbers();
@@ -46,7 +48,8 @@ int main(int argc, char** argv) {
   cadora::MainFrame frame(&app);
   frame.show();
   app.loadSettings();
-  // The program starts without a document: no file is opened from the command line.
+  // Files named on the command line open after the settings (the filter reads them).
+  frame.OpenFiles(options.positionalArguments());
   const int rc = qapp.exec();
   return rc;
 }

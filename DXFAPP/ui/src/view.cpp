@@ -1,6 +1,8 @@
 #include "view.h"
 
+#include <QCursor>
 #include <QMouseEvent>
+#include <QPixmap>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
@@ -64,6 +66,32 @@ DxfView::DxfView(DxfDoc* doc, ChildFrame* frame, QWidget* parent)
 }
 
 plat::WindowHandle DxfView::handle() const { return endpoint_->handle(); }
+
+const QCursor& DxfView::ModelCursor() {
+  static const QCursor cursor = [] {
+    QPixmap pm(32, 32);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    // An arrow, and below it the plan of a room with a door gap.
+    const QPointF arrow[] = {{1, 1}, {1, 17}, {5, 13}, {8, 20}, {10.5, 19}, {7.5, 12}, {13, 12}};
+    p.setPen(QPen(Qt::white, 1));
+    p.setBrush(Qt::black);
+    p.drawPolygon(arrow, 7);
+    QPen wall(Qt::black, 2);
+    p.setPen(wall);
+    p.setBrush(Qt::NoBrush);
+    p.drawPolyline(QPolygonF({{22, 20}, {15, 20}, {15, 30}, {30, 30}, {30, 20}, {27, 20}}));
+    p.end();
+    return QCursor(pm, 1, 1);
+  }();
+  return cursor;
+}
+
+void DxfView::setMode(int mode) {
+  mode_ = mode;
+  viewport()->setCursor(mode == kDrawingView ? QCursor(Qt::CrossCursor) : ModelCursor());
+}
 
 void DxfView::SetBand(QRect logical) {
   bandLogical_ = logical.normalized();
@@ -237,10 +265,11 @@ void DxfView::Draw(QPainter& p, const vui::Mapping& m, const QRectF& client) {
   for (const auto& e : selection_.Entries())
     if (mode_ != kDrawingView) drawLine(*static_cast<const PlanLine*>(e.key), CosmeticPen(kPenSelected));
   if (current_) drawLine(*current_, CosmeticPen(kPenRed));
-  // Nodes of the frame: black, red when current, blue when selected.
+  // Nodes of the frame: black, red when current, blue when selected; a dragged one where the
+  // mouse has it.
   for (FrameNode& n : frame_->nodes) {
     if (!n.point) continue;
-    const QPoint at = ToLogical(n.point->x, n.point->y);
+    const QPoint at = &n == frame_->dragged ? frame_->dragAt : ToLogical(n.point->x, n.point->y);
     n.region = QRect(QPoint(at.x() - 9, at.y() - 11), QPoint(at.x() + 11, at.y() + 10));
     const QColor fill = n.selected ? QColor(0, 0, 255) : (&n == frame_->currentNode ? QColor(255, 0, 0) : QColor(0, 0, 0));
     p.fillRect(QRectF(at.x() - 10, at.y() - 10, 20, 20), fill);
@@ -356,6 +385,7 @@ void DxfView::mousePressEvent(QMouseEvent* e) {
   for (FrameNode& n : frame_->nodes)
     if (n.point && n.region.contains(l)) {
       frame_->dragged = &n;
+      frame_->dragAt = ToLogical(n.point->x, n.point->y);
       return;
     }
   bandStart_ = e->position().toPoint();
@@ -363,10 +393,19 @@ void DxfView::mousePressEvent(QMouseEvent* e) {
 }
 
 void DxfView::mouseMoveEvent(QMouseEvent* e) {
+  if (frame_->dragged && (e->buttons() & Qt::LeftButton)) {
+    // The box follows the mouse, centred on it, in every pane of the window.
+    frame_->dragAt = logicalOf(e->position().toPoint());
+    for (int i = 0; i < frame_->paneCount(); ++i) frame_->view(i)->viewport()->update();
+    return;
+  }
   if (band_.active()) band_.Move(e->position().toPoint());
 }
 
 void DxfView::mouseReleaseEvent(QMouseEvent* e) {
+  // A click or a band changes what the commands work on: their keys must know it before the
+  // next key press (a command's key does nothing while its action is off).
+  frame_->mainFrame()->commands().requestUpdate();
   const QPoint device = e->position().toPoint();
   const QPoint l = logicalOf(device);
   const bool ctrl = e->modifiers() & Qt::ControlModifier;

@@ -9,6 +9,7 @@
 #include "vexoui/drawing.h"
 #include "vexoui/messages.h"
 
+class QCursor;
 class QPainter;
 class STEPheader;
 
@@ -29,7 +30,11 @@ class DxfView : public QAbstractScrollArea {
   DxfDoc* document() const { return doc_; }
   ChildFrame* frame() const { return frame_; }
   int mode() const { return mode_; }
-  void setMode(int mode) { mode_ = mode; }
+  // The mode also picks the cursor: a crosshair over the drawing, the program's own over the
+  // model.
+  void setMode(int mode);
+  // The cursor of the model view (an arrow with a room).
+  static const QCursor& ModelCursor();
 
   // Plan metres <-> logical units of the view.
   QPoint ToLogical(double x, double y) const;

@@ -193,8 +193,12 @@ TEST(Document, SaveOutcomes) {
 
 TEST(Document, SaveIsDisabledWithoutPoints) {
   Program p;
+  vui::ScriptedQuestions script;
   ChildFrame* child = p.frame.OpenFile(p.write("empty.dxf", "0\nSECTION\n2\nENTITIES\n0\nENDSEC\n0\nEOF\n"));
   ASSERT_NE(child, nullptr);
+  // It opens, after saying that there is nothing to import.
+  ASSERT_EQ(script.asked().size(), 1u);
+  EXPECT_TRUE(script.asked()[0].text.contains(QStringLiteral("Nothing in the drawing can be imported")));
   p.frame.commands().updateAll();
   EXPECT_FALSE(p.frame.commands().action(kCmdSave)->isEnabled());
   EXPECT_FALSE(p.frame.commands().action(kCmdSaveAs)->isEnabled());
