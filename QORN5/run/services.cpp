@@ -43,16 +43,36 @@ std::string NameModelItem(const STEPheader* item) {
   return name;
 }
 
+// A log line cannot point at the object as a window can: it names it.
+std::string WithItem(const char* text, const STEPheader* item) {
+  const std::string name = NameModelItem(item);
+  if (name.empty()) return text;
+  const std::size_t n = std::strlen(text);
+  return std::string(text) + (n && text[n - 1] == ':' ? " " : ": ") + name;
+}
+
+std::string g_stageReason;
+bool g_stageReasonTaken = false;
+
+void NoteReason(const char* text, const STEPheader* item) {
+  if (g_stageReasonTaken || !text || !*text || *text == '@' || *text == '#') return;
+  g_stageReason = WithItem(text, item);
+  g_stageReasonTaken = true;
+}
+
 }  // namespace
 
+void EngineStageBegins() {
+  g_stageReason.clear();
+  g_stageReasonTaken = false;
+}
+
+const std::string& EngineStageReason() { return g_stageReason; }
+
 int ShowMessage(plat::WindowHandle window, const char* text, STEPheader* item) {
+  NoteReason(text, item);
   if (g_callback) {
-    // A log line cannot point at the object as a window can: it names it.
-    if (text && *text) {
-      const std::string name = NameModelItem(item);
-      const std::size_t n = std::strlen(text);
-      g_callback(name.empty() ? text : (std::string(text) + (text[n - 1] == ':' ? " " : ": ") + name).c_str());
-    }
+    if (text && *text) g_callback(WithItem(text, item).c_str());
     return 0;
   }
   if (!window) return 0;
@@ -62,6 +82,7 @@ int ShowMessage(plat::WindowHandle window, const char* text, STEPheader* item) {
 }
 
 bool MessageBoxOrLog(plat::WindowHandle window, const char* text, unsigned type) {
+  NoteReason(text, nullptr);
   if (g_callback) {
     if (text) g_callback(text);
   } else if (window) {
