@@ -51,12 +51,15 @@ std::string WithItem(const char* text, const STEPheader* item) {
   return std::string(text) + (n && text[n - 1] == ':' ? " " : ": ") + name;
 }
 
+// The item is named only when the reason is asked for: the model outlives the run.
 std::string g_stageReason;
+const STEPheader* g_stageItem = nullptr;
 bool g_stageReasonTaken = false;
 
 void NoteReason(const char* text, const STEPheader* item) {
   if (g_stageReasonTaken || !text || !*text || *text == '@' || *text == '#') return;
-  g_stageReason = WithItem(text, item);
+  g_stageReason = text;
+  g_stageItem = item;
   g_stageReasonTaken = true;
 }
 
@@ -64,10 +67,11 @@ void NoteReason(const char* text, const STEPheader* item) {
 
 void EngineStageBegins() {
   g_stageReason.clear();
+  g_stageItem = nullptr;
   g_stageReasonTaken = false;
 }
 
-const std::string& EngineStageReason() { return g_stageReason; }
+std::string EngineStageReason() { return g_stageReasonTaken ? WithItem(g_stageReason.c_str(), g_stageItem) : std::string(); }
 
 int ShowMessage(plat::WindowHandle window, const char* text, STEPheader* item) {
   NoteReason(text, item);

@@ -254,12 +254,13 @@ TEST(ModelProtection, WriteFailuresAreOutputErrors) {
   ::setrlimit(RLIMIT_FSIZE, &saved);
   ::signal(SIGXFSZ, oldHandler);
   EXPECT_EQ(limited.code, 50);
-  EXPECT_TRUE(Contains(limited.err, "ERROR 50 Cannot write --resave model\n")) << limited.err;
+  EXPECT_EQ(limited.err, "ERROR 50 Cannot write --resave model " + (dir / "kept.zan").string() + ": File too large\n");
   EXPECT_EQ(ReadText(dir / "kept.zan"), "previous model\n");
 
   const Outcome log = RunCli({"--model", model.string(), "--resave", (dir / "ok.zan").string(), "--log", "/dev/full"}, dir);
-  EXPECT_EQ(log.code, 50);
-  EXPECT_EQ(log.err, "ERROR 50 Cannot write --log file\n");
+  // A --log that cannot take its lines is at fault as one that cannot be opened.
+  EXPECT_EQ(log.code, 10);
+  EXPECT_EQ(log.err, "ERROR 10 Cannot write --log file /dev/full: No space left on device\n");
 }
 
 // ---- model file ----------------------------------------------------------------------------
@@ -988,9 +989,10 @@ TEST(FailureReasons, FullDisks) {
 
 }
 
-// A --log on a full disk (a small file system of its own, filled up): the run says so, exits as
-// for a --log that cannot be opened, and leaves no empty log behind.
-TEST(FailureReasons, LogOnAFullDisk) {
+// A --log or --results on a full disk (a small file system of its own, filled up, which still
+// takes new empty files): each says why; a --log exits as one that cannot be opened and leaves
+// no empty log, a results table that cannot be written at the end leaves none.
+TEST(FailureReasons, OutputsOnAFullDisk) {
   const fs::path dir = TestDir();
   const fs::path model = WriteBoxProject(dir, "21.10.01", VEXOCLI_STANDARD_DATABASE);
   const fs::path disk = dir / "disk";
@@ -998,11 +1000,21 @@ TEST(FailureReasons, LogOnAFullDisk) {
   // Mounted in a namespace of the run's own; a machine that allows none skips the test.
   if (RunProgram("/usr/bin/unshare", {"-Urm", "true"}, dir).code != 0) GTEST_SKIP() << "no mount namespace";
   const std::string script = "mount -t tmpfs -o size=64k tmpfs \"$0\" || exit 99; cat /dev/zero > \"$0/fill\" 2>/dev/null; "
-                             "\"$1\" --model \"$2\" --results \"$3\" --log \"$0/run.log\"; code=$?; ls -A \"$0\" >&2; exit $code";
-  const Outcome o = RunProgram("/usr/bin/unshare", {"-Urm", "/bin/sh", "-c", script, disk.string(), VEXOCLI_PROGRAM,
-                                                    model.string(), (dir / "r.txt").string()}, dir);
-  EXPECT_EQ(o.code, 10);
-  EXPECT_EQ(o.err, "ERROR 10 Cannot write --log file " + (disk / "run.log").string() + ": No space left on device\nfill\n");
+                             "\"$1\" --model \"$2\" --results \"$3\" --log \"$4\"; code=$?; ls -A \"$0\" >&2; exit $code";
+  struct Case {
+    fs::path results, log;
+    int code;
+    std::string error;
+  } cases[] = {
+      {dir / "r.txt", disk / "run.log", 10, "ERROR 10 Cannot write --log file " + (disk / "run.log").string() + ": No space left on device"},
+      {disk / "r.txt", dir / "run.log", 50, "ERROR 50 Cannot write --results file " + (disk / "r.txt").string() + ": No space left on device"},
+  };
+  for (const Case& c : cases) {
+    const Outcome o = RunProgram("/usr/bin/unshare", {"-Urm", "/bin/sh", "-c", script, disk.string(), VEXOCLI_PROGRAM,
+                                                      model.string(), c.results.string(), c.log.string()}, dir);
+    EXPECT_EQ(o.code, c.code);
+    EXPECT_EQ(o.err, c.error + "\nfill\n");
+  }
 }
 
 // What cannot be opened or found is named with its reason.

@@ -39,7 +39,7 @@ QORN5_API bool MessageBoxOrLog(plat::WindowHandle window, const char* text, unsi
 // aside) that either outlet was given since the stage began, with its item named as the log
 // callback names it. A stage begins with EngineStageBegins; the reason stays until the next.
 QORN5_API void EngineStageBegins();
-QORN5_API const std::string& EngineStageReason();
+QORN5_API std::string EngineStageReason();
 
 // "%s: %s." of a subject and a detail, as composed messages are written.
 QORN5_API std::string ComposeMessage(std::string_view subject, std::string_view detail);
