@@ -3,6 +3,7 @@
 // floor-heating plug-in and the thermostat controllers. Every gap is one message and one
 // counted error.
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -179,6 +180,9 @@ int SimZone::CheckSystem(plat::WindowHandle window, System* system) {
       }
     }
   }
+  // A heating unit gives heat: a negative or infinite capacity would cool the zone it heats.
+  if (auto* h = As<Heating>(system->has_component); h && !(h->MaxPower() >= 0 && std::isfinite(h->MaxPower())))
+    report(plat::Format("Value out of range: heating capacity (max_power) %g (0 or more)", h->MaxPower()));
   // Every schedule needs a control that can be active and a time definition that selects
   // something.
   bool anySchedule = false;

@@ -78,6 +78,23 @@ double FaceArea(Face* face) {
   return std::fabs(face->Area());
 }
 
+// No building reaches this far from its origin (m); a coordinate beyond it, infinite or NaN
+// would turn every area and volume it touches into infinities.
+constexpr double kFarthestVertex = 1e6;
+
+// The first vertex of a face that lies beyond reach, or null.
+Vertex* FarVertex(Face* face) {
+  for (STEPheader* e : Members(face->HasEdge()))
+    if (e && IsA(e, Edge::kType))
+      for (STEPheader* v : Members(static_cast<Edge*>(e)->HasVertex())) {
+        auto* vx = v && IsA(v, Vertex::kType) ? static_cast<Vertex*>(v) : nullptr;
+        if (!vx) continue;
+        for (double c : {vx->X(), vx->Y(), vx->Z()})
+          if (!(std::fabs(c) <= kFarthestVertex)) return vx;
+      }
+  return nullptr;
+}
+
 // Reads "day.month"; false unless both are numbers with a month 1..12 and a day 1..31.
 bool ReadDayMonth(const char* text, int& day, int& month) {
   if (!text) return false;
@@ -369,6 +386,14 @@ bool SimBuilding::SetupBuilding(ZanTotalModel* mdl, int yr, Qorn5Progress* progr
         auto* fs = static_cast<FaceSide*>(fsE);
         Face* face = fs ? fs->HasFace() : nullptr;
         if (!face) continue;
+        if (Vertex* far = FarVertex(face)) {
+          ShowMessage(window,
+                      plat::Format("Vertex out of range: (%g, %g, %g) m, beyond %g m of the origin", far->X(), far->Y(),
+                                   far->Z(), kFarthestVertex),
+                      face);
+          ++errors;
+          continue;
+        }
         const double a = FaceArea(face);
         if (a < 0.1) continue;
 

@@ -10,6 +10,7 @@
 #include "platform/text.h"
 #include "qorn5/convert.h"
 #include "qorn5/export_text.h"
+#include "qorn5/logfile.h"
 #include "qorn5/options.h"
 #include "qorn5/plugins.h"
 #include "qorn5/qorn5.h"
@@ -86,6 +87,23 @@ void RemoveOldResults(const char* modelPath) {
   for (const std::filesystem::path& p : found) std::filesystem::remove(p, ec);
 }
 
+// The hourly log's header counts its parameters in 16 bits. Before the constructions are set
+// up every face counts its least (two nodes) and, with moisture, none (which faces are logged
+// is known only then): a building refused then is refused at once, not after its set-up.
+// Empty when the log can hold them.
+std::string TooManyLogParameters(const SimBuilding& b, int categories, bool atLeast) {
+  if (atLeast && Options().moisture) categories &= ~4;
+  const int total = LogFile::CountEntries(b, categories);
+  if (total <= LogFile::kMaxEntries) return {};
+  int part[4];
+  for (int i = 0; i < 4; ++i) part[i] = (categories & (1 << i)) ? LogFile::CountEntries(b, 1 << i) : 0;
+  const long long sum = static_cast<long long>(part[0]) + part[1] + part[2] + part[3];
+  return plat::Format(
+      "The hourly log would hold %s%lld parameters (outdoor %d, zones %d, constructions %d, windoors %d); its limit is "
+      "%d. Select fewer output categories, or fewer zones, constructions or windoors",
+      atLeast ? "at least " : "", sum, part[0], part[1], part[2], part[3], LogFile::kMaxEntries);
+}
+
 }  // namespace
 
 void Qorn5ResetSession() {
@@ -153,6 +171,13 @@ bool qorn5::Simulation() {
   auto step = [this] {
     if (progress) progress->StepIt();
   };
+  // Each stage's first message is the reason when that stage fails.
+  auto stage = [window](const char* name) {
+    ShowMessage(window, name);
+    EngineStageBegins();
+  };
+  failure.clear();
+  EngineStageBegins();
 
   do {
     // Natural-ventilation plug-in.
@@ -176,10 +201,16 @@ bool qorn5::Simulation() {
       if (auto* project = static_cast<ZanProject*>(model->FindFirst(ZanProject::kType)))
         ShowMessage(window, plat::Format("In last simulation Auto arrange FaceSide was %s",
                                          (project->Options() & 4096) ? "enabled" : "disabled"));
+    EngineStageBegins();
     if (!b->SetupBuilding(model, firstYear, progress)) break;
+    if (const std::string many = checkOnly ? std::string() : TooManyLogParameters(*b, logCategories, true); !many.empty()) {
+      EngineStageBegins();
+      MessageBoxOrLog(window, many.c_str(), plat::MB_ICONERROR);
+      break;
+    }
 
     step();
-    ShowMessage(window, "Initializing Ground");
+    stage("Initializing Ground");
     if (!b->SetupGrounds()) {
       ShowMessage(window, "Error in Ground or RoomTemp definition");
       break;
@@ -187,7 +218,7 @@ bool qorn5::Simulation() {
 
     step();
     MoistInit* init = moisture ? model->GetMoistInit() : nullptr;
-    ShowMessage(window, "Calculating time steps");
+    stage("Calculating time steps");
     int R = b->CalcTimeSteps(init, timeSteps);
     if (R == 0) break;
     bool failed = false;
@@ -226,7 +257,7 @@ bool qorn5::Simulation() {
     if (failed || R == 0) break;
 
     step();
-    ShowMessage(window, "Initializing Constructions");
+    stage("Initializing Constructions");
     double T = defaults.DefTemp, rh = defaults.DefMoist;
     if (init) {
       T = init->DefaultT();
@@ -237,19 +268,24 @@ bool qorn5::Simulation() {
     if (!b->SetupConstructions(state, init)) break;
 
     step();
-    ShowMessage(window, "Initializing Windoors");
+    stage("Initializing Windoors");
     if (!b->SetupWindoors()) break;
 
     step();
-    ShowMessage(window, "Initializing Zones");
+    stage("Initializing Zones");
     zonesReached = true;
     if (!b->SetupZones(state)) break;
+    if (const std::string many = checkOnly ? std::string() : TooManyLogParameters(*b, logCategories, false); !many.empty()) {
+      EngineStageBegins();
+      MessageBoxOrLog(window, many.c_str(), plat::MB_ICONERROR);
+      break;
+    }
 
     if (b->designCooling > 1e-5 || b->designHeating > 1e-5) {
       pCalc.Exit();
       pCalc.ActivateCooling(b->designCooling > 1e-5);
       pCalc.ActivateHeatPump(b->designHeating > 1e-5);
-      ShowMessage(window, "Loading PackCalc");
+      stage("Loading PackCalc");
       double lowest = 0, mean = 0, highest = 0;
       b->MonthlyOutdoorTemps(lowest, mean, highest);
       const bool wasLoaded = pCalc.IsActive();
@@ -286,10 +322,12 @@ bool qorn5::Simulation() {
     step();
     if (checkOnly) {
       ShowMessage(window, "Done");
+      EngineStageBegins();
       break;
     }
 
     ShowMessage(window, static_cast<const char*>(nullptr), nullptr);
+    EngineStageBegins();
     // A pre-run that could not start or was stopped leaves no result: the run failed.
     if (!b->Stabilize(firstDay, defaults.MaxIter, progress, dialog)) break;
     if (view) {
@@ -302,6 +340,7 @@ bool qorn5::Simulation() {
 
   if (zonesReached)
     for (SimZone* z : b->zoneVec) z->ReleaseZonePlugIns();
+  if (!result) failure = EngineStageReason();
   EndAppWaitCursor();
   return result;
 }

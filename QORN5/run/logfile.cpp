@@ -268,6 +268,17 @@ void BaseLogFile::MarkSharedRecords() {
   }
 }
 
+bool BaseLogFile::DeclarePeriod(int firstDay, int days, int yearDays) {
+  if (fd_ < 0 || mode_ != 1 || records_ != 0 || yearDays < 1 || yearDays > kDays) return false;
+  int16_t declared[kHeaderWords];
+  std::copy(std::begin(header_), std::end(header_), declared);
+  for (int k = 0; k < days && k < yearDays; ++k) {
+    const int d = (firstDay + k - 1) % yearDays + 1;
+    if (d >= 1 && d <= kDays) declared[d] = static_cast<int16_t>(k);
+  }
+  return WriteAll(fd_, declared, sizeof declared, kHeaderOffset);
+}
+
 bool BaseLogFile::MarkRecords() {
   if (fd_ < 0) return false;
   off_t pos = ::lseek(fd_, 0, SEEK_CUR);

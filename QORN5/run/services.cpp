@@ -43,16 +43,40 @@ std::string NameModelItem(const STEPheader* item) {
   return name;
 }
 
+// A log line cannot point at the object as a window can: it names it.
+std::string WithItem(const char* text, const STEPheader* item) {
+  const std::string name = NameModelItem(item);
+  if (name.empty()) return text;
+  const std::size_t n = std::strlen(text);
+  return std::string(text) + (n && text[n - 1] == ':' ? " " : ": ") + name;
+}
+
+// The item is named only when the reason is asked for: the model outlives the run.
+std::string g_stageReason;
+const STEPheader* g_stageItem = nullptr;
+bool g_stageReasonTaken = false;
+
+void NoteReason(const char* text, const STEPheader* item) {
+  if (g_stageReasonTaken || !text || !*text || *text == '@' || *text == '#') return;
+  g_stageReason = text;
+  g_stageItem = item;
+  g_stageReasonTaken = true;
+}
+
 }  // namespace
 
+void EngineStageBegins() {
+  g_stageReason.clear();
+  g_stageItem = nullptr;
+  g_stageReasonTaken = false;
+}
+
+std::string EngineStageReason() { return g_stageReasonTaken ? WithItem(g_stageReason.c_str(), g_stageItem) : std::string(); }
+
 int ShowMessage(plat::WindowHandle window, const char* text, STEPheader* item) {
+  NoteReason(text, item);
   if (g_callback) {
-    // A log line cannot point at the object as a window can: it names it.
-    if (text && *text) {
-      const std::string name = NameModelItem(item);
-      const std::size_t n = std::strlen(text);
-      g_callback(name.empty() ? text : (std::string(text) + (text[n - 1] == ':' ? " " : ": ") + name).c_str());
-    }
+    if (text && *text) g_callback(WithItem(text, item).c_str());
     return 0;
   }
   if (!window) return 0;
@@ -62,6 +86,7 @@ int ShowMessage(plat::WindowHandle window, const char* text, STEPheader* item) {
 }
 
 bool MessageBoxOrLog(plat::WindowHandle window, const char* text, unsigned type) {
+  NoteReason(text, nullptr);
   if (g_callback) {
     if (text) g_callback(text);
   } else if (window) {

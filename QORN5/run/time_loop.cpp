@@ -573,6 +573,15 @@ bool SimBuilding::RunPeriod(int firstDay, int lastDay, int extraYears, Qorn5Prog
                            plat::MB_ICONQUESTION);
   }
 
+  // The days of a year's files, as their headers declare them until they are closed.
+  auto declare = [&](int first, int year) {
+    const int N = calendar.Days();
+    const int L = year == extraYears ? lastDay : N;
+    const int n = L - first + 1 + (L < first ? N : 0);
+    statFile->DeclarePeriod(first, n, N);
+    logFile->DeclarePeriod(first, n, N);
+  };
+  declare(firstDay, 0);
   bool allDays = true;  // every asked day simulated and saved
   bool stopped = false;
   bool filesOpen = true;
@@ -665,6 +674,7 @@ bool SimBuilding::RunPeriod(int firstDay, int lastDay, int extraYears, Qorn5Prog
     }
     filesOpen = true;
     f = 1;
+    declare(f, y + 1);
     if (Options().newWeatherFile) SelectWeatherFile();
   }
   if (filesOpen && !CloseResultFiles(statFile, logFile, window)) allDays = false;

@@ -140,6 +140,46 @@ TEST_F(RunTest, StopEndsTheRunAtTheEndOfTheDayWithItsRecords) {
   EXPECT_TRUE(std::filesystem::exists(project->LogPath()));
 }
 
+// A run killed in its period leaves its files as they are on disk at that moment: they tell
+// where their results end, as a cut file does, instead of holding no day at all.
+TEST_F(RunTest, FilesOfAKilledRunTellWhereTheirResultsEnd) {
+  Make();
+  struct SnapshotAfterFiveDays : Qorn5Progress {
+    qorn5* facade = nullptr;
+    std::filesystem::path log, stat, folder;
+    void SetRange(int, int) override {}
+    void SetPos(int) override {}
+    void SetStep(int) override {}
+    void StepIt() override {
+      if (!facade->building || facade->building->preRun || facade->building->daysSaved != 5) return;
+      std::filesystem::create_directories(folder);
+      std::filesystem::copy_file(log, folder / log.filename());
+      std::filesystem::copy_file(stat, folder / stat.filename());
+    }
+  } progress;
+  progress.facade = facade.get();
+  progress.log = project->LogPath();
+  progress.stat = project->StatPath();
+  progress.folder = config.Path() / "killed";
+  facade->progress = &progress;
+  ASSERT_TRUE(Run(10, 20));
+  // Days 10 to 14 were saved when the copies were taken; the period runs to day 20.
+  StatFile stat;
+  LogFile log;
+  ASSERT_TRUE(stat.Open((progress.folder / progress.stat.filename()).string(), 0));
+  ASSERT_TRUE(log.Open((progress.folder / progress.log.filename()).string(), 0));
+  for (BaseLogFile* file : {static_cast<BaseLogFile*>(&stat), static_cast<BaseLogFile*>(&log)}) {
+    file->Survey();
+    EXPECT_EQ(file->FirstDn(), 10);
+    EXPECT_EQ(file->LastDn(), 14);
+    EXPECT_EQ(file->DamageText(), "results end at day 14 of 20");
+  }
+  // The run's own files, closed, hold the whole period.
+  ASSERT_TRUE(log.Open(project->LogPath().string(), 0));
+  EXPECT_EQ(log.LastDn(), 20);
+  EXPECT_EQ(log.DamageText(), "");
+}
+
 // The day table reaches the log's header only with its closing write: when that write fails
 // (a full disk from the last day on), the run has failed.
 TEST_F(RunTest, FailedClosingWriteOfTheLogFailsTheRun) {

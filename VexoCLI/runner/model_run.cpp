@@ -126,6 +126,15 @@ bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
   return !ea && !eb && pa == pb;
 }
 
+bool IsEngineFileName(const std::filesystem::path& path) {
+  const std::string name = path.filename().string();
+  auto endsWith = [&](const char* tail) {
+    const std::size_t n = std::strlen(tail);
+    return name.size() > n && plat::EqualNoCase(name.substr(name.size() - n), tail);
+  };
+  return endsWith(".g97") || endsWith(".s97") || endsWith(".g97.lock");
+}
+
 bool IsXmlExtension(const std::string& path) {
   const std::string ext = plat::SplitPath(path).extension;
   return plat::EqualNoCase(ext, ".vexoxml") || plat::EqualNoCase(ext, ".zanxml") || plat::EqualNoCase(ext, ".xml");
@@ -280,9 +289,10 @@ bool ModelRun::Prepare(const PrepareSettings& settings) {
     search.line = [this](const std::string& text) {
       if (settings_.line) settings_.line(text.c_str());
     };
+    const std::string recorded = search.database;
     if (!zandb::FindDatabase(search)) {
       problem_.clear();
-      line(text::kNoDatabase);
+      line(plat::Format(text::kNoDatabase, recorded.c_str()));
       return false;
     }
   }
@@ -397,6 +407,27 @@ std::vector<RunFile> ModelRun::Inputs() const {
   return in;
 }
 
+std::vector<RunFile> ModelRun::RecordedInputs(const std::string& databaseOption) const {
+  std::vector<RunFile> in{{"model", plat::PathFromText(model_->Name())}};
+  if (!databaseOption.empty()) in.push_back({"database", std::filesystem::path(databaseOption)});
+  if (auto* project = static_cast<ZanProject*>(model_->FindFirst(ZanProject::kType))) {
+    zandb::DatabaseSearch search;
+    search.database = zandb::ResolveRecordedPath(project->Database().c_str(), model_->Name());
+    search.modelFile = model_->Name();
+    search.option = plat::PathTextFromUtf8(databaseOption);
+    if (!search.database.empty()) in.push_back({"database", plat::PathFromText(search.database)});
+    if (zandb::FindDatabase(search)) in.push_back({"database", plat::PathFromText(search.database)});
+  }
+  for (STEPheader* h = model_->Inst(); h; h = h->NextHead())
+    if (h->Type() == Site::kType)
+      if (const std::string stored = static_cast<Site*>(h)->WeatherFile().c_str(); !stored.empty()) {
+        std::string tried;
+        const std::string found = FindWeatherFile(stored, model_->Name(), settings_.weatherBesideModel, true, &tried);
+        in.push_back({"weather file", plat::PathFromText(found.empty() ? stored : found)});
+      }
+  return in;
+}
+
 std::vector<RunFile> ModelRun::EngineFiles() const {
   const plat::PathParts parts = plat::SplitPath(model_->Name());
   const std::string base = parts.folder + parts.name;
@@ -508,6 +539,10 @@ bool ModelRun::Simulate() {
   if (!engine_->Simulation()) {
     // Half a year of results (a full disk, a stop) must not pass for a run's results.
     RemoveEngineFiles();
+    // The engine's reason, on one line.
+    problem_ = engine_->failure;
+    for (char& ch : problem_)
+      if (ch == '\n' || ch == '\r') ch = ' ';
     return false;
   }
   table_.Prepare(model_->Name(), 0);

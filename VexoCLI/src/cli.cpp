@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 
 #include <filesystem>
@@ -58,6 +59,8 @@ constexpr ExitCodeText kExitCodes[] = {
     {kEngine, "the simulation failed"},
     {kOutput, "the results or the --resave model cannot be written"},
     {kInternal, "internal error"},
+    {static_cast<ExitCode>(kInterrupted + SIGINT), "interrupted by SIGINT; the run's unfinished files are removed"},
+    {static_cast<ExitCode>(kInterrupted + SIGTERM), "interrupted by SIGTERM; the same"},
 };
 
 // Digits only, 0 .. kMaxOptions, checked at every digit so that no long text can overflow.
@@ -155,7 +158,7 @@ void Info(const std::string& line) {
   if (g_channels && g_channels->logFile && g_channels->logHeld) {
     g_channels->logPending.append(line).append("\n");
   } else if (g_channels && g_channels->logFile) {
-    if (!WriteLine(g_channels->logFile, line)) g_channels->logFailed = true;
+    if (!WriteLine(g_channels->logFile, line)) NoteLogFailure(*g_channels);
   }
   else if (!g_channels || !g_channels->quiet)
     WriteLine(stdout, line);
@@ -170,8 +173,13 @@ bool ReleaseLog(CliOptions& o) {
   ok = ok && std::fwrite(o.logPending.data(), 1, o.logPending.size(), o.logFile) == o.logPending.size();
   ok = std::fflush(o.logFile) == 0 && ok;
   o.logPending.clear();
-  if (!ok) o.logFailed = true;
+  if (!ok) NoteLogFailure(o);
   return ok;
+}
+
+void NoteLogFailure(CliOptions& o) {
+  if (!o.logFailed) o.logErrno = errno;
+  o.logFailed = true;
 }
 
 void InfoCp1252(const char* line) { Info(plat::Cp1252ToUtf8(line ? line : "")); }

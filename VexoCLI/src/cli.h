@@ -16,6 +16,7 @@ enum ExitCode : int {
   kEngine = 40,
   kOutput = 50,
   kInternal = 60,
+  kInterrupted = 128,  // plus the signal: 130 SIGINT, 143 SIGTERM
 };
 
 inline constexpr int kMaxOptions = 32767;
@@ -26,11 +27,11 @@ inline constexpr const char* kUnrecognized = "Unrecognized or incomplete argumen
 inline constexpr const char* kBadOptions = "Invalid --options value: %s (expected an integer 0-%d)";
 inline constexpr const char* kNoModel = "--model <path> is required";
 inline constexpr const char* kNoResults = "--results <path> is required";
-inline constexpr const char* kLogOpen = "Cannot open --log path for writing";
+inline constexpr const char* kLogOpen = "Cannot open --log path for writing: %s: %s";
 inline constexpr const char* kResultsIsModel = "--results path is the --model file; refused so that the model is kept";
 inline constexpr const char* kLogIsModel = "--log path is the --model file; refused so that the model is kept";
 inline constexpr const char* kLogIsResults = "--log path is the --results file; refused so that the results stay a table";
-inline constexpr const char* kLogWrite = "Cannot write --log file";
+inline constexpr const char* kLogWrite = "Cannot write --log file %s: %s";
 inline constexpr const char* kModelUnreadable = "Model file not found or not readable: %s";
 inline constexpr const char* kReadErrors = "Model file %s has %d read error(s); a model read in part is not run";
 inline constexpr const char* kNewerFormat = "Model was saved in file format %d%s%s; this VexoCLI reads file format %d and older";
@@ -44,10 +45,11 @@ inline constexpr const char* kNoMoisture = "Option moisture (4) needs a database
 inline constexpr const char* kNoMzm =
     "Option MZM (8192) needs the VexoNv natural ventilation component registered on this machine; it is not";
 inline constexpr const char* kSimulationFailed = "Simulation failed";
-inline constexpr const char* kResultsOpen = "Cannot open --results path for writing";
+inline constexpr const char* kResultsWrite = "Cannot write --results file %s: %s";
 inline constexpr const char* kResultsNotWritable = "Cannot open --results path for writing: %s: %s";
 inline constexpr const char* kNoZones = "No zones in simulation result log";
-inline constexpr const char* kResaveFailed = "Cannot write --resave model";
+inline constexpr const char* kResaveFailed = "Cannot write --resave model %s: %s";
+inline constexpr const char* kResaveIsLog = "--log path is the --resave file; refused so that the model stays a model";
 inline constexpr const char* kInternalError = "Unexpected internal error";
 inline constexpr const char* kNoParamsSelected = "No Params selected for output (should have failed earlier)";
 // The usage line added to a refused command line, and the start of --help.
@@ -57,7 +59,7 @@ inline constexpr const char* kUsageLine =
 inline constexpr const char* kUsingParams = "Using Params '%s'";
 inline constexpr const char* kResultWritten = "Result written to %s";
 inline constexpr const char* kCompleted = "Simulation completed successfully";
-inline constexpr const char* kResaved = "Model resaved";
+inline constexpr const char* kResaved = "Model resaved to %s";
 }  // namespace text
 
 struct CliOptions {
@@ -73,6 +75,7 @@ struct CliOptions {
   bool version = false;  // --version: the version, nothing run
   std::FILE* logFile = nullptr;
   bool logFailed = false;  // a line could not be written to the --log file
+  int logErrno = 0;        // why
   // The --log file is emptied only when it is known to be none of the run's inputs: until
   // then its lines wait here.
   bool logHeld = false;
@@ -101,6 +104,8 @@ void Error(int code, const std::string& text);
 void ErrorDetail(const std::string& text);
 // Empties the held --log file and writes the lines that waited; false when that fails.
 bool ReleaseLog(CliOptions& options);
+// A write to the --log file failed: the first failure's reason (errno) is kept.
+void NoteLogFailure(CliOptions& options);
 
 // Paths given on the command line may use either separator.
 std::string NormalizeSeparators(std::string path);
@@ -112,5 +117,12 @@ bool SamePath(const std::string& a, const std::string& b);
 std::string ResultsProblem(const std::string& path);
 // True for a FIFO, device, socket or folder: reading or writing one could wait for ever.
 bool IsSpecial(const std::string& path);
+
+// SIGINT and SIGTERM remove the files named below and end the process with 128 + the signal
+// and an error line. The engine files and lock are named only while this run holds them;
+// the temp file while the results table is written beside its name.
+void InstallInterruptHandler();
+void SetInterruptFiles(const std::vector<std::filesystem::path>& files);
+void SetInterruptFile(const std::filesystem::path& temp);
 
 }  // namespace vexocli

@@ -1,7 +1,11 @@
 // The steps of one run: load, complete from the database, check, simulate, write.
 #include "cli_run.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <vector>
 #include <ostream>
 #include <streambuf>
 
@@ -157,20 +161,29 @@ int CliRun::CheckOutputs() {
     // An output that is an input is a fault of the command line; one that cannot be written
     // is an output fault.
     const bool same = why.find(" is the same file as ") != std::string::npos;
-    if (same && why.find("--log file") != std::string::npos) options_.logRefused = true;
+    // A --log refused here takes none of the run's lines.
+    if (why.starts_with("--log file")) options_.logRefused = true;
     Error(same ? kCommandLine : kOutput, why);
     return same ? kCommandLine : kOutput;
   }
-  if (!ReleaseLog(options_)) {
-    Error(kOutput, text::kLogWrite);
-    return kOutput;
-  }
+  // A --log file that cannot take its lines is said so at the end (Finish).
+  if (!ReleaseLog(options_)) return kCommandLine;
   return kSuccess;
 }
 
 int CliRun::Simulate() {
   if (int code = CheckOutputs()) return code;
-  if (!run_.Simulate()) {
+  // The engine files are this run's from here on (it holds their lock): an interrupt takes
+  // them and the lock away; once whole they stay, the lock alone goes.
+  std::vector<std::filesystem::path> files;
+  for (const vexorun::RunFile& f : run_.EngineFiles()) files.push_back(f.path);
+  std::filesystem::path lock = files.front();
+  lock += ".lock";
+  files.push_back(lock);
+  SetInterruptFiles(files);
+  const bool simulated = run_.Simulate();
+  SetInterruptFiles({lock});
+  if (!simulated) {
     const std::string& why = run_.Problem();
     Error(kEngine,
           why.empty() ? std::string(text::kSimulationFailed) : std::string(text::kSimulationFailed) + ": " + plat::Cp1252ToUtf8(why));
@@ -185,37 +198,56 @@ int CliRun::WriteResults() {
     Error(kInternal, text::kNoParamsSelected);
     return kInternal;
   }
+  auto failed = [&](int why) {
+    Error(kOutput, plat::Format(text::kResultsWrite, options_.results.c_str(), std::strerror(why)));
+    return kOutput;
+  };
   // The table replaces the old one only when it is whole: written beside it, renamed on commit.
   plat::ReplacingFile file;
-  if (!file.Open(path)) {
-    Error(kOutput, text::kResultsOpen);
-    return kOutput;
-  }
+  errno = 0;
+  if (!file.Open(path)) return failed(errno);
+  SetInterruptFile(file.TempPath());
   FileStreamBuf buffer(file.File());
   std::ostream out(&buffer);
+  errno = 0;
   const vexorun::WriteStatus written = run_.WriteResults(out, selected_, DecimalMark::Comma, nullptr);
   if (written == vexorun::WriteStatus::kNoZones) {
     Error(kOutput, text::kNoZones);
     return kOutput;
   }
-  if (written != vexorun::WriteStatus::kWritten || !out || !file.Commit()) {
-    Error(kOutput, text::kResultsOpen);
-    return kOutput;
-  }
+  if (written != vexorun::WriteStatus::kWritten || !out) return failed(errno ? errno : EIO);
+  errno = 0;
+  const bool committed = file.Commit();
+  const int why = errno;
+  SetInterruptFile({});
+  if (!committed) return failed(why ? why : EIO);
   Info(plat::Format(text::kResultWritten, options_.results.c_str()));
   return kSuccess;
 }
 
 int CliRun::Resave() {
   if (int code = LoadModel()) return code;
-  const std::string path = plat::PathTextFromUtf8(NormalizeSeparators(options_.resave));
+  const std::string path = NormalizeSeparators(options_.resave);
+  // The model is written nowhere its run reads from.
+  for (const vexorun::RunFile& in : run_.RecordedInputs(NormalizeSeparators(options_.database)))
+    if (vexorun::SameFile(path, in.path)) {
+      Error(kCommandLine, plat::Format(vexorun::text::kSameFile, "--resave file", options_.resave.c_str(), in.role.c_str()));
+      return kCommandLine;
+    }
+  if (const std::string why = vexorun::WriteProblem(path); !why.empty()) {
+    Error(kOutput, plat::Format(text::kResaveFailed, options_.resave.c_str(), why.c_str()));
+    return kOutput;
+  }
+  const std::string pathText = plat::PathTextFromUtf8(path);
   int result;
+  errno = 0;
   {
     plat::ClassicLocale english;
-    result = vexorun::IsXmlExtension(path) ? run_.Model()->WriteXml(path.c_str(), "VexoCLI") : run_.Model()->Write(path.c_str(), "VexoCLI");
+    result = run_.Model()->WriteExact(pathText.c_str(), vexorun::IsXmlExtension(pathText), "VexoCLI");
   }
   if (result < 0) {
-    Error(kOutput, text::kResaveFailed);
+    const int why = errno ? errno : EIO;
+    Error(kOutput, plat::Format(text::kResaveFailed, options_.resave.c_str(), std::strerror(why)));
     return kOutput;
   }
   return kSuccess;

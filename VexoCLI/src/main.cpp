@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -26,25 +28,31 @@ void EngineLog(const char* text) { vexocli::InfoCp1252(text); }
 
 int Finish(vexocli::CliOptions& o, int code) {
   Qorn5SetLogCallback(nullptr);
-  if (code == vexocli::kSuccess) vexocli::Info(o.resave.empty() ? vexocli::text::kCompleted : vexocli::text::kResaved);
+  if (code == vexocli::kSuccess)
+    vexocli::Info(o.resave.empty() ? std::string(vexocli::text::kCompleted) : plat::Format(vexocli::text::kResaved, o.resave.c_str()));
   if (o.logFile && o.logHeld) {
     // A run that ended before its inputs were checked: the log is written unless it is one.
     for (const auto& input : o.inputs)
       if (vexocli::SameFile(vexocli::NormalizeSeparators(o.log), input.string())) o.logRefused = true;
     if (!o.logRefused) vexocli::ReleaseLog(o);
   }
+  const std::string log = vexocli::NormalizeSeparators(o.log);
   if (o.logFile) {
-    if (std::fclose(o.logFile) != 0) o.logFailed = true;
+    if (std::fclose(o.logFile) != 0) vexocli::NoteLogFailure(o);
     o.logFile = nullptr;
     // A log refused as one of the outputs leaves nothing of its own behind.
     std::error_code ec;
-    if (o.logRefused && o.logCreated) std::filesystem::remove(vexocli::NormalizeSeparators(o.log), ec);
+    if (o.logRefused && o.logCreated) std::filesystem::remove(log, ec);
   }
   vexocli::SetChannels(nullptr);
-  // A run whose log could not be kept has not told what it did.
-  if (o.logFailed && code == vexocli::kSuccess) {
-    vexocli::Error(vexocli::kOutput, vexocli::text::kLogWrite);
-    code = vexocli::kOutput;
+  // A run whose log could not be kept has not told what it did: the --log file is at fault, as
+  // when it cannot be opened, and an empty one is not left to look like a quiet run.
+  if (o.logFailed) {
+    vexocli::Error(vexocli::kCommandLine, plat::Format(vexocli::text::kLogWrite, o.log.c_str(), std::strerror(o.logErrno)));
+    if (code == vexocli::kSuccess) code = vexocli::kCommandLine;
+    std::error_code ec;
+    if (!o.logRefused && std::filesystem::is_regular_file(log, ec) && std::filesystem::file_size(log, ec) == 0 && !ec)
+      std::filesystem::remove(log, ec);
   }
   return code;
 }
@@ -58,6 +66,8 @@ int main(int argc, char** argv) {
 
   // The engine settings are this program's own, under its name in the maker's key.
   Qorn5SetProfile(kMaker, kApplication);
+
+  InstallInterruptHandler();
 
   // A file-size limit makes writes fail, which every writer reports, instead of ending the
   // process in the middle of one.
@@ -86,6 +96,17 @@ int main(int argc, char** argv) {
     Error(kCommandLine, text::kLogIsResults);
     return Finish(o, kCommandLine);
   }
+  if (!o.log.empty() && !o.resave.empty() && SamePath(NormalizeSeparators(o.log), NormalizeSeparators(o.resave))) {
+    Error(kCommandLine, text::kResaveIsLog);
+    return Finish(o, kCommandLine);
+  }
+  // A run of the project those names belong to would remove or lock the file.
+  for (const auto& [role, path] : {std::pair{"--results file", o.resave.empty() ? o.results : std::string()},
+                                   {"--log file", o.log}, {"--resave file", o.resave}})
+    if (!path.empty() && vexorun::IsEngineFileName(NormalizeSeparators(path))) {
+      Error(kCommandLine, plat::Format(vexorun::text::kEngineFileName, role, path.c_str()));
+      return Finish(o, kCommandLine);
+    }
 
   // No output file may be the model: it would be emptied before the model is read.
   if (!o.log.empty()) {
@@ -100,8 +121,9 @@ int main(int argc, char** argv) {
     const int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
     o.logFile = fd < 0 ? nullptr : ::fdopen(fd, "w");
     if (!o.logFile) {
+      const int why = errno;
       if (fd >= 0) ::close(fd);
-      Error(kCommandLine, text::kLogOpen);
+      Error(kCommandLine, plat::Format(text::kLogOpen, o.log.c_str(), std::strerror(why)));
       return Finish(o, kCommandLine);
     }
     o.logHeld = true;

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
@@ -21,6 +22,7 @@
 
 #include "platform/run_program.h"
 #include "fixtures.h"
+#include "test_box.h"
 #include "koda/stepaggr.h"
 #include "platform/db.h"
 #include "zanmdl/calendar.h"
@@ -151,7 +153,7 @@ const LineCase kLineCases[] = {
     {"CapitalsAndLargestWord", {"--MODEL", "missing.zan", "--Results", "r.txt", "--OPTIONS", "32767", "--QUIET"}, 30,
      "Model file not found or not readable: missing.zan"},
     {"LogNotWritable", {"--model", "m.zan", "--results", "r.txt", "--log", "/nonexistent-folder/x.log"}, 10,
-     "Cannot open --log path for writing"},
+     "Cannot open --log path for writing: /nonexistent-folder/x.log: No such file or directory"},
     {"LogIsResults", {"--model", "m.zan", "--results", "r.txt", "--log", "./r.txt"}, 10,
      "--log path is the --results file; refused so that the results stay a table"},
     {"ResultsNotWritable", {"--model", "m.zan", "--results", "/nonexistent-folder/r.txt"}, 50,
@@ -252,12 +254,13 @@ TEST(ModelProtection, WriteFailuresAreOutputErrors) {
   ::setrlimit(RLIMIT_FSIZE, &saved);
   ::signal(SIGXFSZ, oldHandler);
   EXPECT_EQ(limited.code, 50);
-  EXPECT_TRUE(Contains(limited.err, "ERROR 50 Cannot write --resave model\n")) << limited.err;
+  EXPECT_EQ(limited.err, "ERROR 50 Cannot write --resave model " + (dir / "kept.zan").string() + ": File too large\n");
   EXPECT_EQ(ReadText(dir / "kept.zan"), "previous model\n");
 
   const Outcome log = RunCli({"--model", model.string(), "--resave", (dir / "ok.zan").string(), "--log", "/dev/full"}, dir);
-  EXPECT_EQ(log.code, 50);
-  EXPECT_EQ(log.err, "ERROR 50 Cannot write --log file\n");
+  // A --log that cannot take its lines is at fault as one that cannot be opened.
+  EXPECT_EQ(log.code, 10);
+  EXPECT_EQ(log.err, "ERROR 10 Cannot write --log file /dev/full: No space left on device\n");
 }
 
 // ---- model file ----------------------------------------------------------------------------
@@ -287,7 +290,7 @@ TEST(ModelFile, ResaveToXmlAndBackGivesTheSameModel) {
   const fs::path xml = dir / "office.vexoxml", back = dir / "back.zan", again = dir / "again.zan";
   const Outcome toXml = RunCli({"--model", model.string(), "--resave", xml.string()}, dir);
   ASSERT_EQ(toXml.code, 0) << toXml.err;
-  EXPECT_EQ(toXml.out, "Model resaved\n");
+  EXPECT_EQ(toXml.out, "Model resaved to " + xml.string() + "\n");
   EXPECT_TRUE(Contains(ReadText(xml), "<?xml"));
   ASSERT_EQ(RunCli({"--model", xml.string(), "--resave", back.string()}, dir).code, 0);
   ASSERT_EQ(RunCli({"--model", model.string(), "--resave", again.string()}, dir).code, 0);
@@ -330,9 +333,10 @@ TEST(ModelNotReady, UnknownParamsAndMissingMoistureData) {
 
 // A 5 x 4 x 3 m room built in code whose walls are `wallSfb`, with a slab and a flat roof of
 // the standard database, for the first week of the synthetic year; its database is recorded.
+// With `grid` above 0 the building is a storey of grid x grid such rooms of 4 x 4 x 3 m.
 fs::path WriteBoxProject(const fs::path& dir, const char* wallSfb, const fs::path& database,
                          const fs::path& weather = VEXOCLI_SYNTHETIC_WEATHER,
-                         const std::function<void(fixtures::Project&, ZanProject*)>& change = {}) {
+                         const std::function<void(fixtures::Project&, ZanProject*)>& change = {}, int grid = 0) {
   const fs::path path = dir / "box.zan";
   ZanTotalModel model;
   STEPmodel* m = &model;
@@ -344,18 +348,21 @@ fs::path WriteBoxProject(const fs::path& dir, const char* wallSfb, const fs::pat
   project->LayerThick(0.05);
   project->StartTime("2001.1.1");
   project->EndTime("2001.1.7");
-  fixtures::Project p = fixtures::MakeBoxRoom(m);
+  fixtures::Project p = grid > 0 ? fixtures::MakeRoomGrid(m, grid, grid) : fixtures::MakeBoxRoom(m);
   p.zones[0]->Id("Room");
   auto element = [&](const char* sfb) {
     auto* e = new ConstructionElement(m);
     e->Sfb(sfb);
     return e;
   };
-  fixtures::RoomParts& r = p.rooms[0];
   ConstructionElement* wall = element(wallSfb);
-  for (Construction* c : r.wall_elements) c->OfType(wall);
-  r.floor_element->OfType(element("23.10.01"));
-  r.ceiling_element->OfType(element("27.40.01"));
+  ConstructionElement* floor = element("23.10.01");
+  ConstructionElement* roof = element("27.40.01");
+  for (fixtures::RoomParts& r : p.rooms) {
+    for (Construction* c : r.wall_elements) c->OfType(wall);
+    r.floor_element->OfType(floor);
+    r.ceiling_element->OfType(roof);
+  }
   auto* location = new Location(m);
   location->Latitude(55.7);
   location->Longitude(12.5);
@@ -995,7 +1002,6 @@ TEST(RunsAndFiles, OutputsThatAreInputsAreRefused) {
       {"results are the weather", {"--model", model.string(), "--results", weather.string()}, "the weather file"},
       {"log is the weather", {"--model", model.string(), "--results", results.string(), "--log", weather.string()}, "the weather file"},
       {"model is an engine file", {"--model", (dir / "copy.g97").string(), "--results", results.string()}, "the model"},
-      {"log is an engine file", {"--model", model.string(), "--results", results.string(), "--log", (dir / "box.s97").string()}, "--log file"},
   };
   const std::string before[] = {Checksum(model), Checksum(database), Checksum(weather), Checksum(dir / "copy.g97")};
   for (const Case& c : cases) {
@@ -1064,6 +1070,270 @@ TEST(RunsAndFiles, OutputsAreCheckedBeforeTheRun) {
   EXPECT_FALSE(fs::exists(dir / "box.g97"));
   EXPECT_FALSE(fs::exists(dir / "box.s97"));
   EXPECT_FALSE(fs::exists(dir / "r.txt"));
+}
+
+// ---- every failure says why, on the error line -------------------------------------------
+
+struct ReasonCase {
+  const char* name;
+  std::function<void(fixtures::Project&, ZanProject*)> change;
+  int grid;
+  const char* error;  // the whole error line
+  std::function<void(std::string&)> edit = {};  // of the file's text, after it is written
+};
+
+void PrintTo(const ReasonCase& c, std::ostream* os) { *os << c.name; }
+
+class FailureReasons : public ::testing::TestWithParam<ReasonCase> {};
+
+// The engine's reason is on the error line of a quiet run, and nothing of the run stays.
+TEST_P(FailureReasons, ErrorLineCarriesTheReason) {
+  const ReasonCase& c = GetParam();
+  const fs::path dir = TestDir();
+  const fs::path model = WriteBoxProject(dir, "21.10.01", VEXOCLI_STANDARD_DATABASE, VEXOCLI_SYNTHETIC_WEATHER, c.change, c.grid);
+  if (c.edit) {
+    std::string text = ReadText(model);
+    c.edit(text);
+    WriteText(model, text);
+  }
+  const Outcome o = RunCli({"--model", model.string(), "--results", (dir / "r.txt").string(), "--quiet"}, dir);
+  EXPECT_EQ(o.code, 40);
+  EXPECT_EQ(o.err, std::string(c.error) + "\n");
+  EXPECT_EQ(o.out, "");
+  for (const char* left : {"r.txt", "box.g97", "box.s97", "box.g97.lock"}) EXPECT_FALSE(fs::exists(dir / left)) << left;
+}
+
+const ReasonCase kReasonCases[] = {
+    {"FaceWithoutConstruction",
+     [](fixtures::Project& p, ZanProject*) {
+       p.rooms[0].walls[1]->Id("North wall");
+       p.rooms[0].wall_elements[1]->RepresentedBy(nullptr);
+       p.rooms[0].walls[1]->RepresentsEnclElem(nullptr);
+     },
+     0, "ERROR 40 Simulation failed: No Construction: FACE 'North wall'"},
+    // Two buildings and neither is the current one.
+    {"NoCurrentBuilding",
+     [](fixtures::Project& p, ZanProject*) {
+       p.building->Current(0);
+       new Building(p.building->Model());
+     },
+     0, "ERROR 40 Simulation failed: No Current Building selected for simulation"},
+    {"ZoneWithoutRooms", [](fixtures::Project& p, ZanProject*) { p.zones[0]->ComposedOf()->Clear(); }, 0,
+     "ERROR 40 Simulation failed: No Rooms in the Thermal Zone: THERMAL_ZONE 'Room'"},
+    // 12 outdoor values, 83 per zone, 196 zones, and at least 25 per face (2 nodes and 23):
+    // 196 floors, 196 roofs, 2 x 15 x 14 walls.
+    {"TooManyLogParameters", {}, 14,
+     "ERROR 40 Simulation failed: The hourly log would hold at least 36580 parameters (outdoor 12, zones 16268, "
+     "constructions 20300, windoors 0); its limit is 32767. Select fewer output categories, or fewer zones, "
+     "constructions or windoors"},
+    {"NegativeHeatingCapacity",
+     [](fixtures::Project& p, ZanProject*) {
+       STEPmodel* m = p.building->Model();
+       auto* always = new TimeDefinition(m);
+       always->Id("Always");
+       always->Hour("1-24");
+       always->Day("1-7");
+       always->Week("1-53");
+       always->Month("1-12");
+       auto* heater = new Heating(m);
+       heater->Id("Heater");
+       heater->MaxPower(-2);
+       auto* control = new HeatingCtrl(m);
+       control->Id("Control");
+       control->SetPoint(20);
+       control->TeMin(20);
+       control->DesignTemp(-20);
+       fixtures::AddSystem(m, p.zones[0], "Heating", HeatSys, heater, control, always);
+     },
+     0, "ERROR 40 Simulation failed: Value out of range: heating capacity (max_power) -2 (0 or more): SYSTEM 'Heating'"},
+    // The corner at the origin, the floor's first, moved to x = 1E308 in the file.
+    {"FarVertex", [](fixtures::Project& p, ZanProject*) { p.rooms[0].floor->Id("Floor"); }, 0,
+     "ERROR 40 Simulation failed: Vertex out of range: (1e+308, 0, 0) m, beyond 1e+06 m of the origin: FACE 'Floor'",
+     [](std::string& text) {
+       const auto at = text.find(",0,0,0);");
+       ASSERT_NE(at, std::string::npos);
+       ASSERT_NE(text.rfind("VECTOR3D(", at), std::string::npos);
+       text.replace(at, 8, ",1E308,0,0);");
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, FailureReasons, ::testing::ValuesIn(kReasonCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A full disk while the engine writes its files, and a --log on a full disk: each says so.
+TEST(FailureReasons, FullDisks) {
+  const fs::path dir = TestDir();
+  const fs::path model = WriteBoxProject(dir, "21.10.01", VEXOCLI_STANDARD_DATABASE);
+  struct rlimit saved {};
+  ::getrlimit(RLIMIT_FSIZE, &saved);
+  struct rlimit small = saved;
+  small.rlim_cur = 64 * 1024;
+  auto* oldHandler = ::signal(SIGXFSZ, SIG_IGN);
+  ::setrlimit(RLIMIT_FSIZE, &small);
+  const Outcome full = RunCli({"--model", model.string(), "--results", (dir / "r.txt").string(), "--quiet"}, dir);
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  ::signal(SIGXFSZ, oldHandler);
+  EXPECT_EQ(full.code, 40);
+  EXPECT_EQ(full.err, "ERROR 40 Simulation failed: Can't save log. Disk full?\n");
+
+}
+
+// A --log or --results on a full disk (a small file system of its own, filled up, which still
+// takes new empty files): each says why; a --log exits as one that cannot be opened and leaves
+// no empty log, a results table that cannot be written at the end leaves none.
+TEST(FailureReasons, OutputsOnAFullDisk) {
+  const fs::path dir = TestDir();
+  const fs::path model = WriteBoxProject(dir, "21.10.01", VEXOCLI_STANDARD_DATABASE);
+  const fs::path disk = dir / "disk";
+  fs::create_directory(disk);
+  // Mounted in a namespace of the run's own; a machine that allows none skips the test.
+  if (RunProgram("/usr/bin/unshare", {"-Urm", "true"}, dir).code != 0) GTEST_SKIP() << "no mount namespace";
+  const std::string script = "mount -t tmpfs -o size=64k tmpfs \"$0\" || exit 99; cat /dev/zero > \"$0/fill\" 2>/dev/null; "
+                             "\"$1\" --model \"$2\" --results \"$3\" --log \"$4\"; code=$?; ls -A \"$0\" >&2; exit $code";
+  struct Case {
+    fs::path results, log;
+    int code;
+    std::string error;
+  } cases[] = {
+      {dir / "r.txt", disk / "run.log", 10, "ERROR 10 Cannot write --log file " + (disk / "run.log").string() + ": No space left on device"},
+      {disk / "r.txt", dir / "run.log", 50, "ERROR 50 Cannot write --results file " + (disk / "r.txt").string() + ": No space left on device"},
+  };
+  for (const Case& c : cases) {
+    const Outcome o = RunProgram("/usr/bin/unshare", {"-Urm", "/bin/sh", "-c", script, disk.string(), VEXOCLI_PROGRAM,
+                                                      model.string(), c.results.string(), c.log.string()}, dir);
+    EXPECT_EQ(o.code, c.code);
+    EXPECT_EQ(o.err, c.error + "\nfill\n");
+  }
+}
+
+// What cannot be opened or found is named with its reason.
+TEST(FailureReasons, PathsAreNamed) {
+  const fs::path dir = TestDir();
+  const fs::path model = WriteBoxProject(dir, "21.10.01", dir / "gone" / "Own.zandb");
+  const Outcome db = RunCli({"--model", model.string(), "--results", (dir / "r.txt").string(), "--quiet"}, dir);
+  EXPECT_EQ(db.code, 31);
+  EXPECT_EQ(db.err, "ERROR 31 Model is incomplete (database import, weather file, or simulation parameters): Database not found: " +
+                        (dir / "gone" / "Own.zandb").string() +
+                        " (tried the model's stored path, the model's own folder, and --database if given)\n");
+  const Outcome log = RunCli({"--model", model.string(), "--results", (dir / "r.txt").string(), "--log",
+                              (dir / "gone" / "run.log").string()}, dir);
+  EXPECT_EQ(log.code, 10);
+  EXPECT_EQ(log.err, "ERROR 10 Cannot open --log path for writing: " + (dir / "gone" / "run.log").string() +
+                         ": No such file or directory\n");
+}
+
+// ---- --resave and outputs named as engine files ----------------------------------------------
+
+TEST(Resave, WritesExactlyThePathAndNeverAnInput) {
+  const fs::path dir = TestDir();
+  const fs::path database = dir / "Own.zandb", weather = dir / "Own.dxy";
+  fs::copy_file(VEXOCLI_STANDARD_DATABASE, database);
+  fs::copy_file(VEXOCLI_SYNTHETIC_WEATHER, weather);
+  const fs::path model = WriteBoxProject(dir, "21.10.01", database, weather);
+  fs::create_directory(dir / "folder");
+  const std::string before[] = {Checksum(model), Checksum(database), Checksum(weather)};
+  struct Case {
+    std::string resave;
+    int code;
+    std::string error;
+  } cases[] = {
+      {database.string(), 10, "ERROR 10 --resave file " + database.string() + " is the same file as the database; refused so that it is kept"},
+      {weather.string(), 10, "ERROR 10 --resave file " + weather.string() + " is the same file as the weather file; refused so that it is kept"},
+      {model.string(), 10, "ERROR 10 --resave file " + model.string() + " is the same file as the model; refused so that it is kept"},
+      {(dir / "folder").string(), 50, "ERROR 50 Cannot write --resave model " + (dir / "folder").string() + ": it is a folder"},
+      {(dir / "other.g97").string(), 10, "ERROR 10 --resave file " + (dir / "other.g97").string() +
+                                              " is named as a run's engine file (.g97, .s97 or .g97.lock); refused so that no run loses its files"},
+  };
+  for (const Case& c : cases) {
+    const Outcome o = RunCli({"--model", model.string(), "--resave", c.resave}, dir);
+    EXPECT_EQ(o.code, c.code) << c.resave;
+    EXPECT_EQ(o.err, c.error + "\n") << c.resave;
+    const std::string after[] = {Checksum(model), Checksum(database), Checksum(weather)};
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(after[i], before[i]) << c.resave << " changed input " << i;
+  }
+  EXPECT_TRUE(fs::is_empty(dir / "folder"));
+  EXPECT_FALSE(fs::exists(dir / "folder.stp"));
+
+  // A name without extension is the file written, and the run says where it went.
+  const fs::path plain = dir / "Resaved";
+  const Outcome o = RunCli({"--model", model.string(), "--resave", plain.string()}, dir);
+  EXPECT_EQ(o.code, 0) << o.err;
+  EXPECT_EQ(o.out, "Model resaved to " + plain.string() + "\n");
+  EXPECT_FALSE(fs::exists(dir / "Resaved.stp"));
+  // Read back under a name the reader takes as it is.
+  fs::copy_file(plain, dir / "Resaved.zan");
+  ZanTotalModel back;
+  back.Name((dir / "Resaved.zan").c_str());
+  EXPECT_EQ(back.Read(true), 0);
+  EXPECT_NE(back.FindFirst(ZanProject::kType), nullptr);
+}
+
+// A run of the project those names belong to would remove or lock the file: refused before
+// anything is read or written.
+TEST(RunsAndFiles, OutputsNamedAsEngineFilesAreRefused) {
+  const fs::path dir = TestDir();
+  const fs::path model = WriteBoxProject(dir, "21.10.01", VEXOCLI_STANDARD_DATABASE);
+  const std::string results = (dir / "r.txt").string();
+  const std::string tail = " is named as a run's engine file (.g97, .s97 or .g97.lock); refused so that no run loses its files\n";
+  struct Case {
+    std::vector<std::string> extra;
+    std::string error;
+  } cases[] = {
+      {{"--results", (dir / "office.g97").string()}, "ERROR 10 --results file " + (dir / "office.g97").string() + tail},
+      {{"--results", (dir / "office.g97.lock").string()}, "ERROR 10 --results file " + (dir / "office.g97.lock").string() + tail},
+      {{"--results", results, "--log", (dir / "office.s97").string()}, "ERROR 10 --log file " + (dir / "office.s97").string() + tail},
+      // The project's own engine file as its log.
+      {{"--results", results, "--log", (dir / "box.s97").string()}, "ERROR 10 --log file " + (dir / "box.s97").string() + tail},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args{"--model", model.string()};
+    args.insert(args.end(), c.extra.begin(), c.extra.end());
+    const Outcome o = RunCli(args, dir);
+    EXPECT_EQ(o.code, 10);
+    EXPECT_EQ(o.err, c.error);
+    for (const char* name : {"office.g97", "office.g97.lock", "office.s97", "r.txt", "box.g97", "box.s97"}) EXPECT_FALSE(fs::exists(dir / name)) << name;
+  }
+}
+
+// ---- interrupted runs ------------------------------------------------------------------------
+
+// SIGINT and SIGTERM in the middle of a year: the run's engine files, its lock and its results
+// temp file go, and the exit code says which signal ended it.
+TEST(Interrupted, SignalsRemoveTheRunsUnfinishedFiles) {
+  for (const int signal : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(signal);
+    const fs::path dir = TestDir() / std::to_string(signal);
+    fs::create_directories(dir);
+    const fs::path model = CopyExample(dir);
+    std::vector<std::string> args{VEXOCLI_PROGRAM, "--model", model.string(), "--results", (dir / "r.txt").string(),
+                                  "--database", VEXOCLI_STANDARD_DATABASE, "--quiet"};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const fs::path errFile = dir / "stderr.txt";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, VEXOCLI_PROGRAM, &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    // Days of the year are being written once the log has grown past its header.
+    std::error_code ec;
+    for (int i = 0; i < 600 && !(fs::file_size(dir / "office.g97", ec) > 4 * 1024 * 1024 && !ec); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(fs::exists(dir / "office.g97"));
+    ::kill(pid, signal);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 128 + signal);
+    EXPECT_EQ(ReadText(errFile), std::string("ERROR ") + std::to_string(128 + signal) + " Interrupted by " +
+                                     (signal == SIGINT ? "SIGINT" : "SIGTERM") + "; the run's unfinished files are removed\n");
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(dir)) left.push_back(e.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"office.zan", "stderr.txt"}));
+  }
 }
 
 }  // namespace

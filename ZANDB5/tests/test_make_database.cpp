@@ -105,6 +105,37 @@ TEST(DatabaseMaker, SqlFilesThatAreNotRegularFilesAreRefusedBeforeAnythingIsWrit
   }
 }
 
+// An output that is one of the inputs, or no regular file (a FIFO, a device), is refused: the
+// input keeps its bytes and the FIFO stays a FIFO.
+TEST(DatabaseMaker, OutputsThatAreInputsOrNoRegularFilesAreRefused) {
+  TempDir dir;
+  const fs::path own = dir.path / "own.sql";
+  std::ofstream(own) << "CREATE TABLE t (a INTEGER);\n";
+  const std::string before = Bytes(own);
+  const fs::path fifo = dir.path / "fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  fs::create_symlink(own, dir.path / "link.zandb");
+  struct Case {
+    std::string out;
+    const char* said;
+  } cases[] = {{own.string(), "is the same file as the input"},
+               {(dir.path / "link.zandb").string(), "is the same file as the input"},
+               {fifo.string(), "is not a regular file"},
+               {"/dev/null", "is not a regular file"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.out);
+    const Outcome out = Make(dir, 0, {c.out, Sql()[0], own.string()});
+    EXPECT_EQ(out.exit, 1);
+    EXPECT_NE(out.errors.find(c.out + " " + c.said), std::string::npos) << out.errors;
+    EXPECT_EQ(Bytes(own), before);
+  }
+  struct stat st {};
+  ASSERT_EQ(::lstat(fifo.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  ASSERT_EQ(::stat("/dev/null", &st), 0);
+  EXPECT_TRUE(S_ISCHR(st.st_mode));
+}
+
 TEST(DatabaseMaker, AnSqlErrorNamesTheFileAndKeepsThePreviousDatabase) {
   TempDir dir;
   const fs::path db = dir.path / "own.zandb";

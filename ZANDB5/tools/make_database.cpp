@@ -70,6 +70,18 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "make_database: %s is a folder\n", out.c_str());
     return 1;
   }
+  // A FIFO or device would be replaced by a regular file; an input would be lost.
+  const fs::file_status status = fs::status(out, ec);
+  if (fs::exists(status) && !fs::is_regular_file(status)) {
+    std::fprintf(stderr, "make_database: %s is not a regular file\n", out.c_str());
+    return 1;
+  }
+  for (int i = 2; i < argc; ++i)
+    if (fs::equivalent(out, argv[i], ec) && !ec) {
+      std::fprintf(stderr, "make_database: %s is the same file as the input %s; refused so that it is kept\n",
+                   out.c_str(), argv[i]);
+      return 1;
+    }
   std::vector<std::string> texts;
   for (int i = 2; i < argc; ++i) {
     std::string text, error;

@@ -83,6 +83,10 @@ class QORN5_API BaseLogFile {
   bool Open(const std::string& path, const char* extension, int year);
   // False when the final header of a written file could not be stored.
   bool Close();
+  // A new file's header on disk names the days to come: day (first + k - 1) mod yearDays + 1
+  // gets record k, as the records are written in that order. A run that is killed leaves a
+  // file that tells where its results end; Close writes the days actually saved.
+  bool DeclarePeriod(int firstDay, int days, int yearDays);
   bool Read(int day);
   // Later reads fetch only bytes [first, first + count) of each day record (the whole record
   // with count 0); the rest of the record buffer then holds no day's values.

@@ -165,6 +165,9 @@ class QORN5_API qorn5 {
   int moisture = 0;
   bool checkOnly = false;
   Qorn5Default defaults;
+  // Why the last Simulation returned false: the first message of the stage that stopped it
+  // (Windows-1252, may span lines); empty after a success, a user stop or a check-only run.
+  std::string failure;
 };
 
 // "Remaining 2 mins 5 secs" and the like: the remaining and elapsed time texts of a run.

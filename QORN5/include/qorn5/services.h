@@ -35,6 +35,12 @@ inline int ShowMessage(plat::WindowHandle window, const std::string& text, STEPh
 // Errors and notices: the callback, else a message box on the window. Always false.
 QORN5_API bool MessageBoxOrLog(plat::WindowHandle window, const char* text, unsigned type);
 
+// The reason a stage of a run failed: the first message (log lines beginning with '@' or '#'
+// aside) that either outlet was given since the stage began, with its item named as the log
+// callback names it. A stage begins with EngineStageBegins; the reason stays until the next.
+QORN5_API void EngineStageBegins();
+QORN5_API std::string EngineStageReason();
+
 // "%s: %s." of a subject and a detail, as composed messages are written.
 QORN5_API std::string ComposeMessage(std::string_view subject, std::string_view detail);
 

@@ -46,13 +46,7 @@ void RefTo(STEPcontext* c, int n, int expected, STEPheader** slot) {
     QueueRef(c, n, expected, slot);
     return;
   }
-  *slot = nullptr;
-  if (!*entry)
-    ReportStepErrorF(c, "Reference to unknown object #%d", n);
-  else if (!IsKindOf(c->schema, expected, (*entry)->Type()))
-    ReportStepErrorF(c, "Reference to wrong object type '%s'", (*entry)->Id());
-  else
-    *slot = *entry;
+  *slot = CheckRef(c, n, expected, entry) ? *entry : nullptr;
 }
 
 // List member "#n": appended when its instance is there and of the expected kind, queued when
@@ -60,11 +54,10 @@ void RefTo(STEPcontext* c, int n, int expected, STEPheader** slot) {
 void AppendRef(STEPcontext* c, STEPaggr* list, int n, int expected, bool nullsAllowed) {
   STEPheader** entry = FindEntry(c, n);
   if (entry && !*entry) {
-    ReportStepErrorF(c, "Reference to unknown object #%d", n);
+    CheckRef(c, n, expected, entry);
     return;
   }
-  if (entry && !IsKindOf(c->schema, expected, (*entry)->Type())) {
-    ReportStepErrorF(c, "Reference to wrong object type '%s'", (*entry)->Id());
+  if (entry && !CheckRef(c, n, expected, entry)) {
     if (nullsAllowed) list->AppendNode()->value.inst = nullptr;  // the member's place is kept
     return;
   }

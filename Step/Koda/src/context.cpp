@@ -1,6 +1,7 @@
 // Read and write context, instance table, pending references and error reporting.
 #include "context.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <climits>
 #include <cstring>
@@ -48,11 +49,20 @@ STEPcontext* CreateContext(const char* path, StepMessageFn message, APPobject0* 
   return c;
 }
 
-void FreeContext(STEPcontext* c) { delete c; }
+void FreeContext(STEPcontext* c) {
+  if (!c) return;
+  // Faults found at the end (references) take their place among the others by line.
+  std::stable_sort(c->reports.begin(), c->reports.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  if (c->message)
+    for (const auto& r : c->reports) c->message(r.second.c_str());
+  delete c;
+}
 
 void SetEntity(STEPcontext* c, const char* name) { Copy(c->entity, name, 63); }
 
 STEPheader** NewEntry(STEPcontext* c, int number) {
+  c->current = number;
   auto [it, added] = c->ids.try_emplace(number, nullptr);
   if (!added) ReportStepErrorF(c, "Entity #%d already used", number);
   return &it->second;
@@ -85,27 +95,41 @@ bool InstanceNumber(STEPcontext* c, long long n, int* out) {
 
 
 
+bool CheckRef(STEPcontext* c, int n, int expected, STEPheader** entry) {
+  if (!entry) {
+    ReportStepErrorF(c, "Unknown reference #%d", n);
+    return false;
+  }
+  if (!*entry) {
+    // The instance being read is in the table only once it is whole.
+    if (n == c->current)
+      ReportStepErrorF(c, "Reference of #%d to itself", n);
+    else
+      ReportStepErrorF(c, "Reference to unknown object #%d", n);
+    return false;
+  }
+  // The model casts what it finds in a slot: an instance of another kind never lands there.
+  if (IsKindOf(c->schema, expected, (*entry)->Type())) return true;
+  const APPentity* found = FindEntity(c->schema, (*entry)->Type());
+  const APPentity* due = FindEntity(c->schema, expected);
+  const char* id = (*entry)->Id();
+  ReportStepErrorF(c, "Reference to wrong object type: #%d is %s%s%s%s, expected %s", n,
+                   found && found->name ? found->name : "?", *id ? " '" : "", id, *id ? "'" : "",
+                   due && due->name ? due->name : "?");
+  return false;
+}
+
 void ResolveRefs(STEPcontext* c) {
   // A fault is reported at the line and entity that wrote the reference.
   const int line = c->line;
   char entity[sizeof c->entity];
   std::memcpy(entity, c->entity, sizeof entity);
-  // Most recently queued first.
-  for (auto it = c->pending.rbegin(); it != c->pending.rend(); ++it) {
+  c->current = 0;
+  for (auto it = c->pending.begin(); it != c->pending.end(); ++it) {
     c->line = it->line;
     std::memcpy(c->entity, it->entity, sizeof c->entity);
     STEPheader** entry = FindEntry(c, it->number);
-    bool ok = false;
-    if (!entry) {
-      ReportStepErrorF(c, "Unknown reference #%d", it->number);
-    } else if (!*entry) {
-      ReportStepErrorF(c, "Reference to unknown object #%d", it->number);
-    } else if (!IsKindOf(c->schema, it->expected, (*entry)->Type())) {
-      // The model casts what it finds in a slot: an instance of another kind never lands there.
-      ReportStepErrorF(c, "Reference to wrong object type '%s'", (*entry)->Id());
-    } else {
-      ok = true;
-    }
+    const bool ok = CheckRef(c, it->number, it->expected, entry);
     *it->slot = ok ? *entry : nullptr;
     if (!ok && it->list && !it->keepNull) {
       for (STEPlist* l = it->list->first; l; l = l->next)
@@ -134,7 +158,18 @@ void ReportStepError(STEPcontext* c, const char* message) {
   if (path.size() > room) path = room > 3 ? "..." + path.substr(path.size() - (room - 3)) : "";
   char buf[256];
   std::snprintf(buf, sizeof buf, "STEP error: %s%s", path.c_str(), tail);
-  c->message(buf);
+  if (c->deferReports)
+    c->reports.emplace_back(c->line, buf);
+  else
+    c->message(buf);
+}
+
+void TellStep(STEPcontext* c, const char* text) {
+  if (!c || !c->message) return;
+  if (c->deferReports)
+    c->reports.emplace_back(c->line, text ? text : "");
+  else
+    c->message(text ? text : "");
 }
 
 void ReportStepErrorF(STEPcontext* c, const char* fmt, ...) {

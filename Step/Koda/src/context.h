@@ -68,6 +68,11 @@ struct STEPcontext {
   StepMessageFn message = nullptr;
   APPobject0* schema = nullptr;
   bool xml = false;
+  // A read reports in file order: references are resolved at its end, so its messages wait
+  // here (line, text) until the context is freed.
+  bool deferReports = false;
+  std::vector<std::pair<int, std::string>> reports;
+  int current = 0;  // the instance number being read (0 between instances)
 
   ~STEPcontext();
 };
@@ -101,7 +106,12 @@ void QueueRef(STEPcontext* c, int number, int expected, STEPheader** slot, STEPa
 // table's numbers, else the error is counted.
 bool InstanceNumber(STEPcontext* c, long long n, int* out);
 void ResolveRefs(STEPcontext* c);
+// Whether a reference to instance `n` (its table entry, null when there is none) finds an
+// instance of the expected kind; a fault is reported naming what was found and what was due.
+bool CheckRef(STEPcontext* c, int n, int expected, STEPheader** entry);
 void ReportStepErrorF(STEPcontext* c, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+// A message told as it is (not counted, no place added), in its turn among the others.
+void TellStep(STEPcontext* c, const char* text);
 
 // Text form, shared by the reader and the attribute readers.
 int NextToken(STEPcontext* c);

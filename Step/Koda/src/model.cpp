@@ -402,6 +402,15 @@ int STEPmodel::Write(const char* path, const char* text) {
   return r;
 }
 
+int STEPmodel::WriteExact(const char* path, bool xml, const char* text) {
+  ModelMessageScope own(message);
+  budget = limit;
+  locked = true;
+  int r = STEPwriteExact(path ? path : name.c_str(), xml, text ? text : "", first, schema);
+  changed = locked = false;
+  return r;
+}
+
 int STEPmodel::WriteXml(const char* path, const char* text) {
   ModelMessageScope own(message);
   budget = limit;

@@ -265,8 +265,9 @@ int ReadDataSection(STEPcontext* c) {
       SkipToSemicolon(c);
       continue;
     }
-    STEPheader** entry = NewEntry(c, n);
+    // The entity is named first: a number used twice is reported at the instance that reuses it.
     SetEntity(c, c->text);
+    STEPheader** entry = NewEntry(c, n);
     const APPentity* row = FindEntity(c->schema, c->text);
     if (!row) {
       ReportStepErrorF(c, "Unknown entity %s", c->text);
@@ -356,6 +357,7 @@ int STEPreadText(const char* data, size_t size, const char* path, APPobject0* sc
   plat::ClassicLocale english;
   STEPcontext* c = CreateContext(path, MessageOf(schema), schema, false);
   if (!c) return 1;
+  c->deferReports = true;
   SetEntity(c, "Read");
   return RunText(c, data, size, checkSchema);
 }
@@ -364,6 +366,7 @@ int STEPread(const char* path, APPobject0* schema, bool checkSchema) {
   plat::ClassicLocale english;
   STEPcontext* c = CreateContext(path, MessageOf(schema), schema, false);
   if (!c) return 1;
+  c->deferReports = true;
   SetEntity(c, "Read");
   std::string data;
   if (!ReadWholeFile(c->path, data)) {

@@ -66,7 +66,7 @@ class XmlParser : public plat::xml::Handler {
     std::string msg;
     plat::xml::AppendNarrow(message, msg);
     if (msg.size() > 127) msg.resize(127);
-    if (c_->message) c_->message(msg.c_str());
+    TellStep(c_, msg.c_str());
     c_->errors = -1;
     c_->parseFailed = true;
   }
@@ -85,7 +85,7 @@ class XmlParser : public plat::xml::Handler {
     }
     if (!rid) {
       // Told directly, not counted; the document is not read further.
-      if (c_->message) c_->message("Missing entity 'Rid'");
+      TellStep(c_, "Missing entity 'Rid'");
       c_->parseFailed = true;
       Abort();
       return;
@@ -144,6 +144,7 @@ int STEPreadXmlText(const char* data, size_t size, const char* path, APPobject0*
   plat::ClassicLocale english;
   STEPcontext* c = CreateContext(path, MessageOf(schema), schema, true);
   if (!c) return 0;
+  c->deferReports = true;
   SetEntity(c, "Read");
   XmlParser parser(c);
   // The text's bytes are its characters (8-bit), whatever its declaration says.
@@ -156,6 +157,7 @@ int STEPreadXml(const char* path, APPobject0* schema, const char* text) {
   plat::ClassicLocale english;
   STEPcontext* c = CreateContext(path, MessageOf(schema), schema, true);
   if (!c) return 0;
+  c->deferReports = true;
   SetEntity(c, "Read");
   XmlParser parser(c);
   plat::xml::Reader::ParseFile(plat::PathFromText(c->path), parser);

@@ -143,10 +143,12 @@ std::string FilteredVersion() {
 
 enum class Form { Text, Xml };
 
-int WriteModel(Form form, const char* path, const char* text, STEPheader* first, APPobject0* schema) {
+int WriteModel(Form form, const char* path, const char* text, STEPheader* first, APPobject0* schema,
+               bool exact = false) {
   plat::ClassicLocale english;
   STEPcontext* c = CreateContext(path, MessageOf(schema), schema, form == Form::Xml);
   if (!c) return -1;
+  if (exact) c->path = path ? path : "";
   SetEntity(c, "Write");
   // A new file beside the target, renamed over it when whole: a failed or interrupted save
   // leaves the previous model as it was.
@@ -260,6 +262,10 @@ int STEPwrite(const char* path, const char* text, STEPheader* first, APPobject0*
 
 int STEPwriteXml(const char* path, const char* text, STEPheader* first, APPobject0* schema) {
   return WriteModel(Form::Xml, path, text, first, schema);
+}
+
+int STEPwriteExact(const char* path, bool xml, const char* text, STEPheader* first, APPobject0* schema) {
+  return WriteModel(xml ? Form::Xml : Form::Text, path, text, first, schema, true);
 }
 
 int FormatRootAttributes(char* out, int size, int format, const char* version) {

@@ -55,7 +55,7 @@ std::vector<Case> TextCases() {
        {M(7, "POINT", "Entity #1 already used")}, 2},
       {"unknown reference", H + "#1=" + shape + "#9);\n" + F, false, 1, {M(6, "SHAPE", "Unknown reference #9")}, 1},
       {"forward reference of another family", H + "#3=" + shape + "#12);\n#12=NOTE('n',.U.,$,(),1.,$);\n" + F, false, 1,
-       {M(6, "SHAPE", "Reference to wrong object type 'n'")}, 2},
+       {M(6, "SHAPE", "Reference to wrong object type: #12 is NOTE 'n', expected POINT")}, 2},
       {"unknown bool, enumeration in lower case", H + "#1=SHAPE('s','n',1,.X.,.star.,(),(),(),$);\n" + F, false, 1,
        {M(6, "SHAPE", "Unknown bool '.X.'")}, 1},
       {"unknown enumeration", H + "#1=SHAPE('s','n',1,.T.,.OVAL.,(),(),(),$);\n" + F, false, 1,
@@ -63,7 +63,16 @@ std::vector<Case> TextCases() {
       {"null in a list without nulls", H + "#1=GROUP('g',(#2,$,#3));\n#2=" + shape + "$);\n" + F, false, 1,
        {M(6, "GROUP", "Missing reference")}, 2},
       {"list member of the wrong kind", H + "#1=POINT('p',1,2,3);\n#2=GROUP('g',(#1));\n" + F, false, 1,
-       {M(7, "GROUP", "Reference to wrong object type 'p'")}, 2},
+       {M(7, "GROUP", "Reference to wrong object type: #1 is POINT 'p', expected SHAPE")}, 2},
+      {"reference to the instance itself", H + "#1=" + shape + "#1);\n" + F, false, 1,
+       {M(6, "SHAPE", "Reference of #1 to itself")}, 1},
+      // Lines 6 to 9: POINT, ENDSEC, DATA, NOTE.
+      {"number used again in a second DATA section",
+       H + "#1=POINT('a',1,2,3);\nENDSEC;\nDATA;\n#1=NOTE('n',.T.,1,(),$,$);\n" + F, false, 1,
+       {M(9, "NOTE", "Entity #1 already used")}, 2},
+      // References resolved at the end take their lines' places among the other faults.
+      {"faults in file order", H + "#1=" + shape + "#8);\n#2=" + shape + "#9);\n#3=POINT('p',1,2,3,4);\n" + F, false, 3,
+       {M(6, "SHAPE", "Unknown reference #8"), M(7, "SHAPE", "Unknown reference #9"), M(8, "POINT", "Syntax")}, 3},
       {"too long text", H + "#1=POINT('" + std::string(300, 'x') + "',1,2,3);\n" + F, false, 1,
        {M(6, "POINT", "Too long element, truncated")}, 1},
       // The rest of the line is taken as the next attributes, and the recovery eats ENDSEC.

@@ -12,6 +12,7 @@
 #include <QStatusBar>
 #include <QTreeWidget>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -370,4 +371,33 @@ TEST(ProjectDocument, DamagedProjectFiles) {
   EXPECT_LT(partial, instances);
   EXPECT_EQ(Content(dir / "cut.zan"), text.substr(0, 20000));
   doc.SetModifiedFlag(false);
+}
+
+// The question lists what it could not read in the order of the file: two references to
+// instances the file lacks, the first on line 25 (a vertex) and the second on line 701 (the
+// site), are named in that order.
+TEST(ProjectDocument, DamagedFileQuestionListsFaultsInFileOrder) {
+  const fs::path dir = Folder("order");
+  const fs::path zan = Example(dir);
+  std::string text = Content(zan);
+  for (const auto& [from, to] : {std::pair{"#47 = VERTEX('Vertex8',#48);", "#47 = VERTEX('Vertex8',#999990);"},
+                                 {",#812,#813);", ",#812,#999991);"}}) {
+    const auto at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    text.replace(at, std::strlen(from), to);
+  }
+  const fs::path file = dir / "two-faults.zan";
+  Write(file, text);
+  vui::ScriptedQuestions q;
+  vexo::CZanApp app;
+  ASSERT_TRUE(app.InitInstance(Q(zan)));
+  q.answer(plat::IDNO);
+  EXPECT_FALSE(app.document()->OnOpenDocument(Q(file)));
+  ASSERT_EQ(q.asked().size(), 1u);
+  const QString& asked = q.asked()[0].text;
+  const qsizetype first = asked.indexOf("line 25, VERTEX: Unknown reference #999990");
+  const qsizetype second = asked.indexOf("line 701, SITE: Unknown reference #999991");
+  ASSERT_GE(first, 0) << asked.toStdString();
+  ASSERT_GE(second, 0) << asked.toStdString();
+  EXPECT_LT(first, second) << asked.toStdString();
 }

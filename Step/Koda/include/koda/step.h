@@ -155,6 +155,8 @@ class STEPmodel {
   int ReadXml(const char* text = nullptr);
   int Write(const char* path = nullptr, const char* text = nullptr);
   int WriteXml(const char* path = nullptr, const char* text = nullptr);
+  // Either form to exactly `path`: a name without extension keeps none.
+  int WriteExact(const char* path, bool xml, const char* text = nullptr);
 
   void SetLib(STEPlib* lib);
   STEPlib* GetLib(const char* schemaName) const;

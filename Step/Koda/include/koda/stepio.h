@@ -68,6 +68,8 @@ int STEPreadText(const char* data, size_t size, const char* path, APPobject0* sc
 // XML form. STEPreadXml reads `text` when not null, else the file at `path`; the error
 // count, negative when the document could not be parsed.
 int STEPwriteXml(const char* path, const char* text, STEPheader* first, APPobject0* schema);
+// Either form to exactly `path`, which gets no default extension.
+int STEPwriteExact(const char* path, bool xml, const char* text, STEPheader* first, APPobject0* schema);
 int STEPreadXml(const char* path, APPobject0* schema, const char* text);
 int STEPreadXmlText(const char* data, size_t size, const char* path, APPobject0* schema);
 // ' format="<n>" version="<v>"' (version left out when empty; nothing when format <= 0).

@@ -27,7 +27,7 @@ namespace vexorun {
 namespace text {
 inline constexpr const char* kOptionsOverride = "--options %d overrides model options %d";
 inline constexpr const char* kNoDatabase =
-    "Database not found (tried the model's stored path, the model's own folder, and --database if given)";
+    "Database not found: %s (tried the model's stored path, the model's own folder, and --database if given)";
 inline constexpr const char* kImportFailed = "Database import failed";
 inline constexpr const char* kNoWeather = "Missing or unreadable weather file: %s";
 inline constexpr const char* kNoSite = "Building has no Site (no weather data selected)";
@@ -46,6 +46,8 @@ inline constexpr const char* kEngineFilesBusy =
     "Another run of this project is in progress: its result files %s are in use";
 inline constexpr const char* kNotWritable = "%s %s cannot be written: %s";
 inline constexpr const char* kSameFile = "%s %s is the same file as the %s; refused so that it is kept";
+inline constexpr const char* kEngineFileName =
+    "%s %s is named as a run's engine file (.g97, .s97 or .g97.lock); refused so that no run loses its files";
 }  // namespace text
 
 // The largest number of time steps per hour a project may ask for (as the settings accept).
@@ -142,6 +144,9 @@ class ModelRun {
 
   // What a run reads: the model, the database and every weather file (those that are known).
   std::vector<RunFile> Inputs() const;
+  // The same for a model only read (not completed): the database the model records (found as
+  // a run finds it, `databaseOption` too) and every site's weather file, where they are.
+  std::vector<RunFile> RecordedInputs(const std::string& databaseOption) const;
   // The engine's files of a run under the model's current name.
   std::vector<RunFile> EngineFiles() const;
   // Before a run: every output (the engine's files and `outputs`) can be written and none is
@@ -187,6 +192,9 @@ bool Readable(const std::string& path);
 std::string WriteProblem(const std::filesystem::path& path);
 // True when both name the same file, whether it exists yet or not (links followed).
 bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b);
+// True for a name a run gives its engine files or their lock (".g97", ".s97", ".g97.lock"):
+// a run of that project would remove or lock it, and writing it would spoil that run.
+bool IsEngineFileName(const std::filesystem::path& path);
 // The extensions read and written as XML.
 bool IsXmlExtension(const std::string& path);
 
