@@ -228,6 +228,18 @@ TEST(PlanView, PrintingTheExamplePlanGivesOnePdfPage) {
   EXPECT_EQ(pages(3), 1);
   EXPECT_GT(pages(400), 2);
   EXPECT_EQ(ModelListPrinter::DateText(QDateTime(QDate(2026, 3, 4), QTime(7, 5))), "4.03.2026 07.05");
+
+  // A printed page is headed with the program's name and the project.
+  ModelListPrinter lp(QString::fromStdString(path), std::vector<ModelListRow>(2), QDateTime(QDate(2026, 12, 14), QTime(9, 5)));
+  vui::DrawingRecorder page(QSize(2480, 3508), 300);
+  {
+    QPainter painter(&page);
+    lp.printPage(painter, 1);
+  }
+  QStringList texts;
+  for (const vui::Primitive& p : page.primitives())
+    if (p.kind == vui::Primitive::Text) texts << p.text;
+  EXPECT_TRUE(texts.contains(QStringLiteral("Vexo - ") + QString::fromStdString(path))) << texts.join('|').toStdString();
 }
 
 TEST(PlanView, BitmapOfThe3DPaneIsAPlainBmpFile) {
