@@ -174,7 +174,8 @@ bool ReleaseLog(CliOptions& o) {
   return ok;
 }
 
-void InfoCp1252(const char* line) { Info(plat::Cp1252ToUtf8(line ? line : "")); }
+// Lines may name a path, which is UTF-8 already when its name has no Windows-1252 form.
+void InfoCp1252(const char* line) { Info(plat::Utf8FromPathText(line ? line : "")); }
 
 void Error(int code, const std::string& text) {
   std::fprintf(stderr, "ERROR %d %s\n", code, text.c_str());
