@@ -23,6 +23,7 @@
 #include <QTreeWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include <array>
@@ -626,6 +627,30 @@ TEST(OptionsPage, TheProjectsOptionsWinOverTheProfile) {
   EXPECT_EQ(v.endMonth, 12);  // an unreadable end keeps the profile's
   EXPECT_DOUBLE_EQ(v.tlim[0], 22.5);  // the limits are always the profile's
   profile.DeleteProfileSection("Qorn5Settings");
+}
+
+// Under a decimal-comma desktop a number is typed with either sign; the project keeps it as
+// a number, and nothing is refused on the way.
+TEST(OptionsPage, EitherDecimalSignIsTakenWhereANumberIsTyped) {
+  const QLocale before;
+  QLocale::setDefault(QLocale(QLocale::Danish, QLocale::Denmark));
+  Example ex;
+  ASSERT_TRUE(ex.Make());
+  vui::ScriptedQuestions questions;
+  QStringList status;
+  CQorn5View view(ex.Host(&status));
+  view.show();
+  CQorn5PropertySheet* sheet = view.sheet();
+  sheet->setActivePage(0);
+  auto* thick = Child<QLineEdit>(sheet->optionsPage(), "layerThick");
+  for (const auto& [typed, value] : {std::pair{"0.03", 0.03}, std::pair{"0,04", 0.04}}) {
+    thick->clear();
+    QTest::keyClicks(thick, QString::fromLatin1(typed));
+    sheet->optionsPage()->SaveToProject();
+    EXPECT_TRUE(questions.asked().empty()) << typed << ": " << (questions.asked().empty() ? std::string() : questions.asked()[0].text.toStdString());
+    EXPECT_DOUBLE_EQ(ProjectOf(ex.loader->Model())->LayerThick(), value) << typed;
+  }
+  QLocale::setDefault(before);
 }
 
 TEST(EngineOptions, RefusesValuesOutOfRangeAndWritesOnlyOnOk) {
