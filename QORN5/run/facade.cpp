@@ -3,6 +3,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/com.h"
@@ -104,6 +105,61 @@ std::string TooManyLogParameters(const SimBuilding& b, int categories, bool atLe
       atLeast ? "at least " : "", sum, part[0], part[1], part[2], part[3], LogFile::kMaxEntries);
 }
 
+// What a system that runs without a component fails to do, by its kind.
+const char* MissedEffect(SysType type) {
+  switch (type) {
+    case HeatSys:
+    case FloorhtSys:
+    case HeatPumpSys: return "it gives no heat";
+    case CoolSys: return "it gives no cooling";
+    case EquipSys:
+    case PeopSys:
+    case LightSys:
+    case MoistureSys: return "it adds no load";
+    case MixSys:
+    case VentingSys:
+    case InfiltSys:
+    case VentilationSys: return "it moves no air";
+    default: return "it does nothing";
+  }
+}
+
+// A model can run to the end and still be wrong without a word: an active system of a zone
+// that has no component, a room of the building in no thermal zone. Each is listed as a
+// warning naming the zone, system or room; the run goes on. Gives their count.
+int ListModelWarnings(plat::WindowHandle window, Building* building) {
+  if (!building) return 0;
+  int count = 0;
+  auto warn = [&](const std::string& text, STEPheader* item) {
+    // A log line names no object of its own: the text already does.
+    ShowMessage(window, text, HasLogCallback() ? nullptr : item);
+    ++count;
+  };
+  std::unordered_set<const STEPheader*> zoned;
+  for (STEPlist* z = building->HasThermalZones() ? building->HasThermalZones()->First() : nullptr; z; z = z->next) {
+    if (!z->value.inst || !z->value.inst->IsKindOf(ThermalZone::kType)) continue;
+    auto* zone = static_cast<ThermalZone*>(z->value.inst);
+    for (STEPlist* r = zone->ComposedOf() ? zone->ComposedOf()->First() : nullptr; r; r = r->next)
+      zoned.insert(r->value.inst);
+    for (STEPlist* n = zone->HasService() ? zone->HasService()->First() : nullptr; n; n = n->next) {
+      if (!n->value.inst || !n->value.inst->IsKindOf(System::kType)) continue;
+      auto* system = static_cast<System*>(n->value.inst);
+      if (!system->Active() || system->HasComponent()) continue;
+      warn(plat::Format("Thermal zone '%s': %s has no component; %s", zone->Id(), system->Id(),
+                        MissedEffect(system->SystemType())),
+           system);
+    }
+  }
+  for (STEPlist* r = building->ComposedOf() ? building->ComposedOf()->First() : nullptr; r; r = r->next) {
+    if (!r->value.inst || !r->value.inst->IsKindOf(Room::kType) || zoned.count(r->value.inst)) continue;
+    // A neighbour at a set temperature or behaving like a zone is meant to stay outside.
+    auto* room = static_cast<Room*>(r->value.inst);
+    if (room->HasTemp() || room->BehaveLike()) continue;
+    warn(plat::Format("Room '%s' is in no thermal zone; it is not simulated", room->Id()), room);
+  }
+  return count;
+}
+
 }  // namespace
 
 void Qorn5ResetSession() {
@@ -168,6 +224,7 @@ bool qorn5::Simulation() {
 
   bool result = false;
   bool zonesReached = false;
+  int warnings = 0;
   auto step = [this] {
     if (progress) progress->StepIt();
   };
@@ -208,6 +265,7 @@ bool qorn5::Simulation() {
       MessageBoxOrLog(window, many.c_str(), plat::MB_ICONERROR);
       break;
     }
+    warnings = ListModelWarnings(window, b->building);
 
     step();
     stage("Initializing Ground");
@@ -321,12 +379,15 @@ bool qorn5::Simulation() {
 
     step();
     if (checkOnly) {
-      ShowMessage(window, "Done");
+      ShowMessage(window, warnings == 0   ? std::string("Done")
+                          : warnings == 1 ? std::string("Done: 1 warning")
+                                          : plat::Format("Done: %d warnings", warnings));
       EngineStageBegins();
       break;
     }
 
-    ShowMessage(window, static_cast<const char*>(nullptr), nullptr);
+    // The list closes as the run starts, unless it holds warnings the person must see.
+    if (warnings == 0) ShowMessage(window, static_cast<const char*>(nullptr), nullptr);
     EngineStageBegins();
     // A pre-run that could not start or was stopped leaves no result: the run failed.
     if (!b->Stabilize(firstDay, defaults.MaxIter, progress, dialog)) break;

@@ -679,8 +679,11 @@ bool SimBuilding::RunPeriod(int firstDay, int lastDay, int extraYears, Qorn5Prog
   }
   if (filesOpen && !CloseResultFiles(statFile, logFile, window)) allDays = false;
   if (progress) {
+    // A run shorter than a minute is timed to the hundredth: whole seconds made it "0 secs".
+    if (remaining && runTicks < 60000)
+      *remaining = plat::UserNumber(plat::Format("Simulation time %.2f secs", static_cast<double>(runTicks) / 1000.0));
     runTicks /= 1000;
-    if (remaining) FormatDuration(*remaining, "Simulation time", static_cast<int>(runTicks));
+    if (remaining && runTicks >= 60) FormatDuration(*remaining, "Simulation time", static_cast<int>(runTicks));
     if (dialog) dialog->UpdateData(false);
     progress->SetPos(0);
   }

@@ -105,6 +105,58 @@ TEST_F(RunTest, CheckOnlyBuildsEverythingAndLeavesNoResults) {
   EXPECT_TRUE(std::filesystem::exists(other));
 }
 
+// Systems ticked in a zone without their component and a room left out of every zone run
+// without effect: Check and Start name each as a warning, Check's last line counts them, and
+// the run still runs. A system switched off is no such case.
+TEST_F(RunTest, SystemsWithoutComponentAndRoomsOutsideZonesAreWarned) {
+  Make();
+  ZanTotalModel* m = project->model.get();
+  const struct {
+    SysType type;
+    const char* id;
+    int active;
+    const char* line;  // empty: no warning
+  } systems[] = {{HeatSys, "Heating2", 1, "Thermal zone 'West': Heating2 has no component; it gives no heat"},
+                 {PeopSys, "PeopleLoad", 1, "Thermal zone 'West': PeopleLoad has no component; it adds no load"},
+                 {InfiltSys, "Infiltration", 1, "Thermal zone 'West': Infiltration has no component; it moves no air"},
+                 {CoolSys, "Cooling", 0, ""}};
+  for (const auto& c : systems) {
+    System* s = qtest::AddZoneSystem(m, project->rooms.project.zones[0], c.type, nullptr, qtest::AllDay(m));
+    s->Id(c.id);
+    s->Active(c.active);
+  }
+  auto* store = new Room(m);
+  store->Id("Store");
+  project->rooms.project.building->ComposedOf()->Append(store);
+  // A neighbour room behaving like a zone is outside the zones on purpose: no warning.
+  auto* cellar = new Room(m);
+  cellar->Id("Cellar");
+  cellar->BehaveLike(project->rooms.project.zones[1]);
+  project->rooms.project.building->ComposedOf()->Append(cellar);
+  const char* const roomLine = "Room 'Store' is in no thermal zone; it is not simulated";
+
+  facade->checkOnly = true;
+  Run(10, 12);
+  auto texts = capture.Texts();
+  for (const auto& c : systems) {
+    if (*c.line) {
+      EXPECT_EQ(Count(texts, c.line), 1) << c.line;
+    }
+  }
+  EXPECT_FALSE(Contains(texts, "Cooling has no component"));
+  EXPECT_EQ(Count(texts, roomLine), 1);
+  EXPECT_FALSE(Contains(texts, "Room 'Cellar'"));
+  EXPECT_EQ(texts.back(), "Done: 4 warnings");
+
+  capture.Clear();
+  facade->checkOnly = false;
+  EXPECT_TRUE(Run(10, 12)) << ::testing::PrintToString(capture.Texts());
+  texts = capture.Texts();
+  EXPECT_EQ(Count(texts, systems[0].line), 1);
+  EXPECT_EQ(Count(texts, roomLine), 1);
+  EXPECT_EQ(DaysSaved(), 3);
+}
+
 TEST_F(RunTest, PeriodAcrossTheYearEndWrapsInOneCalendarYear) {
   Make();
   ASSERT_TRUE(Run(363, 2));

@@ -163,8 +163,7 @@ TEST(BatchDialog, StopDuringTheSecondRunKeepsTheFirstAndEndsTheBatch) {
   d.selectParams("Energy");
   d.rotations("0", "45", "90");
   vui::ScriptedQuestions questions;
-  questions.answer(plat::IDNO);   // first run: the project's own time steps
-  questions.answer(plat::IDNO);   // second run, likewise
+  // The example is set to the time steps the engine recommends: no question before a run.
   questions.answer(plat::IDYES);  // the engine's "stop the simulation?"
   // Stop is pressed once the first run has reported, while the second one lets events through.
   auto* list = d.get<QListWidget>("variants");
@@ -179,8 +178,8 @@ TEST(BatchDialog, StopDuringTheSecondRunKeepsTheFirstAndEndsTheBatch) {
   });
   d.get<QPushButton>("simulation")->click();
   ASSERT_TRUE(pressed);
-  ASSERT_EQ(questions.asked().size(), 3u);
-  EXPECT_TRUE(questions.asked()[2].text.startsWith("Stop")) << questions.asked()[2].text.toStdString();
+  ASSERT_EQ(questions.asked().size(), 1u);
+  EXPECT_TRUE(questions.asked()[0].text.startsWith("Stop")) << questions.asked()[0].text.toStdString();
 
   const auto& reports = d.dlg.LastReports();
   ASSERT_EQ(reports.size(), 3u);

@@ -182,7 +182,8 @@ void NoteLogFailure(CliOptions& o) {
   o.logFailed = true;
 }
 
-void InfoCp1252(const char* line) { Info(plat::Cp1252ToUtf8(line ? line : "")); }
+// Lines may name a path, which is UTF-8 already when its name has no Windows-1252 form.
+void InfoCp1252(const char* line) { Info(plat::Utf8FromPathText(line ? line : "")); }
 
 void Error(int code, const std::string& text) {
   std::fprintf(stderr, "ERROR %d %s\n", code, text.c_str());

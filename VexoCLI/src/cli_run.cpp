@@ -54,7 +54,7 @@ CliRun::~CliRun() = default;
 void CliRun::ReadMessages(const vexorun::LoadResult& loaded) {
   constexpr std::size_t kShown = 50;
   for (std::size_t i = 0; i < loaded.messages.size() && i < kShown; ++i)
-    ErrorDetail(plat::Cp1252ToUtf8(loaded.messages[i]));
+    ErrorDetail(plat::Utf8FromPathText(loaded.messages[i]));
   if (loaded.messages.size() > kShown) ErrorDetail(plat::Format("... %zu more", loaded.messages.size() - kShown));
 }
 
@@ -132,7 +132,7 @@ int CliRun::LoadAndPrepare() {
   if (!complete_) {
     const std::string& why = run_.Problem();
     Error(kModelNotReady, why.empty() ? std::string(text::kIncomplete)
-                                      : std::string(text::kIncomplete) + ": " + plat::Cp1252ToUtf8(why));
+                                      : std::string(text::kIncomplete) + ": " + plat::Utf8FromPathText(why));
     return kModelNotReady;
   }
   auto* project = static_cast<ZanProject*>(run_.Model()->FindFirst(ZanProject::kType));
@@ -153,7 +153,7 @@ int CliRun::CheckOutputs() {
   std::vector<vexorun::RunFile> outputs{{"--results file", NormalizeSeparators(options_.results)}};
   if (!options_.log.empty()) outputs.push_back({"--log file", NormalizeSeparators(options_.log)});
   if (!run_.CheckOutputs(outputs)) {
-    const std::string why = plat::Cp1252ToUtf8(run_.Problem());
+    const std::string why = plat::Utf8FromPathText(run_.Problem());
     if (run_.EngineFilesBusy()) {
       Error(kEngine, why);
       return kEngine;
@@ -186,7 +186,7 @@ int CliRun::Simulate() {
   if (!simulated) {
     const std::string& why = run_.Problem();
     Error(kEngine,
-          why.empty() ? std::string(text::kSimulationFailed) : std::string(text::kSimulationFailed) + ": " + plat::Cp1252ToUtf8(why));
+          why.empty() ? std::string(text::kSimulationFailed) : std::string(text::kSimulationFailed) + ": " + plat::Utf8FromPathText(why));
     return kEngine;
   }
   return kSuccess;

@@ -716,6 +716,16 @@ const MessageCase kMessageCases[] = {
      [](const fs::path& m) {
        return std::vector<std::string>{"Missing or unreadable weather file: " + (m.parent_path() / "gone" / "Nowhere.dxy").string()};
      }},
+    // A folder whose name has no Windows-1252 form is named as it is, not converted twice.
+    {"MissingWeatherInAFolderOfAnyScript",
+     [](const fs::path& dir) {
+       return WriteBoxProject(dir, "21.10.01", VEXOCLI_STANDARD_DATABASE, dir / "\xC5\x81\xC3\xB3" "d\xC5\xBA" / "Nowhere.dxy");
+     },
+     {}, 31,
+     [](const fs::path& m) {
+       return std::vector<std::string>{"Missing or unreadable weather file: " +
+                                       (m.parent_path() / "\xC5\x81\xC3\xB3" "d\xC5\xBA" / "Nowhere.dxy").string()};
+     }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, RunMessages, ::testing::ValuesIn(kMessageCases),

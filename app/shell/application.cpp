@@ -192,6 +192,8 @@ CZanApp::CZanApp() {
       if (!frame || !frame->externalApps()) return nullptr;
       return new CAppConfigDlg(*frame->externalApps(), main);
     });
+    // Last: it leaves the main window on a project of its own.
+    AddFirstProjectScreens();
   }
 }
 

@@ -364,11 +364,12 @@ bool CZanDoc::OnOpenDocument(const QString& qpath) {
   }
   if (count > 0) {
     // A partial model saved over its file would lose the rest: never taken without a Yes.
+    const QString found = count == 1 ? QStringLiteral("Found 1 error. Continue anyway")
+                                     : QStringLiteral("Found %1 errors. Continue anyway").arg(count);
     const QString text = QStringLiteral("%1\ncould not be read whole; what it could not read is left out of the "
-                                        "model:\n%2\n\nFound %3 errors. Continue anyway")
-                             .arg(qpath, details)
-                             .arg(count);
-    if (frame_) frame_->SetStatusText(QStringLiteral("Found %1 errors. Continue anyway").arg(count));
+                                        "model:\n%2\n\n%3")
+                             .arg(qpath, details, found);
+    if (frame_) frame_->SetStatusText(found);
     if (vui::MessageBox(frame_, text, QStringLiteral("Vexo"), plat::MB_YESNO | plat::MB_ICONQUESTION |
                                                                   plat::MB_DEFBUTTON2) != plat::IDYES) {
       if (frame_) frame_->SetStatusText(QString());
@@ -581,12 +582,31 @@ bool CZanDoc::CheckDatabase(bool ask) {
   const QString db = frame_->databasePath();
   if (PathStatus(Local(db)) == 1) return true;
   if (declined_ && !ask) return false;
-  if (!db.isEmpty())
-    vui::MessageBox(frame_,
-                    QStringLiteral("The database recorded in this project could not be found at:\n%1\n\nPlease select "
-                                   "the database this project should use.")
-                        .arg(db),
+  const QString missing = db.isEmpty() ? QStringLiteral("This project names no components database.")
+                                       : QStringLiteral("The database recorded in this project could not be found at:\n%1")
+                                             .arg(db);
+  // The program's own database is the likely answer (the bundled example and its copies):
+  // offered first, and once taken recorded in the project, so the next open asks nothing.
+  const QString standard = frame_->defaultDatabasePath();
+  if (PathStatus(Local(standard)) == 1) {
+    const int answer = vui::MessageBox(
+        frame_,
+        missing + QStringLiteral("\n\nUse the program's standard database?\n%1\n\nChoose No to select another "
+                                 "database.")
+                      .arg(standard),
+        QStringLiteral("Vexo"), plat::MB_YESNOCANCEL | plat::MB_ICONQUESTION);
+    if (answer == plat::IDYES) {
+      UseDatabase(standard);
+      return true;
+    }
+    if (answer != plat::IDNO) {
+      declined_ = true;
+      return false;
+    }
+  } else if (!db.isEmpty()) {
+    vui::MessageBox(frame_, missing + QStringLiteral("\n\nPlease select the database this project should use."),
                     QStringLiteral("Vexo"), plat::MB_OK | plat::MB_ICONWARNING);
+  }
   if (!SelectDatabase()) {
     declined_ = true;
     return false;
@@ -612,13 +632,17 @@ bool CZanDoc::SelectDatabase() {
   fd.start = DatabaseStart(QString::fromUtf8(model_->Name()), frame_->databasePath());
   const QString chosen = vui::AskFileName(frame_, fd);
   if (chosen.isEmpty()) return false;
-  frame_->SetDatabasePath(chosen);
-  frame_->GetProject()->Database(Local(chosen).c_str());
+  UseDatabase(chosen);
+  return true;
+}
+
+void CZanDoc::UseDatabase(const QString& path) {
+  frame_->SetDatabasePath(path);
+  frame_->GetProject()->Database(Local(path).c_str());
   declined_ = false;
   // Inside the import the file chosen is used by the import that asked.
   if (!frame_->importing()) frame_->SetModel(model_.get(), true);
   SetModifiedFlag(true);
-  return true;
 }
 
 void CZanDoc::OnDefaultDatabase() {

@@ -95,6 +95,8 @@ class CZanDoc : public EditorDoc, public vui::CommandTarget {
   // (with `ask` false only until the user declined it once for this project).
   bool CheckDatabase(bool ask);
   bool SelectDatabase();
+  // Takes `path` as the project's database and records it in the project.
+  void UseDatabase(const QString& path);
   void OnDefaultDatabase();
   bool databaseDeclined() const { return declined_; }
 

@@ -603,6 +603,11 @@ bool CSplitterFrame::updateCommand(int id, vui::CommandState& state) {
   }
 }
 
+void CSplitterFrame::refusedCommand(int id) {
+  vui::CommandState state;
+  if (!tree_->updateCommand(id, state)) edits_->refusedCommand(id);
+}
+
 bool CSplitterFrame::runCommand(int id) {
   if (simulation_running_ && (id == ID_SHOW_PLANS || id == ID_SHOW_SUN || id == ID_DAYLIGHT)) return true;
   if (tree_->runCommand(id)) return true;
@@ -837,6 +842,15 @@ void CSplitterFrame::SetSimulationRunning(bool running) {
 
 QWidget* CSplitterFrame::workArea(int mode) const { return mode >= 0 && mode < 3 ? areas_[mode] : nullptr; }
 
+void CSplitterFrame::ShowPlanViews() {
+  ShowWorkArea(0);
+  if (mode_ != 0 || !views_ || !views_->pane(0)) return;
+  views_->setActivePane(views_->pane(0));
+  tree_->SetActiveView(false);
+  views_->pane(0)->setFocus(Qt::OtherFocusReason);
+  commands_.requestUpdate();
+}
+
 void CSplitterFrame::ShowWorkArea(int mode) {
   if (mode < 0 || mode > 2 || mode == mode_) return;  // the mode shown already: nothing changes
   if (!areas_[mode]) {
@@ -865,10 +879,20 @@ void CSplitterFrame::ShowWorkArea(int mode) {
 QMenu* CSplitterFrame::modeMenu(int mode) {
   if (mode != 1 && mode != 2) return nullptr;
   if (!mode_menus_[mode]) {
-    auto* m = new QMenu(mode == 1 ? QStringLiteral("&Ombrix") : QStringLiteral("&Simulation"), this);
-    m->setObjectName(mode == 1 ? "sunMenu" : "simulationMenu");
+    // The sun view brings its own "Ombrix" menu: the frame's commands of that mode join it, so
+    // the menu bar shows one "Ombrix".
+    QMenu* m = nullptr;
+    if (mode == 1)
+      for (QAction* top : menuBar()->actions())
+        if (top->menu() && top->menu()->objectName() == QLatin1String("ombrixMenu")) m = top->menu();
+    if (m) {
+      m->addSeparator();
+    } else {
+      m = new QMenu(mode == 1 ? QStringLiteral("&Ombrix") : QStringLiteral("&Simulation"), this);
+      m->setObjectName(mode == 1 ? "sunMenu" : "simulationMenu");
+      menuBar()->insertMenu(help_menu_->menuAction(), m);
+    }
     commands_.watch(m);
-    menuBar()->insertMenu(help_menu_->menuAction(), m);
     m->addAction(commands_.action(ID_SHOW_PLANS));
     if (mode == 1) {
       m->addSeparator();

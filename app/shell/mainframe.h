@@ -48,6 +48,7 @@ class CSplitterFrame : public QMainWindow, public EditorFrame, public vui::Comma
   QSplitter* splitter() const { return splitter_; }
   QTreeWidget* tree() const;
   ModelTree* modelTree() const { return tree_; }
+  vui::Commands& commands() const { return commands_; }
   ObjectSelection* selection() const { return selection_; }
   vui::PlanSplitter* planSplitter() const { return plans_; }
   PlanViews* planViews() const { return views_; }
@@ -69,7 +70,9 @@ class CSplitterFrame : public QMainWindow, public EditorFrame, public vui::Comma
   static WorkAreaMaker SetWorkAreaMaker(int mode, WorkAreaMaker maker);
   QWidget* workArea(int mode) const;
   // The mode commands: the work area of the mode beside the tree.
-  void ShowPlanViews() { ShowWorkArea(0); }
+  // The plan views, their first pane the active view: the plan's commands work at once, not
+  // only after a click into a pane.
+  void ShowPlanViews();
   void ShowSunView() { ShowWorkArea(1); }
   void ShowSimulationView() { ShowWorkArea(2); }
   void ShowWorkArea(int mode);
@@ -179,6 +182,7 @@ class CSplitterFrame : public QMainWindow, public EditorFrame, public vui::Comma
 
   bool updateCommand(int id, vui::CommandState& state) override;
   bool runCommand(int id) override;
+  void refusedCommand(int id) override;
   // What Edit > Properties opens.
   STEPheader* selectedObject() const;
 

@@ -58,7 +58,7 @@ CProjectPage0::CProjectPage0(CProjectSheet* sheet) : sheet_(sheet) {
   folderLabel->setBuddy(folder_);
   form->addRow(folderLabel, row);
   auto* layout = new QVBoxLayout(this);
-  layout->addWidget(Heading(QStringLiteral("You are about to create a new project.\n\nPlease chose a name for the project:")));
+  layout->addWidget(Heading(QStringLiteral("You are about to create a new project.\n\nPlease choose a name for the project:")));
   layout->addLayout(form);
   layout->addStretch(1);
   connect(name_, &QLineEdit::textChanged, this, &QWizardPage::completeChanged);

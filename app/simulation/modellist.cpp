@@ -29,7 +29,8 @@ constexpr int kMissing = 22, kWarning = 33, kHeading = 35, kDatabase = 37, kMark
 constexpr int kObjectRole = Qt::UserRole;
 constexpr int kIconRole = Qt::UserRole + 1;
 
-QString Text(const char* s) { return QString::fromStdString(plat::Cp1252ToUtf8(s ? s : "")); }
+// Lines may carry a path text, which is UTF-8 already when its name has no Windows-1252 form.
+QString Text(const char* s) { return QString::fromStdString(plat::Utf8FromPathText(s ? s : "")); }
 QString Text(const std::string& s) { return Text(s.c_str()); }
 
 template <class... A>

@@ -215,6 +215,8 @@ void CGraph::DrawBalance(const QString& table, const QString& period) {
     chart->addSeries(series);
     auto* x = new QBarCategoryAxis;
     x->append(categories);
+    // Eleven names side by side do not fit a graph window: upright, none is cut.
+    x->setLabelsAngle(-90);
     chart->addAxis(x, Qt::AlignBottom);
     series->attachAxis(x);
     auto* y = new QValueAxis;
@@ -227,7 +229,8 @@ void CGraph::DrawBalance(const QString& table, const QString& period) {
     if (settings_.chartType == 3) series->setHoleSize(0.35);
     chart->addSeries(series);
   }
-  chart->setTitle(column_ < 2 ? QStringLiteral("%1 Mean kWh").arg(period)
+  // The "Sum/Mean" column holds the energies summed over the whole period shown.
+  chart->setTitle(column_ < 2 ? QStringLiteral("Sum of the period kWh")
                               : QStringLiteral("%1 %2 kWh").arg(period, Show(g.Text(0, column_))));
   showChart(chart);
   legend(settings_.balanceLegend);

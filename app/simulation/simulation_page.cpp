@@ -181,7 +181,7 @@ void CSimulationPage::Run(bool checkOnly) {
                           plat::Format("You are about  to simulate %d years!\nDo you want to continue?", years + 1), "",
                           plat::MB_YESNO | plat::MB_ICONWARNING) == plat::IDYES;
   } else if (years < 0) {
-    plat::MessageBox(host.mainWindow, "The first day of the simulation is after after the last day", "",
+    plat::MessageBox(host.mainWindow, "The first day of the simulation is after the last day", "",
                      plat::MB_ICONERROR);
     go = false;
   }

@@ -166,7 +166,8 @@ int main(int argc, char** argv) {
   AddText(project->description, argc > 3 && *argv[3] ? plat::Format("Weather: %s", weatherFile.c_str()).c_str()
                                          : "Weather: SYNTHETIC year made by tools/synthweather, not measured data.");
   project->Database("Standard.zandb");
-  project->Tstep(2);
+  // The time steps the engine recommends for these constructions: a first run asks nothing.
+  project->Tstep(20);
   project->Options(27);  // optimised solve, sun patches, long-wave exchange with the sky and between the surfaces
   project->LayerThick(0.05);
   project->StartTime("2001.1.1");

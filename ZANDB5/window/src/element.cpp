@@ -264,7 +264,7 @@ void CLayerPage::onInitPage() {
     if (windoor_) list_->setColumnHidden(2, true);
     hint_->setText(windoor_ ? "1. layer is glazing.\n2. layer is frame.\n3. layer is panel (optional)."
                             : "For a layer with no material associated, resistance is moisture resistance, "
-                              "otherwise the resistanc is heat resistance.\n\nThe first layer is facing side 1 of "
+                              "otherwise the resistance is heat resistance.\n\nThe first layer is facing side 1 of "
                               "the construction.");
   }
   CEditPage::onInitPage();

@@ -155,6 +155,19 @@ TEST_F(Window, BrowsesKindsAndSectionsAndShowsTheStoredValues) {
   }
 }
 
+// The title names the database's folder as it is, with or without a Windows-1252 form.
+TEST_F(Window, TitleShowsFoldersOfAnyScript) {
+  for (const char* folder : {"\xC5\x81\xC3\xB3" "d\xC5\xBA", "\xC3\x85rhus"}) {  // Łódź, Århus
+    std::filesystem::create_directories(dir.path / folder);
+    const std::string utf8 = dir.CopyWith(std::string(folder) + "/db.zandb", "");
+    handle.Close();
+    handle.Setup(plat::PathTextFromUtf8(utf8), 0, kShowNormal);
+    window = static_cast<CZanDBWindow*>(handle.Window());
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->windowTitle().toStdString(), "[" + utf8 + "]");
+  }
+}
+
 TEST_F(Window, AReadOnlyDatabaseOnlyBrowses) {
   if (::geteuid() == 0) GTEST_SKIP() << "every file can be written by the super-user";
   handle.Close();

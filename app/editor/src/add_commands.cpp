@@ -9,6 +9,7 @@
 #include "editor/move_size.h"
 #include "geom5/polygon.h"
 #include "geom5/region.h"
+#include "platform/text.h"
 #include "walk.h"
 
 using namespace edwalk;
@@ -61,6 +62,11 @@ void EditCommands::Modified() {
   if (hooks_.setModified) hooks_.setModified();
 }
 
+const char* const EditCommands::kWindoorHint =
+    "Select a Wall to contain the Windoor(s) or Opening(s).\nSelect an Edge of the selected Wall and\nselect one "
+    "Vertex of the selected Edge.\nThe Windoors will be created along the edge and relative to the Vertex.\n"
+    "Positive direction from the selected Vertex to the non-selected Vertex.";
+
 void EditCommands::Info(const std::string& text) {
   plat::MessageBox(frame_.Window(), text, "Vexo", plat::MB_OK | plat::MB_ICONINFORMATION);
 }
@@ -110,6 +116,14 @@ Room* EditCommands::NewRoomIn(Building* building, Cell* cell, const std::string&
 
 bool EditCommands::CanAddRoom() const {
   return Typed<Face>(frame_.CurrentObject()) && !frame_.Buildings().empty();
+}
+
+std::string EditCommands::RoomRefusal() const {
+  if (frame_.Buildings().empty()) return "A room needs a building: add one first (Add > Building).";
+  if (!Typed<Face>(frame_.CurrentObject()))
+    return "A room is built on the current face, and no face is current: select a face in the model tree, "
+           "or Ctrl+click one in a plan pane.";
+  return {};
 }
 
 // The side of a face that no room uses yet (side 0 first), and the other one; the face gets
@@ -724,17 +738,35 @@ bool EditCommands::CanAddWindoors() const {
   return wall && wall->IsKindOf(Construction::kType) && wall->Type() != Windoor::kType;
 }
 
+std::string EditCommands::WindoorRefusal() const {
+  EnclosingElement* wall;
+  Face* face;
+  CurrentWall(frame_.CurrentObject(), wall, face);
+  if (!wall || !face) return "No wall is current.";
+  if (wall->Type() == Windoor::kType) return "The current object is a window or door, not a wall.";
+  if (!wall->IsKindOf(Construction::kType)) return "The current object is not a wall.";
+  const std::vector<Vertex*>& vs = frame_.SelectedVertices();
+  const std::vector<Edge*>& es = frame_.SelectedEdges();
+  if (es.size() != 1)
+    return es.empty() ? "No edge is selected." : plat::Format("%zu edges are selected; one is needed.", es.size());
+  if (vs.size() != 1)
+    return vs.empty() ? "No vertex is selected." : plat::Format("%zu vertices are selected; one is needed.", vs.size());
+  Edge* edge = es[0];
+  if (!face->has_edge || face->has_edge->IsMember(edge) < 0) return "The selected edge is not an edge of the wall.";
+  if (edge->FirstVertex() != vs[0] && edge->SecondVertex() != vs[0])
+    return "The selected vertex is not an end of the selected edge.";
+  return {};
+}
+
 bool EditCommands::WallForWindoors(EnclosingElement*& wall, Face*& face, Vertex*& vertex, Edge*& edge) {
   CurrentWall(frame_.CurrentObject(), wall, face);
   std::vector<Vertex*>& vs = frame_.SelectedVertices();
   std::vector<Edge*>& es = frame_.SelectedEdges();
   vertex = vs.size() == 1 ? vs[0] : nullptr;
   edge = es.size() == 1 ? es[0] : nullptr;
-  if (!wall || !face || !vertex || !edge || !face->has_edge || face->has_edge->IsMember(edge) < 0 ||
-      (edge->FirstVertex() != vertex && edge->SecondVertex() != vertex)) {
-    Info("Select a Wall to contain the Windoor(s) or Opening(s).\nSelect an Edge of the selected Wall and\nselect one "
-         "Vertex of the selected Edge.\nThe Windoors will be created along the edge and relative to the Vertex.\n"
-         "Positive direction from the selected Vertex to the non-selected Vertex.");
+  const std::string why = WindoorRefusal();
+  if (!why.empty()) {
+    Info(why + "\n\n" + kWindoorHint);
     return false;
   }
   return true;

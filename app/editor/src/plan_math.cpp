@@ -45,15 +45,27 @@ double SnapCoordinate(double c, double snap) {
   return std::floor((c + snap / 2) / snap) * snap;
 }
 
+bool PlaceViewMarkers(ViewState& s) {
+  if (s.ExtentsEmpty()) return false;
+  s.marker[kEye] = {s.min.x, s.min.y, s.max.z};
+  s.marker[kViewPoint] = {s.max.x, s.max.y, s.min.z};
+  return true;
+}
+
 bool AutoScale(ViewState& s) {
   if (s.ExtentsEmpty()) return false;
   const double dx = s.max.x - s.min.x, dy = s.max.y - s.min.y, dz = s.max.z - s.min.z;
   const double m = std::max({100.0, 100.0 * dx / 12.0, 100.0 * dy / 6.0, 100.0 * dz / 6.0});
   const double scale = std::floor((m + 49.9) / 100.0) * 100.0;
   if (scale > 100.0) s.scale = scale;
-  s.marker[kEye] = {s.min.x, s.min.y, s.max.z};
-  s.marker[kViewPoint] = {s.max.x, s.max.y, s.min.z};
-  return true;
+  return PlaceViewMarkers(s);
+}
+
+double FitScale(double scale, double drawn, double room) {
+  // The drawing is its model part (which shrinks as the scale grows) plus fixed margins.
+  const double model = drawn - kDrawnMargins;
+  if (!(model > 0) || !(room > kDrawnMargins) || drawn <= room) return scale;
+  return std::ceil(scale * model / (room - kDrawnMargins) / 100.0 - 1e-9) * 100.0;
 }
 
 double ZoomIn(double scale, double factor) { return std::max(1.0, scale / factor); }
@@ -126,7 +138,7 @@ void Projection::Build(int kind, const ViewState& s) {
     double e = h - l;
     if (!(e > 0)) e = 0;
     if (e > kMaxExtent) e = kMaxExtent;
-    return static_cast<int>(e) + 100;
+    return static_cast<int>(e) + static_cast<int>(kDrawnMargins);
   };
   cx_ = extent(lo[a_], hi[a_]);
   cy_ = extent(lo[b_], hi[b_]);

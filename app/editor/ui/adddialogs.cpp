@@ -410,10 +410,24 @@ bool AddCommandsTarget::updateCommand(int id, vui::CommandState& state) {
   }
 }
 
+// A command refused by its key is never silent: it says what is missing.
+void AddCommandsTarget::refusedCommand(int id) {
+  EditCommands refused(frame_);
+  const bool along = id == ID_ADD_WINDOORS || id == ID_ADD_OPENING || id == ID_ADD_PVARRAY;
+  const std::string why = id == ID_ADD_ROOM         ? refused.RoomRefusal()
+                          : along                   ? refused.WindoorRefusal() + "\n\n" + EditCommands::kWindoorHint
+                          : id == ID_INSERT_WINDOOR ? refused.WindoorRefusal()
+                                                    : std::string();
+  if (!why.empty()) refused.Info(why);
+}
+
 bool AddCommandsTarget::runCommand(int id) {
   vui::CommandState state;
   if (!updateCommand(id, state)) return false;
-  if (!state.enabled) return true;
+  if (!state.enabled) {
+    refusedCommand(id);
+    return true;
+  }
   EditHooks hooks = hooks_ ? hooks_() : EditHooks();
   hooks.askSplitLength = [this](double& length) {
     SplitEdgeDialog dialog(length, parent_);

@@ -134,6 +134,7 @@ class AddCommandsTarget : public vui::CommandTarget {
 
   bool updateCommand(int id, vui::CommandState& state) override;
   bool runCommand(int id) override;
+  void refusedCommand(int id) override;
 
  private:
   EditorFrame& frame_;

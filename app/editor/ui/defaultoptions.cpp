@@ -23,7 +23,7 @@ DefaultOptions::DefaultOptions(QWidget* parent) : QDialog(parent) {
     item->setCheckState(Qt::Unchecked);
   }
   layout->addWidget(list_);
-  auto* warning = new QLabel(QStringLiteral("Check the Categories to OVERWRITE exsisting Building Elements and Finishes"), this);
+  auto* warning = new QLabel(QStringLiteral("Check the Categories to OVERWRITE existing Building Elements and Finishes"), this);
   warning->setObjectName("overwriteNote");
   warning->setWordWrap(true);
   warning->setStyleSheet(QStringLiteral("color: #c00000"));

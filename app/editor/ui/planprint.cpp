@@ -130,7 +130,7 @@ void ModelListPrinter::printPage(QPainter& painter, int page) {
   painter.drawRect(QRect(QPoint(L.left, L.top), QPoint(L.right, L.bottom)));
   painter.drawLine(L.left, L.headerLine, L.right, L.headerLine);
   painter.restore();
-  map.drawText(painter, QPointF(L.textLeft, L.headerY), QStringLiteral("ZanView - ") + path_, Qt::AlignLeft | Qt::AlignVCenter);
+  map.drawText(painter, QPointF(L.textLeft, L.headerY), QStringLiteral("Vexo - ") + path_, Qt::AlignLeft | Qt::AlignVCenter);
   map.drawText(painter, QPointF(L.textRight, L.headerY), QStringLiteral("%1  Page %2").arg(date_).arg(page),
                Qt::AlignRight | Qt::AlignVCenter);
   painter.setFont(rowFont);

@@ -164,7 +164,10 @@ void PlanViews::updateScale() {
 }
 
 void PlanViews::refresh(bool recompute) {
-  if (recompute) recomputeExtents();
+  if (recompute) {
+    recomputeExtents();
+    placeMarkersOnce();
+  }
   updateScale();
   for (CZanView* p : panes_)
     if (p) p->viewport()->update();
@@ -176,9 +179,34 @@ void PlanViews::takeModel(bool autoScale) {
   }
   applyHideRooms(ReadSetting(Setting::HideRooms) != 0);
   recomputeExtents();
-  if (autoScale || firstTake_) plan::AutoScale(state_);
+  // The scale of the options (or the project's own) holds when a model comes in: only an asked
+  // Auto Scale changes it. The 3D pane looks across the model from the start.
+  if (autoScale) fitModel();
+  else placeMarkersOnce();
   firstTake_ = false;
   refresh(false);
+}
+
+void PlanViews::placeMarkersOnce() {
+  const plan::Point& e = state_.marker[plan::kEye];
+  const plan::Point& v = state_.marker[plan::kViewPoint];
+  // Both markers on one spot were never placed: the 3D pane would look at nothing.
+  if (e.x == v.x && e.y == v.y && e.z == v.z) plan::PlaceViewMarkers(state_);
+}
+
+void PlanViews::fitModel() {
+  if (!plan::AutoScale(state_)) return;
+  // The rule above suits panes of a usual size; a larger model or smaller panes need the scale
+  // at which every pane shown holds the whole drawing.
+  for (CZanView* p : panes_) {
+    if (!p || !p->isVisible() || p->viewport()->width() <= 0 || p->viewport()->height() <= 0) continue;
+    plan::Projection drawn;
+    drawn.Build(p->kind(), state_);
+    const double wide = p->viewport()->width() / p->pixelsPerUnitX();
+    const double high = p->viewport()->height() / p->pixelsPerUnitY();
+    state_.scale = std::max({state_.scale, plan::FitScale(state_.scale, drawn.Width(), wide),
+                             plan::FitScale(state_.scale, drawn.Height(), high)});
+  }
 }
 
 void PlanViews::applyHideRooms(bool hide) {
@@ -312,7 +340,7 @@ void PlanViews::OnZoomOut() {
 
 void PlanViews::OnAutoScale() {
   if (!hasBuildings()) return;
-  plan::AutoScale(state_);
+  fitModel();
   refresh(false);
 }
 

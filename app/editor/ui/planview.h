@@ -64,6 +64,8 @@ class PlanViews : public QObject, public vui::CommandTarget {
   // Reads the view options kept in the settings (hidden rooms, inner shells) and, the first
   // time, fits the scale to the model.
   void takeModel(bool autoScale);
+  // Auto Scale: the model fits into every pane shown, and the 3D pane looks across it.
+  void fitModel();
   void applyHideRooms(bool hide);
   bool drawInnerShell() const { return drawInnerShell_; }
   void setDrawInnerShell(bool on) { drawInnerShell_ = on; }
@@ -118,6 +120,7 @@ class PlanViews : public QObject, public vui::CommandTarget {
   QPointer<CZanView> active_;
   bool drawInnerShell_ = true;
   bool firstTake_ = true;
+  void placeMarkersOnce();
   std::vector<Face*> picked_;
   int pickedTimer_ = 0;
   int sharedWidth_ = 0, sharedHeight_ = 0;

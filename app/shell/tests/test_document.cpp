@@ -166,10 +166,10 @@ TEST(ProjectDocument, VersionGate) {
     app.document()->SetModifiedFlag(false);
     if (c.answer) q.answer(c.answer);
     EXPECT_EQ(app.OpenDocumentFile(c.path), c.opens) << c.name;
-    // A project without a database also offers the database selection (a file dialog).
+    // A project without a database also offers the program's standard database.
     std::vector<vui::Asked> boxes;
     for (const vui::Asked& a : q.asked())
-      if (a.kind == vui::Asked::Box) boxes.push_back(a);
+      if (a.kind == vui::Asked::Box && !a.text.startsWith("This project names no components database.")) boxes.push_back(a);
     if (c.asked) {
       ASSERT_EQ(boxes.size(), 1u) << c.name;
       EXPECT_TRUE(boxes[0].text.startsWith(c.asked)) << c.name << ": " << boxes[0].text.toStdString();
@@ -270,6 +270,31 @@ TEST(ProjectDocument, ReadErrorsShownUntilCancel) {
   vexo::AppProfile().WriteProfileInt("ViewSettings", "Error", 0);
 }
 
+// The closing question counts in plain words: one unreadable line is "1 error", two are "2 errors".
+TEST(ProjectDocument, ReadErrorCountInPlainWords) {
+  const struct {
+    int lines;
+    const char* said;
+  } cases[] = {{1, "\n\nFound 1 error. Continue anyway"}, {2, "\n\nFound 2 errors. Continue anyway"}};
+  vexo::AppProfile().WriteProfileInt("ViewSettings", "Error", 0);
+  for (const auto& c : cases) {
+    const fs::path dir = Folder(("errorcount" + std::to_string(c.lines)).c_str());
+    const fs::path zan = Example(dir);
+    std::string text = Content(zan);
+    std::string bad;
+    for (int i = 0; i < c.lines; ++i) bad += "#9999" + std::to_string(i) + " = NO_SUCH_THING('a');\n";
+    text.insert(text.find("DATA;\n") + 6, bad);
+    Write(zan, text);
+    vui::ScriptedQuestions q;
+    q.answer(plat::IDNO);
+    vexo::CZanApp app;
+    ASSERT_TRUE(app.InitInstance());
+    EXPECT_FALSE(app.OpenDocumentFile(Q(zan)));
+    ASSERT_FALSE(q.asked().empty());
+    EXPECT_TRUE(q.asked().back().text.endsWith(c.said)) << q.asked().back().text.toStdString();
+  }
+}
+
 // A project file dropped on the main window opens; a drop of anything but a file is refused.
 TEST(ProjectDocument, AFileDroppedOnTheWindowOpens) {
   const fs::path dir = Folder("dropped");
@@ -348,7 +373,7 @@ TEST(ProjectDocument, DamagedProjectFiles) {
       EXPECT_EQ(asked.type & 0xf0, unsigned(plat::MB_ICONERROR));
     } else {
       EXPECT_EQ(asked.type & 0xf, unsigned(plat::MB_YESNO));
-      EXPECT_TRUE(asked.text.contains("errors. Continue anyway")) << asked.text.toStdString();
+      EXPECT_TRUE(asked.text.contains(" Continue anyway")) << asked.text.toStdString();
     }
     // The open project is the example as it was.
     EXPECT_EQ(doc.path(), Q(zan));

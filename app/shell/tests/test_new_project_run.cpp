@@ -8,6 +8,7 @@
 #include <QFocusEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidgetItemIterator>
 
@@ -115,7 +116,7 @@ TEST(NewProjectScenario, AHouseBuiltThroughTheDialogsIsSavedAndSimulated) {
   for (TimeDefinition* t : All<TimeDefinition>(m)) EXPECT_EQ(t->Protect(), 1) << t->Id();
 
   // In the plan view: a 5 x 4 m building, a 4 m room on its east wall, a window in its south wall.
-  Focus(f.planViews()->pane(0));
+  // The new project's first pane has the focus already: Add Building works without a click.
   AnswerDialog([](QDialog* d) {
     Type(d, "buildingName", "House");
     Type(d, "xExtent", "5");
@@ -125,6 +126,16 @@ TEST(NewProjectScenario, AHouseBuiltThroughTheDialogsIsSavedAndSimulated) {
   ASSERT_TRUE(Command(app, vexo::ID_ADD_BUILDING));
   ASSERT_EQ(All<Building>(m).size(), 1u);
   Building* house = All<Building>(m)[0];
+
+  // Alt+R with no face current says why nothing happens.
+  f.SetCurrentObject(house);
+  Focus(f.planViews()->pane(0));
+  q.clear();
+  QTest::keyClick(f.planViews()->pane(0), Qt::Key_R, Qt::AltModifier);
+  ASSERT_EQ(q.asked().size(), 1u);
+  EXPECT_TRUE(q.asked()[0].text.startsWith("A room is built on the current face, and no face is current"))
+      << q.asked()[0].text.toStdString();
+  EXPECT_EQ(All<Room>(m).size(), 1u);
 
   Face* east = Wall(m, 0, 5, 0, 4);
   ASSERT_TRUE(east);
@@ -148,6 +159,32 @@ TEST(NewProjectScenario, AHouseBuiltThroughTheDialogsIsSavedAndSimulated) {
   ASSERT_TRUE(bottom && corner);
   f.SetCurrentObject(south);
   Focus(f.planViews()->pane(0));
+  // Add Windoors names the first thing missing from the selection it needs.
+  Vertex* top = bottom->FirstVertex() == corner ? nullptr : bottom->FirstVertex();
+  for (STEPlist* n = south->has_edge->first; n && !top; n = n->next) {
+    auto* e = static_cast<Edge*>(n->value.inst);
+    for (Vertex* v : {e->FirstVertex(), e->SecondVertex()})
+      if (v != bottom->FirstVertex() && v != bottom->SecondVertex()) top = v;
+  }
+  ASSERT_TRUE(top);
+  const struct {
+    std::vector<Vertex*> vertices;
+    std::vector<Edge*> edges;
+    const char* first;
+  } refusals[] = {{{}, {}, "No edge is selected."},
+                  {{}, {bottom}, "No vertex is selected."},
+                  {{corner, top}, {bottom}, "2 vertices are selected; one is needed."},
+                  {{top}, {bottom}, "The selected vertex is not an end of the selected edge."}};
+  for (const auto& r : refusals) {
+    f.SelectedVertices() = r.vertices;
+    f.SelectedEdges() = r.edges;
+    q.clear();
+    ASSERT_TRUE(Command(app, vexo::ID_ADD_WINDOORS));
+    ASSERT_FALSE(q.asked().empty()) << r.first;
+    EXPECT_TRUE(q.asked()[0].text.startsWith(QString::fromLatin1(r.first) + "\n\nSelect a Wall"))
+        << q.asked()[0].text.toStdString();
+  }
+  EXPECT_TRUE(All<Windoor>(m).empty());
   f.SelectedVertices() = {corner};
   f.SelectedEdges() = {bottom};
   f.planViews()->state().marker[plan::kEye] = {2.5, -20, 1.5};  // looking north at the wall

@@ -38,6 +38,18 @@ void WhenOptionsShown(std::function<void(vexo::CViewOptionsDlg*)> fill) {
 
 void Check(vexo::CViewOptionsDlg* d, const char* name, bool on) { d->findChild<QCheckBox*>(name)->setChecked(on); }
 
+// Every field of the dialog with a value other than its first-start one: typed before a
+// restart, shown again after it.
+struct Typed {
+  const char* field;
+  const char* text;
+};
+const Typed kNumbers[] = {{"grid", "2"},    {"scale", "150"},   {"snap", "0.05"},      {"rotate", "10"},
+                          {"zoomFactor", "1.5"}, {"undoLevels", "5"}, {"recentFiles", "6"}};
+const char* const kChecked[] = {"showStepErrors", "englishHelp",    "floatingToolbar", "openRecent",
+                                "hideRooms",      "hideInnerShells", "autoCheckUpdate", "localUndo"};
+const char* const kUnchecked[] = {"autoUpdateView", "showSplash", "autoFaceside"};
+
 }  // namespace
 
 TEST(ProgramOptions, EveryOptionIsKeptOverARestartAndActs) {
@@ -58,15 +70,9 @@ TEST(ProgramOptions, EveryOptionIsKeptOverARestartAndActs) {
     EXPECT_FALSE(f.toolBar()->isMovable());
     EXPECT_FALSE(f.ErrorReports());
     WhenOptionsShown([](vexo::CViewOptionsDlg* d) {
-      d->findChild<QLineEdit*>("undoLevels")->setText("5");
-      d->findChild<QLineEdit*>("recentFiles")->setText("6");
-      Check(d, "showStepErrors", true);
-      Check(d, "autoUpdateView", false);
-      Check(d, "englishHelp", true);
-      Check(d, "floatingToolbar", true);
-      Check(d, "showSplash", false);
-      Check(d, "openRecent", true);
-      Check(d, "autoFaceside", false);
+      for (const Typed& t : kNumbers) d->findChild<QLineEdit*>(t.field)->setText(QString::fromLatin1(t.text));
+      for (const char* name : kChecked) Check(d, name, true);
+      for (const char* name : kUnchecked) Check(d, name, false);
     });
     q.clear();
     f.planViews()->OnViewOptions();
@@ -84,7 +90,9 @@ TEST(ProgramOptions, EveryOptionIsKeptOverARestartAndActs) {
     ASSERT_TRUE(f.close());
     app.ExitInstance();
   }
-  // The next start: no project named, so the newest recent one opens.
+  // The next start: no project named, so the newest recent one opens. Its update check asks
+  // no server.
+  vexo::CZanApp::SetVersionAddress("file:///nonexistent/vexo-version");
   vexo::CZanApp app;
   ASSERT_TRUE(app.InitInstance());
   vexo::CSplitterFrame& f = *app.mainFrame();
@@ -114,11 +122,12 @@ TEST(ProgramOptions, EveryOptionIsKeptOverARestartAndActs) {
   EXPECT_EQ(q.asked()[0].caption, "Select Cancel to hide more STEPerrors");
   // The dialog shows what is stored.
   WhenOptionsShown([](vexo::CViewOptionsDlg* d) {
-    EXPECT_EQ(d->findChild<QLineEdit*>("undoLevels")->text(), "5");
-    EXPECT_FALSE(d->findChild<QCheckBox*>("showSplash")->isChecked());
-    EXPECT_TRUE(d->findChild<QCheckBox*>("englishHelp")->isChecked());
+    for (const Typed& t : kNumbers) EXPECT_EQ(d->findChild<QLineEdit*>(t.field)->text(), t.text) << t.field;
+    for (const char* name : kChecked) EXPECT_TRUE(d->findChild<QCheckBox*>(name)->isChecked()) << name;
+    for (const char* name : kUnchecked) EXPECT_FALSE(d->findChild<QCheckBox*>(name)->isChecked()) << name;
   });
   f.planViews()->OnViewOptions();
   app.document()->SetModifiedFlag(false);
   EXPECT_TRUE(f.close());
+  vexo::CZanApp::SetVersionAddress("");
 }

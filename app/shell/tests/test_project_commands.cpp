@@ -115,6 +115,54 @@ TEST(ProjectDatabase, ImportChangeDefaultAndMissing) {
   EXPECT_EQ(Status(app), "No building components database selected - use File | Data Base... | Change to select one");
 }
 
+// A copy of the example without its database: the open offers the program's standard database
+// as the answer, records the one taken in the project, and the saved project opens without a
+// question; No leads to the file dialog.
+TEST(ProjectDatabase, MissingDatabaseOffersTheStandardOneAndRemembersIt) {
+  const fs::path dir = Folder("standarddb");
+  fs::copy_file(fs::path(VEXO_EXAMPLES) / "office.zan", dir / "office.zan", fs::copy_options::overwrite_existing);
+  const QString standard = Q(fs::path(VEXO_STANDARD_DATABASE));
+  vexo::AppProfile().WriteProfileString("ViewSettings", "StandardDB", VEXO_STANDARD_DATABASE);
+  {
+    vui::ScriptedQuestions q;
+    q.answer(plat::IDYES);
+    vexo::CZanApp app;
+    ASSERT_TRUE(app.InitInstance(Q(dir / "office.zan")));
+    ASSERT_EQ(q.asked().size(), 1u);
+    EXPECT_TRUE(q.asked()[0].text.startsWith("The database recorded in this project could not be found at:\n" +
+                                             Q(dir / "Standard.zandb")))
+        << q.asked()[0].text.toStdString();
+    EXPECT_TRUE(q.asked()[0].text.contains(standard));
+    EXPECT_EQ(Files(q), 0);
+    EXPECT_EQ(std::string(Project(app)->Database().c_str()), std::string(VEXO_STANDARD_DATABASE));
+    EXPECT_TRUE(app.mainFrame()->database().IsOpen());
+    ASSERT_TRUE(app.document()->OnSaveDocument(Q(dir / "office.zan")));
+    app.document()->SetModifiedFlag(false);
+  }
+  {
+    vui::ScriptedQuestions q;
+    vexo::CZanApp app;
+    ASSERT_TRUE(app.InitInstance(Q(dir / "office.zan")));
+    EXPECT_TRUE(q.asked().empty()) << q.asked()[0].text.toStdString();
+    EXPECT_EQ(app.mainFrame()->databasePath(), standard);
+    app.document()->SetModifiedFlag(false);
+  }
+  {
+    // Another database instead: No opens the file dialog.
+    fs::copy_file(fs::path(VEXO_EXAMPLES) / "office.zan", dir / "office.zan", fs::copy_options::overwrite_existing);
+    fs::copy_file(VEXO_STANDARD_DATABASE, dir / "Mine.zandb", fs::copy_options::overwrite_existing);
+    vui::ScriptedQuestions q;
+    q.answer(plat::IDNO);
+    q.answerFile(Q(dir / "Mine.zandb"));
+    vexo::CZanApp app;
+    ASSERT_TRUE(app.InitInstance(Q(dir / "office.zan")));
+    EXPECT_EQ(Files(q), 1);
+    EXPECT_EQ(std::string(Project(app)->Database().c_str()), (dir / "Mine.zandb").string());
+    app.document()->SetModifiedFlag(false);
+  }
+  vexo::AppProfile().WriteProfileString("ViewSettings", "StandardDB", "");
+}
+
 // Copy project: the database goes beside the copy under the copy's name, replacing one there;
 // the copy records it by its bare name; a copy onto the database's own name copies nothing.
 TEST(ProjectCopy, WithItsDatabase) {

@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -22,6 +23,7 @@
 #include <QTreeWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include <array>
@@ -31,6 +33,7 @@
 #include <set>
 #include <sstream>
 
+#include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
@@ -134,6 +137,8 @@ TEST(SimulationView, AMonthOfTheExampleFromTheSimulationPage) {
   CSimulationPage* page = sheet->simulationPage();
   auto* start = Child<QPushButton>(page, "start");
   ASSERT_TRUE(start->isEnabled());
+  QElapsedTimer clock;
+  clock.start();
   start->click();
 
   EXPECT_TRUE(page->lastRunComplete());
@@ -142,6 +147,13 @@ TEST(SimulationView, AMonthOfTheExampleFromTheSimulationPage) {
   EXPECT_TRUE(start->isEnabled());
   EXPECT_FALSE(Child<QPushButton>(page, "stop")->isEnabled());
   EXPECT_TRUE(Child<QPushButton>(page, "saveLogAs")->isEnabled());
+  // The example is set to the time steps the engine recommends: its first run asks nothing.
+  for (const vui::Asked& a : questions.asked())
+    EXPECT_FALSE(a.text.contains(QStringLiteral("recommended number of time-steps"))) << a.text.toStdString();
+  // The time taken, timed to the hundredth (a month of the example takes more than none).
+  const QString taken = page->timeText().section(QLatin1Char(' '), 2, 2);
+  EXPECT_GT(Number(taken.toStdString()), 0.0) << page->timeText().toStdString();
+  EXPECT_LE(Number(taken.toStdString()), clock.elapsed() / 1000.0 + 0.01) << page->timeText().toStdString();
   EXPECT_TRUE(page->timeText().startsWith(QStringLiteral("Simulation time")));
   // The live view drew the outdoor and zone temperatures of the last month hour by hour.
   const auto& traces = page->liveView()->traces();
@@ -242,10 +254,18 @@ TEST(SimulationView, AMonthOfTheExampleFromTheSimulationPage) {
   EXPECT_NEAR(Number(b.Text(13, 1)), outdoor, 0.1);
   Child<QPushButton>(balance, "graph")->click();
   ASSERT_NE(balance->graph(), nullptr);
-  EXPECT_EQ(balance->graph()->chart()->title(), QStringLiteral("Month Mean kWh"));
+  // The first column's bars are the sums of the months, and the title says so.
+  EXPECT_EQ(balance->graph()->chart()->title(), QStringLiteral("Sum of the period kWh"));
   auto* bars = static_cast<QBarSeries*>(balance->graph()->chart()->series().at(0));
   ASSERT_EQ(bars->barSets().at(0)->count(), 11);
   EXPECT_DOUBLE_EQ(bars->barSets().at(0)->at(0), Number(b.Text(1, 1)));
+  double months = 0;
+  for (int c = 2; c < b.Cols(); ++c) months += Number(b.Text(1, c));
+  EXPECT_NEAR(bars->barSets().at(0)->at(0), months, 0.01 * std::max(1.0, months));
+  auto* names = qobject_cast<QBarCategoryAxis*>(balance->graph()->chart()->axes(Qt::Horizontal).value(0));
+  ASSERT_NE(names, nullptr);
+  EXPECT_EQ(names->categories().value(10), QStringLiteral("qVentilation")) << "whole, not cut";
+  EXPECT_EQ(names->labelsAngle(), -90);
   questions.clear();
   EXPECT_FALSE(view.OnExportTable().isEmpty());
   ASSERT_FALSE(questions.asked().empty());
@@ -545,7 +565,7 @@ TEST(SimulationView, ThePeriodIsCheckedBeforeTheRun) {
     const char* asked;
   };
   const Case cases[] = {
-      {-1, plat::IDOK, "The first day of the simulation is after after the last day"},
+      {-1, plat::IDOK, "The first day of the simulation is after the last day"},
       {1, plat::IDNO, "You are about  to simulate 2 years!\nDo you want to continue?"},
   };
   for (const Case& c : cases) {
@@ -607,6 +627,30 @@ TEST(OptionsPage, TheProjectsOptionsWinOverTheProfile) {
   EXPECT_EQ(v.endMonth, 12);  // an unreadable end keeps the profile's
   EXPECT_DOUBLE_EQ(v.tlim[0], 22.5);  // the limits are always the profile's
   profile.DeleteProfileSection("Qorn5Settings");
+}
+
+// Under a decimal-comma desktop a number is typed with either sign; the project keeps it as
+// a number, and nothing is refused on the way.
+TEST(OptionsPage, EitherDecimalSignIsTakenWhereANumberIsTyped) {
+  const QLocale before;
+  QLocale::setDefault(QLocale(QLocale::Danish, QLocale::Denmark));
+  Example ex;
+  ASSERT_TRUE(ex.Make());
+  vui::ScriptedQuestions questions;
+  QStringList status;
+  CQorn5View view(ex.Host(&status));
+  view.show();
+  CQorn5PropertySheet* sheet = view.sheet();
+  sheet->setActivePage(0);
+  auto* thick = Child<QLineEdit>(sheet->optionsPage(), "layerThick");
+  for (const auto& [typed, value] : {std::pair{"0.03", 0.03}, std::pair{"0,04", 0.04}}) {
+    thick->clear();
+    QTest::keyClicks(thick, QString::fromLatin1(typed));
+    sheet->optionsPage()->SaveToProject();
+    EXPECT_TRUE(questions.asked().empty()) << typed << ": " << (questions.asked().empty() ? std::string() : questions.asked()[0].text.toStdString());
+    EXPECT_DOUBLE_EQ(ProjectOf(ex.loader->Model())->LayerThick(), value) << typed;
+  }
+  QLocale::setDefault(before);
 }
 
 TEST(EngineOptions, RefusesValuesOutOfRangeAndWritesOnlyOnOk) {
@@ -1014,11 +1058,16 @@ TEST(ModelList, MessageLinesMarkWarningsAndCopyAsText) {
       {t, "Checked", "ok", 22, "Cellar\tChecked\tok"},
       {t, "", "only the text", 22, "Cellar\tonly the text"},  // one tab for the empty column
       {t, nullptr, nullptr, 22, "Cellar"},
+      // Paths in lines: a Windows-1252 name, and a name with no such form kept as UTF-8.
+      {nullptr, "Simulation", "Missing or unreadable weather file: /w/\xC5rhus/a.dxy", 35,
+       "Simulation\tMissing or unreadable weather file: /w/\xC3\x85rhus/a.dxy"},
+      {nullptr, "Simulation", "Missing or unreadable weather file: /w/\xC5\x81\xC3\xB3" "d\xC5\xBA/a.dxy", 35,
+       "Simulation\tMissing or unreadable weather file: /w/\xC5\x81\xC3\xB3" "d\xC5\xBA/a.dxy"},
   };
   QString all;
   for (const Case& c : cases) {
     dialog.AddLine(c.object, c.section, c.text);
-    all += QString::fromLatin1(c.line) + QLatin1Char('\n');
+    all += QString::fromUtf8(c.line) + QLatin1Char('\n');
   }
   const Listing l(dialog);
   ASSERT_EQ(l.rows.size(), std::size(cases));

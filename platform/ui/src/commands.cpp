@@ -80,6 +80,7 @@ bool Commands::run(int id) {
     CommandState state;
     if (t && t->updateCommand(id, state)) {
       handled = state.enabled && t->runCommand(id);
+      if (!state.enabled) t->refusedCommand(id);
       break;
     }
   }

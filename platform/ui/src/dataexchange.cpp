@@ -30,8 +30,16 @@ QString RangeMessage(double min, double max) {
 QString FormatNumber(double value) { return UserLocale().toString(value, 'g', 15); }
 
 std::optional<double> ParseNumber(const QString& text) {
+  const QLocale locale = UserLocale();
+  const QString typed = text.trimmed();
   bool ok = false;
-  double v = UserLocale().toDouble(text.trimmed(), &ok);
+  double v = locale.toDouble(typed, &ok);
+  if (!ok) {
+    // Either decimal sign is taken whatever the desktop's: "0.5" and "0,5" are one number.
+    QString other = typed;
+    other.replace(QLatin1Char('.'), locale.decimalPoint()).replace(QLatin1Char(','), locale.decimalPoint());
+    v = locale.toDouble(other, &ok);
+  }
   if (!ok || !std::isfinite(v)) return std::nullopt;
   return v;
 }

@@ -141,19 +141,25 @@ TEST(PropertySheet, HelpKeyPostsThePageTopicToTheHelpWindow) {
   vui::SetHelpWindow(0);
 }
 
+// A number is typed with either decimal sign, whatever the desktop's; a thousands separator
+// is never taken, so "1.500" is one and a half, not fifteen hundred.
 TEST(DataExchange, NumbersFollowTheUserLocale) {
   const QLocale before;
-  QLocale::setDefault(QLocale(QLocale::Danish, QLocale::Denmark));
-  struct Case { const char* text; bool ok; double value; };
-  const Case cases[] = {{"1,5", true, 1.5}, {" -0,25 ", true, -0.25}, {"1e3", true, 1000},
-                        {"1.500", false, 0}, {"1,5x", false, 0}, {"", false, 0}};
-  for (const auto& c : cases) {
-    auto v = vui::ParseNumber(QString::fromUtf8(c.text));
-    EXPECT_EQ(v.has_value(), c.ok) << c.text;
-    if (v && c.ok) {
-      EXPECT_DOUBLE_EQ(*v, c.value) << c.text;
+  struct Case { QLocale locale; const char* text; bool ok; double value; };
+  const QLocale danish(QLocale::Danish, QLocale::Denmark), c = QLocale::c();
+  const Case cases[] = {{danish, "1,5", true, 1.5},   {danish, " -0,25 ", true, -0.25}, {danish, "1e3", true, 1000},
+                        {danish, "0.5", true, 0.5},   {danish, "0.", true, 0},          {danish, "1.500", true, 1.5},
+                        {danish, "1.000,5", false, 0}, {danish, "1,5x", false, 0},      {danish, "", false, 0},
+                        {c, "0,5", true, 0.5},        {c, "2.25", true, 2.25},          {c, "1,000.5", false, 0}};
+  for (const auto& k : cases) {
+    QLocale::setDefault(k.locale);
+    auto v = vui::ParseNumber(QString::fromUtf8(k.text));
+    EXPECT_EQ(v.has_value(), k.ok) << k.text << " in " << k.locale.name().toStdString();
+    if (v && k.ok) {
+      EXPECT_DOUBLE_EQ(*v, k.value) << k.text;
     }
   }
+  QLocale::setDefault(danish);
   EXPECT_EQ(vui::FormatNumber(0.1 + 0.2), "0,3");
   EXPECT_EQ(vui::FormatNumber(1234567.5), "1234567,5");
   QLocale::setDefault(QLocale::c());

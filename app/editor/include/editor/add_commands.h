@@ -41,6 +41,8 @@ class EditCommands {
   // Against the frame's current face; the new room, or null (refused, failed or a storey copy).
   Room* AddRoom(Shape shape, double projection, const std::string& name);
   bool CanAddRoom() const;
+  // Why Add Room cannot run now; empty when it can.
+  std::string RoomRefusal() const;
 
   bool ExtrudeBox(Cell* cell, Face* face, const Vector& r, double t);
   bool ExtrudeCone(Cell* cell, Face* face, const Vector& r, double t);
@@ -80,6 +82,12 @@ class EditCommands {
 
   // The current object is a construction (or a face of one) other than a windoor.
   bool CanAddWindoors() const;
+  // Why Add Windoors, Opening or PV Array cannot run now; empty when it can.
+  std::string WindoorRefusal() const;
+  // What Add Windoors needs selected.
+  static const char* const kWindoorHint;
+  // A message box with the information icon.
+  void Info(const std::string& text);
   // The wall, its face, the selected edge and vertex; false (after the information) otherwise.
   bool WallForWindoors(EnclosingElement*& wall, Face*& face, Vertex*& vertex, Edge*& edge);
 
@@ -120,7 +128,6 @@ class EditCommands {
 
  private:
   void Modified();
-  void Info(const std::string& text);
   FaceSide* FreeSide(Face* face, FaceSide** other);
   Room* NewRoomIn(Building* building, Cell* cell, const std::string& name);
 

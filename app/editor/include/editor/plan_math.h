@@ -38,9 +38,17 @@ struct ViewState {
 
 // The nearest multiple of snap, halves upward; unchanged below a snap of 1e-5 m.
 double SnapCoordinate(double c, double snap);
-// Fits the model extents at 120 mm wide and 60 mm deep and high, and puts Eye and ViewPoint at
-// opposite corners of the extents. False (nothing changed) when the extents are empty.
+// Puts Eye and ViewPoint at opposite corners of the model extents, so that the 3D pane looks
+// across the model. False (nothing changed) when the extents are empty.
+bool PlaceViewMarkers(ViewState& s);
+// Fits the model extents at 120 mm wide and 60 mm deep and high, and places the markers.
+// False (nothing changed) when the extents are empty.
 bool AutoScale(ViewState& s);
+// Window units a pane's drawing takes beyond the model itself (its margins).
+inline constexpr double kDrawnMargins = 100.0;
+// The scale, in whole hundreds, at which a drawing that takes `drawn` window units at `scale`
+// (margins included) fits into `room` window units; `scale` when it fits already.
+double FitScale(double scale, double drawn, double room);
 double ZoomIn(double scale, double factor);   // not below 1
 double ZoomOut(double scale, double factor);
 // Scale after zooming a client area of (clientW x clientH) logical units onto a rectangle.

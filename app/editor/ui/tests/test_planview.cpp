@@ -78,6 +78,40 @@ void WhenShown(std::function<void(D*)> body) {
 
 }  // namespace
 
+// The example (25 m long) in small panes: Auto Scale makes the whole drawing fit into each
+// pane shown; a model taken without Auto Scale keeps the scale it had and its 3D pane looks
+// across the model, not straight down.
+TEST(PlanView, AutoScaleFitsTheModelInEveryPane) {
+  ZanTotalModel model;
+  const std::string path = std::string(VEXO_EXAMPLES) + "/office.zan";
+  model.Name(path.c_str());
+  model.Read(true);
+  QWidget host;
+  EditorFrame frame(&model);
+  frame.SetModel(&model, false);
+  ObjectSelection selection{&frame};
+  PlanViews views{&frame, &selection};
+  views.createPanes(&host);
+  host.resize(700, 500);
+  for (int k = 0; k < 4; ++k) {
+    views.pane(k)->setGeometry((k % 2) * 350, (k / 2) * 250, 340, 240);
+  }
+  host.show();
+  QApplication::processEvents();
+  views.state().scale = 150;
+  views.takeModel(false);
+  EXPECT_EQ(views.state().scale, 150);
+  EXPECT_LT(std::fabs(views.pane(plan::kXYZ)->projection().Direction().z), 0.9999);
+  views.OnAutoScale();
+  for (int k = 0; k < 3; ++k) {
+    CZanView* pane = views.pane(k);
+    const plan::Projection& drawn = pane->projection();
+    const QPointF corner = pane->toDevice(QPointF(drawn.Width(), -drawn.Height())) - pane->toDevice(QPointF(0, 0));
+    EXPECT_LE(corner.x(), pane->viewport()->width()) << plan::PaneName(k) << " at 1:" << views.state().scale;
+    EXPECT_LE(corner.y(), pane->viewport()->height()) << plan::PaneName(k) << " at 1:" << views.state().scale;
+  }
+}
+
 TEST(PlanView, PlanPaneDrawsGridCompassMarkersAndCurrentObject) {
   ZanTotalModel model;
   CurrentModel(&model);
@@ -228,6 +262,18 @@ TEST(PlanView, PrintingTheExamplePlanGivesOnePdfPage) {
   EXPECT_EQ(pages(3), 1);
   EXPECT_GT(pages(400), 2);
   EXPECT_EQ(ModelListPrinter::DateText(QDateTime(QDate(2026, 3, 4), QTime(7, 5))), "4.03.2026 07.05");
+
+  // A printed page is headed with the program's name and the project.
+  ModelListPrinter lp(QString::fromStdString(path), std::vector<ModelListRow>(2), QDateTime(QDate(2026, 12, 14), QTime(9, 5)));
+  vui::DrawingRecorder page(QSize(2480, 3508), 300);
+  {
+    QPainter painter(&page);
+    lp.printPage(painter, 1);
+  }
+  QStringList texts;
+  for (const vui::Primitive& p : page.primitives())
+    if (p.kind == vui::Primitive::Text) texts << p.text;
+  EXPECT_TRUE(texts.contains(QStringLiteral("Vexo - ") + QString::fromStdString(path))) << texts.join('|').toStdString();
 }
 
 TEST(PlanView, BitmapOfThe3DPaneIsAPlainBmpFile) {

@@ -25,6 +25,8 @@ class CommandTarget {
   virtual bool updateCommand(int id, CommandState& state) = 0;
   // Runs a command it handles and answers true; false passes it on.
   virtual bool runCommand(int id) = 0;
+  // A command it handles was asked for (by its key) while disabled: a target may say why.
+  virtual void refusedCommand(int) {}
 };
 
 class Commands : public QObject {
