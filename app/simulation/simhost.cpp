@@ -2,7 +2,9 @@
 #include "simhost.h"
 
 #include <filesystem>
-#include <fstream>
+#include <cstdio>
+#include <ostream>
+#include <streambuf>
 
 #include "koda/stepaggr.h"
 #include "platform/files.h"
@@ -47,24 +49,47 @@ bool SettleWeather(Site* site, const std::string& project) {
 
 }  // namespace
 
-bool WriteWhole(const std::filesystem::path& target, const std::function<void(std::ostream&)>& write) {
-  std::filesystem::path temp = target;
-  temp += ".part";
-  std::error_code ec;
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    write(out);
-    out.flush();
-    if (!out) {
-      out.close();
-      std::filesystem::remove(temp, ec);
-      return false;
-    }
+SiteWeatherNames::SiteWeatherNames(ZanTotalModel* model) : model_(model) {
+  for (STEPheader* h = model ? model->Inst() : nullptr; h; h = h->NextHead())
+    if (h->Type() == Site::kType) names_.emplace_back(static_cast<Site*>(h), static_cast<Site*>(h)->WeatherFile().c_str());
+}
+
+SiteWeatherNames::~SiteWeatherNames() {
+  // Only sites the model still holds: the run may not remove any, but a site gone is not touched.
+  for (STEPheader* h = model_ ? model_->Inst() : nullptr; h; h = h->NextHead())
+    for (const auto& [site, name] : names_)
+      if (h == site) site->WeatherFile(name.c_str());
+}
+
+namespace {
+// A stream buffer over the new file of a ReplacingFile.
+class ReplacingBuf : public std::streambuf {
+ public:
+  explicit ReplacingBuf(std::FILE* file) : file_(file) {}
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+    return std::fputc(c, file_) == EOF ? traits_type::eof() : c;
   }
-  std::filesystem::rename(temp, target, ec);
-  if (ec) std::filesystem::remove(temp, ec);
-  return !ec;
+  std::streamsize xsputn(const char* s, std::streamsize n) override {
+    return static_cast<std::streamsize>(std::fwrite(s, 1, static_cast<size_t>(n), file_));
+  }
+
+ private:
+  std::FILE* file_;
+};
+}  // namespace
+
+bool WriteWhole(const std::filesystem::path& target, const std::function<void(std::ostream&)>& write) {
+  // The new file takes the mode of the file it replaces, or the default one for a new file.
+  plat::ReplacingFile file;
+  if (!file.Open(target)) return false;
+  ReplacingBuf buf(file.File());
+  std::ostream out(&buf);
+  write(out);
+  out.flush();
+  return out && file.Commit();
 }
 
 ZanProject* ProjectOf(ZanTotalModel* model) {

@@ -185,6 +185,8 @@ void CSimulationPage::Run(bool checkOnly) {
                      plat::MB_ICONERROR);
     go = false;
   }
+  // The weather files the preparation finds are this run's; the project keeps its names.
+  const SiteWeatherNames weatherNames(e.model);
   if (go) {
     if (host.modelItem) host.modelItem("Simulation", "PrepareModel");
     go = e.model && PrepareModelForRun(host) == 0;

@@ -500,6 +500,54 @@ TEST(SimulationView, StopEndsTheRunAtTheEndOfTheDayAndSaysSo) {
   EXPECT_FALSE(stop->isEnabled());
 }
 
+// Check after a run builds the model without running a period: the run's result files, the
+// Tables page and Save Log As stay as the run left them.
+TEST(SimulationView, CheckLeavesTheResultsOfTheLastRun) {
+  Example ex;
+  ASSERT_TRUE(ex.Make());
+  vui::ScriptedQuestions questions;
+  CQorn5View view(ex.Host());
+  view.resize(1000, 700);
+  view.show();
+  CQorn5PropertySheet* sheet = view.sheet();
+  ChoosePeriod(view, 3);
+  ASSERT_TRUE(sheet->setActivePage(sheet->simulationIndex()));
+  CSimulationPage* page = sheet->simulationPage();
+  Child<QPushButton>(page, "start")->click();
+  ASSERT_TRUE(page->lastRunComplete());
+
+  const std::string base = ex.model.left(ex.model.size() - 4).toStdString();
+  auto files = [&] {
+    std::map<std::string, std::string> found;
+    for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(base).parent_path())) {
+      std::ifstream in(e.path(), std::ios::binary);
+      std::stringstream s;
+      s << in.rdbuf();
+      found[e.path().filename().string()] = s.str();
+    }
+    return found;
+  };
+  auto table = [&] {
+    sheet->setActivePage(sheet->indexOf(sheet->tablePage()));
+    std::ostringstream out;
+    sheet->tablePage()->Export(out);
+    return out.str();
+  };
+  ASSERT_TRUE(sheet->setActivePage(sheet->paramIndex()));
+  Choose(Child<QComboBox>(sheet->paramPage(), "listName"), QStringLiteral("Temperatures"));
+  const std::string shown = table();
+  ASSERT_NE(shown.find("ExtTmp"), std::string::npos);  // the run's temperatures are shown
+  const auto results = files();
+  ASSERT_EQ(results.count(QFileInfo(ex.model).completeBaseName().toStdString() + ".g97"), 1u);
+  ASSERT_EQ(results.count(QFileInfo(ex.model).completeBaseName().toStdString() + ".s97"), 1u);
+
+  ASSERT_TRUE(sheet->setActivePage(sheet->simulationIndex()));
+  Child<QPushButton>(page, "check")->click();
+  EXPECT_TRUE(files() == results);
+  EXPECT_TRUE(Child<QPushButton>(page, "saveLogAs")->isEnabled());
+  EXPECT_EQ(table(), shown);
+}
+
 // A runner holding the project's engine files: the window's run is refused, and removes nothing.
 TEST(SimulationView, AnotherRunOfTheProjectIsNotDisturbed) {
   Example ex;
