@@ -61,31 +61,11 @@ SiteWeatherNames::~SiteWeatherNames() {
       if (h == site) site->WeatherFile(name.c_str());
 }
 
-namespace {
-// A stream buffer over the new file of a ReplacingFile.
-class ReplacingBuf : public std::streambuf {
- public:
-  explicit ReplacingBuf(std::FILE* file) : file_(file) {}
-
- protected:
-  int_type overflow(int_type c) override {
-    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
-    return std::fputc(c, file_) == EOF ? traits_type::eof() : c;
-  }
-  std::streamsize xsputn(const char* s, std::streamsize n) override {
-    return static_cast<std::streamsize>(std::fwrite(s, 1, static_cast<size_t>(n), file_));
-  }
-
- private:
-  std::FILE* file_;
-};
-}  // namespace
-
 bool WriteWhole(const std::filesystem::path& target, const std::function<void(std::ostream&)>& write) {
   // The new file takes the mode of the file it replaces, or the default one for a new file.
   plat::ReplacingFile file;
   if (!file.Open(target)) return false;
-  ReplacingBuf buf(file.File());
+  plat::FileStreamBuf buf(file.File());
   std::ostream out(&buf);
   write(out);
   out.flush();

@@ -1,6 +1,7 @@
 // The simulation work area driven through its widgets: the example project run for a month
 // from the simulation page, its results in the tables, the exports, Stop, the options.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 
@@ -546,6 +547,34 @@ TEST(SimulationView, CheckLeavesTheResultsOfTheLastRun) {
   EXPECT_TRUE(files() == results);
   EXPECT_TRUE(Child<QPushButton>(page, "saveLogAs")->isEnabled());
   EXPECT_EQ(table(), shown);
+}
+
+// The tables, balances and weather definitions the work area saves take the mode of the file
+// they replace, or the umask's default for a new file.
+TEST(SavedTables, KeepTheModeOfTheFileTheyReplace) {
+  QTemporaryDir dir;
+  const mode_t mask = ::umask(022);
+  const struct {
+    const char* name;
+    int before;  // -1: no file yet
+    int after;
+  } cases[] = {{"new.txt", -1, 0644}, {"own.txt", 0600, 0600}, {"shared.txt", 0664, 0664}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::filesystem::path target = dir.filePath(QString::fromLatin1(c.name)).toStdString();
+    if (c.before >= 0) {
+      std::ofstream(target) << "previous";
+      std::filesystem::permissions(target, static_cast<std::filesystem::perms>(c.before));
+    }
+    ASSERT_TRUE(WriteWhole(target, [](std::ostream& out) { out << "Year\tMonth\n2001\t1\n"; }));
+    EXPECT_EQ(static_cast<int>(std::filesystem::status(target).permissions() & std::filesystem::perms::all), c.after);
+    std::ifstream in(target);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(), "Year\tMonth\n2001\t1\n");
+  }
+  ::umask(mask);
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 3);  // nothing left under another name
 }
 
 // A runner holding the project's engine files: the window's run is refused, and removes nothing.
