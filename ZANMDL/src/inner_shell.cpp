@@ -197,8 +197,9 @@ bool SameShell(Cell* a, Cell* b) {
   return true;
 }
 
-// The objects of a shell, freed.
-void DeleteShell(Cell* shell) {
+// The objects of a shell, freed. A shell the model has held (`held`) may still be named by a
+// side of another face; such a name is cleared.
+void DeleteShell(Cell* shell, bool held) {
   if (!shell) return;
   std::vector<Vertex*> vertices;
   std::unordered_set<Vertex*> seen;
@@ -224,7 +225,7 @@ void DeleteShell(Cell* shell) {
     delete v;
   }
   // A side of another face that still names the shell's cell would point at nothing.
-  if (STEPmodel* m = shell->Model())
+  if (STEPmodel* m = held ? shell->Model() : nullptr)
     for (STEPheader* h = m->Inst(); h; h = h->NextHead())
       if (h->Type() == FaceSide::kType && static_cast<FaceSide*>(h)->faces_cell == shell)
         static_cast<FaceSide*>(h)->faces_cell = nullptr;
@@ -246,7 +247,7 @@ void KeepShell(Cell* room, Cell* kept, Cell* fresh) {
   }
   for (FaceSide* side : Members<FaceSide>(room->bounded_by))
     if (side && side->shell_face) side->shell_face = faces[side->shell_face];
-  DeleteShell(fresh);
+  DeleteShell(fresh, false);
 }
 
 }  // namespace
@@ -337,14 +338,14 @@ Cell* Room::CalcInnerShell() {
     has_inner_shell = previous;
     return previous;
   }
-  DeleteShell(previous);
+  DeleteShell(previous, true);
   has_inner_shell = shell;
   return shell;
 }
 
 void Room::RemoveShell(Cell* shell) {
   ClearShellLinks(represented_by_cell);
-  DeleteShell(shell);
+  DeleteShell(shell, true);
 }
 
 std::vector<Room::shellCrossing> Room::InnerShellCrossings() {

@@ -58,26 +58,34 @@ void Error(QWidget* owner, const QString& text) {
 
 QString ProducerText() { return QStringLiteral("Vexo, Version %1").arg(QString::fromLatin1(plat::kVersionText)); }
 
-// The reason of the first message the writer gave, with the system's reason when it had one.
-std::string& WriteProblem() {
-  static std::string problem;
-  return problem;
+// The writer's messages of one save, and the reason of the last one.
+struct WriteMessages {
+  std::string reason;
+  std::vector<std::string> texts;
+};
+
+WriteMessages& Written() {
+  static WriteMessages messages;
+  return messages;
 }
 
-void CollectWriteProblem(const char* text) {
+void CollectWriteMessage(const char* text) {
   const int error = errno;
-  if (!WriteProblem().empty()) return;
-  WriteProblem() = error ? std::strerror(error) : (text ? text : "");
+  // The last message is the one that ended a failed save.
+  Written().reason = error ? std::strerror(error) : (text ? text : "");
+  errno = 0;
+  Written().texts.emplace_back(text ? text : "");
 }
 
 // Writes the model to `target` (XML by its extension, else the text form), with `producer` as
 // the header text. The writer puts the file in place whole, keeps the mode of a file it replaces
 // and names the file in its header by its own name. The instance count, or -1 with the reason
-// in `why`; the writer's messages go to `why`, not to the person.
+// in `why`; the messages of a save that failed go to `why` only, those of one that was written
+// to the model's own outlet.
 int WriteModelFile(STEPmodel* model, const std::string& target, const char* producer, std::string& why) {
-  WriteProblem().clear();
+  Written() = {};
   const StepMessageFn previous = model->Message();
-  model->Message(&CollectWriteProblem);
+  model->Message(&CollectWriteMessage);
   errno = 0;
   int written;
   {
@@ -86,7 +94,12 @@ int WriteModelFile(STEPmodel* model, const std::string& target, const char* prod
                                                                         : model->Write(target.c_str(), producer);
   }
   model->Message(previous);
-  if (written < 0) why = WriteProblem().empty() ? std::string("the model could not be written") : WriteProblem();
+  const WriteMessages messages = std::move(Written());
+  if (written < 0) {
+    why = messages.reason.empty() ? std::string("the model could not be written") : messages.reason;
+  } else if (previous) {
+    for (const std::string& text : messages.texts) previous(text.c_str());
+  }
   return written;
 }
 
