@@ -115,6 +115,12 @@ void CSimulationPage::UpdateData(bool) {
 
 void CSimulationPage::OnStop() { engine_.Stop(); }
 
+void CSimulationPage::ForgetRun() {
+  if (sheet_->running) return;  // a run on the stack still uses it
+  delete engine_.building;
+  engine_.building = nullptr;
+}
+
 void CSimulationPage::OnSaveLogAs() {
   if (auto* view = qobject_cast<CQorn5View*>(sheet_->parentWidget())) view->OnSaveLogAs();
   sheet_->reopenResults();
