@@ -187,15 +187,27 @@ TEST(InnerShellBuild, RebuildLeavesOneShellAndTheSameInstanceCount) {
   }
 }
 
+// A 5 x 4 x 3 m room enclosed by 0.3 m constructions, its shell built.
+struct ShelledBox {
+  ShelledBox() {
+    room = BoxRoom(t, {0, 0, 0}, {5, 4, 3});
+    el = Element(0.3, 2);
+    Enclose(t, el);
+    BuildingOf(&model)->Initialize();
+  }
+  ZanTotalModel model;
+  Topo t;
+  Room* room = nullptr;
+  ConstructionElement* el = nullptr;
+};
+
 // Building the shell again (as before every run) keeps the shell of the same form, objects and
 // names alike; a shell of a new form replaces it, and a side still naming the old cell lets go.
 TEST(InnerShellBuild, TheSameFormKeepsTheShellAndANewFormReplacesIt) {
-  ZanTotalModel model;
-  Topo t;
-  Room* room = BoxRoom(t, {0, 0, 0}, {5, 4, 3});
-  ConstructionElement* el = Element(0.3, 2);
-  Enclose(t, el);
-  BuildingOf(&model)->Initialize();
+  ShelledBox box;
+  ZanTotalModel& model = box.model;
+  Room* room = box.room;
+  ConstructionElement* el = box.el;
   Cell* first = room->has_inner_shell;
   ASSERT_NE(first, nullptr);
   const std::string name = first->Id();
@@ -219,12 +231,10 @@ TEST(InnerShellBuild, TheSameFormKeepsTheShellAndANewFormReplacesIt) {
 }
 
 TEST(InnerShellBuild, NoThicknessRemovesTheShellAndBuildsNone) {
-  ZanTotalModel model;
-  Topo t;
-  Room* room = BoxRoom(t, {0, 0, 0}, {5, 4, 3});
-  ConstructionElement* el = Element(0.3, 2);
-  Enclose(t, el);
-  BuildingOf(&model)->Initialize();
+  ShelledBox box;
+  ZanTotalModel& model = box.model;
+  Room* room = box.room;
+  ConstructionElement* el = box.el;
   const int withShell = InstanceCount(&model);
   ASSERT_NE(room->has_inner_shell, nullptr);
   el->thickness = 0;
