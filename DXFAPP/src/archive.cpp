@@ -375,16 +375,9 @@ bool SaveArchive(const PlanDocument& doc, const FilterSettings& filter, const st
     if (w->planFace && it != lines.end()) w->belong_to = static_cast<DxfFace*>(it->second);
   }
 
-  std::filesystem::path temp = path;
-  temp += ".writing-" + std::to_string(::getpid());
-  std::error_code ec;
-  if (model.Write(temp.c_str(), "") < 0) {
-    std::filesystem::remove(temp, ec);
-    return false;
-  }
-  std::filesystem::rename(temp, path, ec);
-  if (ec) std::filesystem::remove(temp, ec);
-  return !ec;
+  // The writer puts the file in place whole, with the mode of the file it replaces, and
+  // names it in its header by its own name.
+  return model.Write(path.c_str(), "") >= 0;
 }
 
 // ---- load --------------------------------------------------------------------------------

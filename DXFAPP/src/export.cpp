@@ -1,6 +1,5 @@
 #include "cadora/export.h"
 
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -263,20 +262,9 @@ bool WriteProject(const PlanDocument& doc, STEPmodel* project, const FilterSetti
   ExportProject(doc, project, filter, others);
   const std::string ext = path.extension().string();
   const bool xml = ext == ".xml" || ext == ".zanxml" || ext == ".vexoxml";
-  std::filesystem::path temp = path;
-  temp += ".writing-" + std::to_string(::getpid());
-  const int written = xml ? project->WriteXml(temp.c_str(), "Cadora") : project->Write(temp.c_str(), "Cadora");
-  std::error_code ec;
-  if (written < 0) {
-    std::filesystem::remove(temp, ec);
-    return false;
-  }
-  std::filesystem::rename(temp, path, ec);
-  if (ec) {
-    std::filesystem::remove(temp, ec);
-    return false;
-  }
-  return true;
+  // The writer puts the file in place whole, with the mode of the file it replaces, and
+  // names it in its header by its own name.
+  return (xml ? project->WriteXml(path.c_str(), "Cadora") : project->Write(path.c_str(), "Cadora")) >= 0;
 }
 
 }  // namespace cadora

@@ -1,6 +1,7 @@
 // The archive of the work on a drawing: a save and load round trip, damaged and cut options,
 // and a source drawing that has moved.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <sstream>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "cadora/archive.h"
+#include "cadora/export.h"
 #include "dxf_test_util.h"
 #include "zanmdl/entities.h"
 
@@ -192,4 +194,39 @@ TEST(Archive, OptionsCutShortOrDamagedAndAMovedDrawing) {
   PlanDocument bad;
   EXPECT_FALSE(LoadArchive(bad, f, &project, dir / "bad.arc", cancel));
   EXPECT_EQ(bad.points.Count(), 0u);
+}
+
+// The archive and the exported project take the mode of the file they replace, or the umask's
+// default for a new file, and their headers name the files themselves.
+TEST(Archive, SavedFilesKeepTheirModeAndNameThemselves) {
+  const fs::path dir = cadora_test::TestDir();
+  Work w;
+  Build(w, WriteDrawing(dir));
+  const mode_t mask = ::umask(022);
+  struct Case {
+    const char* name;
+    bool archive;
+    int before;  // mode of the file replaced; -1: none yet
+    int after;
+  };
+  const Case cases[] = {
+      {"plan.arc", true, -1, 0644},        {"kept.arc", true, 0640, 0640},
+      {"two_rooms.zan", false, -1, 0644},  {"shared.zan", false, 0664, 0664},
+      {"own.vexoxml", false, 0600, 0600},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path target = dir / c.name;
+    if (c.before >= 0) {
+      std::ofstream(target) << "previous\n";
+      fs::permissions(target, static_cast<fs::perms>(c.before));
+    }
+    ASSERT_TRUE(c.archive ? SaveArchive(w.doc, w.filter, target, &w.nodes)
+                          : WriteProject(w.doc, &w.project, w.filter, target, {}));
+    EXPECT_EQ(static_cast<int>(fs::status(target).permissions() & fs::perms::all), c.after);
+    EXPECT_NE(ReadText(target).find(std::string("FILE_NAME('") + c.name + "','"), std::string::npos);
+  }
+  ::umask(mask);
+  for (const auto& e : fs::directory_iterator(dir))  // nothing left under another name
+    EXPECT_TRUE(e.path().extension() != ".tmp" && e.path().string().find(".writing-") == std::string::npos) << e.path();
 }

@@ -24,6 +24,13 @@ Face* ProjectOpeningFace(Face* opening, Face* target, FaceSide* targetSide) {
   const Vector& m = opening->normal;
   if (m.x * nx + m.y * ny + m.z * nz < 0) loop.assign(opening->loop.rbegin(), opening->loop.rend());
 
+  // Made in no model: a new instance otherwise joins the model current at the time, which a
+  // save would then write and which the model would free a second time.
+  struct NoCurrentModel {
+    STEPmodel* kept = CurrentModel();
+    NoCurrentModel() { CurrentModel(nullptr); }
+    ~NoCurrentModel() { CurrentModel(kept); }
+  } none;
   auto* face = new Face();
   std::vector<Vertex*> made;
   for (Vertex* v : loop) {

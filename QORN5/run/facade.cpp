@@ -194,7 +194,8 @@ bool qorn5::Simulation() {
   delete building;
   building = new SimBuilding;
   SimBuilding* b = building;
-  if (model) RemoveOldResults(model->Name());
+  // A check runs no period: the results of the last run stay as they are.
+  if (model && !checkOnly) RemoveOldResults(model->Name());
   if (progress) {
     progress->SetRange(0, 10);
     progress->SetPos(0);
@@ -374,7 +375,7 @@ bool qorn5::Simulation() {
         pCalc.DefineHeatPumpSystem(b->designHeating / 1000.0, b->coolingSupplyLimit, mean);
         pCalc.InitHeatPumpSimulation(m1, m2);
       }
-      pCalc.OpenProfile(model->Name());
+      if (!checkOnly) pCalc.OpenProfile(model->Name());
     }
 
     step();

@@ -66,7 +66,15 @@ class RunTest : public ::testing::Test {
 
 TEST_F(RunTest, ShortRunLogsItsStagesInOrderAndWritesResults) {
   Make();
+  // Results of an earlier run must not survive as if they were this one's; other files beside
+  // them stay.
+  std::ofstream(project->LogPath(2099)) << "old";
+  std::filesystem::path other = project->LogPath(2002);
+  other.replace_extension(".txt");
+  std::ofstream(other) << "kept";
   ASSERT_TRUE(Run(10, 12)) << ::testing::PrintToString(capture.Texts());
+  EXPECT_FALSE(std::filesystem::exists(project->LogPath(2099)));
+  EXPECT_TRUE(std::filesystem::exists(other));
   const auto texts = capture.Texts();
   const char* stages[] = {"Initializing Building", "Initializing Ground", "Calculating time steps",
                           "Initializing Constructions", "Initializing Windoors", "Initializing Zones"};
@@ -83,26 +91,25 @@ TEST_F(RunTest, ShortRunLogsItsStagesInOrderAndWritesResults) {
   EXPECT_TRUE(std::filesystem::exists(project->StatPath()));
 }
 
-TEST_F(RunTest, CheckOnlyBuildsEverythingAndLeavesNoResults) {
+TEST_F(RunTest, CheckOnlyBuildsEverythingAndLeavesTheResultsAsTheyWere) {
   Make();
-  // Results of an earlier run must not survive as if they were this one's.
+  // A check runs no period: the results of the last run stay, and it writes none of its own.
   std::ofstream(project->LogPath()) << "old";
   std::ofstream(project->StatPath(2002)) << "old";
   std::ofstream(project->LogPath(2099)) << "old";
-  // Other files beside them stay.
-  std::filesystem::path other = project->LogPath(2002);
-  other.replace_extension(".txt");
-  std::ofstream(other) << "kept";
   facade->checkOnly = true;
   EXPECT_FALSE(Run(10, 12));
   const auto texts = capture.Texts();
   EXPECT_EQ(texts.back(), "Done");
   EXPECT_EQ(Count(texts, "Initializing Zones"), 1);
   EXPECT_EQ(DaysSaved(), 0);
-  EXPECT_FALSE(std::filesystem::exists(project->LogPath()));
-  EXPECT_FALSE(std::filesystem::exists(project->StatPath(2002)));
-  EXPECT_FALSE(std::filesystem::exists(project->LogPath(2099)));
-  EXPECT_TRUE(std::filesystem::exists(other));
+  for (const std::filesystem::path& p : {project->LogPath(), project->StatPath(2002), project->LogPath(2099)}) {
+    std::ifstream in(p);
+    std::string text;
+    std::getline(in, text);
+    EXPECT_EQ(text, "old") << p;
+  }
+  EXPECT_FALSE(std::filesystem::exists(project->StatPath()));
 }
 
 // Systems ticked in a zone without their component and a room left out of every zone run

@@ -18,29 +18,6 @@
 
 namespace vexocli {
 
-namespace {
-
-// A stream onto a C stream, which keeps the buffer: the table goes to the new file as it is
-// written instead of being held whole in memory first.
-class FileStreamBuf : public std::streambuf {
- public:
-  explicit FileStreamBuf(std::FILE* file) : file_(file) {}
-
- protected:
-  int_type overflow(int_type c) override {
-    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
-    return std::fputc(traits_type::to_char_type(c), file_) == EOF ? traits_type::eof() : c;
-  }
-  std::streamsize xsputn(const char* s, std::streamsize n) override {
-    return static_cast<std::streamsize>(std::fwrite(s, 1, static_cast<std::size_t>(n), file_));
-  }
-
- private:
-  std::FILE* file_;
-};
-
-}  // namespace
-
 CliRun::CliRun(CliOptions& options) : options_(options), run_(&InfoCp1252) {
   modelPath_ = NormalizeSeparators(options_.model);
   // The result files go beside the model, so a bare name needs its folder spelt out.
@@ -207,7 +184,7 @@ int CliRun::WriteResults() {
   errno = 0;
   if (!file.Open(path)) return failed(errno);
   SetInterruptFile(file.TempPath());
-  FileStreamBuf buffer(file.File());
+  plat::FileStreamBuf buffer(file.File());
   std::ostream out(&buffer);
   errno = 0;
   const vexorun::WriteStatus written = run_.WriteResults(out, selected_, DecimalMark::Comma, nullptr);

@@ -319,7 +319,7 @@ void FaceSide::UpdateNormal(double factor) {
     Copy(name, Id(), 63);
     size_t used = std::strlen(name);
     if (used < 53) Copy(name + used, "'s Normal", static_cast<int>(63 - used));
-    has_normal = new Vector3d();
+    has_normal = new Vector3d(Model());  // in the model of its side
     has_normal->Id(name);
   }
   double k = factor * f->sign;

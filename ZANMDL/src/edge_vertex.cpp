@@ -130,7 +130,7 @@ void Vertex::AddGeometry() {
   Copy(name, Id(), 63);
   size_t used = std::strlen(name);
   Copy(name + used, suffix, static_cast<int>(63 - used));
-  has_geometry = new Vector3d();
+  has_geometry = new Vector3d(Model());  // in the model of its vertex
   has_geometry->Id(name);
 }
 

@@ -157,6 +157,99 @@ void ClearShellLinks(Cell* cell) {
     if (n->value.inst) static_cast<FaceSide*>(n->value.inst)->shell_face = nullptr;
 }
 
+template <class T>
+std::vector<T*> Members(STEPaggr* list) {
+  std::vector<T*> out;
+  for (STEPlist* n = list ? list->First() : nullptr; n; n = n->next) out.push_back(static_cast<T*>(n->value.inst));
+  return out;
+}
+
+bool SamePoint(Vertex* a, Vertex* b) {
+  if (!a || !b) return a == b;
+  Vector3d* p = a->has_geometry;
+  Vector3d* q = b->has_geometry;
+  if (!p || !q) return p == q;
+  return p->x == q->x && p->y == q->y && p->z == q->z;
+}
+
+// Two shells of the same sides, faces, edges and points in the same order.
+bool SameShell(Cell* a, Cell* b) {
+  const auto as = Members<FaceSide>(a->bounded_by), bs = Members<FaceSide>(b->bounded_by);
+  if (as.size() != bs.size()) return false;
+  for (size_t i = 0; i < as.size(); ++i) {
+    if (!as[i] || !bs[i]) return false;
+    Vector3d* an = as[i]->has_normal;
+    Vector3d* bn = bs[i]->has_normal;
+    if (!an != !bn || (an && (an->x != bn->x || an->y != bn->y || an->z != bn->z))) return false;
+    Face* af = as[i]->has_face;
+    Face* bf = bs[i]->has_face;
+    if (!af || !bf) return false;
+    const auto ae = Members<Edge>(af->has_edge), be = Members<Edge>(bf->has_edge);
+    if (ae.size() != be.size()) return false;
+    for (size_t j = 0; j < ae.size(); ++j) {
+      if (!ae[j] || !be[j] || ae[j]->ordinary != be[j]->ordinary) return false;
+      const auto av = Members<Vertex>(ae[j]->has_vertex), bv = Members<Vertex>(be[j]->has_vertex);
+      if (av.size() != bv.size()) return false;
+      for (size_t k = 0; k < av.size(); ++k)
+        if (!SamePoint(av[k], bv[k])) return false;
+    }
+  }
+  return true;
+}
+
+// The objects of a shell, freed. A shell the model has held (`held`) may still be named by a
+// side of another face; such a name is cleared.
+void DeleteShell(Cell* shell, bool held) {
+  if (!shell) return;
+  std::vector<Vertex*> vertices;
+  std::unordered_set<Vertex*> seen;
+  for (FaceSide* side : Members<FaceSide>(shell->bounded_by)) {
+    if (!side) continue;
+    if (Face* face = side->has_face) {
+      for (Edge* edge : Members<Edge>(face->has_edge)) {
+        if (!edge) continue;
+        for (Vertex* v : Members<Vertex>(edge->has_vertex))
+          if (v && seen.insert(v).second) vertices.push_back(v);
+        delete edge;
+      }
+      delete face;
+    }
+    // The normal made for the shell side goes with it; the shell would otherwise leave
+    // one point behind per face on every rebuild.
+    delete side->has_normal;
+    delete side;
+  }
+  std::unordered_set<Vector3d*> points;
+  for (Vertex* v : vertices) {
+    if (v->has_geometry && points.insert(v->has_geometry).second) delete v->has_geometry;
+    delete v;
+  }
+  // A side of another face that still names the shell's cell would point at nothing.
+  if (STEPmodel* m = held ? shell->Model() : nullptr)
+    for (STEPheader* h = m->Inst(); h; h = h->NextHead())
+      if (h->Type() == FaceSide::kType && static_cast<FaceSide*>(h)->faces_cell == shell)
+        static_cast<FaceSide*>(h)->faces_cell = nullptr;
+  delete shell;
+}
+
+// The kept shell takes the place of the new one of the same form: the room's sides and the
+// points' twins go to its objects.
+void KeepShell(Cell* room, Cell* kept, Cell* fresh) {
+  const auto ks = Members<FaceSide>(kept->bounded_by), fs = Members<FaceSide>(fresh->bounded_by);
+  std::unordered_map<Face*, Face*> faces;
+  for (size_t i = 0; i < ks.size(); ++i) {
+    faces[fs[i]->has_face] = ks[i]->has_face;
+    const auto ke = Members<Edge>(ks[i]->has_face->has_edge), fe = Members<Edge>(fs[i]->has_face->has_edge);
+    for (size_t j = 0; j < ke.size(); ++j) {
+      const auto kv = Members<Vertex>(ke[j]->has_vertex), fv = Members<Vertex>(fe[j]->has_vertex);
+      for (size_t k = 0; k < kv.size(); ++k) kv[k]->shell_twin = fv[k]->shell_twin;
+    }
+  }
+  for (FaceSide* side : Members<FaceSide>(room->bounded_by))
+    if (side && side->shell_face) side->shell_face = faces[side->shell_face];
+  DeleteShell(fresh, false);
+}
+
 }  // namespace
 
 Cell* Room::CalcInnerShell() {
@@ -189,13 +282,19 @@ Cell* Room::CalcInnerShell() {
     }
   }
 
-  if (has_inner_shell) RemoveShell(has_inner_shell);
+  // The shell there is kept when the new one has its form, so that building the shell again
+  // (before every run) leaves the model as it was.
+  Cell* previous = has_inner_shell;
   has_inner_shell = nullptr;
-  if (largest <= kTiny) return nullptr;
+  if (largest <= kTiny) {
+    RemoveShell(previous);
+    return nullptr;
+  }
+  STEPmodel* owner = Model();
 
   // Newest record first, as the records are kept in a front-inserted list.
   for (auto r = records.rbegin(); r != records.rend(); ++r) {
-    auto* sv = new Vertex();
+    auto* sv = new Vertex(owner);
     Vector4d p;
     const Vector x = ShellPoint(*r);
     p = x;
@@ -204,13 +303,13 @@ Cell* Room::CalcInnerShell() {
     r->shell = sv;
   }
 
-  auto* shell = new Cell();
+  auto* shell = new Cell(owner);
   for (STEPlist* n = cell->bounded_by->First(); n; n = n->next) {
     auto* side = static_cast<FaceSide*>(n->value.inst);
     if (!side) continue;
-    auto* ns = new FaceSide();
+    auto* ns = new FaceSide(owner);
     shell->bounded_by->Prepend(ns);
-    auto* nf = new Face();
+    auto* nf = new Face(owner);
     nf->has_face_side->Prepend(ns);
     ns->has_face = nf;
     side->shell_face = nf;
@@ -218,7 +317,7 @@ Cell* Room::CalcInnerShell() {
     for (STEPlist* e = side->has_face->has_edge->First(); e; e = e->next) {
       auto* edge = static_cast<Edge*>(e->value.inst);
       if (!edge) continue;
-      auto* ne = new Edge();
+      auto* ne = new Edge(owner);
       ne->ordinary = 0;
       int found = 0;
       for (STEPlist* vn = edge->has_vertex ? edge->has_vertex->First() : nullptr; vn; vn = vn->next) {
@@ -234,41 +333,19 @@ Cell* Room::CalcInnerShell() {
     }
   }
   shell->Initialize();
+  if (previous && SameShell(previous, shell)) {
+    KeepShell(cell, previous, shell);
+    has_inner_shell = previous;
+    return previous;
+  }
+  DeleteShell(previous, true);
   has_inner_shell = shell;
   return shell;
 }
 
 void Room::RemoveShell(Cell* shell) {
   ClearShellLinks(represented_by_cell);
-  if (!shell) return;
-  std::vector<Vertex*> vertices;
-  std::unordered_set<Vertex*> seen;
-  for (STEPlist* n = shell->bounded_by ? shell->bounded_by->First() : nullptr; n; n = n->next) {
-    auto* side = static_cast<FaceSide*>(n->value.inst);
-    if (!side) continue;
-    if (Face* face = side->has_face) {
-      for (STEPlist* e = face->has_edge ? face->has_edge->First() : nullptr; e; e = e->next) {
-        auto* edge = static_cast<Edge*>(e->value.inst);
-        if (!edge) continue;
-        for (STEPlist* vn = edge->has_vertex ? edge->has_vertex->First() : nullptr; vn; vn = vn->next) {
-          auto* v = static_cast<Vertex*>(vn->value.inst);
-          if (v && seen.insert(v).second) vertices.push_back(v);
-        }
-        delete edge;
-      }
-      delete face;
-    }
-    // The normal made for the shell side goes with it; the shell would otherwise leave
-    // one point behind per face on every rebuild.
-    delete side->has_normal;
-    delete side;
-  }
-  std::unordered_set<Vector3d*> points;
-  for (Vertex* v : vertices) {
-    if (v->has_geometry && points.insert(v->has_geometry).second) delete v->has_geometry;
-    delete v;
-  }
-  delete shell;
+  DeleteShell(shell, true);
 }
 
 std::vector<Room::shellCrossing> Room::InnerShellCrossings() {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <functional>
+#include <string>
 
 #include "encl_topology.h"
 
@@ -186,13 +187,54 @@ TEST(InnerShellBuild, RebuildLeavesOneShellAndTheSameInstanceCount) {
   }
 }
 
-TEST(InnerShellBuild, NoThicknessRemovesTheShellAndBuildsNone) {
+// A 5 x 4 x 3 m room enclosed by 0.3 m constructions, its shell built.
+struct ShelledBox {
+  ShelledBox() {
+    room = BoxRoom(t, {0, 0, 0}, {5, 4, 3});
+    el = Element(0.3, 2);
+    Enclose(t, el);
+    BuildingOf(&model)->Initialize();
+  }
   ZanTotalModel model;
   Topo t;
-  Room* room = BoxRoom(t, {0, 0, 0}, {5, 4, 3});
-  ConstructionElement* el = Element(0.3, 2);
-  Enclose(t, el);
-  BuildingOf(&model)->Initialize();
+  Room* room = nullptr;
+  ConstructionElement* el = nullptr;
+};
+
+// Building the shell again (as before every run) keeps the shell of the same form, objects and
+// names alike; a shell of a new form replaces it, and a side still naming the old cell lets go.
+TEST(InnerShellBuild, TheSameFormKeepsTheShellAndANewFormReplacesIt) {
+  ShelledBox box;
+  ZanTotalModel& model = box.model;
+  Room* room = box.room;
+  ConstructionElement* el = box.el;
+  Cell* first = room->has_inner_shell;
+  ASSERT_NE(first, nullptr);
+  const std::string name = first->Id();
+  const int count = InstanceCount(&model);
+  EXPECT_EQ(room->CalcInnerShell(), first);
+  EXPECT_EQ(first->Id(), name);
+  EXPECT_EQ(InstanceCount(&model), count);
+  for (STEPlist* n = room->represented_by_cell->bounded_by->First(); n; n = n->next)
+    EXPECT_NE(static_cast<FaceSide*>(n->value.inst)->shell_face, nullptr);
+
+  auto* stray = new FaceSide(&model);  // a side of another face naming the shell's cell
+  stray->faces_cell = first;
+  el->thickness = 0.4;
+  Cell* second = room->CalcInnerShell();
+  ASSERT_NE(second, nullptr);
+  EXPECT_NE(second, first);
+  EXPECT_EQ(stray->faces_cell, nullptr);
+  const Box b = Bounds(second);
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR(b.lo[i], 0.4, 1e-9) << i;
+  EXPECT_NEAR(b.hi[0], 4.6, 1e-9);
+}
+
+TEST(InnerShellBuild, NoThicknessRemovesTheShellAndBuildsNone) {
+  ShelledBox box;
+  ZanTotalModel& model = box.model;
+  Room* room = box.room;
+  ConstructionElement* el = box.el;
   const int withShell = InstanceCount(&model);
   ASSERT_NE(room->has_inner_shell, nullptr);
   el->thickness = 0;

@@ -1,6 +1,5 @@
 #include "document.h"
 
-#include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -59,48 +58,83 @@ void Error(QWidget* owner, const QString& text) {
 
 QString ProducerText() { return QStringLiteral("Vexo, Version %1").arg(QString::fromLatin1(plat::kVersionText)); }
 
-// Writes the model to a new file in the target's folder; the file's path, or empty (with the
-// reason in `why`) when it could not be written.
-std::string WriteBeside(ZanTotalModel* model, const std::string& target, std::string& why) {
-  std::string tmp = target + ".saving-XXXXXX";
-  const int fd = ::mkstemp(tmp.data());
-  if (fd < 0) {
-    why = std::strerror(errno);
-    return {};
-  }
-  ::close(fd);
-  const std::string ext = fs::path(target).extension().string();
-  const std::string producer = Local(ProducerText());
+// The writer's messages of one save, and the reason of the last one.
+struct WriteMessages {
+  std::string reason;
+  std::vector<std::string> texts;
+};
+
+WriteMessages& Written() {
+  static WriteMessages messages;
+  return messages;
+}
+
+void CollectWriteMessage(const char* text) {
+  const int error = errno;
+  // The last message is the one that ended a failed save.
+  Written().reason = error ? std::strerror(error) : (text ? text : "");
+  errno = 0;
+  Written().texts.emplace_back(text ? text : "");
+}
+
+// Writes the model to `target` (XML by its extension, else the text form), with `producer` as
+// the header text. The writer puts the file in place whole, keeps the mode of a file it replaces
+// and names the file in its header by its own name. The instance count, or -1 with the reason
+// in `why`; the messages of a save that failed go to `why` only, those of one that was written
+// to the model's own outlet.
+int WriteModelFile(STEPmodel* model, const std::string& target, const char* producer, std::string& why) {
+  Written() = {};
+  const StepMessageFn previous = model->Message();
+  model->Message(&CollectWriteMessage);
+  errno = 0;
   int written;
   {
     plat::ClassicLocale english;
-    written = IsXmlModelExtension(ext.c_str()) ? model->WriteXml(tmp.c_str(), producer.c_str())
-                                               : model->Write(tmp.c_str(), producer.c_str());
+    written = IsXmlModelExtension(fs::path(target).extension().c_str()) ? model->WriteXml(target.c_str(), producer)
+                                                                        : model->Write(target.c_str(), producer);
   }
-  std::error_code ec;
-  if (written < 0 || fs::file_size(tmp, ec) == 0) {
-    why = "the model could not be written";
-    fs::remove(tmp, ec);
-    return {};
+  model->Message(previous);
+  const WriteMessages messages = std::move(Written());
+  if (written < 0) {
+    why = messages.reason.empty() ? std::string("the model could not be written") : messages.reason;
+  } else if (previous) {
+    for (const std::string& text : messages.texts) previous(text.c_str());
   }
-  return tmp;
+  return written;
 }
 
-// The previous version of `target` becomes its ".dbk" file: a new name for the same file made
-// beside it and renamed over the old backup, so a backup is never half there.
-void KeepBackup(const std::string& target) {
-  const auto dot = target.rfind('.');
-  const auto slash = target.rfind('/');
-  if (dot == std::string::npos || dot == 0 || (slash != std::string::npos && dot < slash)) return;
-  if (::access(target.c_str(), W_OK) != 0) return;
-  const std::string backup = target.substr(0, dot) + ".dbk";
-  const std::string tmp = backup + ".new";
-  std::error_code ec;
-  fs::remove(tmp, ec);
-  if (::link(target.c_str(), tmp.c_str()) != 0 && !fs::copy_file(target, tmp, ec)) return;
-  fs::rename(tmp, backup, ec);
-  if (ec) fs::remove(tmp, ec);
-}
+// The previous version of `target` becomes its ".dbk" file once the new one is written: a new
+// name for the old file is made first, and renamed over the old backup only after the save, so
+// a failed save leaves both as they were and a backup is never half there.
+class Backup {
+ public:
+  explicit Backup(const std::string& target) {
+    const auto dot = target.rfind('.');
+    const auto slash = target.rfind('/');
+    if (dot == std::string::npos || dot == 0 || (slash != std::string::npos && dot < slash)) return;
+    if (::access(target.c_str(), W_OK) != 0) return;
+    backup_ = target.substr(0, dot) + ".dbk";
+    next_ = backup_ + ".new";
+    std::error_code ec;
+    fs::remove(next_, ec);
+    if (::link(target.c_str(), next_.c_str()) != 0 && !fs::copy_file(target, next_, ec)) next_.clear();
+  }
+  ~Backup() {
+    std::error_code ec;
+    if (!next_.empty()) fs::remove(next_, ec);
+  }
+  Backup(const Backup&) = delete;
+  Backup& operator=(const Backup&) = delete;
+  void Keep() {
+    if (next_.empty()) return;
+    std::error_code ec;
+    fs::rename(next_, backup_, ec);
+    if (!ec) next_.clear();
+  }
+
+ private:
+  std::string backup_, next_;
+};
 
 }  // namespace
 
@@ -401,7 +435,10 @@ bool CZanDoc::OnOpenDocument(const QString& qpath) {
 }
 
 bool CZanDoc::OnSaveDocument(const QString& qpath) {
-  const std::string path = Local(QFileInfo(qpath).absoluteFilePath());
+  std::string path = Local(QFileInfo(qpath).absoluteFilePath());
+  // A name without an extension is written in the text form with ".stp" added; the document
+  // follows the file written.
+  if (fs::path(path).filename().string().find('.') == std::string::npos) path += ".stp";
   RemoveUnusedObjects();
   if (frame_) {
     // The plan scale and grid of the frame go with the project.
@@ -410,17 +447,10 @@ bool CZanDoc::OnSaveDocument(const QString& qpath) {
     project->Grid(frame_->PlanGrid());
   }
   std::string why;
-  const std::string written = WriteBeside(model_.get(), path, why);
-  std::error_code ec;
-  if (!written.empty()) {
-    KeepBackup(path);
-    fs::rename(written, path, ec);
-    if (ec) {
-      why = ec.message();
-      fs::remove(written, ec);
-    }
-  }
-  if (written.empty() || !why.empty()) {
+  Backup backup(path);
+  if (WriteModelFile(model_.get(), path, Local(ProducerText()).c_str(), why) >= 0) {
+    backup.Keep();
+  } else {
     Error(frame_, QStringLiteral("The project could not be saved to:\n%1\n\n%2")
                       .arg(QString::fromStdString(path), QString::fromStdString(why)));
     return false;  // still modified: nothing was lost yet
@@ -678,17 +708,8 @@ int CZanDoc::SaveCopyWithDatabase(const QString& qtarget, const QString& title) 
   const std::string recorded = project ? project->Database().c_str() : std::string();
   if (project && !source.empty()) project->Database(plat::PathTextFromUtf8(Local(title) + ".zandb").c_str());
   const bool xml = IsXmlModelExtension(fs::path(target).extension().c_str());
-  int written;
-  {
-    const std::string tmp = target + ".copying";
-    plat::ClassicLocale english;
-    written = xml ? model_->WriteXml(tmp.c_str(), nullptr) : model_->Write(tmp.c_str(), Local(ProducerText()).c_str());
-    if (written >= 0) {
-      fs::rename(tmp, target, ec);
-      if (ec) written = -1;
-    }
-    if (written < 0) fs::remove(tmp, ec);
-  }
+  std::string why;
+  const int written = WriteModelFile(model_.get(), target, xml ? nullptr : Local(ProducerText()).c_str(), why);
   if (project) project->Database(recorded.c_str());
   if (written < 0) {
     if (result == 1) fs::remove(copy, ec);

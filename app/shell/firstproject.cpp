@@ -229,17 +229,6 @@ void AddFirstProjectScreens() {
     sheet->setActivePage(sheet->indexOf(sheet->balancePage()));
     return true;
   });
-  // No picture: the engine lets go of its building while the project it was made from lives.
-  vui::AddScreen(QStringLiteral("firstProject-end"), [](QWidget* main) -> QWidget* {
-    auto* f = qobject_cast<CSplitterFrame*>(main);
-    auto* view = f ? f->findChild<CQorn5View*>() : nullptr;
-    if (view && view->sheet()->simulationPage()) {
-      qorn5& engine = view->sheet()->simulationPage()->engine();
-      delete engine.building;
-      engine.building = nullptr;
-    }
-    return nullptr;
-  });
 }
 
 }  // namespace vexo

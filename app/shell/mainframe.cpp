@@ -47,6 +47,7 @@
 #include "planprint.h"
 #include "vexoui/printing.h"
 #include "qorn5sheet.h"
+#include "simpages.h"
 #include "shellcalls.h"
 #include "platform/settings.h"
 #include "koda/stepaggr.h"
@@ -248,6 +249,9 @@ CSplitterFrame::CSplitterFrame(vui::Commands& commands, QWidget* parent)
 }
 
 CSplitterFrame::~CSplitterFrame() {
+  // The focus moves while the frame's windows go, after this frame's members are gone: no
+  // command update may follow it.
+  disconnect(qApp, nullptr, this, nullptr);
   if (clockTimer_) vui::AppClock().stop(clockTimer_);
   vui::SetHelpWindow(0);
   db_.Close();
@@ -1205,6 +1209,7 @@ void CSplitterFrame::ModelChanged() {
 }
 
 void CSplitterFrame::ClearModel() {
+  if (auto* view = qobject_cast<CQorn5View*>(workArea(2))) view->sheet()->simulationPage()->ForgetRun();
   CloseModelList();
   tree_->clear();
   current_ = nullptr;

@@ -2,7 +2,9 @@
 #include "simhost.h"
 
 #include <filesystem>
-#include <fstream>
+#include <cstdio>
+#include <ostream>
+#include <streambuf>
 
 #include "koda/stepaggr.h"
 #include "platform/files.h"
@@ -47,24 +49,27 @@ bool SettleWeather(Site* site, const std::string& project) {
 
 }  // namespace
 
+SiteWeatherNames::SiteWeatherNames(ZanTotalModel* model) : model_(model) {
+  for (STEPheader* h = model ? model->Inst() : nullptr; h; h = h->NextHead())
+    if (h->Type() == Site::kType) names_.emplace_back(static_cast<Site*>(h), static_cast<Site*>(h)->WeatherFile().c_str());
+}
+
+SiteWeatherNames::~SiteWeatherNames() {
+  // Only sites the model still holds: the run may not remove any, but a site gone is not touched.
+  for (STEPheader* h = model_ ? model_->Inst() : nullptr; h; h = h->NextHead())
+    for (const auto& [site, name] : names_)
+      if (h == site) site->WeatherFile(name.c_str());
+}
+
 bool WriteWhole(const std::filesystem::path& target, const std::function<void(std::ostream&)>& write) {
-  std::filesystem::path temp = target;
-  temp += ".part";
-  std::error_code ec;
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    write(out);
-    out.flush();
-    if (!out) {
-      out.close();
-      std::filesystem::remove(temp, ec);
-      return false;
-    }
-  }
-  std::filesystem::rename(temp, target, ec);
-  if (ec) std::filesystem::remove(temp, ec);
-  return !ec;
+  // The new file takes the mode of the file it replaces, or the default one for a new file.
+  plat::ReplacingFile file;
+  if (!file.Open(target)) return false;
+  plat::FileStreamBuf buf(file.File());
+  std::ostream out(&buf);
+  write(out);
+  out.flush();
+  return out && file.Commit();
 }
 
 ZanProject* ProjectOf(ZanTotalModel* model) {

@@ -8,9 +8,12 @@
 #include <functional>
 #include <iosfwd>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/messages.h"
 
+class Site;
 class ZanTotalModel;
 class ZanProject;
 
@@ -33,6 +36,20 @@ struct SimulationHost {
 // Completes the model from the components database (elements, finishes, U-values) before a
 // run: 0 when done, else the number of problems, each told to `host.modelItem`.
 int PrepareModelForRun(const SimulationHost& host);
+
+// Keeps the weather file names of a model's sites as the project holds them and puts them back
+// when it ends: the preparation of a run names the files it found, for that run alone.
+class SiteWeatherNames {
+ public:
+  explicit SiteWeatherNames(ZanTotalModel* model);
+  ~SiteWeatherNames();
+  SiteWeatherNames(const SiteWeatherNames&) = delete;
+  SiteWeatherNames& operator=(const SiteWeatherNames&) = delete;
+
+ private:
+  ZanTotalModel* model_;
+  std::vector<std::pair<Site*, std::string>> names_;
+};
 
 // Writes a file a user keeps through a new file in the same folder, renamed into place only
 // when whole; false (and no file) when it could not be written.

@@ -170,6 +170,9 @@ class CSimulationPage : public vui::PropertyPage, public Qorn5Dialog {
   void OnStop();
   void OnSaveLogAs();
   void Layout(int width, bool keep);
+  // The model the last run was built from goes: the engine's building of that run, which
+  // points into it, goes first.
+  void ForgetRun();
 
   // Qorn5Dialog: the engine wrote the time text.
   void UpdateData(bool save) override;

@@ -115,6 +115,12 @@ void CSimulationPage::UpdateData(bool) {
 
 void CSimulationPage::OnStop() { engine_.Stop(); }
 
+void CSimulationPage::ForgetRun() {
+  if (sheet_->running) return;  // a run on the stack still uses it
+  delete engine_.building;
+  engine_.building = nullptr;
+}
+
 void CSimulationPage::OnSaveLogAs() {
   if (auto* view = qobject_cast<CQorn5View*>(sheet_->parentWidget())) view->OnSaveLogAs();
   sheet_->reopenResults();
@@ -185,6 +191,8 @@ void CSimulationPage::Run(bool checkOnly) {
                      plat::MB_ICONERROR);
     go = false;
   }
+  // The weather files the preparation finds are this run's; the project keeps its names.
+  const SiteWeatherNames weatherNames(e.model);
   if (go) {
     if (host.modelItem) host.modelItem("Simulation", "PrepareModel");
     go = e.model && PrepareModelForRun(host) == 0;

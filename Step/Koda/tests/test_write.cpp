@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -165,6 +166,36 @@ TEST_F(Write, FailedSaveKeepsThePreviousFile) {
     for (const auto& e : fs::directory_iterator(dir_)) files += e.path().filename() != fs::path(target).filename();
     EXPECT_EQ(files, xml ? 1 : 0);  // only the text form's target of the first round
   }
+}
+
+// A saved file has the mode of the file it replaces, or the umask's default for a new one, and
+// its header names the file itself, never the name it was written under.
+TEST_F(Write, ASavedFileKeepsItsModeAndNamesItself) {
+  const mode_t mask = ::umask(027);
+  struct Case {
+    const char* name;
+    bool xml;
+    int before;  // the mode of the file replaced; -1: no file yet
+    int after;
+  };
+  const Case cases[] = {
+      {"new.stp", false, -1, 0640}, {"new.xml", true, -1, 0640},        {"shared.stp", false, 0664, 0664},
+      {"own.xml", true, 0600, 0600}, {"group.xml", true, 0660, 0660},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.before >= 0) {
+      std::ofstream(P(c.name)) << "previous\n";
+      fs::permissions(P(c.name), static_cast<fs::perms>(c.before));
+    }
+    ToyModel m(ToyCollect);
+    BuildToyModel(&m);
+    EXPECT_GT(c.xml ? m.WriteXml(P(c.name).c_str()) : m.Write(P(c.name).c_str()), 0);
+    EXPECT_EQ(static_cast<int>(fs::status(P(c.name)).permissions() & fs::perms::all), c.after);
+    EXPECT_NE(Slurp(P(c.name)).find(std::string("FILE_NAME('") + c.name + "','"), std::string::npos);
+  }
+  ::umask(mask);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), std::size(cases));
 }
 
 // A link in the target's place is replaced, never written through.

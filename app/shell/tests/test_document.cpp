@@ -1,6 +1,7 @@
 // The project document in the running program: open behind the version gate, save with its
 // backup, save failures, undo, recover and quit.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QAction>
@@ -134,6 +135,50 @@ TEST(ProjectDocument, FailedSaveKeepsTheDocumentModified) {
   }
   EXPECT_EQ(Content(dir / "locked" / "office.vexoxml"), "previous");
   fs::permissions(dir / "locked", fs::perms::owner_all);
+  app.document()->SetModifiedFlag(false);
+}
+
+// Saved and copied projects take the mode of the file they replace, or the umask's default
+// for a new file, and their headers name the files themselves.
+TEST(ProjectDocument, SavedFilesKeepTheirModeAndNameThemselves) {
+  const fs::path dir = Folder("modes");
+  const fs::path zan = Example(dir);
+  vui::ScriptedQuestions q;
+  vexo::CZanApp app;
+  ASSERT_TRUE(app.InitInstance(QString::fromStdString(zan.string())));
+  const mode_t mask = ::umask(022);
+  struct Case {
+    const char* name;
+    bool copy;   // File > Copy Project To, else a save
+    int before;  // mode of the file replaced; -1: none yet
+    int after;
+  };
+  const Case cases[] = {
+      {"house1.vexoxml", false, -1, 0644}, {"shared.vexoxml", false, 0664, 0664}, {"own.vexoxml", false, 0600, 0600},
+      {"text.stp", false, 0640, 0640},     {"copy.vexoxml", true, -1, 0644},      {"kept.vexoxml", true, 0600, 0600},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path target = dir / c.name;
+    if (c.before >= 0) {
+      Write(target, "previous");
+      fs::permissions(target, static_cast<fs::perms>(c.before));
+    }
+    if (c.copy)
+      EXPECT_NE(app.document()->SaveCopyWithDatabase(Q(target), QString::fromStdString(target.stem().string())), 0);
+    else
+      EXPECT_TRUE(app.document()->OnSaveDocument(Q(target)));
+    EXPECT_EQ(static_cast<int>(fs::status(target).permissions() & fs::perms::all), c.after);
+    EXPECT_NE(Content(target).find(std::string("FILE_NAME('") + c.name + "','"), std::string::npos);
+  }
+  ::umask(mask);
+  for (auto& e : fs::directory_iterator(dir)) {  // nothing left under another name
+    const std::string name = e.path().filename().string();
+    EXPECT_TRUE(name.find(".saving-") == std::string::npos && name.find(".copying") == std::string::npos &&
+                e.path().extension() != ".tmp")
+        << name;
+  }
+  EXPECT_TRUE(q.asked().empty());
   app.document()->SetModifiedFlag(false);
 }
 

@@ -21,12 +21,15 @@
 #include "document.h"
 #include "modeltree.h"
 #include "planview.h"
+#include "platform/datadir.h"
 #include "platform/run_program.h"
+#include "run_and_save.h"
 #include "shell_test_util.h"
 #include "vexoui/questions.h"
 #include "../../editor/ui/tests/dialog_answers.h"
 #include "wizard.h"
 #include "zanmdl/entities.h"
+#include "zanmdl/weather.h"
 
 namespace {
 
@@ -248,7 +251,18 @@ TEST(NewProjectScenario, AHouseBuiltThroughTheDialogsIsSavedAndSimulated) {
   const std::string table = plat::testing::ReadText(run / "t.txt");
   EXPECT_EQ(std::count(table.begin(), table.end(), '\n'), 8761);
   EXPECT_NE(plat::testing::ReadText(run / "run.log").find("Gypsum plasterboard"), std::string::npos);
-  app.document()->SetModifiedFlag(false);
+
+  // The site's location taken from its weather file, as the site page does when the file is
+  // chosen (a run does the same); then run from the simulation page and saved: the same file,
+  // read back whole.
+  Site* site = house->LocatedOnSite();
+  ASSERT_TRUE(site && site->HasLocation());
+  Weather weather(site);
+  const fs::path climate = plat::DataDir() / "Climate" / site->WeatherFile().c_str();
+  ASSERT_GT(weather.Open(site->HasLocation(), climate.c_str()), 0);
+  weather.Close();
+  RunThenSaveKeepsTheFile(app, 3);
+  EXPECT_TRUE(f.close());
 }
 
 }  // namespace

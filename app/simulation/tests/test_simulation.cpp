@@ -1,6 +1,7 @@
 // The simulation work area driven through its widgets: the example project run for a month
 // from the simulation page, its results in the tables, the exports, Stop, the options.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 
@@ -518,6 +519,82 @@ TEST(SimulationView, StopEndsTheRunAtTheEndOfTheDayAndSaysSo) {
   ASSERT_TRUE(table.Log()->IsOpen());
   EXPECT_EQ(table.LastDn(), table.FirstDn());
   EXPECT_FALSE(stop->isEnabled());
+}
+
+// Check after a run builds the model without running a period: the run's result files, the
+// Tables page and Save Log As stay as the run left them.
+TEST(SimulationView, CheckLeavesTheResultsOfTheLastRun) {
+  Example ex;
+  ASSERT_TRUE(ex.Make());
+  vui::ScriptedQuestions questions;
+  CQorn5View view(ex.Host());
+  view.resize(1000, 700);
+  view.show();
+  CQorn5PropertySheet* sheet = view.sheet();
+  ChoosePeriod(view, 3);
+  ASSERT_TRUE(sheet->setActivePage(sheet->simulationIndex()));
+  CSimulationPage* page = sheet->simulationPage();
+  Child<QPushButton>(page, "start")->click();
+  ASSERT_TRUE(page->lastRunComplete());
+
+  const std::string base = ex.model.left(ex.model.size() - 4).toStdString();
+  auto files = [&] {
+    std::map<std::string, std::string> found;
+    for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(base).parent_path())) {
+      std::ifstream in(e.path(), std::ios::binary);
+      std::stringstream s;
+      s << in.rdbuf();
+      found[e.path().filename().string()] = s.str();
+    }
+    return found;
+  };
+  auto table = [&] {
+    sheet->setActivePage(sheet->indexOf(sheet->tablePage()));
+    std::ostringstream out;
+    sheet->tablePage()->Export(out);
+    return out.str();
+  };
+  ASSERT_TRUE(sheet->setActivePage(sheet->paramIndex()));
+  Choose(Child<QComboBox>(sheet->paramPage(), "listName"), QStringLiteral("Temperatures"));
+  const std::string shown = table();
+  ASSERT_NE(shown.find("ExtTmp"), std::string::npos);  // the run's temperatures are shown
+  const auto results = files();
+  ASSERT_EQ(results.count(QFileInfo(ex.model).completeBaseName().toStdString() + ".g97"), 1u);
+  ASSERT_EQ(results.count(QFileInfo(ex.model).completeBaseName().toStdString() + ".s97"), 1u);
+
+  ASSERT_TRUE(sheet->setActivePage(sheet->simulationIndex()));
+  Child<QPushButton>(page, "check")->click();
+  EXPECT_TRUE(files() == results);
+  EXPECT_TRUE(Child<QPushButton>(page, "saveLogAs")->isEnabled());
+  EXPECT_EQ(table(), shown);
+}
+
+// The tables, balances and weather definitions the work area saves take the mode of the file
+// they replace, or the umask's default for a new file.
+TEST(SavedTables, KeepTheModeOfTheFileTheyReplace) {
+  QTemporaryDir dir;
+  const mode_t mask = ::umask(022);
+  const struct {
+    const char* name;
+    int before;  // -1: no file yet
+    int after;
+  } cases[] = {{"new.txt", -1, 0644}, {"own.txt", 0600, 0600}, {"shared.txt", 0664, 0664}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::filesystem::path target = dir.filePath(QString::fromLatin1(c.name)).toStdString();
+    if (c.before >= 0) {
+      std::ofstream(target) << "previous";
+      std::filesystem::permissions(target, static_cast<std::filesystem::perms>(c.before));
+    }
+    ASSERT_TRUE(WriteWhole(target, [](std::ostream& out) { out << "Year\tMonth\n2001\t1\n"; }));
+    EXPECT_EQ(static_cast<int>(std::filesystem::status(target).permissions() & std::filesystem::perms::all), c.after);
+    std::ifstream in(target);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(), "Year\tMonth\n2001\t1\n");
+  }
+  ::umask(mask);
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 3);  // nothing left under another name
 }
 
 // A runner holding the project's engine files: the window's run is refused, and removes nothing.

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <iosfwd>
+#include <streambuf>
 #include <string>
 
 namespace plat {
@@ -32,6 +33,25 @@ class ReplacingFile {
   std::FILE* file_ = nullptr;
   std::filesystem::path target_;
   std::filesystem::path temp_;
+};
+
+// A stream onto a C stream, which keeps the buffer: what is written goes to the file as it comes
+// instead of being held whole in memory first.
+class FileStreamBuf : public std::streambuf {
+ public:
+  explicit FileStreamBuf(std::FILE* file) : file_(file) {}
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+    return std::fputc(traits_type::to_char_type(c), file_) == EOF ? traits_type::eof() : c;
+  }
+  std::streamsize xsputn(const char* s, std::streamsize n) override {
+    return static_cast<std::streamsize>(std::fwrite(s, 1, static_cast<std::size_t>(n), file_));
+  }
+
+ private:
+  std::FILE* file_;
 };
 
 // Writes `data` to `target` through a ReplacingFile.
