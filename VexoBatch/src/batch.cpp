@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "koda/step.h"
+#include "platform/files.h"
 #include "platform/messages.h"
 #include "platform/text.h"
 #include "qorn5/services.h"
@@ -147,6 +148,7 @@ Outcome Batch::RunVariant(const Variant& v, Params* selected, std::string& reaso
     reason = "results file " + plat::Cp1252ToUtf8(plat::TextFromPath(target)) + " could not be written whole";
     return Outcome::kFailed;
   }
+  plat::KeepModeOf(target, temp);
   std::filesystem::rename(temp, target, ec);
   if (ec) {
     reason = "results file " + plat::Cp1252ToUtf8(plat::TextFromPath(target)) + " cannot be written: " + ec.message();

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -123,11 +124,19 @@ TEST(BatchDialog, ThreeRotationsWriteThreeTablesAndLeaveTheModelAsItWas) {
   vui::ScriptedQuestions questions;
   for (int i = 0; i < 3; ++i) questions.answer(plat::IDNO);
 
+  // A table of an earlier batch that only its owner may read stays so; new tables follow the umask.
+  const mode_t mask = ::umask(022);
+  std::ofstream(dir / "office_01.txt") << "an earlier batch";
+  fs::permissions(dir / "office_01.txt", static_cast<fs::perms>(0640));
+
   ASSERT_TRUE(d.get<QPushButton>("simulation")->isEnabled());
   d.get<QPushButton>("simulation")->click();
+  ::umask(mask);
 
   EXPECT_EQ(d.get<QLabel>("msg")->text(), "Finished");
   ASSERT_EQ(d.dlg.LastReports().size(), 3u);
+  EXPECT_EQ(static_cast<int>(fs::status(dir / "office_00.txt").permissions() & fs::perms::all), 0644);
+  EXPECT_EQ(static_cast<int>(fs::status(dir / "office_01.txt").permissions() & fs::perms::all), 0640);
   const char* titles[] = {"Rotation=0 deg", "Rotation=45 deg", "Rotation=90 deg"};
   std::vector<double> heating;
   for (int i = 0; i < 3; ++i) {

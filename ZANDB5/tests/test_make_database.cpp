@@ -88,6 +88,12 @@ TEST(DatabaseMaker, AFileSizeLimitFailsTheMakeAndKeepsThePreviousDatabase) {
   ASSERT_TRUE(made.Open(db));
   EXPECT_TRUE(made.TableExists("material"));
   ExpectOnly(dir, db);
+
+  // A database made again keeps the permissions of the one it replaces.
+  fs::permissions(db, static_cast<fs::perms>(0640));
+  ASSERT_EQ(Make(dir, 0, args).exit, 0);
+  EXPECT_EQ(static_cast<int>(fs::status(db).permissions() & fs::perms::all), 0640);
+  ExpectOnly(dir, db);
 }
 
 TEST(DatabaseMaker, SqlFilesThatAreNotRegularFilesAreRefusedBeforeAnythingIsWritten) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/db.h"
+#include "platform/files.h"
 #include "platform/helper_args.h"
 
 namespace {
@@ -131,6 +132,7 @@ int main(int argc, char** argv) {
     std::fclose(f);
     if (!synced) return Fail(tmp, "cannot write " + out.string());
   }
+  plat::KeepModeOf(out, tmp);
   fs::rename(tmp, out, ec);
   if (ec) return Fail(tmp, "cannot write " + out.string() + ": " + ec.message());
   return 0;

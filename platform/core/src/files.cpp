@@ -81,6 +81,11 @@ void ReplacingFile::Abandon() {
   }
 }
 
+void KeepModeOf(const std::filesystem::path& replaced, const std::filesystem::path& made) {
+  struct stat st {};
+  if (::stat(replaced.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::chmod(made.c_str(), st.st_mode & 07777);
+}
+
 bool ReplaceFileContents(const std::filesystem::path& target, std::string_view data) {
   ReplacingFile f;
   if (!f.Open(target)) return false;

@@ -54,6 +54,10 @@ class FileStreamBuf : public std::streambuf {
   std::FILE* file_;
 };
 
+// Gives a finished new file `made` the permissions of the regular file `replaced` it is about to
+// be renamed over; nothing when `replaced` does not exist (a new file keeps the umask's).
+void KeepModeOf(const std::filesystem::path& replaced, const std::filesystem::path& made);
+
 // Writes `data` to `target` through a ReplacingFile.
 bool ReplaceFileContents(const std::filesystem::path& target, std::string_view data);
 
