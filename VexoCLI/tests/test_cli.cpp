@@ -96,6 +96,20 @@ Outcome RunCli(const std::vector<std::string>& args, const fs::path& dir, const 
   return RunProgram(VEXOCLI_PROGRAM, args, dir, cwd);
 }
 
+// The runner with files limited to 64 KB: a disk that fills up while the engine writes.
+Outcome RunCliOnAFullDisk(const std::vector<std::string>& args, const fs::path& dir) {
+  struct rlimit saved {};
+  ::getrlimit(RLIMIT_FSIZE, &saved);
+  struct rlimit small = saved;
+  small.rlim_cur = 64 * 1024;
+  auto* oldHandler = ::signal(SIGXFSZ, SIG_IGN);
+  ::setrlimit(RLIMIT_FSIZE, &small);
+  const Outcome full = RunCli(args, dir);
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  ::signal(SIGXFSZ, oldHandler);
+  return full;
+}
+
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 // The example project copied into a test folder; the database is given with --database and
@@ -1067,15 +1081,7 @@ TEST(RunsAndFiles, OutputsAreCheckedBeforeTheRun) {
   EXPECT_FALSE(fs::exists(dir / "r.txt"));
 
   // A full disk while the engine writes: the run fails and its half-written files go.
-  struct rlimit saved {};
-  ::getrlimit(RLIMIT_FSIZE, &saved);
-  struct rlimit small = saved;
-  small.rlim_cur = 64 * 1024;
-  auto* oldHandler = ::signal(SIGXFSZ, SIG_IGN);
-  ::setrlimit(RLIMIT_FSIZE, &small);
-  const Outcome full = RunCli({"--model", model.string(), "--results", (dir / "r.txt").string()}, dir);
-  ::setrlimit(RLIMIT_FSIZE, &saved);
-  ::signal(SIGXFSZ, oldHandler);
+  const Outcome full = RunCliOnAFullDisk({"--model", model.string(), "--results", (dir / "r.txt").string()}, dir);
   EXPECT_NE(full.code, 0) << full.out;
   EXPECT_FALSE(fs::exists(dir / "box.g97"));
   EXPECT_FALSE(fs::exists(dir / "box.s97"));
@@ -1174,15 +1180,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, FailureReasons, ::testing::ValuesIn(kReasonCases
 TEST(FailureReasons, FullDisks) {
   const fs::path dir = TestDir();
   const fs::path model = WriteBoxProject(dir, "21.10.01", VEXOCLI_STANDARD_DATABASE);
-  struct rlimit saved {};
-  ::getrlimit(RLIMIT_FSIZE, &saved);
-  struct rlimit small = saved;
-  small.rlim_cur = 64 * 1024;
-  auto* oldHandler = ::signal(SIGXFSZ, SIG_IGN);
-  ::setrlimit(RLIMIT_FSIZE, &small);
-  const Outcome full = RunCli({"--model", model.string(), "--results", (dir / "r.txt").string(), "--quiet"}, dir);
-  ::setrlimit(RLIMIT_FSIZE, &saved);
-  ::signal(SIGXFSZ, oldHandler);
+  const Outcome full =
+      RunCliOnAFullDisk({"--model", model.string(), "--results", (dir / "r.txt").string(), "--quiet"}, dir);
   EXPECT_EQ(full.code, 40);
   EXPECT_EQ(full.err, "ERROR 40 Simulation failed: Can't save log. Disk full?\n");
 
