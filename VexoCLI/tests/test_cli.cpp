@@ -1145,12 +1145,6 @@ const ReasonCase kReasonCases[] = {
     {"NegativeHeatingCapacity",
      [](fixtures::Project& p, ZanProject*) {
        STEPmodel* m = p.building->Model();
-       auto* always = new TimeDefinition(m);
-       always->Id("Always");
-       always->Hour("1-24");
-       always->Day("1-7");
-       always->Week("1-53");
-       always->Month("1-12");
        auto* heater = new Heating(m);
        heater->Id("Heater");
        heater->MaxPower(-2);
@@ -1159,7 +1153,7 @@ const ReasonCase kReasonCases[] = {
        control->SetPoint(20);
        control->TeMin(20);
        control->DesignTemp(-20);
-       fixtures::AddSystem(m, p.zones[0], "Heating", HeatSys, heater, control, always);
+       fixtures::AddSystem(m, p.zones[0], "Heating", HeatSys, heater, control, fixtures::AlwaysTime(m));
      },
      0, "ERROR 40 Simulation failed: Value out of range: heating capacity (max_power) -2 (0 or more): SYSTEM 'Heating'"},
     // The corner at the origin, the floor's first, moved to x = 1E308 in the file.
