@@ -1,5 +1,6 @@
 // The building's inventory: areas of constructions, windows and doors and PV arrays, the yearly
 // consumption of their materials, and the layers that cannot be accounted for.
+#include <algorithm>
 #include <cmath>
 #include <unordered_set>
 
@@ -35,19 +36,47 @@ InventoryItem& Entry(std::vector<InventoryItem>& list, STEPheader* key, STEPhead
   return list.emplace_back(InventoryItem{key, object, 0});
 }
 
-// Adds the layers of a building element to the materials: thickness x area / lifetime, or area
-// / lifetime for windows and doors (whose materials are counted in m2).
+// The part of a window's or door's area that each of its element's layers covers: its area share
+// in percent (the glass 72, the frame 28), layers without a share splitting what the others
+// leave; shares above 100 in all are scaled to 100. An element that gives no share at all
+// counts every layer over the whole area.
+std::vector<double> AreaParts(BuildingElement* element) {
+  std::vector<double> parts;
+  double given = 0;
+  int without = 0;
+  Each(element->ComposedOf(), [&](STEPheader* e) {
+    if (!Is(e, Layer::kType)) return;
+    const double share = static_cast<Layer*>(e)->Area();
+    parts.push_back(share > 0 ? share : 0);
+    if (share > 0) given += share;
+    else ++without;
+  });
+  if (given <= 0) {
+    std::fill(parts.begin(), parts.end(), 1.0);
+    return parts;
+  }
+  const double scale = given > 100 ? 100 / given : 1;
+  const double rest = without ? (100 - given * scale) / without : 0;
+  for (double& p : parts) p = (p > 0 ? p * scale : rest) / 100;
+  return parts;
+}
+
+// Adds the layers of a building element to the materials: thickness x area / lifetime, or the
+// layer's part of the area / lifetime for windows and doors (whose materials are counted in m2).
 void AddLayers(LcaCalculation& c, const InventoryItem& item, bool windoor) {
   auto* element = static_cast<BuildingElement*>(item.key);
+  const std::vector<double> parts = windoor ? AreaParts(element) : std::vector<double>{};
+  size_t n = 0;
   Each(element->ComposedOf(), [&](STEPheader* e) {
     if (!Is(e, Layer::kType)) return;
     auto* layer = static_cast<Layer*>(e);
+    const double per = windoor ? parts[n++] : layer->Thickness();
     LayeredMaterial* m = layer->MadeOf();
     if (m) {
       if (windoor) m->Unit("m2");
       InventoryItem& entry = Entry(c.materials, m, layer);
       if (element->Lifetime() != 0) {
-        entry.total += (windoor ? 1.0 : layer->Thickness()) * item.total / element->Lifetime();
+        entry.total += per * item.total / element->Lifetime();
         return;
       }
     }
@@ -123,7 +152,9 @@ bool LcaCalculation::MakeInventory(STEPmodel* model, LcaLog& log, int& status) {
           if (!Is(element, Construction::kType)) return;
           BuildingElement* type = static_cast<Construction*>(element)->OfType();
           if (!type || !counted.insert(face).second) return;
-          const double gross = AreaOf(fs->shell_face ? fs->shell_face : face);
+          // Measured on the face, where the project draws the construction: a room's inner
+          // shell leaves out the construction's own thickness at every corner and slab edge.
+          const double gross = AreaOf(face);
           InventoryItem& entry = Entry(constructions, type, element);
           double net = gross;
           Each(element->IncludesSegments(), [&](STEPheader* seg) {

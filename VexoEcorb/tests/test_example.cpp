@@ -9,6 +9,7 @@
 #include <sstream>
 #include <sys/wait.h>
 
+#include "example_figures.h"
 #include "lca.h"
 #include "platform/text.h"
 #include "platform/xml.h"
@@ -70,52 +71,7 @@ std::string ReadText(const fs::path& p) {
   return text.str();
 }
 
-// The example's areas from its plan: ten rooms of 5 x 8 m and 3 m high, five in a row on each
-// of two storeys (25 x 8 x 6 m in all), a 3 x 1.5 m window in each south wall and a 3 x 1 m one
-// in each north wall. Each of the ground floor, the floor between the storeys and the roof has
-// 5 x 40 m2; four partitions of 8 x 3 m stand on each storey.
-constexpr double kWindows = 10 * 3 * 1.5 + 10 * 3 * 1.0;     // 75 m2
-constexpr double kOuterWall = 2 * (25 + 8) * 6 - kWindows;   // 321 m2
-constexpr double kPartition = 2 * 4 * 8 * 3;                 // 192 m2
-constexpr double kSlab = 5 * 5 * 8;                          // 200 m2 each
-
-// A material of the example: its yearly amount from the areas above, the thickness of its
-// layers and the element's lifetime (the standard components database: outer wall 60 years,
-// partition 40, ground and intermediate floor 80, roof 40, window 35), and its embodied carbon
-// and energy per m3 (per m2 of window) from the published per-kg figures times the density.
-struct Use {
-  const char* sfb;
-  double perYear, co2e, mj;
-};
-const Use kUses[] = {
-    // 2.945 m3 of concrete a year: ground floor, intermediate floor, outer walls and roof.
-    {"f21", kSlab * 0.15 / 80 + kSlab * 0.2 / 80 + kOuterWall * 0.2 / 60 + kSlab * 0.2 / 40, 0.107 * 2300, 0.75 * 2300},
-    {"f22", kSlab * 0.06 / 80 + kSlab * 0.05 / 80, 0.221 * 2000, 1.33 * 2000},
-    {"f23", kOuterWall * 0.01 / 60, 0.221 * 1800, 1.33 * 1800},
-    {"f70", 2 * kPartition * 0.0125 / 40, 0.39 * 700, 6.75 * 700},
-    {"f71", kOuterWall * 0.01 / 60, 0.13 * 1200, 1.8 * 1200},
-    {"g30", kSlab * 0.01 / 80, 0.78 * 2300, 12 * 2300},
-    {"m11", kPartition * 0.07 / 40, 1.35 * 20, 28 * 20},
-    {"n70", kOuterWall * 0.2 / 60 + kSlab * 0.2 / 80 + kSlab * 0.03 / 80, 3.29 * 20, 88.6 * 20},
-    {"n71", kSlab * 0.2 / 40, 3.42 * 35, 72.8 * 35},
-    {"p20", kSlab * 0.1 / 40, 0.24 * 350, 3.0 * 350},
-    {"s10", kSlab * 0.008 / 40, 0.43 * 1100, 51 * 1100},
-    {"a02", kWindows / 35, 0.91 * 20, 15 * 20},
-    {"b03", kWindows / 35, 3.10 * 15, 77.2 * 15},
-};
-
-// Yearly global warming (kg CO2 eq.) and energy (MJ) of the example, leaving out one material.
-double Carbon(const std::string& without = "") {
-  double sum = 0;
-  for (const Use& u : kUses)
-    if (u.sfb != without) sum += u.perYear * u.co2e;
-  return sum;
-}
-double Energy() {
-  double sum = 0;
-  for (const Use& u : kUses) sum += u.perYear * u.mj;
-  return sum;
-}
+using namespace example_lca;
 
 TEST(EcorbExample, AssessesTheOffice) {
   Example ex;
@@ -149,10 +105,10 @@ TEST(EcorbExample, AssessesTheOffice) {
     }
   }
   EXPECT_EQ(host.rows[1][0], "Global warming (100 years)");
-  EXPECT_EQ(host.rows[1][1], lca::FormatExp2(Carbon()));  // about 1 390 kg a year
+  EXPECT_EQ(host.rows[1][1], lca::FormatExp2(Carbon()));  // about 1 307 kg a year
   EXPECT_EQ(host.rows[1][2], "kg CO2 equivalents per year");
   EXPECT_EQ(host.rows[2][0], "Non-renewable primary energy");
-  EXPECT_EQ(host.rows[2][1], lca::FormatExp2(Energy()));  // about 18 860 MJ a year
+  EXPECT_EQ(host.rows[2][1], lca::FormatExp2(Energy()));  // about 16 890 MJ a year
   EXPECT_EQ(host.rows[2][2], "MJ equivalents per year");
 
   // The report is well-formed XML naming its style sheet; the log is HTML.

@@ -3,6 +3,8 @@
 // and the layers that cannot be counted.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "fixtures.h"
 #include "lca.h"
 #include "zanmdl/entities.h"
@@ -17,6 +19,7 @@ BuildingElement* Element(STEPmodel* m, const char* sfb, double lifetime, std::ve
   for (auto& [layer, thickness] : layers) {
     layer->Thickness(thickness);
     e->ComposedOf()->Append(layer);
+    e->Thickness(e->Thickness() + thickness);
   }
   return e;
 }
@@ -88,8 +91,14 @@ TEST(EcorbInventory, AreasMaterialsAndUnknownLayers) {
 
 // Two rooms, 5 x 4 and 4 x 4 m and 3 m high, share the wall x = 5 (4 x 3 m), which holds a
 // 1 x 2.1 m opening and a 0.5 x 1 m window: the wall is one construction of 12 - 2.1 - 0.5 =
-// 9.4 m2 and its window one of 0.5 m2, although each room's cell is bounded by the wall.
-TEST(EcorbInventory, AWallBetweenTwoRoomsIsCountedOnce) {
+// 9.4 m2 and its window one of 0.5 m2, although each room's cell is bounded by the wall. The
+// areas are those of the faces as drawn, also once the rooms have inner shells (as the main
+// program builds them), which are smaller by the 0.2 m outer constructions and half the wall.
+class EcorbInventoryShells : public testing::TestWithParam<bool> {};
+INSTANTIATE_TEST_SUITE_P(Rooms, EcorbInventoryShells, testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "WithInnerShells" : "AsDrawn"; });
+
+TEST_P(EcorbInventoryShells, AWallBetweenTwoRoomsIsCountedOnce) {
   ZanTotalModel model;
   fixtures::TwoRooms t = fixtures::MakeTwoRoomsWithOpening(&model);
   BuildingElement* outer = Element(&model, "21.1", 60, {{LayerOf(&model, "f21"), 0.2}});
@@ -107,6 +116,24 @@ TEST(EcorbInventory, AWallBetweenTwoRoomsIsCountedOnce) {
   window->represented_by = b.Polygon({{5, 3, 1}, {5, 3.5, 1}, {5, 3.5, 2}, {5, 3, 2}});
   window->OfType(glazing);
   shared->includes_segments->Append(window);
+  if (GetParam()) {
+    for (fixtures::RoomParts& r : t.project.rooms) r.cell->Initialize();  // as a project is read
+    for (fixtures::RoomParts& r : t.project.rooms) {
+      ASSERT_NE(r.room->CalcInnerShell(), nullptr);
+      // The shell's floor of the first room: (5 - 0.2 - 0.05) x (4 - 0.4) m.
+      FaceSide* floor = nullptr;
+      for (STEPlist* n = r.cell->BoundedBy()->First(); n; n = n->next)
+        if (auto* fs = static_cast<FaceSide*>(n->value.inst); fs->HasFace() == r.floor) floor = fs;
+      ASSERT_TRUE(floor && floor->shell_face);
+      if (&r == &t.project.rooms[0]) {
+        Face* inner = floor->shell_face;
+        if (inner->loop.empty()) inner->AddVertices();
+        inner->CalcNormalAndCenter();
+        inner->CalcArea();
+        EXPECT_NEAR(std::fabs(floor->shell_face->area), 4.75 * 3.6, 1e-6);
+      }
+    }
+  }
 
   lca::LcaCalculation c;
   lca::LcaLog log;
@@ -125,6 +152,54 @@ TEST(EcorbInventory, AWallBetweenTwoRoomsIsCountedOnce) {
   EXPECT_NEAR(c.materials[0].total, 0.2 * outerArea / 60, 1e-9);
   EXPECT_NEAR(c.materials[1].total, 0.1 * 9.4 / 40, 1e-9);
   EXPECT_NEAR(c.materials[2].total, 0.5 / 35, 1e-9);
+}
+
+// A window's or door's element gives each layer its share of the area (the glass 72 %, the
+// frame 28 %): each material counts over its own part of the 2 x 1.2 m window, 30 years.
+TEST(EcorbInventory, WindowLayersCountOnTheirShareOfTheArea) {
+  struct Case {
+    const char* what;
+    double glassShare, frameShare;  // percent, as the element's layers hold them
+    double glassPart, framePart;    // of the window's area
+  };
+  const Case cases[] = {
+      {"glass and frame shares", 72, 28, 0.72, 0.28},
+      {"no shares: every layer over the whole window", 0, 0, 1, 1},
+      {"the glass's share only: the frame takes the rest", 80, 0, 0.8, 0.2},
+      {"shares above 100 in all are scaled", 150, 50, 0.75, 0.25},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    ZanTotalModel model;
+    fixtures::WallWithWindow w = fixtures::MakeWallWithWindow(&model);
+    auto* window = new CompletionElement(&model);
+    window->Sfb("31.1");
+    window->Lifetime(30);
+    Layer* glass = LayerOf(&model, "a02", "glass");
+    Layer* frame = LayerOf(&model, "b03", "frame");
+    glass->Resistance(k.glassShare);
+    frame->Resistance(k.frameShare);
+    window->ComposedOf()->Append(glass);
+    window->ComposedOf()->Append(frame);
+    w.window->OfType(window);
+    static_cast<Construction*>(w.wall->RepresentsEnclElem())->OfType(Element(&model, "21.1", 50, {}));
+
+    lca::LcaCalculation c;
+    lca::LcaLog log;
+    int status = 1;
+    c.MakeInventory(&model, log, status);
+    ASSERT_EQ(c.windoors.size(), 1u);
+    EXPECT_NEAR(c.windoors[0].total, 2.4, 1e-9);
+    int found = 0;
+    for (const lca::InventoryItem& m : c.materials) {
+      const std::string sfb = lca::KeySfb(m.key);
+      if (sfb != "a02" && sfb != "b03") continue;
+      ++found;
+      EXPECT_NEAR(m.total, (sfb == "a02" ? k.glassPart : k.framePart) * 2.4 / 30, 1e-9) << sfb;
+      EXPECT_EQ(lca::KeyUnit(m.key), "m2");
+    }
+    EXPECT_EQ(found, 2);
+  }
 }
 
 }  // namespace

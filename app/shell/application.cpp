@@ -24,6 +24,7 @@
 #include "editscreens.h"
 #include "editor/program_settings.h"
 #include "externalapps.h"
+#include "lifecycle.h"
 #include "preview.h"
 #include "qorn5sheet.h"
 #include "shellcalls.h"
@@ -192,6 +193,8 @@ CZanApp::CZanApp() {
       if (!frame || !frame->externalApps()) return nullptr;
       return new CAppConfigDlg(*frame->externalApps(), main);
     });
+    // The assessment of the open project, while the frame still shows it in the plan mode.
+    AddLifeCycleScreen();
     // Last: it leaves the main window on a project of its own.
     AddFirstProjectScreens();
   }

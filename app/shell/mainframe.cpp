@@ -477,7 +477,6 @@ void CSplitterFrame::buildClient() {
   exportHost.start = [](const QString& program, const QStringList& args) { return StartProgram(program, args); };
   exports_ = std::make_unique<ExportCommands>(exportHost);
   PlanViews::AddScreens();
-  AddLifeCycleScreen();
   for (int r = 0; r < 2; ++r)
     for (int c = 0; c < 2; ++c) plans_->setPane(r, c, views_->pane(2 * r + c));
   splitter_->addWidget(tree_);

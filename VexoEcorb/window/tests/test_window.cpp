@@ -14,6 +14,8 @@
 
 #include "ecorb/iecorb.h"
 #include "ecorbdialog.h"
+#include "example_figures.h"
+#include "lca.h"
 #include "platform/settings.h"
 #include "platform/testing.h"
 #include "platform/text.h"
@@ -93,8 +95,10 @@ TEST(EcorbWindow, TwoWindowsAndARunOfTheExample) {
   auto* unit = w->findChild<QLabel*>("row1_2");
   ASSERT_TRUE(name && value && unit);
   EXPECT_EQ(name->text(), "Global warming (100 years)");
-  EXPECT_TRUE(value->text().contains("e+"));
+  EXPECT_EQ(value->text().toStdString(), lca::FormatExp2(example_lca::Carbon()));  // the plan's figures
   EXPECT_EQ(unit->text(), "kg CO2 equivalents per year");
+  EXPECT_EQ(w->findChild<QLabel*>("row2_0")->text(), "Non-renewable primary energy");
+  EXPECT_EQ(w->findChild<QLabel*>("row2_1")->text().toStdString(), lca::FormatExp2(example_lca::Energy()));
   auto* leftOut = w->findChild<QLabel*>("leftOut");
   ASSERT_NE(leftOut, nullptr);
   EXPECT_EQ(leftOut->text(), "Left out: nothing");

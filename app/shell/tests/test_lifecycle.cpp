@@ -11,17 +11,45 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <algorithm>
+#include <cmath>
+#include <charconv>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
 
 #include "application.h"
 #include "commands.h"
+#include "example_figures.h"
 #include "mainframe.h"
 #include "platform/com.h"
 #include "platform/messages.h"
 #include "platform/testing.h"
 #include "vexoui/questions.h"
+#include "zanmdl/entities.h"
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// A number as the assessment shows it, with a decimal comma ("1,31e+003", "321,00"), read
+// whatever the C library's locale.
+double Number(std::string text) {
+  std::replace(text.begin(), text.end(), ',', '.');
+  double x = -1;
+  std::from_chars(text.data(), text.data() + text.size(), x);
+  return x;
+}
+
+std::string Content(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+}  // namespace
 
 TEST(LifeCycle, AssessesTheExampleFromTheToolsMenu) {
   plat::testing::ScopedSettingsFolder settings{"vexo-lifecycle"};
@@ -49,10 +77,28 @@ TEST(LifeCycle, AssessesTheExampleFromTheToolsMenu) {
   ASSERT_NE(window, nullptr);
   for (QPushButton* b : window->findChildren<QPushButton*>())
     if (b->text() == "Start") QTest::mouseClick(b, Qt::LeftButton);
+  // The frame has built the rooms' inner shells, smaller than the rooms as drawn; the
+  // assessment still gives the figures worked out from the plan.
+  int shells = 0;
+  for (STEPheader* h = app->mainFrame()->Model()->Inst(); h; h = h->NextHead())
+    if (h->Type() == Room::kType && static_cast<Room*>(h)->HasInnerShell()) ++shells;
+  EXPECT_EQ(shells, 10);
   EXPECT_EQ(window->findChild<QLabel*>("row1_0")->text(), "Global warming (100 years)");
-  EXPECT_TRUE(window->findChild<QLabel*>("row1_1")->text().contains("e+"));
-  EXPECT_TRUE(fs::exists(dir / "office.xml"));
+  EXPECT_EQ(window->findChild<QLabel*>("row2_0")->text(), "Non-renewable primary energy");
+  for (const auto& [row, expected] : {std::pair{"row1_1", example_lca::Carbon()}, {"row2_1", example_lca::Energy()}}) {
+    // Shown with three figures: within half a unit of the last one.
+    const double shown = Number(window->findChild<QLabel*>(row)->text().toStdString());
+    EXPECT_NEAR(shown, expected, 0.005 * std::pow(10, std::floor(std::log10(expected)))) << row;
+  }
   EXPECT_TRUE(fs::exists(dir / "office.htm"));
+  const std::string report = Content(dir / "office.xml");
+  for (const auto& [element, area] : example_lca::kElementAreas) {
+    const std::string row = std::string("<col1>") + element + "</col1>\n\t\t<col2>";
+    const size_t at = report.find(row);
+    ASSERT_NE(at, std::string::npos) << element;
+    EXPECT_NEAR(Number(report.substr(at + row.size(), report.find('<', at + row.size()) - at - row.size())), area, 0.005)
+        << element;
+  }
   window->close();
   q.answer(plat::IDNO);  // the completed model is not saved
   app->mainFrame()->close();
