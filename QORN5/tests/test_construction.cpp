@@ -174,6 +174,50 @@ TEST_F(Construction, SteadyFluxThroughThreeLayers) {
   }
 }
 
+// Insulation given without mass (density or heat capacity 0) is a resistance alone: it does not
+// shorten the time step, its nodes hold no heat, and the steady flow through the wall is the
+// temperature difference over the surface and layer resistances worked out by hand. A wall of
+// massless layers alone stores nothing, so its first step already carries the steady flow.
+TEST_F(Construction, MasslessLayerKeepsItsResistanceAndStoresNothing) {
+  struct Case {
+    const char* name;
+    std::vector<LayerSpec> layers;
+    double dt;  // the largest stable step, s
+    double r;   // layer resistances, m2K/W
+    int steps;
+  } cases[] = {
+      // Brick 0.1 / 0.8, insulation 0.08 / 0.04 with a 0.17 cavity, plaster 0.015 / 0.5; the
+      // plaster limits the step: 1.25 * 1300 * 1000 * 0.015^2 / 0.5.
+      {"no density", {{0.10, 0.8, 1800, 840}, {0.08, 0.04, 0, 0, 0.17}, {0.015, 0.5, 1300, 1000}}, 731.25,
+       0.125 + 0.17 + 2.0 + 0.03, 20000},
+      {"no heat capacity", {{0.10, 0.8, 1800, 840}, {0.08, 0.04, 30, 0, 0.17}, {0.015, 0.5, 1300, 1000}}, 731.25,
+       0.125 + 0.17 + 2.0 + 0.03, 20000},
+      {"massless alone", {{0.1, 0.04, 0, 0}, {0.05, 0.025, 0, 1400}}, 3600, 2.5 + 2.0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WallFixture w(c.layers, true);
+    ASSERT_TRUE(w.Setup(3600));
+    EXPECT_NEAR(w.dt, c.dt, 1e-9);
+    // Nodes of a layer: after the last one of the layer before, up to its own last one.
+    int first = 1;
+    for (std::size_t k = 0; k < c.layers.size(); ++k) {
+      const LayerSpec& spec = c.layers[k];
+      ASSERT_LT(k, w.face.layerTab.size());
+      for (int i = first; i <= w.face.layerTab[k].lastNode; ++i)
+        EXPECT_EQ(w.face.C[i] == 0, spec.density * spec.cp == 0) << "layer " << k << " node " << i;
+      first = w.face.layerTab[k].lastNode + 1;
+    }
+    EXPECT_NEAR(w.face.Rtot, c.r, 1e-12);
+    w.SetAir(0, 20.0);
+    w.SetAir(1, -5.0);
+    for (int i = 0; i < c.steps; ++i) w.face.TmpDist(w.dt);
+    const double flux = 25.0 / (0.13 + c.r + 0.04);
+    EXPECT_NEAR(w.face.qSurf[0] / flux, 1.0, 1e-6);
+    EXPECT_NEAR(-w.face.qSurf[1] / flux, 1.0, 1e-6);
+  }
+}
+
 // The step keeps its elimination of the inner rows between steps; a capacity changed in the
 // middle of a run (and said so) must reach the next step's solve, so the balance of every
 // step still closes.

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
@@ -793,6 +794,15 @@ fs::path BoxOnDatabase(const fs::path& dir, const std::string& sql) {
   return WriteBoxProject(dir, "21.10.01", DatabaseWith(dir, sql));
 }
 
+// The example beside a changed copy of the standard database (the one it finds in its folder).
+std::function<fs::path(const fs::path&)> ExampleOnDatabase(std::string sql) {
+  return [sql](const fs::path& dir) {
+    const fs::path model = CopyExample(dir);
+    DatabaseWith(dir, sql);
+    return model;
+  };
+}
+
 class DamagedInputs : public ::testing::TestWithParam<MessageCase> {};
 
 TEST_P(DamagedInputs, AreRefusedNamingTheirPlaceAndValue) {
@@ -827,19 +837,46 @@ const MessageCase kDamagedCases[] = {
        return BoxOnDatabase(dir, "UPDATE \"layer\" SET \"order\" = 3e9 WHERE \"part_of\" = '21.10.01' AND \"made_of\" = 'f40';");
      },
      {}, 31, [](const fs::path&) { return Told("[order] of [layer] row 'f40' of '21.10.01' is 3e+09"); }},
-    {"DensityZero",
-     [](const fs::path& dir) { return BoxOnDatabase(dir, "UPDATE \"material\" SET \"density\" = 0 WHERE \"sfb\" = 'm10';"); },
-     {}, 31, [](const fs::path&) { return Told("Database value out of range: density of 'm10' is 0 (above 0 to 30000)"); }},
+    {"DensityNegative",
+     [](const fs::path& dir) { return BoxOnDatabase(dir, "UPDATE \"material\" SET \"density\" = -1 WHERE \"sfb\" = 'm10';"); },
+     {}, 31, [](const fs::path&) { return Told("Database value out of range: density of 'm10' is -1 (0 to 30000)"); }},
+    {"DensityText",
+     [](const fs::path& dir) { return BoxOnDatabase(dir, "UPDATE \"material\" SET \"density\" = 'x' WHERE \"sfb\" = 'm10';"); },
+     {}, 31, [](const fs::path&) { return Told("Database value out of range: density of 'm10' is 'x' (0 to 30000)"); }},
     {"HeatCapacityNegative",
      [](const fs::path& dir) {
        return BoxOnDatabase(dir, "UPDATE \"construction_material\" SET \"cp\" = -1 WHERE \"made_of\" = 'f40';");
      },
-     {}, 31, [](const fs::path&) { return Told("Database value out of range: cp of 'f40' is -1 (above 0 to 100000)"); }},
+     {}, 31, [](const fs::path&) { return Told("Database value out of range: cp of 'f40' is -1 (0 to 100000)"); }},
     {"ConductivityZero",
      [](const fs::path& dir) {
        return BoxOnDatabase(dir, "UPDATE \"construction_material\" SET \"lambda\" = 0 WHERE \"made_of\" = 'g20';");
      },
      {}, 31, [](const fs::path&) { return Told("Database value out of range: lambda of 'g20' is 0 (above 0 to 1000)"); }},
+    // The example's partition layer placed by no whole number; its window's pane passing no heat
+    // or sun below none, its frame passing no heat; a wall layer of no thickness.
+    {"LayerOrderNull",
+     ExampleOnDatabase("UPDATE \"layer\" SET \"order\" = NULL WHERE \"part_of\" = '22.10.01' AND \"made_of\" = 'm11';"),
+     {}, 31, [](const fs::path&) { return Told("Database value out of range: [order] of [layer] row 'm11' of '22.10.01' is NULL"); }},
+    {"LayerOrderText",
+     ExampleOnDatabase("UPDATE \"layer\" SET \"order\" = 'x' WHERE \"part_of\" = '22.10.01' AND \"made_of\" = 'm11';"),
+     {}, 31, [](const fs::path&) { return Told("[order] of [layer] row 'm11' of '22.10.01' is 'x' (a whole number of"); }},
+    {"LayerOrderFraction",
+     ExampleOnDatabase("UPDATE \"layer\" SET \"order\" = 2.5 WHERE \"part_of\" = '22.10.01' AND \"made_of\" = 'm11';"),
+     {}, 31, [](const fs::path&) { return Told("[order] of [layer] row 'm11' of '22.10.01' is 2.5 (a whole number of"); }},
+    {"PaneUValueZero",
+     ExampleOnDatabase("UPDATE \"glazing_material\" SET \"cnt_r_value\" = 0 WHERE \"made_of\" = 'a02';"), {}, 31,
+     [](const fs::path&) { return Told("Database value out of range: cnt_r_value of 'a02' is 0 (above 0 to 100)"); }},
+    {"FrameUValueZero", ExampleOnDatabase("UPDATE \"frame_material\" SET \"u_value\" = 0 WHERE \"made_of\" = 'b03';"),
+     {}, 31, [](const fs::path&) { return Told("Database value out of range: u_value of 'b03' is 0 (above 0 to 100)"); }},
+    {"SolarTransmittanceNegative",
+     ExampleOnDatabase("UPDATE \"glazing_material\" SET \"a0\" = -5 WHERE \"made_of\" = 'a02';"), {}, 31,
+     [](const fs::path&) {
+       return Told("Database value out of range: a0 of 'a02' is -5 (0 to 1, or above 10 to 100 in percent)");
+     }},
+    {"LayerThicknessZero",
+     ExampleOnDatabase("UPDATE \"layer\" SET \"thickness\" = 0 WHERE \"part_of\" = '22.10.01' AND \"made_of\" = 'm11';"),
+     {}, 31, [](const fs::path&) { return Told("Database value out of range: layer thickness of '22.10.01' is 0 (1e-05 to 10)"); }},
     // The weather file's header.
     {"LatitudeNaN", [](const fs::path& dir) { return BoxOnWeather(dir, {-1, 0, 40, BytesOf(std::nan(""))}); }, {}, 31,
      [](const fs::path& m) {
@@ -901,6 +938,49 @@ const MessageCase kDamagedCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, DamagedInputs, ::testing::ValuesIn(kDamagedCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The hourly values of the results table's column `col` (0: year), decimal commas read.
+std::vector<double> ResultColumn(const fs::path& results, int col) {
+  std::ifstream table(results);
+  std::string line;
+  std::getline(table, line);  // header
+  std::vector<double> values;
+  while (std::getline(table, line)) {
+    std::replace(line.begin(), line.end(), ',', '.');
+    std::istringstream fields(line);
+    std::string field;
+    for (int i = 0; i <= col && std::getline(fields, field, '\t'); ++i) {
+    }
+    values.push_back(std::strtod(field.c_str(), nullptr));
+  }
+  return values;
+}
+
+// Mineral wool given without mass (density and heat capacity 0) is a resistance alone, as
+// standard practice gives insulation whose mass does not matter: the box runs, and since the
+// wool holds about 3 kJ/(m2 K) of the wall's 200, its room follows the intact box within 0.1 K.
+TEST(OwnDatabase, MasslessInsulationRunsAsTheWallWithItsWool) {
+  const fs::path dir = TestDir();
+  fs::create_directories(dir / "intact");
+  fs::create_directories(dir / "massless");
+  const fs::path intact = WriteBoxProject(dir / "intact", "21.10.01", VEXOCLI_STANDARD_DATABASE);
+  const fs::path massless = BoxOnDatabase(dir / "massless", "UPDATE \"material\" SET \"density\" = 0 WHERE \"sfb\" = 'm10';"
+                                                          "UPDATE \"construction_material\" SET \"cp\" = 0 WHERE \"made_of\" = 'm10';");
+  std::vector<double> top[2];
+  int i = 0;
+  for (const fs::path& model : {intact, massless}) {
+    const fs::path results = model.parent_path() / "r.txt";
+    const Outcome o = RunCli({"--model", model.string(), "--results", results.string(), "--quiet"}, dir);
+    ASSERT_EQ(o.code, 0) << o.err;
+    EXPECT_EQ(o.err, "");
+    top[i++] = ResultColumn(results, 5);
+  }
+  ASSERT_EQ(top[0].size(), 7u * 24u);
+  ASSERT_EQ(top[1].size(), top[0].size());
+  double most = 0;
+  for (std::size_t h = 0; h < top[0].size(); ++h) most = std::max(most, std::fabs(top[1][h] - top[0][h]));
+  EXPECT_LT(most, 0.1);
+}
 
 // A period into the next year writes every day asked for, each with its own year; a start after
 // the end within one year runs round the end of the year, and the run says so.

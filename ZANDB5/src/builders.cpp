@@ -21,6 +21,8 @@ std::vector<std::string>* g_refusedValues = nullptr;
 
 namespace {
 
+// Thinnest layer of a construction, m (a run counts nothing thinner as a layer).
+constexpr double kMinLayerThickness = 1e-5;
 // Rows of the angle table that the model reads: [az] 0 to 90 degrees in 15 degree steps.
 constexpr int kAngleRows = 7;
 // The model's table holds one value it skips, then the 7 x 7 grid; rows from the database
@@ -56,8 +58,16 @@ class SearchList {
 struct Quantity {
   const char* name;
   double value, low, high;
-  bool aboveLow = false;  // the low end itself is refused too (a density of 0 is no material)
+  bool aboveLow = false;  // the low end itself is refused too (a conductivity of 0 conducts nothing)
+  std::string stored = {};  // what the file holds instead of a number (NULL, a text); empty for a number
 };
+
+// What a field holds when it is no number, for the message that refuses it; empty for a number.
+// `set` is null when the material has no row in the field's table.
+std::string NotNumber(const plat::db::Recordset* set, int col) {
+  if (!set) return "missing";
+  return set->IsNumber(col) ? std::string() : set->Stored(col);
+}
 
 void Refuse(const std::string& text) {
   if (zandb::g_refusedValues) zandb::g_refusedValues->push_back(text);
@@ -66,20 +76,23 @@ void Refuse(const std::string& text) {
 
 bool Plausible(const std::string& sfb, std::initializer_list<Quantity> quantities) {
   for (const Quantity& q : quantities) {
-    if (std::isfinite(q.value) && (q.aboveLow ? q.value > q.low : q.value >= q.low) && q.value <= q.high) continue;
-    Refuse(plat::Format("Database value out of range: %s of '%s' is %g (%s%g to %g)", q.name, sfb.c_str(), q.value,
+    if (q.stored.empty() && std::isfinite(q.value) && (q.aboveLow ? q.value > q.low : q.value >= q.low) &&
+        q.value <= q.high)
+      continue;
+    const std::string value = q.stored.empty() ? plat::Format("%g", q.value) : q.stored;
+    Refuse(plat::Format("Database value out of range: %s of '%s' is %s (%s%g to %g)", q.name, sfb.c_str(), value.c_str(),
                         q.aboveLow ? "above " : "", q.low, q.high));
     return false;
   }
   return true;
 }
 
-// A whole number of a row (a layer's place, a flag) that no int holds is refused like a value
-// out of range: `row` names the row within its table.
+// A whole number of a row (a layer's place, a flag) that is missing, a text, a fraction or beyond
+// an int is refused like a value out of range: `row` names the row within its table.
 bool WholeNumber(const plat::db::Recordset& set, int col, const char* field, const std::string& row, int& out) {
-  if (set.GetInt(col, out)) return true;
-  Refuse(plat::Format("Database value out of range: [%s] of [%s] row %s is %g (a whole number of %d to %d)", field,
-                      set.Table(), row.c_str(), set.GetDouble(col), INT_MIN, INT_MAX));
+  if (set.GetWhole(col, out)) return true;
+  Refuse(plat::Format("Database value out of range: [%s] of [%s] row %s is %s (a whole number of %d to %d)", field,
+                      set.Table(), row.c_str(), set.Stored(col).c_str(), INT_MIN, INT_MAX));
   return false;
 }
 
@@ -88,13 +101,46 @@ std::string LayerRow(BuildingElement* el, const std::string& madeOf) {
   return "'" + madeOf + "' of '" + el->Sfb().c_str() + "'";
 }
 
+// The solar transmittance a run takes from a glazing: a0 at normal incidence, in percent when
+// above 10 (the run divides all four coefficients by 100 then); with a1 to a3 not all 0 the
+// curve a0 + a1 t + a2 t^2 + a3 t^3 over the angle of incidence t in degrees, else a0 times the
+// standard angle factor (itself 0 to 1). Both must be transmittances over 0 to 90 degrees. A
+// curve fitted in the editor through typed points may stray a little past 0 or 1 (the run
+// clips it): kCurveSlack of that passes.
+constexpr double kCurveSlack = 0.05;
+bool PlausibleCurve(const std::string& sfb, GlazingMaterial* m) {
+  double a[4] = {};
+  int k = 0;
+  for (STEPlist* l = m->A() ? m->A()->first : nullptr; l && k < 4; l = l->next) a[k++] = l->value.real;
+  const double a0 = a[0];
+  if (a0 > 10)
+    for (double& c : a) c /= 100;
+  if (!(a[0] >= 0 && a[0] <= 1)) {
+    Refuse(plat::Format("Database value out of range: a0 of '%s' is %g (0 to 1, or above 10 to 100 in percent)",
+                        sfb.c_str(), a0));
+    return false;
+  }
+  if (std::fabs(a[1]) <= 1e-5 && std::fabs(a[2]) <= 1e-5 && std::fabs(a[3]) <= 1e-5) return true;
+  for (int t = 0; t <= 90; ++t) {
+    const double v = a[0] + t * (a[1] + t * (a[2] + t * a[3]));
+    if (v >= -kCurveSlack && v <= 1 + kCurveSlack) continue;
+    Refuse(plat::Format("Database value out of range: angle curve a0 to a3 of '%s' gives %g at %d degrees "
+                        "(0 to 1 over 0 to 90 degrees)",
+                        sfb.c_str(), v, t));
+    return false;
+  }
+  return true;
+}
+
 // Density in kg/m3, heat capacity in J/(kg K), conductivity in W/(m K).
-// Fractions of light and energy between 0 and 1; U-values in W/(m2 K).
-bool PlausibleGlazing(const std::string& sfb, GlazingMaterial* m) {
+// Fractions of light and energy between 0 and 1; U-values in W/(m2 K), a pane's or frame's
+// above 0 (nothing passes no heat at all).
+// `values` stands on the glazing's [glazing_material] row (null: none).
+bool PlausibleGlazing(const std::string& sfb, GlazingMaterial* m, const plat::db::Recordset* values) {
   if (!Plausible(sfb, {{"density", m->Density(), 0, 30000},
                        {"diffuse_transm", m->DiffuseTransm(), 0, 1},
-                       {"cnt_r_value", m->CntRValue(), 0, 100},
-                       {"lin_therm_resist", m->LightTransm(), 0, 100},
+                       {"cnt_r_value", m->CntRValue(), 0, 100, true, NotNumber(values, CGlazingMaterialSet::kCntRValue)},
+                       {"lin_therm_resist", m->LightTransm(), 0, 1},
                        {"tau", m->DirTrans(), 0, 1},
                        {"refl", m->TotRefl(), 0, 1},
                        {"absorp", m->TotAbsorp(), 0, 1},
@@ -103,6 +149,7 @@ bool PlausibleGlazing(const std::string& sfb, GlazingMaterial* m) {
     return false;
   for (STEPlist* l = m->A() ? m->A()->first : nullptr; l; l = l->next)
     if (!Plausible(sfb, {{"angle coefficient", l->value.real, -100, 100}})) return false;
+  if (!PlausibleCurve(sfb, m)) return false;
   // Rows of the angle table: the azimuth difference in degrees, then six fractions.
   if (m->refl_table)
     for (int i = 0; i < kAngleTableSize; ++i) {
@@ -113,11 +160,15 @@ bool PlausibleGlazing(const std::string& sfb, GlazingMaterial* m) {
   return true;
 }
 
-// A layer's material stores and conducts heat: none of the three can be 0 or below.
-bool PlausibleThermal(const std::string& sfb, const ConstructionMaterial* m) {
-  return Plausible(sfb, {{"density", m->Density(), 0, 30000, true},
-                         {"cp", m->Cp(), 0, 100000, true},
-                         {"lambda", m->Lambda(), 0, 1000, true}});
+// A layer's material conducts heat: its conductivity is above 0. A density or heat capacity of
+// 0 makes a massless layer (insulation whose mass does not matter): its resistance counts and it
+// stores no heat. Negative values and fields that hold no number are refused. `material` and
+// `thermal` stand on the material's [material] and [construction_material] rows (null: none).
+bool PlausibleThermal(const std::string& sfb, const ConstructionMaterial* m, const plat::db::Recordset& material,
+                      const plat::db::Recordset* thermal) {
+  return Plausible(sfb, {{"density", m->Density(), 0, 30000, false, NotNumber(&material, CMaterialSet::kDensity)},
+                         {"cp", m->Cp(), 0, 100000, false, NotNumber(thermal, CConstMaterialSet::kCp)},
+                         {"lambda", m->Lambda(), 0, 1000, true, NotNumber(thermal, CConstMaterialSet::kLambda)}});
 }
 
 class Builder {
@@ -219,7 +270,8 @@ STEPheader* Builder::ThermalLayers(BuildingElement* el, bool moisture) {
       layer->Resistance(layers.GetDouble(CLayerSet::kResistance));
       int order = 0;
       // A layer of absurd size or place shows the element as incomplete, like one without material.
-      if (!Plausible(el->Sfb().c_str(), {{"layer thickness", layer->Thickness(), 0, 10},
+      // A run takes a layer thinner than kMinLayerThickness for none.
+      if (!Plausible(el->Sfb().c_str(), {{"layer thickness", layer->Thickness(), kMinLayerThickness, 10},
                                          {"layer resistance", layer->Resistance(), 0, 100}}) ||
           !WholeNumber(layers, CLayerSet::kOrder, "order", LayerRow(el, madeOf), order))
         layer->MadeOf(nullptr);
@@ -324,11 +376,12 @@ ConstructionMaterial* Builder::NewConstructionLayerMaterial(const std::string& s
   auto* m = new ConstructionMaterial();
   CopyHead(m);
   m->Sfb(sfb.c_str());
-  if (db_.m_ConstMaterialSet.FindMadeOf(sfb)) {
+  const bool thermal = db_.m_ConstMaterialSet.FindMadeOf(sfb);
+  if (thermal) {
     m->Cp(db_.m_ConstMaterialSet.GetDouble(CConstMaterialSet::kCp));
     m->Lambda(db_.m_ConstMaterialSet.GetDouble(CConstMaterialSet::kLambda));
   }
-  if (!PlausibleThermal(sfb, m)) {
+  if (!PlausibleThermal(sfb, m, db_.m_MaterialSet, thermal ? &db_.m_ConstMaterialSet : nullptr)) {
     delete m;
     return nullptr;
   }
@@ -342,7 +395,8 @@ MoistureMaterial* Builder::NewMoisture(const std::string& sfb) {
   if (!MaterialRecord(sfb)) return nullptr;
   auto* m = new MoistureMaterial();
   CopyHead(m);
-  if (db_.m_ConstMaterialSet.FindMadeOf(sfb)) {
+  const bool thermal = db_.m_ConstMaterialSet.FindMadeOf(sfb);
+  if (thermal) {
     m->Cp(db_.m_ConstMaterialSet.GetDouble(CConstMaterialSet::kCp));
     m->Lambda(db_.m_ConstMaterialSet.GetDouble(CConstMaterialSet::kLambda));
   }
@@ -359,7 +413,7 @@ MoistureMaterial* Builder::NewMoisture(const std::string& sfb) {
   LoadCurve(db_.m_DesorptionSet, sfb, m->DesorptionCurve());
   LoadCurve(db_.m_DeltaRhSet, sfb, m->DeltaRhCurve());
   LoadCurve(db_.m_DeltaXSet, sfb, m->DeltaXCurve());
-  if (!PlausibleThermal(sfb, m) ||
+  if (!PlausibleThermal(sfb, m, db_.m_MaterialSet, thermal ? &db_.m_ConstMaterialSet : nullptr) ||
       !Plausible(sfb, {{"lambda0", m->Lambda0(), 0, 1000}, {"lambda_uw", m->LambdaUw(), -1e6, 1e6},
                        {"lambda_ui", m->LambdaUi(), -1e6, 1e6}, {"tc_lambda", m->TcLambda(), -1e6, 1e6},
                        {"dt_freez", m->DtFreez(), -1e3, 1e3}, {"ucr", m->Ucr(), 0, 1e5},
@@ -371,13 +425,17 @@ MoistureMaterial* Builder::NewMoisture(const std::string& sfb) {
 }
 
 GlazingMaterial* Builder::NewGlazing(const std::string& sfb, bool angleTable) {
-  // As for thermal layers: a glazing without its value table would count with U = 0.
+  // As for thermal layers: a glazing without its value table or row would count with U = 0.
   if (!db_.m_GlazingMaterialSet.IsOpen() || !MaterialRecord(sfb)) return nullptr;
   auto* m = new GlazingMaterial();
   CopyHead(m);
   m->Sfb(sfb.c_str());
   CGlazingMaterialSet& g = db_.m_GlazingMaterialSet;
-  if (!g.FindMadeOf(sfb)) return m;
+  if (!g.FindMadeOf(sfb)) {
+    PlausibleGlazing(sfb, m, nullptr);
+    delete m;
+    return nullptr;
+  }
   m->DiffuseTransm(g.GetDouble(CGlazingMaterialSet::kDiffuseTransm));
   m->CntRValue(g.GetDouble(CGlazingMaterialSet::kCntRValue));
   m->LightTransm(g.GetDouble(CGlazingMaterialSet::kLinThermResist));
@@ -398,7 +456,7 @@ GlazingMaterial* Builder::NewGlazing(const std::string& sfb, bool angleTable) {
     delete[] m->refl_table;
     m->refl_table = table;
   }
-  if (!PlausibleGlazing(sfb, m)) {
+  if (!PlausibleGlazing(sfb, m, &g)) {
     delete m;
     return nullptr;
   }
@@ -410,8 +468,11 @@ FrameMaterial* Builder::NewFrame(const std::string& sfb) {
   auto* m = new FrameMaterial();
   CopyHead(m);
   m->Sfb(sfb.c_str());
-  if (db_.m_FrameMaterialSet.FindMadeOf(sfb)) m->UValue(db_.m_FrameMaterialSet.GetDouble(CFrameMaterialSet::kUValue));
-  if (!Plausible(sfb, {{"density", m->Density(), 0, 30000}, {"u_value", m->UValue(), 0, 100}})) {
+  const bool row = db_.m_FrameMaterialSet.FindMadeOf(sfb);
+  if (row) m->UValue(db_.m_FrameMaterialSet.GetDouble(CFrameMaterialSet::kUValue));
+  if (!Plausible(sfb, {{"density", m->Density(), 0, 30000},
+                       {"u_value", m->UValue(), 0, 100, true,
+                        NotNumber(row ? &db_.m_FrameMaterialSet : nullptr, CFrameMaterialSet::kUValue)}})) {
     delete m;
     return nullptr;
   }
@@ -486,7 +547,7 @@ STEPheader* Builder::MaterialAspect(Material* given, int aspect) {
       CopyHead(m);
       m->Cp(table->GetDouble(CConstMaterialSet::kCp));
       m->Lambda(table->GetDouble(CConstMaterialSet::kLambda));
-      if (!PlausibleThermal(sfb, m)) {
+      if (!PlausibleThermal(sfb, m, db_.m_MaterialSet, table)) {
         delete m;
         return nullptr;
       }
@@ -521,7 +582,7 @@ STEPheader* Builder::MaterialAspect(Material* given, int aspect) {
         m->Refl2(ex.GetDouble(CGlazingMatExSet::kRefl2));
         m->Absorp2(ex.GetDouble(CGlazingMatExSet::kAbsorp2));
       }
-      if (!PlausibleGlazing(sfb, m)) {
+      if (!PlausibleGlazing(sfb, m, table)) {
         delete m;
         return nullptr;
       }
@@ -531,7 +592,8 @@ STEPheader* Builder::MaterialAspect(Material* given, int aspect) {
       auto* m = new FrameMaterial();
       CopyHead(m);
       m->UValue(table->GetDouble(CFrameMaterialSet::kUValue));
-      if (!Plausible(sfb, {{"density", m->Density(), 0, 30000}, {"u_value", m->UValue(), 0, 100}})) {
+      if (!Plausible(sfb, {{"density", m->Density(), 0, 30000},
+                           {"u_value", m->UValue(), 0, 100, true, NotNumber(table, CFrameMaterialSet::kUValue)}})) {
         delete m;
         return nullptr;
       }

@@ -261,6 +261,11 @@ bool Statement::Run() {
 
 int Statement::ColumnCount() const { return stmt_ ? sqlite3_column_count(stmt_) : 0; }
 bool Statement::IsNull(int col) const { return !stmt_ || sqlite3_column_type(stmt_, col) == SQLITE_NULL; }
+bool Statement::IsNumber(int col) const {
+  if (!stmt_) return false;
+  const int type = sqlite3_column_type(stmt_, col);
+  return type == SQLITE_INTEGER || type == SQLITE_FLOAT;
+}
 double Statement::GetDouble(int col) const { return stmt_ ? sqlite3_column_double(stmt_, col) : 0.0; }
 int Statement::GetInt(int col) const { return stmt_ ? sqlite3_column_int(stmt_, col) : 0; }
 std::int64_t Statement::GetInt64(int col) const { return stmt_ ? sqlite3_column_int64(stmt_, col) : 0; }
@@ -404,11 +409,19 @@ bool Recordset::ReadRows() {
     for (size_t c = 0; c < ncol_; ++c) {
       Field& f = Cell(count_, static_cast<int>(c));
       const int sc = static_cast<int>(c) + 1;
+      // The storage type first: reading a value converts it.
       f.null = select_.IsNull(sc);
-      if (columns_[c].type == ColumnType::Text)
+      f.number = select_.IsNumber(sc);
+      if (columns_[c].type == ColumnType::Text) {
         select_.GetText(sc, f.text);
-      else
+      } else {
+        // A text where a number belongs is kept for the message that refuses it.
+        if (f.null || f.number)
+          f.text.clear();
+        else
+          select_.GetText(sc, f.text);
         f.num = select_.GetDouble(sc);
+      }
     }
     ++count_;
   }
@@ -457,6 +470,27 @@ const std::string& Recordset::GetText(int col) const {
   if (pos_ < 0 || pos_ >= count_ || col < 0 || static_cast<size_t>(col) >= ncol_) return empty;
   return Cell(pos_, col).text;
 }
+bool Recordset::GetWhole(int col, int& out) const {
+  out = 0;
+  if (!IsNumber(col)) return false;
+  const double v = GetDouble(col);
+  if (v != std::trunc(v)) return false;
+  return GetInt(col, out);
+}
+bool Recordset::IsNumber(int col) const {
+  Ready();
+  if (pos_ < 0 || pos_ >= count_ || col < 0 || static_cast<size_t>(col) >= ncol_) return false;
+  const Field& f = Cell(pos_, col);
+  return !f.null && (columns_[col].type == ColumnType::Text || f.number);
+}
+std::string Recordset::Stored(int col) const {
+  Ready();
+  if (pos_ < 0 || pos_ >= count_ || col < 0 || static_cast<size_t>(col) >= ncol_) return "NULL";
+  const Field& f = Cell(pos_, col);
+  if (f.null) return "NULL";
+  if (columns_[col].type == ColumnType::Text || !f.number) return "'" + f.text + "'";
+  return plat::Format("%g", f.num);
+}
 bool Recordset::IsNull(int col) const {
   Ready();
   if (pos_ < 0 || pos_ >= count_ || col < 0 || static_cast<size_t>(col) >= ncol_) return true;
@@ -485,6 +519,7 @@ void Recordset::SetField(int col, double v) {
   if (col < 0 || static_cast<size_t>(col) >= ncol_) return;
   edit_[col].num = v;
   edit_[col].null = false;
+  edit_[col].number = true;
 }
 void Recordset::SetField(int col, int v) { SetField(col, static_cast<double>(v)); }
 void Recordset::SetField(int col, std::string_view v) {

@@ -106,6 +106,44 @@ TEST_F(DbTest, WholeNumbersOutsideTheIntRangeAreTold) {
   }
 }
 
+// A place or a count must be a whole number the file holds as a number: NULL, a text (which
+// SQLite keeps as it is in a number column) and a fraction are no such number, and a message
+// names each as the file holds it.
+TEST_F(DbTest, WholeNumbersAreNumbersWithoutAFraction) {
+  struct Case {
+    const char* stored;  // SQL literal
+    bool number, whole;
+    int value;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"7", true, true, 7, "7"},
+      {"-3", true, true, -3, "-3"},
+      {"'12'", true, true, 12, "12"},  // a text of digits becomes a number in an INTEGER column
+      {"2.5", true, false, 0, "2.5"},
+      {"-7.9", true, false, 0, "-7.9"},
+      {"2147483648", true, false, 0, "2.14748e+09"},
+      {"NULL", false, false, 0, "NULL"},
+      {"'x'", false, false, 0, "'x'"},
+      {"''", false, false, 0, "''"},
+  };
+  Database db;
+  ASSERT_TRUE(db.Open(path));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    const std::string sql = std::string("DELETE FROM \"layer\"; INSERT INTO \"layer\" VALUES ('x','y',0,") + c.stored + ");";
+    ASSERT_TRUE(db.Exec(sql.c_str()));
+    Recordset rs("layer", kLayerColumns);
+    ASSERT_TRUE(rs.Open(&db));
+    ASSERT_EQ(rs.RowCount(), 1);
+    int v = -1;
+    EXPECT_EQ(rs.GetWhole(3, v), c.whole);
+    EXPECT_EQ(v, c.value);
+    EXPECT_EQ(rs.Stored(3), c.shown);
+    EXPECT_EQ(rs.IsNumber(3), c.number);
+  }
+}
+
 TEST_F(DbTest, CurrentRowIsUpdatedAndDeletedByItsHiddenId) {
   Database db;
   ASSERT_TRUE(db.Open(path));

@@ -101,6 +101,7 @@ class Statement {
 
   int ColumnCount() const;
   bool IsNull(int col) const;
+  bool IsNumber(int col) const;  // stored as an integer or a real (not NULL, text or blob)
   double GetDouble(int col) const;
   int GetInt(int col) const;
   std::int64_t GetInt64(int col) const;
@@ -178,8 +179,15 @@ class Recordset {
   // answers such a value as 0 or the nearest int.
   bool GetInt(int col, int& out) const;
   int GetInt(int col) const;
+  // A whole number stored as a number, within the int range: false (and 0) for NULL, a text,
+  // a fraction or a value no int holds, which a reader that wants a count or a place refuses.
+  bool GetWhole(int col, int& out) const;
   const std::string& GetText(int col) const;
   bool IsNull(int col) const;
+  // A field of a number column holds a number (not NULL and not a text the file has there).
+  bool IsNumber(int col) const;
+  // The field as stored, for messages: "NULL", a text in quotes, or the number ("%g").
+  std::string Stored(int col) const;
 
   // Editing. AddNew or Edit, then SetField, then Update. Update after AddNew inserts a row
   // (the snapshot does not show it until the next Requery); after Edit it writes the current
@@ -196,8 +204,9 @@ class Recordset {
  private:
   struct Field {
     double num = 0;
-    std::string text;
+    std::string text;  // of a text column; of a number column, a text stored there
     bool null = true;
+    bool number = false;  // a number column's value is stored as a number
   };
   enum class Mode { None, Add, Edit };
   // The rows of the query made at opening are read when first looked at (see Open).
