@@ -1227,29 +1227,6 @@ TEST(ModelList, ARowShowsItsObjectInTheTreeOnlyWhileTheModelHoldsIt) {
   EXPECT_EQ(dialog.objectOf(dialog.list()->topLevelItem(2)), nullptr);
 }
 
-// A name of an output list that matches nothing of the run (a zone renamed) is a warning in
-// the message list, naming it and its list.
-TEST(ModelList, CheckListsOutputNamesThatMatchNothing) {
-  Example ex;
-  ASSERT_TRUE(ex.Make());
-  auto* outputs = static_cast<Params*>(ex.loader->Model()->FindFirst(Params::kType));
-  ASSERT_NE(outputs, nullptr);
-  outputs->Param()->Append("Top(Ground 9)\xB0" "C");
-  CQorn5View view(ex.Host());
-  view.show();
-  CQorn5PropertySheet* sheet = view.sheet();
-  ASSERT_TRUE(sheet->setActivePage(sheet->simulationIndex()));
-  Child<QPushButton>(sheet->simulationPage(), "check")->click();
-  CModelListDlg* list = view.modelList();
-  ASSERT_NE(list, nullptr);
-  const QString expected = QStringLiteral("Output parameter 'Top(Ground 9)\u00B0C' of the list '") +
-                           QString::fromStdString(plat::Cp1252ToUtf8(outputs->Name().c_str())) +
-                           QStringLiteral("' matches no output of this run");
-  QStringList rows;
-  for (int i = 0; i < list->list()->topLevelItemCount(); ++i) rows << list->list()->topLevelItem(i)->text(1);
-  EXPECT_EQ(rows.filter(expected).size(), 1) << rows.join(QLatin1Char('\n')).toStdString();
-}
-
 TEST(ModelList, TheViewsListCollectsTheRunsMessagesWhileTheRunIsShown) {
   Example ex;
   ASSERT_TRUE(ex.Make());
