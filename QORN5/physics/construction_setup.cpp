@@ -141,7 +141,7 @@ bool SimFace::TimeStep(double& dt, int& maxNodes, int& maxLayers, std::string& n
       name = element->name.c_str();
     }
     if (tracing)
-      ShowMessage(window,
+      ShowNotice(window,
                   plat::Format("%d: %2d %6.6lf (%lg) %s", counted, n, dx, layer->resistance,
                                m->name.c_str()),
                   nullptr);

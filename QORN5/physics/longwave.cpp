@@ -672,7 +672,7 @@ bool SimZone::ViewFactors(int mode, ViewFactorCheck& check, ViewFactorGeometry& 
       Face* openingFace = faceOf(dir == 0 ? x.holeA : x.holeB);
       Face* wall = faceOf(openA);
       if (!geo.PrepareCrossRoom(wall, openingFace)) {
-        ShowMessage(window,
+        ShowNotice(window,
                     plat::Format("View factors: the wall %s produced no obstruction geometry around the opening %s -- every cross-room pair here is judged against the opening alone",
                                  wall && wall->Id() ? wall->Id() : "", x.opening->Id() ? x.opening->Id() : ""));
       }
@@ -725,9 +725,9 @@ bool SimZone::ViewFactors(int mode, ViewFactorCheck& check, ViewFactorGeometry& 
     }
   }
   if (missed > 0)
-    ShowMessage(window, plat::Format("View factors: %d row(s) missed their cross-room contribution (viewFactor[] capacity)", missed));
+    ShowNotice(window, plat::Format("View factors: %d row(s) missed their cross-room contribution (viewFactor[] capacity)", missed));
   if (zeroed > 0)
-    ShowMessage(window, plat::Format("View factors: %d cross-room face pair(s) exchanged more than the opening can carry -- the connecting wall was lost, and the pairs were zeroed whole; normalisation spreads the missing contribution over the rest of the row", zeroed));
+    ShowNotice(window, plat::Format("View factors: %d cross-room face pair(s) exchanged more than the opening can carry -- the connecting wall was lost, and the pairs were zeroed whole; normalisation spreads the missing contribution over the rest of the row", zeroed));
 
   // 5.-6. normalisation and missing targets
   std::vector<double> values;

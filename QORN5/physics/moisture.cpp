@@ -432,11 +432,11 @@ bool SimFace::TimeStep(double& dt, int& maxNodes, int& maxLayers, MoistInit* ini
     ShowMessage(window, plat::Format("@Layers: %s (%lg m):", construction->Id(), sum), face);
     int idx = 0;
     for (MoistGroup* g = moist.first; g; g = g->next, ++idx)
-      ShowMessage(window,
-                  plat::Format("%d: %2d %6.6lf (%lg %lg) %s", idx, g->count, g->dx, g->R, g->Z,
-                               g->material ? g->material->name.c_str() : ""),
-                  nullptr);
-    if (moist.Z2 != 0) ShowMessage(window, plat::Format("Z2: %lg", moist.Z2), nullptr);
+      ShowNotice(window,
+                 plat::Format("%d: %2d %6.6lf (%lg %lg) %s", idx, g->count, g->dx, g->R, g->Z,
+                              g->material ? g->material->name.c_str() : ""),
+                 nullptr);
+    if (moist.Z2 != 0) ShowNotice(window, plat::Format("Z2: %lg", moist.Z2), nullptr);
   }
   maxNodes = std::max(maxNodes, moist.n - 2);
   maxLayers = std::max(maxLayers, moist.n);

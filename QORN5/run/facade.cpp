@@ -105,6 +105,45 @@ std::string TooManyLogParameters(const SimBuilding& b, int categories, bool atLe
       atLeast ? "at least " : "", sum, part[0], part[1], part[2], part[3], LogFile::kMaxEntries);
 }
 
+// Output selections are kept by name: a renamed zone, a face output named by its zone or a
+// mistyped parameter would drop their columns without a word. Each name that matches no
+// parameter of this run's log is a warning naming it and its selection (a name holding '@'
+// reads another log file and is not checked here). Gives the count of such names; `empty`
+// gets the names of the first selection that asks for something and matches nothing.
+int ListUnmatchedOutputs(plat::WindowHandle window, const SimBuilding& b, int categories,
+                         const std::vector<Params*>& lists, std::string& empty) {
+  std::vector<LogEntry> entries;
+  LogFile::BuildEntries(b, categories, entries);
+  std::unordered_set<std::string> logged;
+  for (const LogEntry& e : entries) logged.insert(e.Id());
+  int count = 0;
+  for (Params* list : lists) {
+    STEPtextAggr* items = list ? list->Param() : nullptr;
+    if (!items) continue;
+    int asked = 0, matched = 0;
+    std::string names;
+    for (STEPlist* n = items->First(); n; n = n->next) {
+      const char* id = n->value.text;
+      if (!id || !*id || std::strchr(id, '@')) continue;
+      ++asked;
+      names.append(names.empty() ? "'" : ", '").append(id).append("'");
+      if (logged.count(id)) {
+        ++matched;
+        continue;
+      }
+      ShowNotice(window,
+                 plat::Format("Output parameter '%s' of the list '%s' matches no output of this run (no such "
+                              "parameter of a zone, face or window, or another unit); it is left out",
+                              id, list->Name().c_str()));
+      ++count;
+    }
+    if (asked > 0 && matched == 0 && empty.empty())
+      empty = plat::Format("No output parameter of the list '%s' matches an output of this run: %s", list->Name().c_str(),
+                           names.c_str());
+  }
+  return count;
+}
+
 // What a system that runs without a component fails to do, by its kind.
 const char* MissedEffect(SysType type) {
   switch (type) {
@@ -132,7 +171,7 @@ int ListModelWarnings(plat::WindowHandle window, Building* building) {
   int count = 0;
   auto warn = [&](const std::string& text, STEPheader* item) {
     // A log line names no object of its own: the text already does.
-    ShowMessage(window, text, HasLogCallback() ? nullptr : item);
+    ShowNotice(window, text, HasLogCallback() ? nullptr : item);
     ++count;
   };
   std::unordered_set<const STEPheader*> zoned;
@@ -235,6 +274,7 @@ bool qorn5::Simulation() {
     EngineStageBegins();
   };
   failure.clear();
+  outputsMatchNothing = false;
   EngineStageBegins();
 
   do {
@@ -290,7 +330,14 @@ bool qorn5::Simulation() {
           R, b->limitingConstruction.c_str(), R, timeSteps);
       if (HasLogCallback()) {
         if (R >= kMaxAutoSteps) {
-          MessageBoxOrLog(window, question.c_str(), plat::MB_ICONERROR);
+          // No one answers the question here: the reason says what the project must change.
+          MessageBoxOrLog(window,
+                          plat::Format("Construction '%s' needs %d time steps an hour; the project has %d, and a run "
+                                       "takes at most %d on its own: set the project's time steps (Tstep) to %d or "
+                                       "more",
+                                       b->limitingConstruction.c_str(), R, timeSteps, kMaxAutoSteps - 1, R)
+                              .c_str(),
+                          plat::MB_ICONERROR);
           failed = true;
         } else {
           CallLogCallback(plat::Format("Recommended time-steps (%d, was %d) accepted automatically", R, timeSteps).c_str());
@@ -338,6 +385,16 @@ bool qorn5::Simulation() {
       EngineStageBegins();
       MessageBoxOrLog(window, many.c_str(), plat::MB_ICONERROR);
       break;
+    }
+    {
+      std::string empty;
+      warnings += ListUnmatchedOutputs(window, *b, logCategories, outputLists, empty);
+      if (!empty.empty() && outputsRequired && !checkOnly) {
+        EngineStageBegins();
+        MessageBoxOrLog(window, empty.c_str(), plat::MB_ICONERROR);
+        outputsMatchNothing = true;
+        break;
+      }
     }
 
     if (b->designCooling > 1e-5 || b->designHeating > 1e-5) {

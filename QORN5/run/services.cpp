@@ -73,8 +73,9 @@ void EngineStageBegins() {
 
 std::string EngineStageReason() { return g_stageReasonTaken ? WithItem(g_stageReason.c_str(), g_stageItem) : std::string(); }
 
-int ShowMessage(plat::WindowHandle window, const char* text, STEPheader* item) {
-  NoteReason(text, item);
+namespace {
+
+int Deliver(plat::WindowHandle window, const char* text, STEPheader* item) {
   if (g_callback) {
     if (text && *text) g_callback(WithItem(text, item).c_str());
     return 0;
@@ -84,6 +85,15 @@ int ShowMessage(plat::WindowHandle window, const char* text, STEPheader* item) {
                                             reinterpret_cast<plat::WParam>(text),
                                             reinterpret_cast<plat::LParam>(item)));
 }
+
+}  // namespace
+
+int ShowMessage(plat::WindowHandle window, const char* text, STEPheader* item) {
+  NoteReason(text, item);
+  return Deliver(window, text, item);
+}
+
+int ShowNotice(plat::WindowHandle window, const char* text, STEPheader* item) { return Deliver(window, text, item); }
 
 bool MessageBoxOrLog(plat::WindowHandle window, const char* text, unsigned type) {
   NoteReason(text, nullptr);

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <functional>
+#include <string>
 
 #include "engine_bench.h"
 #include "platform/messages.h"
@@ -868,4 +870,92 @@ TEST_F(RunTest, HeavyWallInsulatedOutsideSwingsLessInside) {
   EXPECT_GT(inside.inner, 0.3) << outside.inner;
   EXPECT_LT(outside.inner, 0.6 * inside.inner) << outside.inner << " " << inside.inner;
   EXPECT_GT(outside.outer, 1.2 * inside.outer) << outside.outer << " " << inside.outer;
+}
+
+// ---- the reason a run stops ------------------------------------------------------------------
+
+// A fault in the east room's ceiling: the west room's constructions are set up (and their
+// layers listed) before it, and the reason is that fault, never one of those listing lines.
+struct LaterConstructionFault {
+  const char* name;
+  // Damages the ceiling of the east room; gives the reason expected.
+  std::function<std::string(STEPmodel*, Construction*)> damage;
+};
+
+void PrintTo(const LaterConstructionFault& c, std::ostream* os) { *os << c.name; }
+
+class LaterConstructionFaults : public RunTest, public ::testing::WithParamInterface<LaterConstructionFault> {};
+
+// An element "Thin board" of one layer of `thickness` m of `material`.
+ConstructionElement* OneLayerElement(STEPmodel* m, double thickness, double lambda, double density, double cp) {
+  auto* material = new ConstructionMaterial(m);
+  material->Id("Sheet");
+  material->Lambda(lambda);
+  material->Density(density);
+  material->Cp(cp);
+  auto* element = new ConstructionElement(m);
+  element->Id("Thin board");
+  element->Name("Thin board");
+  auto* layer = new Layer(m);
+  layer->PartOf(element);
+  layer->Thickness(thickness);
+  layer->Order(1);
+  layer->MadeOf(material);
+  element->ComposedOf(new STEPaggr);
+  element->ComposedOf()->Append(layer);
+  return element;
+}
+
+TEST_P(LaterConstructionFaults, TheReasonIsTheFaultNotAListing) {
+  Make();
+  Construction* ceiling = project->rooms.project.rooms[1].ceiling_element;
+  ASSERT_NE(ceiling, nullptr);
+  const std::string reason = GetParam().damage(project->model.get(), ceiling);
+  facade->timeSteps = 2;
+  EXPECT_FALSE(Run(10, 11));
+  EXPECT_EQ(facade->failure, reason) << ::testing::PrintToString(capture.Texts());
+  // Layers of other constructions were listed before the fault was met.
+  const auto texts = capture.Texts();
+  const auto listing = std::find_if(texts.begin(), texts.end(), [](const std::string& t) { return t.starts_with("0: "); });
+  const auto fault = std::find_if(texts.begin(), texts.end(),
+                                  [&](const std::string& t) { return t.starts_with(reason.substr(0, 20)); });
+  ASSERT_NE(fault, texts.end());
+  EXPECT_LT(listing, fault) << ::testing::PrintToString(texts);
+}
+
+const LaterConstructionFault kLaterFaults[] = {
+    {"LayerOfNoThickness",
+     [](STEPmodel* m, Construction* c) {
+       c->OfType(OneLayerElement(m, 0, 1.7, 2300, 900));
+       return std::string("No thickness of material layer: CONSTRUCTION_ELEMENT 'Thin board'");
+     }},
+    {"LayerThinnerThanAHundredthMillimetre",
+     [](STEPmodel* m, Construction* c) {
+       c->OfType(OneLayerElement(m, 1e-6, 1.7, 2300, 900));
+       return std::string("No thickness of material layer: CONSTRUCTION_ELEMENT 'Thin board'");
+     }},
+    // 8 mm of steel (7800 kg/m3, 480 J/kg K, 50 W/m K) as one node: its time constant is
+    // 1.25 x 7800 x 480 x 0.008^2 / 50 = 5.99 s, so the half hour needs ceil(1800 / 5.99) = 301
+    // steps: 602 an hour, more than a run without questions takes (255).
+    {"SteelNeedsMoreTimeStepsThanARunTakes",
+     [](STEPmodel* m, Construction* c) {
+       c->OfType(OneLayerElement(m, 0.008, 50, 7800, 480));
+       return std::string("Construction 'Thin board' needs 602 time steps an hour; the project has 2, and a run takes "
+                          "at most 255 on its own: set the project's time steps (Tstep) to 602 or more");
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, LaterConstructionFaults, ::testing::ValuesIn(kLaterFaults),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A construction without its element, after others: the reason names the face it belongs to.
+TEST_F(RunTest, LaterConstructionWithoutElementNamesItsFace) {
+  Make();
+  fixtures::RoomParts& east = project->rooms.project.rooms[1];
+  east.ceiling->Id("East ceiling");
+  east.ceiling_element->OfType(nullptr);
+  EXPECT_FALSE(Run(10, 11));
+  EXPECT_NE(facade->failure.find("'East ceiling'"), std::string::npos) << facade->failure;
+  EXPECT_FALSE(facade->failure.starts_with("0: ")) << facade->failure;
+  EXPECT_TRUE(Contains(capture.Texts(), "0: ")) << ::testing::PrintToString(capture.Texts());
 }

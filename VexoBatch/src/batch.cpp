@@ -121,6 +121,7 @@ Outcome Batch::RunVariant(const Variant& v, Params* selected, std::string& reaso
     return Outcome::kFailed;
   }
   if (listener_) listener_->Clear();
+  run_.SelectOutputs(selected);
   if (!run_.Simulate()) {
     if (stop_) return Outcome::kStopped;
     reason = !run_.Problem().empty() ? plat::Cp1252ToUtf8(run_.Problem())

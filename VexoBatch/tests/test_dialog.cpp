@@ -22,6 +22,7 @@
 #include "platform/run_program.h"
 #include "batch_dialog.h"
 #include "koda/step.h"
+#include "koda/stepaggr.h"
 #include "platform/messages.h"
 #include "platform/text.h"
 #include "vexorun/model_run.h"
@@ -459,6 +460,26 @@ TEST(BatchDialog, FailedVariantShowsTheEnginesReason) {
              return "No Construction: FACE '" + std::string(face->Id()) + "'";
            }
          return std::string("no face");
+       }},
+      // The roof's layers are met after those of the walls and floors are listed.
+      {"roof layer of no thickness",
+       [](CVexoBatchDlg& dlg, const fs::path&) {
+         for (STEPheader* h = dlg.Run()->Model()->Inst(); h; h = h->NextHead())
+           if (auto* e = dynamic_cast<ConstructionElement*>(h); e && std::string(e->Sfb().c_str()) == "27.40.01") {
+             static_cast<Layer*>(e->ComposedOf()->First()->value.inst)->Thickness(0);
+             return "No thickness of material layer: CONSTRUCTION_ELEMENT '" + std::string(e->Id()) + "'";
+           }
+         return std::string("no roof");
+       }},
+      // Every output list names a zone that is not there.
+      {"output list that matches nothing",
+       [](CVexoBatchDlg& dlg, const fs::path&) {
+         for (STEPheader* h = dlg.Run()->Model()->Inst(); h; h = h->NextHead())
+           if (auto* p = dynamic_cast<Params*>(h)) {
+             p->Param()->Clear();
+             p->Param()->Append("Top(Ground 9)\xB0" "C");
+           }
+         return std::string("No output parameter of the list '");
        }},
       {"weather file cut after a month",
        [](CVexoBatchDlg&, const fs::path& d) {

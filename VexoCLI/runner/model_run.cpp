@@ -532,6 +532,12 @@ void ModelRun::RemoveEngineFiles() {
   std::filesystem::remove(plat::PathFromText(parts.folder + parts.name + "#pv.g97"), ec);
 }
 
+void ModelRun::SelectOutputs(Params* selected) {
+  engine_->outputLists.clear();
+  if (selected) engine_->outputLists.push_back(selected);
+  engine_->outputsRequired = selected != nullptr;
+}
+
 bool ModelRun::Simulate() {
   // The last run's log is let go before the engine writes the next one.
   table_.CleanUp();

@@ -54,7 +54,7 @@ constexpr ExitCodeText kExitCodes[] = {
     {kSuccess, "success"},
     {kCommandLine, "bad command line, or the --log file cannot be opened"},
     {kModelFile, "the model file cannot be read"},
-    {kModelNotReady, "the model is not ready to simulate (database, weather, simulation parameters, --params)"},
+    {kModelNotReady, "the model is not ready to simulate (database, weather, simulation parameters, --params, an output list that names nothing)"},
     {kFacility, "an option needs a facility that is missing (moisture data, natural ventilation)"},
     {kEngine, "the simulation failed"},
     {kOutput, "the results or the --resave model cannot be written"},

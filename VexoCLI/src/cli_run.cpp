@@ -158,10 +158,17 @@ int CliRun::Simulate() {
   lock += ".lock";
   files.push_back(lock);
   SetInterruptFiles(files);
+  run_.SelectOutputs(selected_);
   const bool simulated = run_.Simulate();
   SetInterruptFiles({lock});
   if (!simulated) {
     const std::string& why = run_.Problem();
+    // A selection that names nothing of the building is the project's fault, found before the
+    // period: no table of dates only.
+    if (run_.OutputsMatchNothing()) {
+      Error(kModelNotReady, plat::Utf8FromPathText(why));
+      return kModelNotReady;
+    }
     Error(kEngine,
           why.empty() ? std::string(text::kSimulationFailed) : std::string(text::kSimulationFailed) + ": " + plat::Utf8FromPathText(why));
     return kEngine;

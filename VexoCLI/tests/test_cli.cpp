@@ -1420,3 +1420,76 @@ TEST(Interrupted, SignalsRemoveTheRunsUnfinishedFiles) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---- output parameters that name nothing ---------------------------------------------------
+
+// The box with its list "Temperatures" holding `names` (Windows-1252).
+fs::path BoxWithOutputs(const fs::path& dir, const std::vector<std::string>& names) {
+  return WriteBoxProject(dir, "21.10.01", VEXOCLI_STANDARD_DATABASE, VEXOCLI_SYNTHETIC_WEATHER,
+                         [&](fixtures::Project& p, ZanProject*) {
+                           auto* list = static_cast<Params*>(p.building->Model()->FindFirst(Params::kType));
+                           list->param->Clear();
+                           for (const std::string& n : names) list->param->Append(n.c_str());
+                         });
+}
+
+// A renamed zone, a mistyped parameter and a face output named by its zone: each is said, with
+// its list, on the info lines and in the log; the table keeps the columns that name something.
+TEST(Outputs, NamesThatMatchNothingAreWarnedAndLeftOut) {
+  const fs::path dir = TestDir();
+  const fs::path model =
+      BoxWithOutputs(dir, {"Top(Room)\xB0" "C", "qHeatng(Room)kW", "Top(Room 9)\xB0" "C", "SurfTmp1(Room)\xB0" "C"});
+  const fs::path results = dir / "r.txt", log = dir / "run.log";
+  const Outcome o = RunCli({"--model", model.string(), "--results", results.string(), "--log", log.string()}, dir);
+  ASSERT_EQ(o.code, 0) << o.err;
+  const std::string info = ReadText(log);
+  for (const char* name : {"qHeatng(Room)kW", "Top(Room 9)\xC2\xB0" "C", "SurfTmp1(Room)\xC2\xB0" "C"})
+    EXPECT_TRUE(Contains(info, std::string("Output parameter '") + name + "' of the list 'Temperatures' matches no output"))
+        << name << "\n" << info;
+  EXPECT_FALSE(Contains(info, "'Top(Room)\xC2\xB0" "C' of the list")) << info;
+  std::ifstream in(results);
+  std::string header;
+  std::getline(in, header);
+  EXPECT_EQ(std::count(header.begin(), header.end(), '\t'), 4) << header;
+  EXPECT_TRUE(header.starts_with("Year\tMonth\tDay\tHour\tTop(Room)")) << header;
+}
+
+// A list of which nothing matches is the project's fault: exit 31 naming the list and its
+// names, before the period is run, and no table of dates only.
+TEST(Outputs, AListThatMatchesNothingIsRefused) {
+  const fs::path dir = TestDir();
+  const fs::path model = BoxWithOutputs(dir, {"Top(Room 9)\xB0" "C", "SurfTmp1(Room)\xB0" "C"});
+  const Outcome o = RunCli({"--model", model.string(), "--results", (dir / "r.txt").string(), "--quiet"}, dir);
+  EXPECT_EQ(o.code, 31);
+  EXPECT_EQ(o.err, "ERROR 31 No output parameter of the list 'Temperatures' matches an output of this run: "
+                   "'Top(Room 9)\xC2\xB0" "C', 'SurfTmp1(Room)\xC2\xB0" "C'\n");
+  for (const char* left : {"r.txt", "box.g97", "box.s97"}) EXPECT_FALSE(fs::exists(dir / left)) << left;
+}
+
+// 8 mm of steel (7800 kg/m3, 480 J/kg K, 50 W/m K) added to the walls as one node: its time
+// constant is 1.25 x 7800 x 480 x 0.008^2 / 50 = 5.99 s, so a half hour needs
+// ceil(1800 / 5.99) = 301 steps, 602 an hour. The error line says which construction needs how
+// many and what to set; set so, the same project runs.
+TEST(FailureReasons, TimeStepsSayWhatToSet) {
+  const fs::path dir = TestDir();
+  const fs::path database = DatabaseWith(dir,
+                                         "INSERT INTO \"material\" VALUES ('zz1','m3',7800,'Steel sheet');"
+                                         "INSERT INTO \"construction_material\" VALUES ('zz1',480,50);"
+                                         "INSERT INTO \"layer\" VALUES ('21.10.01','zz1',0.0,0.008,4);");
+  fs::path model = WriteBoxProject(dir, "21.10.01", database);
+  const std::vector<std::string> args{"--model", model.string(), "--results", (dir / "r.txt").string(), "--quiet"};
+  const Outcome refused = RunCli(args, dir);
+  EXPECT_EQ(refused.code, 40);
+  EXPECT_EQ(refused.err,
+            "ERROR 40 Simulation failed: Construction 'Cavity wall, brick, mineral wool, aerated block' needs 602 time "
+            "steps an hour; the project has 2, and a run takes at most 255 on its own: set the project's time steps "
+            "(Tstep) to 602 or more\n");
+  WriteBoxProject(dir, "21.10.01", database, VEXOCLI_SYNTHETIC_WEATHER,
+                  [](fixtures::Project&, ZanProject* project) { project->Tstep(602); });
+  const Outcome runs = RunCli(args, dir);
+  EXPECT_EQ(runs.code, 0) << runs.err;
+}
+
+}  // namespace

@@ -10,6 +10,7 @@
 
 #include "platform/messages.h"
 #include "platform/text.h"
+#include "koda/stepaggr.h"
 #include "qorn5/simbuilding.h"
 #include "qorn5sheet.h"
 #include "qorn5ui/simview.h"
@@ -179,6 +180,14 @@ void CSimulationPage::Run(bool checkOnly) {
   e.newWeatherFile = s.newWeatherFile;
   e.logCategories = s.logCategories;
   e.checkOnly = checkOnly;
+  // Every output list of the project is shown after a run: a name in one that matches nothing
+  // is a warning in the message list.
+  e.outputLists.clear();
+  e.outputsRequired = false;
+  if (e.model)
+    if (auto* lists = static_cast<ParamList*>(e.model->FindFirst(ParamList::kType)))
+      for (STEPlist* n = lists->HasParams() ? lists->HasParams()->First() : nullptr; n; n = n->next)
+        if (auto* p = static_cast<Params*>(n->value.inst)) e.outputLists.push_back(p);
 
   bool go = true;
   const int years = s.lastYear - s.firstYear;

@@ -5,10 +5,12 @@
 #include <iosfwd>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/messages.h"
 #include "qorn5/api.h"
 
+class Params;
 class SimBuilding;
 class ZanTotalModel;
 
@@ -165,6 +167,13 @@ class QORN5_API qorn5 {
   int moisture = 0;
   bool checkOnly = false;
   Qorn5Default defaults;
+  // Output selections of the model checked before the period runs: each name that matches no
+  // parameter of the run's log is a warning naming it and its selection. With
+  // `outputsRequired`, a selection that asks for names and matches none of them stops the run
+  // before the period, and `outputsMatchNothing` tells so afterwards.
+  std::vector<Params*> outputLists;
+  bool outputsRequired = false;
+  bool outputsMatchNothing = false;
   // Why the last Simulation returned false: the first message of the stage that stopped it
   // (Windows-1252, may span lines); empty after a success, a user stop or a check-only run.
   std::string failure;

@@ -32,11 +32,17 @@ QORN5_API int ShowMessage(plat::WindowHandle window, const char* text, STEPheade
 inline int ShowMessage(plat::WindowHandle window, const std::string& text, STEPheader* item = nullptr) {
   return ShowMessage(window, text.c_str(), item);
 }
+// A line that tells but reports no fault (a construction's layer listing, a warning): shown
+// as ShowMessage shows it, and never the reason a stage failed.
+QORN5_API int ShowNotice(plat::WindowHandle window, const char* text, STEPheader* item = nullptr);
+inline int ShowNotice(plat::WindowHandle window, const std::string& text, STEPheader* item = nullptr) {
+  return ShowNotice(window, text.c_str(), item);
+}
 // Errors and notices: the callback, else a message box on the window. Always false.
 QORN5_API bool MessageBoxOrLog(plat::WindowHandle window, const char* text, unsigned type);
 
 // The reason a stage of a run failed: the first message (log lines beginning with '@' or '#'
-// aside) that either outlet was given since the stage began, with its item named as the log
+// and notices aside) that either outlet was given since the stage began, with its item named as the log
 // callback names it. A stage begins with EngineStageBegins; the reason stays until the next.
 QORN5_API void EngineStageBegins();
 QORN5_API std::string EngineStageReason();

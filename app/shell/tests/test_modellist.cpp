@@ -8,6 +8,8 @@
 #include "document.h"
 #include "messages.h"
 #include "modellist.h"
+#include "platform/text.h"
+#include "run_and_save.h"
 #include "platform/messages.h"
 #include "shell_test_util.h"
 #include "vexoui/questions.h"
@@ -74,6 +76,33 @@ TEST(ModelList, ListingAndTheEnginesLines) {
   ASSERT_TRUE(Command(app, vexo::ID_SHOW_SIMULATION));
   EXPECT_FALSE(f.modelList());
   ASSERT_TRUE(Command(app, vexo::ID_SHOW_PLANS));
+  app.document()->SetModifiedFlag(false);
+}
+
+// Check with a name of an output list that matches nothing of the run (a zone renamed): the
+// model list shows a warning naming it and its list, and the names that match say nothing.
+TEST(ModelList, OutputNamesThatMatchNothingAreWarnings) {
+  const fs::path dir = Folder("outputnames");
+  const fs::path zan = Example(dir);
+  vui::ScriptedQuestions q;
+  vexo::CZanApp app;
+  ASSERT_TRUE(app.InitInstance(Q(zan)));
+  vexo::CSplitterFrame& f = *app.mainFrame();
+  auto* outputs = static_cast<Params*>(f.Model()->FindFirst(Params::kType));
+  ASSERT_TRUE(outputs);
+  outputs->Param()->Append("Top(Ground 9)\xB0" "C");
+  vexo::CQorn5PropertySheet* sheet = ShortPeriod(f, 2);
+  ASSERT_NE(sheet, nullptr);
+  Press(sheet, "check");
+  vexo::CModelListDlg* list = f.modelList();
+  ASSERT_TRUE(list);
+  const QString name = QString::fromStdString(plat::Cp1252ToUtf8(outputs->Name().c_str()));
+  QStringList rows;
+  for (int i = 0; i < list->list()->topLevelItemCount(); ++i) rows << list->list()->topLevelItem(i)->text(0);
+  const QString warning = QStringLiteral("Output parameter 'Top(Ground 9)\u00B0C' of the list '") + name +
+                          QStringLiteral("' matches no output of this run");
+  EXPECT_EQ(rows.filter(warning).size(), 1) << rows.join(QLatin1Char('\n')).toStdString();
+  EXPECT_EQ(rows.filter(QStringLiteral("Output parameter '")).size(), 1) << rows.join(QLatin1Char('\n')).toStdString();
   app.document()->SetModifiedFlag(false);
 }
 

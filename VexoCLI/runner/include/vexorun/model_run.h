@@ -136,6 +136,10 @@ class ModelRun {
   // that fails leaves no engine file behind.
   bool Simulate();
   bool EngineFilesBusy() const { return busy_; }
+  // The output selection the next runs write: its names that match no output of a run are
+  // warnings, and a run of which none matches stops before its period (OutputsMatchNothing).
+  void SelectOutputs(Params* selected);
+  bool OutputsMatchNothing() const { return engine_->outputsMatchNothing; }
   // Lets go of the last run's engine files (its log and its lock), so that another run of the
   // same name may start; a host that keeps its window open after a run calls it when done.
   void EndRun();
