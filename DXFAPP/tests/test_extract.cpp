@@ -118,8 +118,9 @@ TEST(Extraction, InsertPolylinesThicknessAndFaces) {
        "0\nLWPOLYLINE\n8\nA21\n10\n1\n20\n1\n10\n2\n90\n3\n20\n2\n10\n3\n20\n3\n", 1,
        {"0.000,0.000-0.000,2.000", "0.000,2.000-3.000,3.000"}},
       {"entity without layer", "0\nLINE\n10\n0\n20\n0\n11\n1\n21\n0\n", 1, {}},
+      // Its vertices are in its own system, whose x is the drawing's -x (arbitrary-axis rule).
       {"polyline with thickness along y", "0\nPOLYLINE\n8\nA21\n39\n2\n210\n0\n220\n1\n230\n0\n0\nVERTEX\n10\n0\n20\n0\n0\nVERTEX\n10\n1\n20\n0\n0\nSEQEND\n", 1,
-       {"0.000,0.000-1.000,0.000", "0.000,2.000-1.000,2.000", "0.000,0.000-0.000,2.000", "1.000,0.000-1.000,2.000"}},
+       {"-1.000,0.000-0.000,0.000", "-1.000,2.000-0.000,2.000", "0.000,0.000-0.000,2.000", "-1.000,0.000--1.000,2.000"}},
   };
   for (const Case& c : cases) {
     PlanDocument doc;
