@@ -58,7 +58,7 @@ std::string FarPlanDxf() {
     code = std::stoi(line);
     if (code == 10 || code == 11 || code == 20 || code == 21) {
       char buf[40];
-      std::snprintf(buf, sizeof buf, "%.3f", (code % 10 == 0 ? 512345.678 : 6172839.451) + std::stod(value) / 1000);
+      std::snprintf(buf, sizeof buf, "%.3f", (code == 10 || code == 11 ? 512345.678 : 6172839.451) + std::stod(value) / 1000);
       value = buf;
     }
     text += line + "\n" + value + "\n";
