@@ -260,6 +260,34 @@ TEST(Extraction, FarPlacedPlansKeepEverySegment) {
   }
 }
 
+// The same kinds of geometry written by ezdxf and placed by its own reading (a mirrored and
+// turned reference, an array mirrored by its scale, a polyline with extrusion -Z): every
+// segment it places is in the plan, and nothing else.
+TEST(EzdxfDrawings, MirroredAndArrayedReferencesAsTheWriterPlacesThem) {
+  const fs::path dir = cadora_test::TestDir();
+  const fs::path drawing = dir / "mirrored.dxf", segments = dir / "segments.txt";
+  if (!cadora_test::MakeDxf("mirrored '" + drawing.string() + "' '" + segments.string() + "'"))
+    GTEST_SKIP() << "python3 with ezdxf missing";
+  std::ifstream in(segments);
+  std::set<std::string> expected;
+  for (double x0, y0, x1, y1; in >> x0 >> y0 >> x1 >> y1;) {
+    auto mm = [](double v) { return std::round(v * 1000) / 1000 + 0.0; };
+    double a[2] = {mm(x0), mm(y0)}, b[2] = {mm(x1), mm(y1)};
+    if (std::make_pair(a[0], a[1]) > std::make_pair(b[0], b[1])) std::swap(a, b);
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "%.3f,%.3f-%.3f,%.3f", a[0], a[1], b[0], b[1]);
+    expected.insert(buf);
+  }
+  ASSERT_EQ(expected.size(), 37u);  // 5 segments of the room, 7 times, and the polyline's 2
+  PlanDocument doc;
+  FilterSettings f;
+  f.scale = 1;
+  ImportReport report;
+  ImportDrawing(drawing, doc, f, {}, &report);
+  EXPECT_EQ(LinesOf(doc), expected);
+  EXPECT_FALSE(report.warn) << testing::PrintToString(report.notes);
+}
+
 TEST(Extraction, PensByCategoryAndNamesByLayer) {
   PlanDocument doc;
   FilterSettings f;
