@@ -431,7 +431,13 @@ bool LoadArchive(PlanDocument& doc, FilterSettings& filter, STEPmodel* project,
     while (!base.empty() && base.back() == ' ') base.pop_back();
     doc.basePath = base;
     doc.scale = filter.scale;
-    if (ImportDrawing(source, doc, filter, hooks.status) == 0 && hooks.message) hooks.message("Mapping failed");
+    ImportReport report;
+    if (ImportDrawing(source, doc, filter, hooks.status, &report) == 0 && hooks.message) {
+      std::string text = "The drawing '" + source + "' of the archive cannot be read";
+      for (const std::string& p : report.problems) text += "\n" + p;
+      hooks.message(text);
+    }
+    if (hooks.unit) *hooks.unit = report.unit;
 
     std::unordered_map<const STEPheader*, void*> map;
     for (DxfLine* l : Exactly<DxfLine>(m, kDxfLine))

@@ -36,9 +36,9 @@ constexpr KeywordEntry kKeywords[] = {
     {"SHAPE", 35},   {"SOLID", 36},     {"STYLE", 37},   {"TABLE", 38},     {"TABLES", 39},
     {"TEXT", 40},    {"TRACE", 41},     {"UCS", 42},     {"VERTEX", 43},    {"VIEW", 44},
     {"VPORT", 45},   {"$EXTMIN", 19},   {"$EXTMAX", 18}, {"$LIMMIN", 24},   {"$LIMMAX", 23},
-    {"$LTSCALE", 27}, {"$MENU", 29},
+    {"$LTSCALE", 27}, {"$MENU", 29},    {"MINSERT", 48},
 };
-static_assert(std::size(kKeywords) == 47);
+static_assert(std::size(kKeywords) == 48);
 
 unsigned KeywordHash(std::string_view text) {
   unsigned sum = 0, w = 1;
@@ -199,6 +199,7 @@ DxfReader::~DxfReader() = default;
 
 void DxfReader::ResetBlocks(bool withMainBlock) {
   blocks_.clear();
+  entityKinds_.clear();
   if (withMainBlock) NewBlock("#MainBlock");
 }
 
@@ -240,6 +241,7 @@ void DxfReader::SetInput(std::string_view text) {
   haveToken_ = false;
   line_ = tokenLine_ = 0;
   badCodeLine_ = badCodes_ = cutLine_ = keywords_ = 0;
+  emptyCodeLine_ = emptyCodes_ = textCodeLine_ = 0;
   lastStatus_.clear();
 }
 
@@ -296,6 +298,8 @@ bool DxfReader::Refill() {
 }
 
 bool DxfReader::ReadValueLine(bool keepBlanks) {
+  // A UTF-8 byte-order mark before the first line is no part of the drawing.
+  if (line_ == 0 && More() && end_ - pos_ >= 3 && std::memcmp(pos_, "\xEF\xBB\xBF", 3) == 0) pos_ += 3;
   // Leading blanks and control characters, but not the line feed.
   while (More() && static_cast<unsigned char>(*pos_) <= 32 && *pos_ != '\n') ++pos_;
   if (!More()) return false;
@@ -348,6 +352,11 @@ const DxfToken* DxfReader::ReadToken() {
     tokenLine_ = line_;
     const bool codeIsNumber = IsGroupCode(std::string_view(value_, valueLength_)) && !trailing_;
     if (!codeIsNumber && badCodes_++ == 0) badCodeLine_ = line_;
+    if (!codeIsNumber) {
+      const bool empty = valueLength_ == 0 && !trailing_;
+      if (empty && emptyCodes_++ == 0) emptyCodeLine_ = line_;
+      if (!empty && !textCodeLine_) textCodeLine_ = line_;
+    }
     const long long raw = ParseInteger(value_);
     const int16_t code = static_cast<int16_t>(static_cast<uint16_t>(static_cast<unsigned long long>(raw) & 0xFFFFu));
     if (!ReadValueLine(code >= 1 && code <= 5)) {
@@ -582,11 +591,18 @@ int DxfReader::ReadEntities(DxfBlock* block) {
       ++errors;
       continue;
     }
+    if (block == MainBlock() && t->keyword != kKwEndBlk && t->keyword != kKwEndSec && t->keyword != kKwEof &&
+        t->keyword != kKwSeqEnd && t->keyword != kKwVertex && t->keyword != kKwAttrib && !t->text.empty()) {
+      std::string kind(t->text);
+      for (char& c : kind) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      ++entityKinds_[kind];
+    }
     switch (t->keyword) {
       case kKw3DFace:
       case kKwLine:
       case kKw3DLine:
       case kKwInsert:
+      case kKwMInsert:
       case kKwLwPolyline:
       case kKwPoint:
       case kKwPolyline:
@@ -621,8 +637,10 @@ void DxfReader::StoreGroup(DxfEntity& e) {
     case kKw3DFace:
     case kKwSolid:
       if (t.code == 70) e.flags = t.shortValue;
-      else if (t.code >= 10 && t.code <= 13) e.p[t.code - 10].x = r;
-      else if (t.code >= 20 && t.code <= 23) e.p[t.code - 20].y = r;
+      else if (t.code >= 10 && t.code <= 13) {
+        e.p[t.code - 10].x = r;
+        if (t.code == 13) e.fourthCorner = true;
+      } else if (t.code >= 20 && t.code <= 23) e.p[t.code - 20].y = r;
       else if (t.code >= 30 && t.code <= 33) e.p[t.code - 30].z = r;
       break;
     case kKwLine:
@@ -644,6 +662,10 @@ void DxfReader::StoreGroup(DxfEntity& e) {
       else if (t.code == 42) e.scale.y = r;
       else if (t.code == 43) e.scale.z = r;
       else if (t.code == 50) e.rotation = r;
+      else if (t.code == 70) e.columns = t.shortValue;
+      else if (t.code == 71) e.rows = t.shortValue;
+      else if (t.code == 44) e.columnSpacing = r;
+      else if (t.code == 45) e.rowSpacing = r;
       break;
     case kKwLwPolyline:
       if (t.code == 70) {
@@ -664,6 +686,9 @@ void DxfReader::StoreGroup(DxfEntity& e) {
           e.vertices[static_cast<size_t>(e.lastIndex)].p.y = r;
           e.vertices[static_cast<size_t>(e.lastIndex)].p.z = 0;
         }
+      } else if (t.code == 42) {
+        if (e.lastIndex >= 0 && static_cast<size_t>(e.lastIndex) < e.vertices.size())
+          e.vertices[static_cast<size_t>(e.lastIndex)].bulge = r;
       }
       break;
     case kKwPoint:
@@ -683,7 +708,8 @@ int DxfReader::ReadEntity(DxfBlock* block, int keyword) {
     Status("Out of memory for lines");
     return -1;
   }
-  e->kind = keyword == kKw3DLine ? kKwLine : keyword == kKwTrace ? kKwSolid : keyword;
+  e->kind = keyword == kKw3DLine ? kKwLine : keyword == kKwTrace ? kKwSolid : keyword == kKwMInsert ? kKwInsert : keyword;
+  e->multiple = keyword == kKwMInsert;
   e->keywordIndex = keywords_ - 1;
   if (e->kind == kKwPolyline) return ReadPolyline(*e);
   for (;;) {
@@ -691,6 +717,8 @@ int DxfReader::ReadEntity(DxfBlock* block, int keyword) {
     if (!t) return -1;
     if (t->cls == DxfValueClass::Keyword) {
       UngetToken();
+      // Three corners given: the fourth is the third.
+      if ((e->kind == kKwSolid || e->kind == kKw3DFace) && !e->fourthCorner) e->p[3] = e->p[2];
       return 0;
     }
     StoreGroup(*e);
@@ -714,6 +742,7 @@ int DxfReader::ReadPolyline(DxfEntity& e) {
         else if (t->code == 20) v.p.y = t->realValue;
         else if (t->code == 30) v.p.z = t->realValue;
         else if (t->code == 70) v.flags = t->shortValue;
+        else if (t->code == 42) v.bulge = t->realValue;
         else if (t->code == 8) FindOrAddLayer(t->text);
       }
       e.vertices.push_back(v);

@@ -98,8 +98,13 @@ struct StructureCheck {
   }
   void End(const DxfReader& reader) {
     out->lines = reader.LinesRead();
-    if (reader.BadCodes() > 0)
-      Problem("Line %d: a group code that is not a number (%d such lines)", reader.BadCodeLine(), reader.BadCodes());
+    // Empty lines are told as such: a drawing padded with them is otherwise sound.
+    const int empty = reader.EmptyCodes(), other = reader.BadCodes() - empty;
+    if (empty == 1) Problem("Line %d: an empty line where a group code belongs", reader.EmptyCodeLine());
+    else if (empty > 1)
+      Problem("Line %d: an empty line where a group code belongs (%d such empty lines)", reader.EmptyCodeLine(), empty);
+    if (other == 1) Problem("Line %d: a group code that is not a number", reader.TextCodeLine());
+    else if (other > 1) Problem("Line %d: a group code that is not a number (%d such lines)", reader.TextCodeLine(), other);
     if (reader.CutLine() > 0) Problem("Line %d: group code without its value at the end of the file", reader.CutLine());
     if (out->lines == 0) return;
     if (out->sections == 0) {
@@ -229,8 +234,9 @@ int WriteFilteredCopy(DxfReader& reader, const FilterSettings& filter, const Cop
         pair(t->code, std::string_view(buf + 32, static_cast<size_t>(std::to_chars(buf + 32, buf + 64, t->longValue).ptr - (buf + 32))));
         break;
       case DxfValueClass::Real: {
-        // Six significant digits with a capital exponent, in the classic notation.
-        char* end = std::to_chars(buf + 32, buf + 64, t->realValue, std::chars_format::general, 6).ptr;
+        // The shortest text that reads back as the same number: a plan far from the origin keeps
+        // every millimetre. A capital exponent, in the classic notation.
+        char* end = std::to_chars(buf + 32, buf + 64, t->realValue).ptr;
         for (char* c = buf + 32; c < end; ++c)
           if (*c >= 'a' && *c <= 'z') *c = static_cast<char>(*c - 'a' + 'A');
         pair(t->code, std::string_view(buf + 32, static_cast<size_t>(end - (buf + 32))));
@@ -269,30 +275,89 @@ DocumentPen PenOfCategory(int category) {
 
 namespace {
 
-// A placement of a block's points in the drawing: x' = a x + b y + tx, y' = c x + d y + ty
-// (drawing units), made of the placements of every reference on the way down.
+// A placement of a block's points in the drawing: an affine map (drawing units), made of the
+// placements of every reference on the way down.
 struct Placement {
-  double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
+  double m[3][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
 
-  // This placement applied after the one an INSERT gives its block: the block's base point
-  // to the origin, scale, rotation, the insertion point.
-  Placement Then(const DxfEntity& insert, const DxfPoint3& base) const {
-    const double r = insert.rotation * 3.14159265358979323846 / 180.0;
-    const double cs = std::cos(r), sn = std::sin(r);
-    const double ia = cs * insert.scale.x, ib = -sn * insert.scale.y;
-    const double ic = sn * insert.scale.x, id = cs * insert.scale.y;
-    const double itx = insert.p[0].x - (ia * base.x + ib * base.y);
-    const double ity = insert.p[0].y - (ic * base.x + id * base.y);
+  DxfPoint3 Apply(const DxfPoint3& p) const {
+    return {m[0][0] * p.x + m[0][1] * p.y + m[0][2] * p.z + m[0][3],
+            m[1][0] * p.x + m[1][1] * p.y + m[1][2] * p.z + m[1][3],
+            m[2][0] * p.x + m[2][1] * p.y + m[2][2] * p.z + m[2][3]};
+  }
+  // This placement after `inner` (inner applied first).
+  Placement After(const Placement& inner) const {
     Placement out;
-    out.a = a * ia + b * ic;
-    out.b = a * ib + b * id;
-    out.c = c * ia + d * ic;
-    out.d = c * ib + d * id;
-    out.tx = a * itx + b * ity + tx;
-    out.ty = c * itx + d * ity + ty;
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 4; ++j) {
+        double v = j == 3 ? m[i][3] : 0;
+        for (int k = 0; k < 3; ++k) v += m[i][k] * inner.m[k][j];
+        out.m[i][j] = v;
+      }
     return out;
   }
+  static Placement Move(double x, double y, double z) {
+    Placement p;
+    p.m[0][3] = x, p.m[1][3] = y, p.m[2][3] = z;
+    return p;
+  }
 };
+
+bool IsPlusZ(const DxfPoint3& n) { return n.x == 0 && n.y == 0 && n.z > 0; }
+
+// The entity's own coordinate system into the drawing's, by the arbitrary-axis rule: an
+// extrusion (0, 0, -1) mirrors x. A direction of no length or not finite counts as +Z.
+Placement ObjectSystem(const DxfPoint3& extrusion) {
+  Placement out;
+  const double len = std::sqrt(extrusion.x * extrusion.x + extrusion.y * extrusion.y + extrusion.z * extrusion.z);
+  if (IsPlusZ(extrusion) || !(len > 0) || !std::isfinite(len)) return out;
+  const DxfPoint3 n{extrusion.x / len, extrusion.y / len, extrusion.z / len};
+  auto cross = [](const DxfPoint3& a, const DxfPoint3& b) {
+    return DxfPoint3{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+  };
+  auto unit = [](DxfPoint3 v) {
+    const double l = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+    return DxfPoint3{v.x / l, v.y / l, v.z / l};
+  };
+  constexpr double kNearPole = 1.0 / 64;
+  const DxfPoint3 ax = unit(std::fabs(n.x) < kNearPole && std::fabs(n.y) < kNearPole ? cross({0, 1, 0}, n)
+                                                                                      : cross({0, 0, 1}, n));
+  const DxfPoint3 ay = unit(cross(n, ax));
+  const DxfPoint3 cols[3] = {ax, ay, n};
+  for (int j = 0; j < 3; ++j) {
+    out.m[0][j] = cols[j].x;
+    out.m[1][j] = cols[j].y;
+    out.m[2][j] = cols[j].z;
+  }
+  return out;
+}
+
+// The placement an INSERT gives one cell of its block (column, row; 0, 0 for a single
+// reference): the block's base point to the origin, scale, the cell's offset, rotation, the
+// insertion point (raised by the elevation), all in the reference's own coordinate system.
+Placement InsertPlacement(const DxfEntity& insert, const DxfPoint3& base, int column, int row) {
+  const double r = insert.rotation * 3.14159265358979323846 / 180.0;
+  const double cs = std::cos(r), sn = std::sin(r);
+  const double sx = insert.scale.x, sy = insert.scale.y, sz = insert.scale.z;
+  const double ox = column * insert.columnSpacing, oy = row * insert.rowSpacing;
+  Placement local;
+  local.m[0][0] = cs * sx, local.m[0][1] = -sn * sy, local.m[0][2] = 0;
+  local.m[1][0] = sn * sx, local.m[1][1] = cs * sy, local.m[1][2] = 0;
+  local.m[2][0] = 0, local.m[2][1] = 0, local.m[2][2] = sz;
+  const double bx = ox - base.x * sx, by = oy - base.y * sy;
+  local.m[0][3] = cs * bx - sn * by + insert.p[0].x;
+  local.m[1][3] = sn * bx + cs * by + insert.p[0].y;
+  local.m[2][3] = -base.z * sz + insert.p[0].z + insert.elevation;
+  return ObjectSystem(insert.extrusion).After(local);
+}
+
+// Entities whose points are given in their own coordinate system (the others are in the
+// drawing's, the extrusion giving only the direction of their thickness).
+bool InObjectSystem(const DxfEntity& e) {
+  if (e.kind == kKwLwPolyline || e.kind == kKwSolid) return true;
+  // Only a flat polyline: 3D polylines and meshes are in the drawing's system.
+  return e.kind == kKwPolyline && !(e.flags & (8 | 16 | 64));
+}
 
 // Block references may nest kMaxBlockDepth deep, and the walk expands at most kMaxBlockInserts
 // of them in all (a block that holds many references of a block that holds many ... grows
@@ -345,20 +410,23 @@ struct Walker {
     for (const DxfEntity& e : block->entities) {
       if (e.kind != kKwInsert || !e.block || Rejected(e)) continue;
       if (std::find(path.begin(), path.end(), e.block) != path.end()) continue;
-      n += 1 + ReferencesBelow(e.block, path);
+      n += static_cast<double>(std::max(1, e.columns)) * std::max(1, e.rows) * (1 + ReferencesBelow(e.block, path));
     }
     path.pop_back();
     below[block] = n;
     return n;
   }
 
+  // The point at height t of the entity, in its block's coordinates (the entity's own system,
+  // when it has one, already applied through `pl` by the walk).
   DxfPoint3 At(const DxfEntity& e, const DxfPoint3& p, double t) const {
+    if (InObjectSystem(e)) return {p.x, p.y, p.z + t + e.elevation};
     return {p.x + t * e.extrusion.x, p.y + t * e.extrusion.y, p.z + t * e.extrusion.z + e.elevation};
   }
 
   void Edge(const Placement& pl, const DxfLayerEntry* layer, const DxfPoint3& p, const DxfPoint3& q) {
-    const double x0 = (pl.a * p.x + pl.b * p.y + pl.tx) / scale, y0 = (pl.c * p.x + pl.d * p.y + pl.ty) / scale;
-    const double x1 = (pl.a * q.x + pl.b * q.y + pl.tx) / scale, y1 = (pl.c * q.x + pl.d * q.y + pl.ty) / scale;
+    const DxfPoint3 a = pl.Apply(p), b = pl.Apply(q);
+    const double x0 = a.x / scale, y0 = a.y / scale, x1 = b.x / scale, y1 = b.y / scale;
     // An undefined or absurdly distant end is a fault of the drawing: such a line is left out
     // (and counted) rather than drawn across the plan. Measuring knows no scale yet: it leaves
     // out only what is not finite.
@@ -384,9 +452,17 @@ struct Walker {
     return e.layer;
   }
 
-  void Walk(const DxfBlock& block, const Placement& pl, const DxfLayerEntry* inherited) {
+  // Bulged (arc) segments drawn as their chords, by layer.
+  std::map<std::string, long long> straightened;
+  void Bulge(const DxfLayerEntry* layer, double bulge) {
+    if (bulge != 0 && !measureOnly) ++straightened[layer->name];
+  }
+
+  void Walk(const DxfBlock& block, const Placement& blockPlacement, const DxfLayerEntry* inherited) {
     const bool main = stack.empty();
     for (const DxfEntity& e : block.entities) {
+      const Placement pl = InObjectSystem(e) && !IsPlusZ(e.extrusion) ? blockPlacement.After(ObjectSystem(e.extrusion))
+                                                                      : blockPlacement;
       if (main) top = static_cast<size_t>(&e - block.entities.data());
       const DxfLayerEntry* layer = LayerOf(e, inherited);
       if (!layer) continue;
@@ -414,9 +490,18 @@ struct Walker {
           auto v = [&](int i) {
             return static_cast<size_t>(i) < e.vertices.size() ? e.vertices[static_cast<size_t>(i)].p : DxfPoint3{};
           };
+          auto bulge = [&](int i) {
+            return static_cast<size_t>(i) < e.vertices.size() ? e.vertices[static_cast<size_t>(i)].bulge : 0.0;
+          };
           if (n >= 2) {
-            for (int i = 1; i < n; ++i) Edge(pl, layer, At(e, v(i), 0), At(e, v(i - 1), 0));
-            if (e.flags & 1) Edge(pl, layer, At(e, v(n - 1), 0), At(e, v(0), 0));
+            for (int i = 1; i < n; ++i) {
+              Edge(pl, layer, At(e, v(i), 0), At(e, v(i - 1), 0));
+              Bulge(layer, bulge(i - 1));
+            }
+            if (e.flags & 1) {
+              Edge(pl, layer, At(e, v(n - 1), 0), At(e, v(0), 0));
+              Bulge(layer, bulge(n - 1));
+            }
           }
           break;
         }
@@ -429,6 +514,7 @@ struct Walker {
           if (t != 0) Edge(pl, layer, At(e, v[0].p, 0), At(e, v[0].p, t));
           for (size_t i = 0; i + 1 < v.size(); ++i) {
             Edge(pl, layer, At(e, v[i].p, 0), At(e, v[i + 1].p, 0));
+            Bulge(layer, v[i].bulge);
             if (t != 0) {
               Edge(pl, layer, At(e, v[i].p, t), At(e, v[i + 1].p, t));
               Edge(pl, layer, At(e, v[i + 1].p, 0), At(e, v[i + 1].p, t));
@@ -436,15 +522,19 @@ struct Walker {
           }
           break;
         }
-        case kKwSolid:
+        case kKwSolid: {
+          // The corners go round in the order 0, 1, 3, 2.
+          static constexpr int kRound[4] = {0, 1, 3, 2};
           for (int k = 0; k < 4; ++k) {
-            Edge(pl, layer, At(e, e.p[k], 0), At(e, e.p[(k + 1) % 4], 0));
+            const DxfPoint3 &from = e.p[kRound[k]], &to = e.p[kRound[(k + 1) % 4]];
+            Edge(pl, layer, At(e, from, 0), At(e, to, 0));
             if (t != 0) {
-              Edge(pl, layer, At(e, e.p[k], t), At(e, e.p[(k + 1) % 4], t));
-              Edge(pl, layer, At(e, e.p[k], 0), At(e, e.p[k], t));
+              Edge(pl, layer, At(e, from, t), At(e, to, t));
+              Edge(pl, layer, At(e, from, 0), At(e, from, t));
             }
           }
           break;
+        }
         case kKwInsert: {
           if (!e.block) break;
           if (std::find(stack.begin(), stack.end(), e.block) != stack.end()) {
@@ -452,18 +542,26 @@ struct Walker {
             counts.skippedInserts += 1;
             break;
           }
-          if (static_cast<int>(stack.size()) >= kMaxBlockDepth || inserts >= kMaxBlockInserts) {
-            // This reference and every one its block would expand.
-            std::vector<const DxfBlock*> path(stack);
-            const double n = 1 + ReferencesBelow(e.block, path);
-            (inserts >= kMaxBlockInserts ? counts.beyondLimit : counts.tooDeep) += n;
-            counts.skippedInserts += n;
-            break;
-          }
-          ++inserts;
-          stack.push_back(e.block);
-          Walk(*e.block, pl.Then(e, e.block->base), layer);
-          stack.pop_back();
+          // Every cell of the array, row by row.
+          const int columns = std::max(1, e.columns), rows = std::max(1, e.rows);
+          const double cells = static_cast<double>(columns) * rows;
+          double done = 0;
+          for (int row = 0; row < rows; ++row)
+            for (int column = 0; column < columns; ++column, ++done) {
+              if (static_cast<int>(stack.size()) >= kMaxBlockDepth || inserts >= kMaxBlockInserts) {
+                // This cell and the ones left, with every reference their block would expand.
+                std::vector<const DxfBlock*> path(stack);
+                const double n = (cells - done) * (1 + ReferencesBelow(e.block, path));
+                (inserts >= kMaxBlockInserts ? counts.beyondLimit : counts.tooDeep) += n;
+                counts.skippedInserts += n;
+                row = rows;
+                break;
+              }
+              ++inserts;
+              stack.push_back(e.block);
+              Walk(*e.block, blockPlacement.After(InsertPlacement(e, e.block->base, column, row)), layer);
+              stack.pop_back();
+            }
           break;
         }
         default: break;
@@ -508,6 +606,7 @@ ExtractCounts ExtractEntities(const DxfReader& reader, PlanDocument& doc, const 
   doc.points.delta = filter.delta;
   Walker w(doc, filter, scale);
   w.Walk(*main, Placement{}, nullptr);
+  w.counts.straightened = std::move(w.straightened);
   return w.counts;
 }
 
@@ -567,20 +666,27 @@ Strays FindStrays(const std::vector<EntityBox>& boxes, double limit) {
   for (int step = 0; step < 8; ++step) {
     const EntityBox all = unionOf(alive, nullptr);
     if (all.Size() <= limit) break;
+    // A group whose going makes the rest fit is taken before one that does not, and of those
+    // the one that holds least of the drawing (a stray line, not the building beside it); else
+    // the one whose going shrinks the box most.
     std::vector<char> best;
-    double bestSize = DBL_MAX;
+    bool bestFits = false;
+    double bestSize = DBL_MAX, bestHeld = DBL_MAX;
     for (int side = 0; side < 4; ++side) {
       std::vector<char> group(alive.size(), 0);
       size_t n = 0;
+      double held = 0;
       for (size_t k = 0; k < alive.size(); ++k) {
         const EntityBox& b = boxes[alive[k]];
         const bool at = side == 0 ? b.minX == all.minX : side == 1 ? b.maxX == all.maxX : side == 2 ? b.minY == all.minY
                                                                                                   : b.maxY == all.maxY;
-        if (at) group[k] = 1, ++n;
+        if (at) group[k] = 1, ++n, held += b.Size();
       }
       if (n == 0 || n * 2 > alive.size()) continue;
       const double size = unionOf(alive, &group).Size();
-      if (size < bestSize) bestSize = size, best = group;
+      const bool fits = size <= limit;
+      const bool better = fits != bestFits ? fits : fits ? held < bestHeld : size < bestSize;
+      if (best.empty() || better) best = group, bestFits = fits, bestSize = size, bestHeld = held;
     }
     if (best.empty()) return out;
     std::vector<size_t> rest;
@@ -626,7 +732,7 @@ std::string StraysText(const Strays& strays, const DxfBlock& main, const Drawing
   }
   if (strays.entities.size() > named) text += " and " + std::to_string(strays.entities.size() - named) + " more entities";
   text += ", far from the rest of the drawing, which measures " + Metres(strays.restSize / scale) +
-          " across. Remove them from the drawing, or leave their layers out (View, DXF Filter).";
+          " across. Remove them from the drawing, or leave their layers out (View > DXF Filter).";
   return text;
 }
 
@@ -729,23 +835,34 @@ int ImportDrawing(const std::filesystem::path& path, PlanDocument& doc, const Fi
         out.warn = true;
         note(out.notes, Count(n) + (n == 1 ? " block reference skipped: " : " block references skipped: ") + why);
       }
+    if (!counts.straightened.empty()) {
+      long long n = 0;
+      std::string layers;
+      for (const auto& [layer, k] : counts.straightened) {
+        n += k;
+        layers += (layers.empty() ? "'" : ", '") + layer + "'";
+      }
+      out.warn = true;
+      note(out.notes, Count(static_cast<double>(n)) +
+                          (n == 1 ? " curved polyline segment is drawn as a straight line between its ends ("
+                                  : " curved polyline segments are drawn as straight lines between their ends (") +
+                          (counts.straightened.size() == 1 ? "layer " : "layers ") + layers + ")");
+    }
     const std::vector<EntityBox> boxes = WithinLimit(measured, out.scale);
     const double size = Union(boxes).Size();
     const double metres = size / out.scale;
     if (static_cast<double>(doc.drawing.Count()) == before) {
       // Nothing to work with: the document opens empty, and says why.
       out.warn = true;
-      std::map<std::string, int> kinds;
-      for (const DxfEntity& e : main->entities) ++kinds[KeywordName(e.kind)];
       std::string found;
-      for (const auto& [kind, n] : kinds) found += (found.empty() ? "" : ", ") + std::to_string(n) + " " + kind;
+      for (const auto& [kind, n] : reader.EntityKinds()) found += (found.empty() ? "" : ", ") + std::to_string(n) + " " + kind;
       note(out.notes, "Nothing in the drawing can be imported: it has no line, polyline, 3D face, solid or block "
                       "reference with lines" + std::string(filter.NoFilter() ? "" : " on the layers the filter lets through") +
                           (found.empty() ? "" : " (the drawing holds: " + found + ")"));
     } else if (size > 0 && metres < kSmallestPlan) {
       out.warn = true;
-      note(out.notes, Format("The drawing measures only %.3g m across: check its scale (%g drawing units a metre)",
-                             metres, out.scale));
+      note(out.notes, Format("The drawing measures only %.3g m across: check its scale (", metres) + Scale(out.scale) +
+                          "; set it at Units/m in View > DXF Filter)");
     } else if (metres > kLargestPlan && !sizeTold) {
       const std::string strays = StraysText(FindStrays(boxes, kLargestPlan * out.scale), *main, check, out.scale);
       out.warn = true;

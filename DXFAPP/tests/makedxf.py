@@ -10,6 +10,11 @@ makedxf.py building <file> <insunits> <width> <depth> <line>
                                         a room of width x depth on layer A21-X and a site line of
                                         <line> along y = -depth on layer SITE (0: none), in the
                                         drawing's units, which $INSUNITS names (R2000)
+makedxf.py mirrored <file> <segments>  a room block (base point off its corner) placed mirrored
+                                        by its extrusion and turned, as a 3 x 2 array mirrored by
+                                        its x scale, and a polyline with extrusion -Z (metres,
+                                        R2000); <segments> gets every segment as ezdxf places it
+                                        ("x0 y0 x1 y1" a line)
 Exit code 3 when ezdxf is missing.
 """
 import sys
@@ -107,6 +112,28 @@ def building(path, insunits, width, depth, line):
     doc.saveas(path)
 
 
+def mirrored(path, segments):
+    # The placed segments come from ezdxf's own decomposition of the references, so the import
+    # is checked against another reader's reading of the same drawing.
+    from ezdxf import disassemble
+    doc = ezdxf.new("R2000")
+    doc.units = 6
+    room = doc.blocks.new("Room", base_point=(1, 0))
+    room.add_lwpolyline([(1, 0), (6, 0), (6, 4), (1, 4)], close=True, dxfattribs={"layer": "A21-X"})
+    room.add_line((1, 0), (3, 2), dxfattribs={"layer": "A21-X"})
+    msp = doc.modelspace()
+    msp.add_blockref("Room", (10, 0), dxfattribs={"layer": "A21-X", "extrusion": (0, 0, -1), "rotation": 30})
+    array = msp.add_blockref("Room", (50, 0), dxfattribs={"layer": "A21-X", "rotation": 15, "xscale": -1})
+    array.grid(size=(3, 2), spacing=(6, 8))
+    msp.add_lwpolyline([(-5, 20), (0, 20), (0, 25)], dxfattribs={"layer": "A21-X", "extrusion": (0, 0, -1)})
+    doc.saveas(path)
+    with open(segments, "w") as out:
+        for p in disassemble.to_primitives(disassemble.recursive_decompose(msp)):
+            v = list(p.vertices())
+            for a, b in zip(v, v[1:]):
+                out.write("%r %r %r %r\n" % (a.x, a.y, b.x, b.y))
+
+
 def main():
     kind, path = sys.argv[1], sys.argv[2]
     if kind == "plan":
@@ -117,6 +144,8 @@ def main():
         entities(path, sys.argv[3])
     elif kind == "building":
         building(path, int(sys.argv[3]), *(float(v) for v in sys.argv[4:7]))
+    elif kind == "mirrored":
+        mirrored(path, sys.argv[3])
     elif kind == "big":
         big(path, int(sys.argv[3]))
     else:

@@ -161,6 +161,14 @@ TEST(DamagedDrawings, ReportedByLineOrRefused) {
        {"Line 17: group code without its value", "Line 17: the file ends in the section begun on line 1",
         "Line 17: the file ends without EOF"}},
       {"no EOF", "0\nSECTION\n2\nENTITIES\n" + line + "0\nENDSEC\n", false, {"Line 18: the file ends without EOF"}},
+      {"UTF-8 byte-order mark", "\xEF\xBB\xBF" + Entities(line), false, {}},
+      {"byte-order mark and CRLF", "\xEF\xBB\xBF" "0\r\nSECTION\r\n2\r\nENTITIES\r\n0\r\nLINE\r\n8\r\nA21\r\n11\r\n5\r\n0\r\nENDSEC\r\n0\r\nEOF\r\n",
+       false, {}},
+      // Four empty lines are two pairs: their group code lines are lines 1 and 3.
+      {"empty lines before the drawing", "\n\n\n\n" + Entities(line), false,
+       {"Line 1: an empty line where a group code belongs (2 such empty lines)"}},
+      {"empty lines and a word where group codes belong", "\n\nword\nx\n" + Entities(line), false,
+       {"Line 1: an empty line where a group code belongs", "Line 3: a group code that is not a number"}},
       {"second section before ENDSEC", "0\nSECTION\n2\nHEADER\n0\nSECTION\n2\nENTITIES\n" + line + "0\nENDSEC\n0\nEOF\n", false,
        // the header's skip to its ENDSEC passes over the entities
        {"Line 5: SECTION before the ENDSEC of the section begun on line 1"}, 0},
@@ -228,7 +236,22 @@ TEST(DrawingUnits, DeclaredUnitUsedDisagreementAskedStraysNamed) {
       {"no unit: the filter's scale", Entities(room(5000, 4000)), nullptr, kYes, 1000,
        {"A21:0.000,0.000-5.000,0.000"}, {}, false},
       {"no unit, drawn in metres: tiny, warned", Entities(room(5, 4)), nullptr, kYes, 1000,
-       {"A21:0.000,0.000-0.005,0.000"}, {"The drawing measures only 0.005 m across"}, true},
+       {"A21:0.000,0.000-0.005,0.000"},
+       {"The drawing measures only 0.005 m across: check its scale (1000 units a metre; set it at Units/m in View > DXF Filter)"},
+       true},
+      {"metres named, drawn in metres at a tenth: one unit a metre", header(6) + Entities(room(0.5, 0.4)), nullptr, kYes, 1,
+       {"A21:0.000,0.000-0.500,0.000"},
+       {"Drawing units: metres ($INSUNITS 6)",
+        "The drawing measures only 0.5 m across: check its scale (1 unit a metre; set it at Units/m in View > DXF Filter)"},
+       true},
+      // The building is one polyline; the stray LINE's keyword is on line 40: 10 lines of header,
+      // 4 of the section, 24 of the polyline, then "0" and "LINE".
+      {"metres: a building polyline and a 1 m line 5e7 m away",
+       header(6) + Entities("0\nLWPOLYLINE\n8\nA-ROOM\n90\n4\n70\n1\n10\n0\n20\n0\n10\n20\n20\n0\n10\n20\n20\n10\n10\n0\n20\n10\n" +
+                            Line("STRAY", 5e7, 0, 5e7 + 1, 0)),
+       nullptr, kYes, 1, {"A-ROOM:0.000,0.000-20.000,0.000", "STRAY:50000000.000,0.000-50000001.000,0.000"},
+       {"This comes from LINE on layer 'STRAY' (line 40), far from the rest of the drawing, which measures 20 m across"},
+       true},
       // The stray LINE's keyword is on line 64: 10 lines of header, 4 of the section, 4 x 12 of
       // the room, then "0" and "LINE".
       {"millimetres with a stray line 5e7 m away", header(4) + Entities(room(5000, 4000) + Line("STRAY", 5e10, 0, 5e10, 1000)),
@@ -325,6 +348,11 @@ TEST(OtherDrawings, BinaryUnreadableEmptyOfLinesAndTrailingBytes) {
       {"a single point", write("point.dxf", Entities("0\nPOINT\n8\nA21\n10\n1\n20\n2\n")), false,
        "Nothing in the drawing can be imported: it has no line, polyline, 3D face, solid or block reference with lines "
        "(the drawing holds: 1 POINT)"},
+      {"a point, a circle and a text",
+       write("kinds.dxf", Entities("0\nPOINT\n8\nA21\n10\n1\n20\n2\n0\nCIRCLE\n8\nA21\n10\n0\n20\n0\n40\n3\n0\nTEXT\n8\nA21\n"
+                                   "10\n0\n20\n0\n40\n1\n1\nRoom\n0\nCIRCLE\n8\nA21\n40\n1\n")),
+       false, "(the drawing holds: 2 CIRCLE, 1 POINT, 1 TEXT)"},
+      {"circles only", write("circles.dxf", Entities("0\nCIRCLE\n8\nA21\n40\n3\n")), false, "(the drawing holds: 1 CIRCLE)"},
   };
   for (const Case& c : cases) {
     PlanDocument doc;
@@ -368,4 +396,24 @@ TEST(OtherDrawings, AFileOfEmptyLinesTakesNoMemoryOfItsSize) {
   EXPECT_TRUE(Has(report.problems, "No DXF section recognised")) << testing::PrintToString(report.problems);
   // The peak grew by less than a quarter of the file (kilobytes).
   EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 10 * 1024);
+}
+
+// Curved polyline segments (bulges) come in as their chords, and the import says how many and
+// on which layers.
+TEST(CurvedSegments, StraightenedAndCountedByLayer) {
+  // A light polyline with a half circle from (0, 0) to (4, 0) and a straight side back up, and a
+  // closed polyline whose closing segment is curved.
+  const std::string light = "0\nLWPOLYLINE\n8\nA-WALL\n90\n3\n10\n0\n20\n0\n42\n1\n10\n4\n20\n0\n10\n4\n20\n3\n";
+  const std::string heavy = "0\nPOLYLINE\n8\nA-ARC\n70\n1\n0\nVERTEX\n10\n10\n20\n0\n0\nVERTEX\n10\n14\n20\n0\n0\nVERTEX\n10\n14\n20\n3\n42\n-0.5\n0\nSEQEND\n";
+  PlanDocument doc;
+  FilterSettings f;
+  f.scale = 1;
+  ImportReport report;
+  ImportDrawing(Write("arcs.dxf", Entities(light + heavy)), doc, f, {}, &report);
+  EXPECT_EQ(Lines(doc), (std::multiset<std::string>{"A-WALL:0.000,0.000-4.000,0.000", "A-WALL:4.000,0.000-4.000,3.000",
+                                                     "A-ARC:10.000,0.000-14.000,0.000", "A-ARC:14.000,0.000-14.000,3.000",
+                                                     "A-ARC:10.000,0.000-14.000,3.000"}));
+  EXPECT_TRUE(Has(report.notes, "2 curved polyline segments are drawn as straight lines between their ends (layers 'A-ARC', 'A-WALL')"))
+      << testing::PrintToString(report.notes);
+  EXPECT_TRUE(report.warn);
 }

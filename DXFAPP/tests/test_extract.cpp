@@ -8,6 +8,7 @@
 #include <fstream>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -78,7 +79,7 @@ TEST(FilteredCopy, AllPairsWithoutFilterAndRejectedLayersCut) {
   FilterSettings none;
   EXPECT_EQ(WriteFilteredCopy(reader, source, none, copy), 1);
   EXPECT_EQ(copy,
-            "0\nSECTION\n2\nENTITIES\n0\nLINE\n5\n1F\n8\nA21\n10\n1.23457E+06\n20\n0.5\n70\n3\n90\n70000\n"
+            "0\nSECTION\n2\nENTITIES\n0\nLINE\n5\n1F\n8\nA21\n10\n1234567.891\n20\n0.5\n70\n3\n90\n70000\n"
             "0\nLINE\n8\nK21\n10\n1\n20\n2\n0\nENDSEC\n0\nEOF\n");
   FilterSettings onlyK;
   onlyK.Flag(1) = 1;
@@ -117,8 +118,9 @@ TEST(Extraction, InsertPolylinesThicknessAndFaces) {
        "0\nLWPOLYLINE\n8\nA21\n10\n1\n20\n1\n10\n2\n90\n3\n20\n2\n10\n3\n20\n3\n", 1,
        {"0.000,0.000-0.000,2.000", "0.000,2.000-3.000,3.000"}},
       {"entity without layer", "0\nLINE\n10\n0\n20\n0\n11\n1\n21\n0\n", 1, {}},
+      // Its vertices are in its own system, whose x is the drawing's -x (arbitrary-axis rule).
       {"polyline with thickness along y", "0\nPOLYLINE\n8\nA21\n39\n2\n210\n0\n220\n1\n230\n0\n0\nVERTEX\n10\n0\n20\n0\n0\nVERTEX\n10\n1\n20\n0\n0\nSEQEND\n", 1,
-       {"0.000,0.000-1.000,0.000", "0.000,2.000-1.000,2.000", "0.000,0.000-0.000,2.000", "1.000,0.000-1.000,2.000"}},
+       {"-1.000,0.000-0.000,0.000", "-1.000,2.000-0.000,2.000", "0.000,0.000-0.000,2.000", "-1.000,0.000--1.000,2.000"}},
   };
   for (const Case& c : cases) {
     PlanDocument doc;
@@ -128,6 +130,162 @@ TEST(Extraction, InsertPolylinesThicknessAndFaces) {
     Import(blocks + Entities(c.body), doc, f);
     EXPECT_EQ(LinesOf(doc), c.lines) << c.name;
   }
+}
+
+namespace {
+
+// The four sides of an axis-parallel box, as LinesOf writes them.
+std::set<std::string> Box(double x0, double y0, double x1, double y1) {
+  std::set<std::string> out;
+  char buf[96];
+  const double xs[2] = {x0, x1}, ys[2] = {y0, y1};
+  for (int k = 0; k < 2; ++k) {
+    std::snprintf(buf, sizeof buf, "%.3f,%.3f-%.3f,%.3f", x0 + 0.0, ys[k] + 0.0, x1 + 0.0, ys[k] + 0.0);
+    out.insert(buf);
+    std::snprintf(buf, sizeof buf, "%.3f,%.3f-%.3f,%.3f", xs[k] + 0.0, y0 + 0.0, xs[k] + 0.0, y1 + 0.0);
+    out.insert(buf);
+  }
+  return out;
+}
+
+std::set<std::string> Join(std::initializer_list<std::set<std::string>> parts) {
+  std::set<std::string> out;
+  for (const auto& p : parts) out.insert(p.begin(), p.end());
+  return out;
+}
+
+}  // namespace
+
+// Entities in their own coordinate system (an extrusion other than +Z: mirrored polylines,
+// solids and references), arrays of references, and solids, placed where they are drawn: the
+// figures are worked out by hand with the arbitrary-axis rule (extrusion (0, 0, -1) turns x
+// into -x; (1, 0, 0) turns (x, y, elevation) into (elevation, x, y)).
+TEST(Extraction, MirroredArrayedAndSolidGeometryAsDrawn) {
+  // Block Sq: a closed square 0..5; block Pair: Sq mirrored at its origin.
+  const std::string blocks =
+      "0\nSECTION\n2\nBLOCKS\n"
+      "0\nBLOCK\n2\nSq\n10\n0\n20\n0\n0\nLWPOLYLINE\n8\nA21\n90\n4\n70\n1\n10\n0\n20\n0\n10\n5\n20\n0\n10\n5\n20\n5\n10\n0\n20\n5\n0\nENDBLK\n"
+      "0\nBLOCK\n2\nPair\n10\n0\n20\n0\n0\nINSERT\n8\nA21\n2\nSq\n210\n0\n220\n0\n230\n-1\n0\nENDBLK\n"
+      "0\nENDSEC\n";
+  const std::string minusZ = "210\n0\n220\n0\n230\n-1\n";
+  struct Case {
+    const char* name;
+    std::string body;
+    std::set<std::string> lines;
+  } cases[] = {
+      {"light polyline with extrusion -Z drawn at x -5..0 of its own system",
+       "0\nLWPOLYLINE\n8\nA21\n90\n4\n70\n1\n" + minusZ + "10\n-5\n20\n0\n10\n0\n20\n0\n10\n0\n20\n5\n10\n-5\n20\n5\n",
+       Box(0, 0, 5, 5)},
+      {"reference with extrusion -Z (a mirrored block)", "0\nINSERT\n8\nA21\n2\nSq\n" + minusZ, Box(-5, 0, 0, 5)},
+      {"mirrored reference at (10, 0) turned 90 degrees", "0\nINSERT\n8\nA21\n2\nSq\n10\n10\n20\n0\n50\n90\n" + minusZ,
+       Box(-10, 0, -5, 5)},
+      {"mirrored reference inside a block placed at (20, 0)", "0\nINSERT\n8\nA21\n2\nPair\n10\n20\n20\n0\n",
+       Box(15, 0, 20, 5)},
+      {"array of 2 columns by 3 rows, 6 and 7 apart, at (100, 0)",
+       "0\nMINSERT\n8\nA21\n2\nSq\n10\n100\n20\n0\n70\n2\n71\n3\n44\n6\n45\n7\n",
+       Join({Box(100, 0, 105, 5), Box(106, 0, 111, 5), Box(100, 7, 105, 12), Box(106, 7, 111, 12),
+             Box(100, 14, 105, 19), Box(106, 14, 111, 19)})},
+      {"array of 2 columns 6 apart turned 90 degrees", "0\nMINSERT\n8\nA21\n2\nSq\n50\n90\n70\n2\n71\n1\n44\n6\n",
+       Join({Box(-5, 0, 0, 5), Box(-5, 6, 0, 11)})},
+      {"solid square, corners in the order 0 1 3 2",
+       "0\nSOLID\n8\nA21\n10\n0\n20\n0\n11\n5\n21\n0\n12\n0\n22\n5\n13\n5\n23\n5\n", Box(0, 0, 5, 5)},
+      {"trace square", "0\nTRACE\n8\nA21\n10\n0\n20\n0\n11\n5\n21\n0\n12\n0\n22\n5\n13\n5\n23\n5\n", Box(0, 0, 5, 5)},
+      {"solid of three corners: a triangle", "0\nSOLID\n8\nA21\n10\n0\n20\n0\n11\n4\n21\n0\n12\n0\n22\n3\n",
+       {"0.000,0.000-4.000,0.000", "0.000,3.000-4.000,0.000", "0.000,0.000-0.000,3.000"}},
+      {"solid with extrusion -Z", "0\nSOLID\n8\nA21\n10\n0\n20\n0\n11\n5\n21\n0\n12\n0\n22\n5\n13\n5\n23\n5\n" + minusZ,
+       Box(-5, 0, 0, 5)},
+      {"flat polyline with extrusion -Z",
+       "0\nPOLYLINE\n8\nA21\n" + minusZ + "0\nVERTEX\n10\n1\n20\n0\n0\nVERTEX\n10\n3\n20\n0\n0\nSEQEND\n",
+       {"-3.000,0.000--1.000,0.000"}},
+      {"light polyline standing on x (extrusion +X) at elevation 2",
+       "0\nLWPOLYLINE\n8\nA21\n90\n2\n38\n2\n210\n1\n220\n0\n230\n0\n10\n0\n20\n0\n10\n5\n20\n0\n",
+       {"2.000,0.000-2.000,5.000"}},
+      {"line with extrusion -Z stays where its ends are", "0\nLINE\n8\nA21\n" + minusZ + "10\n1\n20\n1\n11\n4\n21\n1\n",
+       {"1.000,1.000-4.000,1.000"}},
+  };
+  for (const Case& c : cases) {
+    PlanDocument doc;
+    FilterSettings f;
+    f.scale = 1;
+    Import(blocks + Entities(c.body), doc, f);
+    EXPECT_EQ(LinesOf(doc), c.lines) << c.name;
+  }
+}
+
+// Plans far from the origin (surveyed, geo-referenced) come in with every segment where it is
+// drawn: no coordinate is rounded on the way.
+TEST(Extraction, FarPlacedPlansKeepEverySegment) {
+  struct Case {
+    const char* name;
+    double x0, y0;  // the plan's corner, drawing units
+    double unit;    // a metre in drawing units
+  } cases[] = {
+      {"metres at national-grid coordinates", 512345.0, 5801234.0, 1},
+      {"millimetres moved by (1 234 567, 2 345 678)", 1234567.0, 2345678.0, 1000},
+      {"inches", 31415.9265, 27182.8183, 1 / 0.0254},
+  };
+  for (const Case& c : cases) {
+    // Rooms of 3.217 m by about 4.183 m in a row of seven, 3.5 m apart, with their walls a
+    // millimetre off the round figures: 28 segments, none overlapping another.
+    struct Seg {
+      double x0, y0, x1, y1;
+    };
+    std::vector<Seg> drawn;
+    for (int i = 0; i < 7; ++i) {
+      const double x = c.x0 + (i * 3.5 + 0.001) * c.unit, y = c.y0 + 0.001 * c.unit;
+      const double w = 3.217 * c.unit, d = (4.183 + 0.002 * i) * c.unit;
+      drawn.push_back({x, y, x + w, y});
+      drawn.push_back({x + w, y + 0.0005 * c.unit, x + w, y + d});
+      drawn.push_back({x + w, y + d, x, y + d});
+      drawn.push_back({x, y + d, x, y + 0.0005 * c.unit});
+    }
+    std::ostringstream body;
+    body.precision(17);
+    for (const Seg& s : drawn) body << "0\nLINE\n8\nA21\n10\n" << s.x0 << "\n20\n" << s.y0 << "\n11\n" << s.x1 << "\n21\n" << s.y1 << "\n";
+    PlanDocument doc;
+    FilterSettings f;
+    f.scale = c.unit;
+    f.delta = 0.0001;
+    Import(Entities(body.str()), doc, f);
+    ASSERT_EQ(doc.drawing.Count(), drawn.size()) << c.name;
+    for (const Seg& s : drawn) {
+      bool found = false;
+      for (const PlanLine* l : doc.drawing.Lines()) {
+        auto near = [&](double a, double b) { return std::fabs(a - b / c.unit) < 1e-6; };
+        found = found || (near(l->p0->x, s.x0) && near(l->p0->y, s.y0) && near(l->p1->x, s.x1) && near(l->p1->y, s.y1)) ||
+                (near(l->p1->x, s.x0) && near(l->p1->y, s.y0) && near(l->p0->x, s.x1) && near(l->p0->y, s.y1));
+      }
+      EXPECT_TRUE(found) << c.name << ": " << s.x0 << "," << s.y0 << " - " << s.x1 << "," << s.y1;
+    }
+  }
+}
+
+// The same kinds of geometry written by ezdxf and placed by its own reading (a mirrored and
+// turned reference, an array mirrored by its scale, a polyline with extrusion -Z): every
+// segment it places is in the plan, and nothing else.
+TEST(EzdxfDrawings, MirroredAndArrayedReferencesAsTheWriterPlacesThem) {
+  const fs::path dir = cadora_test::TestDir();
+  const fs::path drawing = dir / "mirrored.dxf", segments = dir / "segments.txt";
+  if (!cadora_test::MakeDxf("mirrored '" + drawing.string() + "' '" + segments.string() + "'"))
+    GTEST_SKIP() << "python3 with ezdxf missing";
+  std::ifstream in(segments);
+  std::set<std::string> expected;
+  for (double x0, y0, x1, y1; in >> x0 >> y0 >> x1 >> y1;) {
+    auto mm = [](double v) { return std::round(v * 1000) / 1000 + 0.0; };
+    double a[2] = {mm(x0), mm(y0)}, b[2] = {mm(x1), mm(y1)};
+    if (std::make_pair(a[0], a[1]) > std::make_pair(b[0], b[1])) std::swap(a, b);
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "%.3f,%.3f-%.3f,%.3f", a[0], a[1], b[0], b[1]);
+    expected.insert(buf);
+  }
+  ASSERT_EQ(expected.size(), 37u);  // 5 segments of the room, 7 times, and the polyline's 2
+  PlanDocument doc;
+  FilterSettings f;
+  f.scale = 1;
+  ImportReport report;
+  ImportDrawing(drawing, doc, f, {}, &report);
+  EXPECT_EQ(LinesOf(doc), expected);
+  EXPECT_FALSE(report.warn) << testing::PrintToString(report.notes);
 }
 
 TEST(Extraction, PensByCategoryAndNamesByLayer) {

@@ -116,6 +116,8 @@ struct ArchiveHooks {
   std::function<std::string(const std::string& missing)> locate;
   std::function<void(const std::string&)> message;
   StatusSink status;
+  // Receives the unit the source drawing was read with, for the status bar.
+  std::string* unit = nullptr;
 };
 
 // Writes the archive to a new file beside `path`, renamed into place. False when the write

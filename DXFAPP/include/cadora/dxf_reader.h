@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <iosfwd>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -31,6 +32,7 @@ enum DxfKeyword {
   kKwOne = 30, kKwPoint = 31, kKwPolyline = 32, kKwSection = 33, kKwSeqEnd = 34, kKwShape = 35,
   kKwSolid = 36, kKwStyle = 37, kKwTable = 38, kKwTables = 39, kKwText = 40, kKwTrace = 41,
   kKwUcs = 42, kKwVertex = 43, kKwView = 44, kKwVport = 45, kKwClasses = 46, kKwObjects = 47,
+  kKwMInsert = 48,
 };
 
 // The number of a keyword text (case-insensitive); 0 when it is none of the known ones.
@@ -89,6 +91,7 @@ struct DxfPoint3 {
 struct DxfVertex {
   int flags = 0;
   DxfPoint3 p;
+  double bulge = 0;  // of the segment to the next vertex: non-zero for an arc
 };
 
 struct DxfBlock;
@@ -102,10 +105,15 @@ struct DxfEntity {
   int flags = 0;
   // 3DFACE and SOLID: four corners; LINE: start and end; POINT and INSERT: the first.
   DxfPoint3 p[4];
+  bool fourthCorner = false;  // 3DFACE and SOLID: a fourth corner given (else it is the third)
   // INSERT
   DxfBlock* block = nullptr;
   DxfPoint3 scale{1, 1, 1};
   double rotation = 0;
+  // INSERT and MINSERT: the array of columns and rows, and its spacing (before the rotation).
+  int columns = 1, rows = 1;
+  double columnSpacing = 0, rowSpacing = 0;
+  bool multiple = false;  // written as MINSERT
   // LWPOLYLINE: the announced count, the vertices begun and the index of the last one.
   int32_t count = 0;
   int lastIndex = -1;
@@ -166,6 +174,12 @@ class DxfReader {
   int BadCodeLine() const { return badCodeLine_; }
   int BadCodes() const { return badCodes_; }
   int CutLine() const { return cutLine_; }
+  // Of those group code lines, the empty ones: the first and how many.
+  int EmptyCodeLine() const { return emptyCodeLine_; }
+  int EmptyCodes() const { return emptyCodes_; }
+  int TextCodeLine() const { return textCodeLine_; }  // the first that is not empty
+  // Every kind of entity the drawing's ENTITIES section holds, read or not, with its count.
+  const std::map<std::string, long long>& EntityKinds() const { return entityKinds_; }
   // Keyword tokens read since SetInput.
   int KeywordsRead() const { return keywords_; }
   int SkipToKeyword(int keyword);
@@ -208,6 +222,8 @@ class DxfReader {
   DxfToken token_;
   int line_ = 0, tokenLine_ = 0;
   int badCodeLine_ = 0, badCodes_ = 0, cutLine_ = 0, keywords_ = 0;
+  int emptyCodeLine_ = 0, emptyCodes_ = 0, textCodeLine_ = 0;
+  std::map<std::string, long long> entityKinds_;
   mutable std::string lastStatus_;
   bool pushedBack_ = false;
   bool haveToken_ = false;

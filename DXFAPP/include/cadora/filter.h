@@ -3,6 +3,7 @@
 // stages of the import around the reader: the filtered copy and the extraction of lines.
 #include <array>
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -101,6 +102,8 @@ struct ExtractCounts {
   double tooDeep = 0;         // nested deeper than the limit
   double inLoop = 0;          // a block reached again inside itself
   double beyondLimit = 0;     // past the limit of expanded references
+  // Curved (bulged) polyline segments drawn as straight lines, by layer.
+  std::map<std::string, long long> straightened;
 };
 inline constexpr int kMaxBlockDepth = 64;
 inline constexpr long long kMaxBlockInserts = 1000000;

@@ -241,25 +241,61 @@ void DxfView::MakeNode() {
       }
     }
     if (set.Count() <= 1) return;
+    if (!base)
+      for (PlanLine* l : set.Lines())
+        if (l->kind == kCenterLine) {
+          base = l;
+          baseIsCentre = true;
+          break;
+        }
     if (!base) base = set.Lines().front();
+    // Lines of the band lie in two directions: the base's and a second one. In each direction
+    // the node stands on a centre line when there is one; lines beside it (the faces of a wall)
+    // are passed over. Without a centre line, the lines of a direction must lie on one line.
+    auto apart = [](const PlanLine& a, const PlanLine& b) {
+      return std::fabs(a.SignedDistance(*b.p0)) > 0.001 || std::fabs(a.SignedDistance(*b.p1)) > 0.001;
+    };
+    std::vector<PlanLine*> across;
+    const char* why = nullptr;
     for (PlanLine* l : set.Lines()) {
       if (l == base) continue;
-      const char* why = nullptr;
-      if (l->NotParallel(*base)) {
-        if (!second) second = l;
-        else if (second->NotParallel(*l) || second->SignedDistance(*l->p0) > 0.001)
-          why = "Too complex: the band takes in lines of more than two directions, so they do not meet in one point.";
-      } else if (!baseIsCentre && base->SignedDistance(*l->p0) > 0.001) {
-        why = "Too complex: the band takes in two parallel lines apart from each other (the two sides of a wall?), so "
-              "the crossing is not one point.";
+      if (!l->NotParallel(*base)) {
+        if (!apart(*base, *l) || (baseIsCentre && l->kind != kCenterLine)) continue;
+        why = baseIsCentre ? "Too complex: the band takes in two parallel centre lines apart from each other, so the "
+                             "crossing is not one point."
+                           : "Too complex: the band takes in two parallel lines apart from each other (the two sides "
+                             "of a wall?), so the crossing is not one point.";
+        break;
       }
-      if (why) {
-        Refuse(this, (std::string(why) +
-                      "\n\nDraw the band around one line of each direction only, best a centre line and a line "
-                      "crossing it, or select the two lines with Ctrl+click, then make the node again.")
-                         .c_str());
-        return;
+      if (!across.empty() && across.front()->NotParallel(*l)) {
+        why = "Too complex: the band takes in lines of more than two directions, so they do not meet in one point.";
+        break;
       }
+      across.push_back(l);
+    }
+    if (!why && !across.empty()) {
+      for (PlanLine* l : across)
+        if (l->kind == kCenterLine) {
+          second = l;
+          break;
+        }
+      const bool secondIsCentre = second != nullptr;
+      if (!second) second = across.front();
+      for (PlanLine* l : across)
+        if (l != second && (!secondIsCentre || l->kind == kCenterLine) && apart(*second, *l)) {
+          why = secondIsCentre ? "Too complex: the band takes in two parallel centre lines apart from each other, so "
+                                 "the crossing is not one point."
+                               : "Too complex: the band takes in two parallel lines apart from each other (the two "
+                                 "sides of a wall?), so the crossing is not one point.";
+          break;
+        }
+    }
+    if (why) {
+      Refuse(this, (std::string(why) +
+                    "\n\nDraw the band around one line of each direction only, best a centre line and a line "
+                    "crossing it, or select the two lines with Ctrl+click, then make the node again.")
+                       .c_str());
+      return;
     }
   } else {
     const auto& e = selection_.Entries();

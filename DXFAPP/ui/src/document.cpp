@@ -24,7 +24,6 @@ namespace cadora {
 namespace {
 
 // Texts of the program's string table.
-constexpr const char* kMappingFailed = "Mapping failed";
 constexpr const char* kNoRooms = "No Rooms in the model";
 constexpr const char* kIncomplete = "One or more rooms are incomplete.\nContinue anyway?";
 
@@ -115,6 +114,8 @@ bool DxfDoc::Open(const QString& path, QWidget* owner) {
     ArchiveHooks hooks;
     hooks.nodes = &nodes;
     hooks.status = sink;
+    std::string unit;
+    hooks.unit = &unit;
     hooks.message = [owner](const std::string& t) { vui::MessageBox(owner, QString::fromLatin1(t.c_str())); };
     hooks.locate = [owner](const std::string& missing) {
       vui::FileDialogSpec fd;
@@ -125,6 +126,7 @@ bool DxfDoc::Open(const QString& path, QWidget* owner) {
     };
     STEPmodel* project = CadoraApp::instance() ? CadoraApp::instance()->project() : nullptr;
     const bool ok = LoadArchive(plan, filter, project, FsPath(path), hooks);
+    unit_ = QString::fromStdString(unit);
     UpdateExtents();
     emit changed();
     return ok;
@@ -147,7 +149,7 @@ bool DxfDoc::Open(const QString& path, QWidget* owner) {
     // caller says so, with these reasons).
     DeleteContents();
     path_.clear();
-    openError_ = (QString::fromLatin1(kMappingFailed) + QLatin1Char('\n') + details).trimmed();
+    openError_ = details.trimmed();
     return false;
   }
   if (!details.isEmpty())

@@ -9,6 +9,9 @@
 #include <QPointer>
 #include <QTreeWidget>
 
+#include <cstdio>
+#include <string>
+
 #include "app.h"
 #include "dialogs.h"
 #include "plan_dialogs.h"
@@ -36,6 +39,32 @@ const char* SamplePlanDxf() {
 }
 
 namespace {
+
+// The sample plan in metres at national-grid coordinates, as a surveyed plan comes: every
+// coordinate of it far from the origin, to the millimetre.
+std::string FarPlanDxf() {
+  std::string text = "0\nSECTION\n2\nHEADER\n9\n$INSUNITS\n70\n6\n0\nENDSEC\n";
+  const std::string sample = SamplePlanDxf();
+  size_t at = 0;
+  int code = 0;
+  while (at < sample.size()) {
+    const size_t end = sample.find('\n', at);
+    const std::string line = sample.substr(at, end - at);
+    at = end + 1;
+    // Pairs: a group code line, then its value.
+    const size_t valueEnd = sample.find('\n', at);
+    std::string value = sample.substr(at, valueEnd - at);
+    at = valueEnd + 1;
+    code = std::stoi(line);
+    if (code == 10 || code == 11 || code == 20 || code == 21) {
+      char buf[40];
+      std::snprintf(buf, sizeof buf, "%.3f", (code == 10 || code == 11 ? 512345.678 : 6172839.451) + std::stod(value) / 1000);
+      value = buf;
+    }
+    text += line + "\n" + value + "\n";
+  }
+  return text;
+}
 
 QRect Band(DxfView* v, double x0, double y0, double x1, double y1) {
   return QRect(v->ToLogical(x0, y0), v->ToLogical(x1, y1));
@@ -100,6 +129,26 @@ void AddScreens(MainFrame& frame) {
       MakeRooms(child);
     }
   }
+  // A plan drawn far from the origin comes in whole: its own window.
+  vui::AddScreen(QStringLiteral("cadora-far-plan"), [](QWidget*) -> QWidget* {
+    const QString far = QDir::temp().filePath(QStringLiteral("cadora-screens-surveyed-plan.dxf"));
+    QFile out(far);
+    if (!out.open(QIODevice::WriteOnly)) return nullptr;
+    out.write(FarPlanDxf().c_str());
+    out.close();
+    auto* window = new MainFrame(CadoraApp::instance());
+    window->resize(1100, 750);
+    window->show();
+    if (ChildFrame* child = window->OpenFile(far)) {
+      if (auto* sub = qobject_cast<QMdiSubWindow*>(child->parentWidget())) sub->showMaximized();
+      QCoreApplication::processEvents();
+      if (DxfView* v = child->view(0)) {
+        v->AutoScale();
+        child->RefreshPanes();
+      }
+    }
+    return window;
+  });
   vui::AddScreen(QStringLiteral("cadora-filter-sheet"), [](QWidget*) -> QWidget* {
     static FilterSettings copy;
     static int maxLine = 16000;

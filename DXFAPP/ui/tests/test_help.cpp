@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFile>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
@@ -141,4 +142,23 @@ TEST(Help, LauncherTellsWhyTheViewerCannotStart) {
   QString problem;
   EXPECT_FALSE(vui::LaunchHelp(folder, "en", "cadora\\cadora.htm", &problem));
   EXPECT_EQ(problem, "The help viewer " + folder + "/VexoHelp cannot start: cannot open shared object file");
+}
+
+// The page on saving says what a person adds in Vexo before the exported project runs, in the
+// order the main program asks: the database when it opens the project, then the rest.
+TEST(Help, SavingNamesWhatTheProjectStillNeedsInOrder) {
+  QFile page(QStringLiteral(CADORA_HELP_PAGES) + QStringLiteral("/cadora.htm"));
+  ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+  const QString text = QString::fromUtf8(page.readAll());
+  const qsizetype saving = text.indexOf(QStringLiteral("<h2>Saving</h2>"));
+  ASSERT_GE(saving, 0);
+  const QString section = text.mid(saving, text.indexOf(QStringLiteral("<h2>"), saving + 1) - saving);
+  EXPECT_FALSE(section.contains(QStringLiteral("add zones"))) << "the zones are there already";
+  qsizetype at = 0;
+  for (const char* need : {"components database", "Constructions", "Site and weather", "Simulation period and time steps",
+                           "Save Options"}) {
+    const qsizetype found = section.indexOf(QString::fromLatin1(need), at);
+    EXPECT_GT(found, at) << need;
+    if (found > at) at = found;
+  }
 }

@@ -13,6 +13,7 @@
 #include <QStatusBar>
 #include <QTest>
 
+#include "cadora/archive.h"
 #include "program_fixture.h"
 #include "vexoui/drawing.h"
 #include "vexoui/questions.h"
@@ -146,6 +147,13 @@ TEST(Units, StatusBarAndTheQuestion) {
   ASSERT_NE(plain, nullptr);
   EXPECT_EQ(UnitPane(p.frame)->text(),
             QStringLiteral("Units: 1000 units a metre (no unit in the drawing; the filter's Units/m)"));
+  // Its archive, opened again, names the scale it was made with.
+  const fs::path archive = p.dir / "plan.arc";
+  ASSERT_TRUE(SaveArchive(plain->document()->plan, TheFilter(), archive));
+  plain->document()->setModified(false);
+  p.frame.CloseChild(plain);
+  ASSERT_NE(p.frame.OpenFile(QString::fromStdString(archive.string())), nullptr);
+  EXPECT_EQ(UnitPane(p.frame)->text(), QStringLiteral("Units: 1000 units a metre (as the archive was made)"));
 }
 
 // While a node is dragged its box follows the mouse; each view has its cursor.
@@ -208,6 +216,35 @@ TEST(Nodes, TooComplexSaysWhyAndWhatToDo) {
       << told.toStdString();
   EXPECT_TRUE(told.contains(QStringLiteral("Draw the band around one line of each direction only"))) << told.toStdString();
   EXPECT_TRUE(child->nodes.empty());
+}
+
+// Walls of 0.3 m drawn as two lines each meet at a corner, their centre lines made: a band
+// around the corner makes the node where the centre lines cross, (-0.15, -0.15), whichever
+// centre line came first, and passes over the face lines beside them.
+TEST(Nodes, ABandAroundAWallCornerPutsTheNodeWhereTheCentreLinesCross) {
+  const char* walls =
+      "0\nSECTION\n2\nENTITIES\n"
+      "0\nLINE\n8\nA21\n10\n-300\n20\n-300\n11\n5000\n21\n-300\n0\nLINE\n8\nA21\n10\n0\n20\n0\n11\n5000\n21\n0\n"
+      "0\nLINE\n8\nA21\n10\n-300\n20\n-300\n11\n-300\n21\n4000\n0\nLINE\n8\nA21\n10\n0\n20\n0\n11\n0\n21\n4000\n"
+      "0\nENDSEC\n0\nEOF\n";
+  for (bool alongFirst : {true, false}) {
+    Program p;
+    vui::ScriptedQuestions script;
+    ChildFrame* child = p.frame.OpenFile(p.write("corner.dxf", walls));
+    ASSERT_NE(child, nullptr);
+    PlanLineList& d = child->document()->plan.drawing;
+    for (int k = 0; k < 2; ++k) {
+      if ((k == 0) == alongFirst) d.AddCenterLine(-0.3, -0.15, 5, -0.15, 0.3, kPenLightGreen);
+      else d.AddCenterLine(-0.15, -0.3, -0.15, 4, 0.3, kPenLightGreen);
+    }
+    DxfView* v = child->view(0);
+    v->SetBand(QRect(v->ToLogical(-0.5, 0.5), v->ToLogical(0.5, -0.5)));
+    ASSERT_TRUE(p.frame.commands().run(kCmdMakeNode));
+    EXPECT_TRUE(script.asked().empty()) << (script.asked().empty() ? "" : script.asked()[0].text.toStdString());
+    ASSERT_EQ(child->nodes.size(), 1u) << alongFirst;
+    EXPECT_NEAR(child->nodes.front().point->x, -0.15, 1e-9) << alongFirst;
+    EXPECT_NEAR(child->nodes.front().point->y, -0.15, 1e-9) << alongFirst;
+  }
 }
 
 // Files named on the command line open one after the other; a path relative to the working
