@@ -472,7 +472,7 @@ TEST(BatchDialog, FailedVariantShowsTheEnginesReason) {
        [](CVexoBatchDlg&, const fs::path& d) {
          const std::string weather = ReadText(d / "Synthetic.dry");
          std::ofstream(d / "Synthetic.dry", std::ios::binary | std::ios::trunc) << weather.substr(0, 72 + 386 * 30 + 5);
-         return "Weather file " + (d / "Synthetic.dry").string() + " ends inside day 31";
+         return "Can't Open Weather Data File: Weather file " + (d / "Synthetic.dry").string() + " ends inside day 31";
        }},
   };
   int n = 0;
