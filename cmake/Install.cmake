@@ -112,7 +112,7 @@ if(TARGET synthetic_weather)
   # The weather files the runs read; the text data and its conversion definition (which names
   # the build tree) stay behind.
   install(DIRECTORY ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/Climate DESTINATION ${VEXO_INSTALL_DATADIR}
-          FILES_MATCHING PATTERN "*.dxy")
+          FILES_MATCHING PATTERN "*.dry")
 endif()
 # The example project, beside the standard database that it names.
 install(FILES ${CMAKE_SOURCE_DIR}/examples/office.zan DESTINATION ${VEXO_INSTALL_DATADIR})

@@ -98,7 +98,7 @@ TEST_F(Installed, HoldsEveryPieceInItsPlaceAndNothingOfTheBuildTree) {
         Bin("zandb_make"), lib / "libQorn5.so", lib / "libLumet.so", lib / "libplatform_core.so",
         plugins / "VexoFht.so", plugins / "VexoNv.so", plugins / "NoxaTrm.so", plugins / "NoxaTrmDlg.so",
         plugins / "VexoEcorb.so", Data() / "Standard.zandb", Data() / "EcorbData_DK.mdb",
-        Data() / "Climate" / "Synthetic.dxy", Data() / "office.zan", Bin("VexoHelp"), Data() / "Office.stp",
+        Data() / "Climate" / "Synthetic.dry", Data() / "office.zan", Bin("VexoHelp"), Data() / "Office.stp",
         Data() / "Dwelling.stp", Data() / "People.stp",
         share / "applications" / "vexo.desktop", share / "applications" / "cadora.desktop",
         share / "applications" / "vexobatch.desktop", share / "mime" / "packages" / "vexo.xml",

@@ -250,7 +250,7 @@ TEST(EndToEnd, EzdxfPlanOfTwoRoomsRunsAYear) {
   project->EndTime("2001.12.31");
   project->Tstep(1);
   auto* site = new Site(&model);
-  site->WeatherFile("Synthetic.dxy");
+  site->WeatherFile("Synthetic.dry");
   auto* location = new Location(&model);
   location->Latitude(55.7);
   location->Longitude(12.5);

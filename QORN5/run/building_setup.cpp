@@ -211,6 +211,9 @@ bool SimBuilding::SetupBuilding(ZanTotalModel* mdl, int yr, Qorn5Progress* progr
                 site);
     return false;
   }
+  // A zone far from the longitude's solar time shifts the sun by hours: told, not refused.
+  if (const std::string note = TimeZoneNote(location->Longitude(), location->TimeZone()); !note.empty())
+    ShowMessage(window, "@" + note, site);
   TX::Pb(solar->Altitude());
   solar->outdoor.air = TX(20.0, 0.0, site->Co2Cons());
   sun.Locate(location, yr);

@@ -23,6 +23,7 @@
 #include "zanmdl/calendar.h"
 #include "zanmdl/entities.h"
 #include "zanmdl/sun.h"
+#include "zanmdl/weather.h"
 
 namespace {
 
@@ -261,12 +262,14 @@ bool ParseWidths(const std::vector<Token>& tokens, std::vector<int>& widths) {
 }
 
 // Reads the definition. False when it fails (messages already logged).
-bool ReadDefinition(std::istream& in, Definition& def, const Log& log, bool& readError) {
+bool ReadDefinition(std::istream& in, const std::string& path, Definition& def, const Log& log, bool& readError) {
   std::vector<std::vector<Token>> lines;
+  std::vector<int> numbers;  // line of the file of each entry of `lines`
   std::string line;
-  while (ReadLine(in, line)) {
+  for (int n = 1; ReadLine(in, line); ++n) {
     if (IsBlank(line)) continue;
     lines.push_back(Tokenize(line));
+    numbers.push_back(n);
   }
   if (in.bad()) {
     readError = true;
@@ -300,24 +303,29 @@ bool ReadDefinition(std::istream& in, Definition& def, const Log& log, bool& rea
   }
   // 3: site.
   {
+    const int lineNumber = li < numbers.size() ? numbers[li] : 0;
     std::vector<Token> t = li < lines.size() ? lines[li++] : std::vector<Token>{};
     if (t.size() != 5) {
       log(wconv::kWrongLocation);
       ok = false;
     } else {
-      auto number = [&](const Token& k, double lo, double hi, double& v, const char* msg) {
-        if (k.text || k.value < lo || k.value > hi) {
+      // The ranges the weather reader holds the file's header to.
+      auto number = [&](const Token& k, const WeatherRange& range, double& v, const char* msg) {
+        if (k.text) {
           log(msg);
+          ok = false;
+        } else if (range.Outside(k.value)) {
+          log(plat::Format("%s: line %d of %s: %s", msg, lineNumber, path.c_str(),
+                           WeatherRangeText(range, k.value).c_str()));
           ok = false;
         } else {
           v = k.value;
         }
       };
-      const double inf = std::numeric_limits<double>::infinity();
-      number(t[0], -90, 90, def.latitude, wconv::kWrongLatitude);
-      number(t[1], -180, 180, def.longitude, wconv::kWrongLongitude);
-      number(t[2], -12, 12, def.timeZone, wconv::kWrongTimeZone);
-      number(t[3], -inf, inf, def.altitude, wconv::kWrongAltitude);
+      number(t[0], weather_range::kLatitude, def.latitude, wconv::kWrongLatitude);
+      number(t[1], weather_range::kLongitude, def.longitude, wconv::kWrongLongitude);
+      number(t[2], weather_range::kTimeZone, def.timeZone, wconv::kWrongTimeZone);
+      number(t[3], weather_range::kElevation, def.altitude, wconv::kWrongAltitude);
       if (!t[4].text) {
         log(wconv::kWrongDescription);
         ok = false;
@@ -416,6 +424,7 @@ class DataReader {
   bool Next(std::vector<double>& fields) {
     std::string line;
     while (ReadLine(in_, line)) {
+      ++line_;
       fields.clear();
       if (def_.format == kFixed || def_.format == kEec) {
         if (line.size() > kMaxFixedLine) line.resize(kMaxFixedLine);
@@ -444,8 +453,12 @@ class DataReader {
     return false;
   }
   bool Failed() const { return in_.bad(); }
+  // Line of the data file last read (the skipped lines counted).
+  int Line() const { return line_; }
+  void Skipped(int lines) { line_ += lines; }
 
  private:
+  int line_ = 0;
   static bool IsDataSeparator(char c) { return c == ' ' || c == '\t' || c == ':' || c == '\r'; }
   std::istream& in_;
   const Definition& def_;
@@ -609,7 +622,8 @@ fs::path DataFilePath(const std::string& text, std::string_view definitionPath) 
 }
 
 // The conversion proper, after the definition and the checks succeeded.
-bool ConvertData(const Definition& def, std::istream& data, const fs::path& outPath, const Log& log) {
+bool ConvertData(const Definition& def, std::istream& data, const std::string& dataName, const fs::path& outPath,
+                 const Log& log) {
   DryFile out(outPath);
   if (!out.Create()) {
     log(wconv::kCantCreate);
@@ -633,12 +647,14 @@ bool ConvertData(const Definition& def, std::istream& data, const fs::path& outP
   }
 
   std::string line;
-  for (int i = 0; i < def.skip; ++i) {
+  int skipped = 0;
+  for (int i = 0; i < def.skip; ++i, ++skipped) {
     if (!ReadLine(data, line)) {
       log(wconv::kCantSkip);
       break;
     }
   }
+  if (const std::string note = TimeZoneNote(def.longitude, def.timeZone); !note.empty()) log(note);
 
   const Calendar calendar(1999 + def.yearOffset);
   SiteSun sun(def, calendar.Year());
@@ -647,6 +663,14 @@ bool ConvertData(const Definition& def, std::istream& data, const fs::path& outP
   const bool monthDay = def.Has(kMonth) && def.Has(kDay);
 
   DataReader reader(data, def);
+  reader.Skipped(skipped);
+  // A conversion stopped by a line names it; nothing is written.
+  auto refuse = [&](const char* lead, const std::string& what, const std::string& place = {}) {
+    log(plat::Format("%s: line %d of %s%s: %s%s", lead, reader.Line(), dataName.c_str(), place.c_str(), what.c_str(),
+                     wconv::kNothingWritten));
+    return false;
+  };
+  int previousKey = 0;  // date key of the day written before
   std::vector<double> fields;
   fields.reserve(kMaxColumns);
   Stats months[12], total;
@@ -723,16 +747,39 @@ bool ConvertData(const Definition& def, std::istream& data, const fs::path& outP
           log(wconv::kDayError);
           day = day < 1 ? 1 : len;
         }
+        // The reader finds days by their dates: each day must come after the one before.
+        const int key = month * 32 + day;
+        if (key <= previousKey)
+          return refuse(wconv::kDateError,
+                        plat::Format("day %d.%d follows %d.%d: a weather file holds each day once and in order", day,
+                                     month, previousKey % 32, previousKey / 32));
+        previousKey = key;
         sun->Date(calendar.nDay(month, day), month);
-        Put16(record, month * 32 + day);
+        Put16(record, key);
         dayOpen = true;
-      } else if (def.format != kTimeFree) {
-        if (monthDay &&
-            (WholeValue(def, kMonth, fields) != lineMonth || WholeValue(def, kDay, fields) != lineDay))
-          log(wconv::kDateError);
       }
-      if (def.format != kTimeFree && def.Has(kHour) && WholeValue(def, kHour, fields) != k + 1)
-        log(wconv::kHourError);
+      // A line of another date or hour shifts every later hour: the first one stops the
+      // conversion, naming what was expected there.
+      if (def.format != kTimeFree) {
+        const bool dateWrong = k > 0 && monthDay &&
+                               (WholeValue(def, kMonth, fields) != lineMonth || WholeValue(def, kDay, fields) != lineDay);
+        const bool hourWrong = def.Has(kHour) && WholeValue(def, kHour, fields) != k + 1;
+        if (dateWrong || hourWrong) {
+          std::string expected, found;
+          if (monthDay) {
+            expected = plat::Format("%d.%d ", lineDay, lineMonth);
+            found = plat::Format("%d.%d ", WholeValue(def, kDay, fields), WholeValue(def, kMonth, fields));
+          }
+          if (def.Has(kHour)) {
+            expected += plat::Format("hour %d ", k + 1);
+            found += plat::Format("hour %d ", WholeValue(def, kHour, fields));
+          }
+          expected.pop_back();
+          found.pop_back();
+          return refuse(dateWrong ? wconv::kDateError : wconv::kHourError,
+                        expected + " expected, found " + found);
+        }
+      }
 
       sun->Time(k + 0.5);
       const double sinh = sun->Sinh();
@@ -797,6 +844,20 @@ bool ConvertData(const Definition& def, std::istream& data, const fs::path& outP
       const double knots = def.Has(kWindSpeed) ? Value(def, kWindSpeed, fields) : 0;
       const double dir = def.Has(kWindDir) ? Value(def, kWindDir, fields) : 0;
 
+      {
+        // What the weather reader would refuse is refused here, with its line.
+        namespace wr = weather_range;
+        const std::pair<const WeatherRange&, double> checks[] = {
+            {wr::kTemperature, t}, {wr::kHumidity, x},          {wr::kDirect, normal},
+            {wr::kDiffuse, diffuse}, {wr::kWind, knots * 0.514}, {wr::kDirection, dir},
+            {wr::kPressure, pressure / 100.0}};
+        for (const auto& [range, v] : checks) {
+          if (&range == &wr::kPressure && pressure == 0) continue;  // no pressure read yet
+          if (range.Outside(v))
+            return refuse(wconv::kOutOfRange, WeatherRangeText(range, v),
+                          plat::Format(" (%d.%d hour %d)", day, month, k + 1));
+        }
+      }
       unsigned char* h = record + 2 + 16 * k;
       Put16(h + 0, Store(t * 10.0, INT16_MIN, INT16_MAX, dayClamps[kSTemp]));
       {
@@ -888,7 +949,7 @@ bool ConvertWeather(std::string_view definitionPath, plat::WindowHandle window) 
   }
   Definition def;
   bool readError = false;
-  if (!ReadDefinition(defFile, def, log, readError)) {
+  if (!ReadDefinition(defFile, std::string(definitionPath), def, log, readError)) {
     if (readError) log(wconv::kCantOpenDefinition);
     return false;
   }
@@ -903,5 +964,5 @@ bool ConvertWeather(std::string_view definitionPath, plat::WindowHandle window) 
   }
   std::ifstream data(dataPath, std::ios::binary);
   if (!data) return false;
-  return ConvertData(def, data, outPath, log);
+  return ConvertData(def, data, plat::TextFromPath(dataPath), outPath, log);
 }

@@ -2,6 +2,7 @@
 // conversion.
 #include "qorn5/epw_import.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <iterator>
@@ -14,6 +15,7 @@
 #include "platform/text.h"
 #include "qorn5/convert.h"
 #include "qorn5/services.h"
+#include "zanmdl/weather.h"
 
 namespace {
 
@@ -126,15 +128,81 @@ constexpr size_t kMeasuredCount = std::size(kMeasured);
 
 struct Hour {
   std::vector<std::string> fields;  // kDataFields, by position
-  int month = 0, day = 0;
+  int line = 0;  // of the EPW file
+  int month = 0, day = 0, hour = 0;
   double value[kMeasuredCount] = {};
   bool missing[kMeasuredCount] = {};
 };
 
+// The place of the LOCATION line, held to the ranges the weather reader holds its file to.
+bool CheckLocation(const std::string& line, const Log& log) {
+  std::vector<std::string> f = SplitComma(line, 64, kFieldBytes);
+  f.resize(std::max<size_t>(f.size(), 10));
+  namespace wr = weather_range;
+  const std::pair<int, const WeatherRange&> fields[] = {
+      {6, wr::kLatitude}, {7, wr::kLongitude}, {8, wr::kTimeZone}, {9, wr::kElevation}};
+  for (const auto& [i, range] : fields) {
+    double v = 0;
+    if (!FieldNumber(f[i], v)) {
+      log(plat::Format("EPW line 1: the %s is no number ('%s')", range.name, f[i].c_str()));
+      return false;
+    }
+    if (range.Outside(v)) {
+      log("EPW line 1: " + WeatherRangeText(range, v));
+      return false;
+    }
+  }
+  return true;
+}
+
+// The hour after another: the next hour of the day, or hour 1 of the next day (of a year
+// with 29 February when `leap`); the day after 31 December is 1 January.
+void NextHour(int& month, int& day, int& hour, bool leap) {
+  static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (++hour <= 24) return;
+  hour = 1;
+  const int length = month == 2 && leap ? 29 : kDays[std::clamp(month, 1, 12) - 1];
+  if (++day <= length) return;
+  day = 1;
+  month = month % 12 + 1;
+}
+
+// The dates of the data lines run on hour by hour from hour 1 of the first day, within one
+// year: a missing or doubled hour or day would shift every later hour, a second year would
+// give a weather file no run can use. False (told with the line) otherwise.
+bool CheckSequence(const std::vector<Hour>& hours, bool leap, const Log& log) {
+  if (hours.empty()) return true;
+  if (hours[0].hour != 1) {
+    log(plat::Format("EPW line %d: %d.%d hour 1 expected, found hour %d: the data begins with a whole day",
+                     hours[0].line, hours[0].day, hours[0].month, hours[0].hour));
+    return false;
+  }
+  for (size_t i = 1; i < hours.size(); ++i) {
+    const Hour& before = hours[i - 1];
+    const Hour& h = hours[i];
+    int month = before.month, day = before.day, hour = before.hour;
+    NextHour(month, day, hour, leap);
+    if (month == h.month && day == h.day && hour == h.hour) {
+      if (hour == 1 && month * 32 + day <= hours[0].month * 32 + hours[0].day) {
+        log(plat::Format("EPW line %d: %d.%d follows %d.%d: the data holds more than one year (a weather file holds "
+                         "each day once)",
+                         h.line, h.day, h.month, before.day, before.month));
+        return false;
+      }
+      continue;
+    }
+    log(plat::Format("EPW line %d: %d.%d hour %d expected, found %d.%d hour %d", h.line, day, month, hour, h.day,
+                     h.month, h.hour));
+    return false;
+  }
+  return true;
+}
+
 // The data lines by position, with missing values filled from the neighbouring hours of the same
-// quantity. False (with the reason told) for a damaged line or a day without any value of a
-// quantity.
-bool ReadHours(std::istream& epw, std::vector<std::string>& header, std::vector<Hour>& hours, const Log& log) {
+// quantity. False (with the reason told) for a damaged line, dates that do not run on hour by
+// hour or a day without any value of a quantity.
+bool ReadHours(std::istream& epw, bool leap, std::vector<std::string>& header, std::vector<Hour>& hours,
+               const Log& log) {
   epw.clear();
   epw.seekg(0);
   std::string line;
@@ -144,11 +212,13 @@ bool ReadHours(std::istream& epw, std::vector<std::string>& header, std::vector<
     ++lineNumber;
     if (line.find_first_not_of(" \t") == std::string::npos) continue;
     Hour h;
+    h.line = lineNumber;
     h.fields = SplitComma(line, kDataFields, kFieldBytes);
     h.fields.resize(kDataFields);
     h.month = FieldInt(h.fields[1]);
     h.day = FieldInt(h.fields[2]);
-    const int hour = FieldInt(h.fields[3]);
+    h.hour = FieldInt(h.fields[3]);
+    const int hour = h.hour;
     if (h.month < 1 || h.month > 12 || h.day < 1 || h.day > 31 || hour < 1 || hour > 24) {
       log(plat::Format("EPW line %d has no valid date and hour", lineNumber));
       return false;
@@ -164,6 +234,11 @@ bool ReadHours(std::istream& epw, std::vector<std::string>& header, std::vector<
     log(plat::Format("EPW line %d cannot be read", lineNumber + 1));
     return false;
   }
+  if (header.empty() || !CheckLocation(header[0], log)) {
+    if (header.empty()) log("EPW line 1: no LOCATION line");
+    return false;
+  }
+  if (!CheckSequence(hours, leap, log)) return false;
   int filled = 0;
   for (size_t q = 0; q < kMeasuredCount; ++q) {
     // A day of the file (24 lines) without any value of the quantity cannot be filled.
@@ -229,7 +304,11 @@ bool WriteData(const std::vector<std::string>& header, const std::vector<Hour>& 
   std::string out;
   out.reserve(hours.size() * 200 + 2048);
   for (const std::string& line : header) out += line + '\n';
+  // Line for line with the EPW file (its blank lines kept blank), so that a line the conversion
+  // names is that line of the EPW file too.
+  int line = static_cast<int>(header.size());
   for (const Hour& h : hours) {
+    for (++line; line < h.line; ++line) out += '\n';
     bool first = true;
     for (size_t i = 0; i < h.fields.size(); ++i) {
       if (i + 1 == kFlagsField) continue;
@@ -279,7 +358,7 @@ EpwImportResult ImportEpw(std::string_view epwPath, plat::WindowHandle window, E
   const Log log(window);
   std::vector<std::string> header;
   std::vector<Hour> hours;
-  if (!ReadHours(epw, header, hours, log)) return EpwImportResult::DataRefused;
+  if (!ReadHours(epw, out.leapYear, header, hours, log)) return EpwImportResult::DataRefused;
   if (!WriteDefinition(epw, plat::PathFromText(out.definitionPath), out.dataPath, out.leapYear))
     return EpwImportResult::DefinitionFailed;
   if (!WriteData(header, hours, plat::PathFromText(out.dataPath))) return EpwImportResult::DataFailed;

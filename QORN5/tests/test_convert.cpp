@@ -126,9 +126,16 @@ TEST(Convert, MalformedDefinitionsFailWithTheirMessages) {
   const std::vector<DefinitionCase> cases = {
       {"unknown format", "'<data>'\n'csv' 0\n" + site + rows, {"Wrong data file format"}},
       {"format line count", "'<data>'\n'free' 0 0 7\n" + site + rows, {"Wrong data file format"}},
-      {"latitude", "'<data>'\n'free' 0\n91 12 1 0 'S'\n" + rows, {"Wrong latitude"}},
-      {"longitude and zone", "'<data>'\n'free' 0\n55 -181 13 0 'S'\n" + rows,
-       {"Wrong longitude", "Wrong time zone"}},
+      // The ranges the weather reader holds a file's header to, named with the line.
+      {"latitude", "'<data>'\n'free' 0\n91 12 1 0 'S'\n" + rows,
+       {"Wrong latitude: line 3 of <wdf>: latitude (degrees) is 91 (-90 to 90)"}},
+      {"longitude and zone", "'<data>'\n'free' 0\n\n55 -181 14.5 0 'S'\n" + rows,
+       {"Wrong longitude: line 4 of <wdf>: longitude (degrees) is -181 (-180 to 180)",
+        "Wrong time zone: line 4 of <wdf>: time zone (hours) is 14.5 (-12 to 14)"}},
+      {"elevation above the stations", "'<data>'\n'free' 0\n55 12 1 10000 'S'\n" + rows,
+       {"Wrong altitude: line 3 of <wdf>: elevation (m) is 10000 (-500 to 9000)"}},
+      {"elevation below the shores", "'<data>'\n'free' 0\n55 12 1 -1000 'S'\n" + rows,
+       {"Wrong altitude: line 3 of <wdf>: elevation (m) is -1000 (-500 to 9000)"}},
       {"altitude text", "'<data>'\n'free' 0\n55 12 1 'x' 'S'\n" + rows, {"Wrong altitude"}},
       {"description number", "'<data>'\n'free' 0\n55 12 1 0 7\n" + rows, {"Wrong file description"}},
       {"location count", "'<data>'\n'free' 0\n55 12 1 'S'\n" + rows, {"Wrong location"}},
@@ -154,7 +161,10 @@ TEST(Convert, MalformedDefinitionsFailWithTheirMessages) {
     EXPECT_FALSE(ConvertWeather(wdf, 0)) << c.name;
     auto texts = log.Texts();
     texts.erase(texts.begin());  // the weather file's path
-    EXPECT_EQ(texts, c.messages) << c.name;
+    std::vector<std::string> messages = c.messages;
+    for (auto& m : messages)
+      if (const size_t at = m.find("<wdf>"); at != std::string::npos) m.replace(at, 5, wdf);
+    EXPECT_EQ(texts, messages) << c.name;
     EXPECT_FALSE(std::filesystem::exists(dir.PathOf("case.dry"))) << c.name;
   }
 }
@@ -300,9 +310,22 @@ TEST(Convert, DatesOfTheFormats) {
   const std::vector<DateCase> cases = {
       {"day 31 in April", md, day("4 31", 24), {{4, 30}}, {"Day error"}},
       {"month 13", md, day("13 2", 24), {{12, 2}}, {"Month error"}},
+      // A line out of step shifts every later hour: the first one stops the conversion.
       {"date and hour errors", md,
        day("1 1", 23) + "1 2 24 5 0 0\n1 2 1 5 0 0\n1 2 3 5 0 0\n" + day("1 2", 24).substr(day("1 2", 2).size()),
-       {{1, 1}, {1, 2}}, {"Date error", "Hour error"}},
+       {}, {"Date error: line 24 of <dat>: 1.1 hour 24 expected, found 2.1 hour 24; no weather file written"}, false},
+      {"a deleted hour", md,
+       day("1 1", 24) + day("1 2", 11) + day("1 2", 24).substr(day("1 2", 12).size()) + day("1 3", 24), {},
+       {"Hour error: line 36 of <dat>: 2.1 hour 12 expected, found 2.1 hour 13; no weather file written"}, false},
+      {"a day twice", md, day("1 1", 24) + day("1 2", 24) + day("1 2", 24), {},
+       {"Date error: line 49 of <dat>: day 2.1 follows 2.1: a weather file holds each day once and in order; no "
+        "weather file written"},
+       false},
+      {"a second year", md, day("12 31", 24) + day("1 1", 24), {},
+       {"Date error: line 25 of <dat>: day 1.1 follows 31.12: a weather file holds each day once and in order; no "
+        "weather file written"},
+       false},
+      {"a gap between days", md, day("1 1", 24) + day("1 3", 24), {{1, 1}, {1, 3}}, {}},
       {"short day at the end", md, day("1 1", 24) + day("1 2", 10), {}, {"Missing data"}, false},
       {"damaged line", md, day("1 1", 24) + "1 2 1 x 0 0\n" + day("1 2", 24) + day("1 3", 24), {}, {"Missing data"}, false},
       {"time+free", "'Month' 1 0 1 'no'\n'Day' 2 0 1 'no'\n" + tail,
@@ -319,11 +342,13 @@ TEST(Convert, DatesOfTheFormats) {
     fs::remove(dir.PathOf("d.dry"));
     MessageCapture log;
     ASSERT_EQ(ConvertWeather(wdf, 0), c.converts) << c.name;
-    std::vector<std::string> errors;
+    std::vector<std::string> errors, expected = c.errors;
     for (const auto& t : log.Texts())
       for (const char* e : {"Day error", "Month error", "Date error", "Hour error", "Missing data"})
-        if (t == e) errors.push_back(t);
-    EXPECT_EQ(errors, c.errors) << c.name;
+        if (t.rfind(e, 0) == 0) errors.push_back(t);
+    for (auto& e : expected)
+      if (const size_t at = e.find("<dat>"); at != std::string::npos) e.replace(at, 5, dir.PathOf("d.dat"));
+    EXPECT_EQ(errors, expected) << c.name;
     if (!c.converts) {
       EXPECT_FALSE(fs::exists(dir.PathOf("d.dry"))) << c.name;
       EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 2) << c.name;
@@ -361,22 +386,73 @@ TEST(Convert, FixedAndEecColumns) {
 }
 
 // A value beyond its field is held at the field's limit with a warning, never wrapped.
-TEST(Convert, OutOfRangeValuesAreClamped) {
+// A value the weather reader would refuse stops the conversion, named with its line, date and
+// hour and the reader's range; no weather file is written.
+TEST(Convert, ValuesTheReaderRefusesStopTheConversion) {
   qtest::EngineState state;
-  ScratchFolder dir("convert-clamp");
-  const std::string rows = kDateRows + kRadRows + "'Wind Speed' 7 0 1 'm/s'\n";
-  const std::string data = dir.Write("c.dat", Hours(1, [](int, int h) { return h == 1 ? "9999 0 0 999" : "-9999 0 0 1"; }));
+  ScratchFolder dir("convert-range");
+  // Columns: 1-3 date, 4 temperature C, 5-6 radiation, 7 wind m/s, 8 humidity ratio, 9 pressure Pa.
+  const std::string rows = kDateRows + kRadRows +
+                           "'Wind Speed' 7 0 1 'm/s'\n'Humidity Ratio' 8 0 1 'kg/kg'\n'Atmospheric Pressure' 9 0 1 'Pa'\n";
+  auto hours = [](int changedLine, const std::string& line) {
+    return Hours(2, [&](int n, int h) {
+      return n * 24 + h == changedLine ? line : std::string("5 100 50 3 0.005 101300");
+    });
+  };
+  const struct {
+    int line;
+    std::string values;  // columns 4-9 of that line
+    std::string told;    // after "Value out of range: line <n> of <data> (<date> hour <h>): "
+  } cases[] = {
+      {5, "69 100 50 3 0.26 101300", "humidity ratio (kg/kg) is 0.26 (0 to 0.06)"},
+      {30, "70.5 100 50 3 0.005 101300", "air temperature (C) is 70.5 (-90 to 70)"},
+      {1, "5 1600 50 3 0.005 101300", "direct normal radiation (W/m2) is 1600 (0 to 1500)"},
+      {48, "5 100 1501 3 0.005 101300", "diffuse radiation (W/m2) is 1501 (0 to 1500)"},
+      {12, "5 100 50 120 0.005 101300", "wind speed (m/s) is 120 (0 to 100)"},
+      {13, "5 100 50 3 0.005 20000", "air pressure (hPa) is 200 (300 to 1100)"},
+  };
+  for (const auto& c : cases) {
+    const std::string data = dir.Write("r.dat", hours(c.line, c.values));
+    const std::string wdf = dir.Write("r.wdf", Definition(data, rows));
+    MessageCapture log;
+    EXPECT_FALSE(ConvertWeather(wdf, 0)) << c.told;
+    const int day = (c.line - 1) / 24 + 1, hour = (c.line - 1) % 24 + 1;
+    EXPECT_EQ(Count(log.Texts(), plat::Format("Value out of range: line %d of %s (%d.1 hour %d): ", c.line, data.c_str(),
+                                              day, hour) + c.told + "; no weather file written"), 1)
+        << ::testing::PrintToString(log.Texts());
+    EXPECT_FALSE(fs::exists(dir.PathOf("r.dry"))) << c.told;
+  }
+  // The ends of the ranges are weather.
+  const std::string data = dir.Write("r.dat", hours(7, "70 1500 1500 100 0.06 110000"));
   MessageCapture log;
-  ASSERT_TRUE(ConvertWeather(dir.Write("c.wdf", Definition(data, rows)), 0));
-  const auto dry = ReadDry(dir.PathOf("c.dry"));
-  ASSERT_EQ(dry.days.size(), 1u);
-  EXPECT_EQ(dry.days[0].hours[0].temperature, 32767);
-  EXPECT_EQ(dry.days[0].hours[1].temperature, -32768);
-  EXPECT_EQ(dry.days[0].hours[0].knots, 255);
-  EXPECT_EQ(dry.days[0].hours[0].speed, 9990);
-  const auto texts = log.Texts();
-  EXPECT_EQ(Count(texts, "Value out of range: temperature clamped (24 hours)"), 1);
-  EXPECT_EQ(Count(texts, "Value out of range: wind speed clamped (1 hours)"), 1);
+  EXPECT_TRUE(ConvertWeather(dir.Write("r.wdf", Definition(data, rows)), 0)) << ::testing::PrintToString(log.Texts());
+  STEPmodel scratch;
+  Site site(&scratch);
+  Weather weather(&site);
+  EXPECT_EQ(weather.Open(nullptr, dir.PathOf("r.dry").c_str()), 1) << weather.Problem();
+}
+
+// Real zones from -12 to +14 convert; a zone far from the longitude's solar time is told.
+TEST(Convert, ZonesOfTheDateLineConvertAndAFarZoneIsTold) {
+  qtest::EngineState state;
+  ScratchFolder dir("convert-zone");
+  const std::string data = dir.Write("z.dat", Hours(1, [](int, int) { return "1 0 0"; }));
+  const struct {
+    std::string site;
+    bool told;
+  } cases[] = {
+      {"-13.8 -171.75 13 2 'Apia'", false},
+      {"1.9 -157.4 14 3 'Kiritimati'", false},
+      {"55.6 12.67 12 5 'Sign turned'", true},
+  };
+  for (const auto& c : cases) {
+    MessageCapture log;
+    EXPECT_TRUE(ConvertWeather(dir.Write("z.wdf", Definition(data, kDateRows + kRadRows, "'free' 0", c.site)), 0))
+        << c.site;
+    const auto texts = log.Texts();
+    const bool told = std::any_of(texts.begin(), texts.end(), [](const std::string& t) { return t.rfind("Time zone ", 0) == 0; });
+    EXPECT_EQ(told, c.told) << c.site;
+  }
 }
 
 // A weather file that cannot be put in place is reported and leaves nothing behind.

@@ -217,6 +217,93 @@ TEST(Epw, UnfillableDataIsRefused) {
   }
 }
 
+// Data lines removed from an EPW text (0-based data line indices).
+std::string WithoutLines(const std::string& epw, std::vector<int> removed) {
+  auto lines = Lines(epw);
+  std::sort(removed.rbegin(), removed.rend());
+  for (int n : removed) lines.erase(lines.begin() + 8 + n);
+  std::string out;
+  for (const auto& l : lines) out += l + "\n";
+  return out;
+}
+
+// Sets field `field` (1-based) of the LOCATION line.
+std::string WithLocationField(const std::string& epw, int field, const std::string& value) {
+  auto lines = Lines(epw);
+  auto f = Split(lines[0], ',');
+  f[field - 1] = value;
+  lines[0].clear();
+  for (size_t i = 0; i < f.size(); ++i) lines[0] += (i ? "," : "") + f[i];
+  std::string out;
+  for (const auto& l : lines) out += l + "\n";
+  return out;
+}
+
+// A place outside the weather reader's ranges, or dates that do not run on hour by hour from
+// hour 1 within one year, are refused before anything is written, in one message naming the
+// EPW line (data line n is EPW line 9 + n).
+TEST(Epw, PlacesOutsideTheRangesAndDatesOutOfStepAreRefused) {
+  qtest::EngineState state;
+  const std::string three = EpwText({{1, 1}, {1, 2}, {1, 3}});
+  const struct {
+    const char* what;
+    std::string text;
+    const char* message;
+  } cases[] = {
+      {"elevation 10000", WithLocationField(three, 10, "10000"), "EPW line 1: elevation (m) is 10000 (-500 to 9000)"},
+      {"elevation -1000", WithLocationField(three, 10, "-1000"), "EPW line 1: elevation (m) is -1000 (-500 to 9000)"},
+      {"time zone 15", WithLocationField(three, 9, "15"), "EPW line 1: time zone (hours) is 15 (-12 to 14)"},
+      {"latitude text", WithLocationField(three, 7, "north"), "EPW line 1: the latitude (degrees) is no number ('north')"},
+      {"a deleted hour", WithoutLines(three, {11}), "EPW line 20: 1.1 hour 12 expected, found 1.1 hour 13"},
+      {"a deleted day", EpwText({{1, 1}, {1, 3}}), "EPW line 33: 2.1 hour 1 expected, found 3.1 hour 1"},
+      {"a day twice", EpwText({{1, 1}, {1, 2}, {1, 2}}), "EPW line 57: 3.1 hour 1 expected, found 2.1 hour 1"},
+      {"a second year", EpwText({{12, 31}, {1, 1}}),
+       "EPW line 33: 1.1 follows 31.12: the data holds more than one year (a weather file holds each day once)"},
+      {"28 February to 1 March in a leap year", EpwText({{2, 28}, {2, 29}, {3, 1}}) + "", nullptr},
+      {"begins at hour 2", WithoutLines(three, {0}),
+       "EPW line 9: 1.1 hour 1 expected, found hour 2: the data begins with a whole day"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchFolder dir("epw-step");
+    const std::string epw = dir.Write("bad.epw", c.text);
+    MessageCapture log;
+    const EpwImportResult r = ImportEpw(epw, 0);
+    if (!c.message) {
+      EXPECT_EQ(r, EpwImportResult::Converted);
+      continue;
+    }
+    EXPECT_EQ(r, EpwImportResult::DataRefused);
+    EXPECT_EQ(log.Texts(), std::vector<std::string>{c.message});
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1);
+  }
+}
+
+// An hour whose humidity ratio no weather has (dry-bulb and dew point 69 C at 100 %: some
+// 0.26 kg/kg, as 0.622 x 29.9 kPa / (100 - 29.9) kPa gives) stops the conversion, naming the
+// line, which is the EPW's line too; no weather file is written.
+TEST(Epw, AnHourTheReaderRefusesIsNamedByItsLine) {
+  qtest::EngineState state;
+  std::string text = EpwText({{1, 1}, {1, 2}});
+  text = WithField(text, 5, 7, "69");
+  text = WithField(text, 5, 8, "69");
+  text = WithField(text, 5, 9, "100");
+  // A blank line before it keeps the count of lines.
+  text.insert(text.find("\n2000,1,1,3,") + 1, "\n");
+  ScratchFolder dir("epw-humid");
+  MessageCapture log;
+  EpwImportInfo info;
+  EXPECT_EQ(ImportEpw(dir.Write("humid.epw", text), 0, &info), EpwImportResult::ConversionFailed);
+  const std::string lead = "Value out of range: line 15 of " + info.dataPath + " (1.1 hour 6): humidity ratio (kg/kg) is ";
+  const auto texts = log.Texts();
+  const auto told = std::find_if(texts.begin(), texts.end(), [&](const std::string& t) { return t.rfind(lead, 0) == 0; });
+  ASSERT_NE(told, texts.end()) << ::testing::PrintToString(texts);
+  EXPECT_NEAR(std::stod(told->substr(lead.size())), 0.26, 0.01);
+  EXPECT_NE(told->find(" (0 to 0.06); no weather file written"), std::string::npos) << *told;
+  EXPECT_EQ(Lines(qtest::ReadAll(info.dataPath))[14].substr(0, 11), "2000\t1\t1\t6\t");
+  EXPECT_FALSE(fs::exists(info.weatherPath));
+}
+
 // Every real year converts to 365 days whose hours hold the EPW's values, scaled and rounded.
 TEST(Epw, RealYearsConvertHourByHour) {
   // The weather years sit in ../shared/data beside the source tree.

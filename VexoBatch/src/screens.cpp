@@ -24,7 +24,7 @@ QString ExampleCopy() {
   const QString sources[][2] = {
       {QStringLiteral(VEXOBATCH_EXAMPLE_DIR "/office.zan"), QStringLiteral("office.zan")},
       {QString::fromStdString(plat::StandardDatabase().string()), QStringLiteral("Standard.zandb")},
-      {QString::fromStdString((plat::DataDir() / "Climate" / "Synthetic.dxy").string()), QStringLiteral("Synthetic.dxy")}};
+      {QString::fromStdString((plat::DataDir() / "Climate" / "Synthetic.dry").string()), QStringLiteral("Synthetic.dry")}};
   for (const auto& s : sources)
     if (!QFile::copy(s[0], dir.filePath(s[1]))) return {};
   model = dir.filePath(QStringLiteral("office.zan"));

@@ -50,7 +50,7 @@ fs::path TestDir() {
 fs::path CopyExample(const fs::path& dir) {
   fs::copy_file(VEXOBATCH_EXAMPLE, dir / "office.zan");
   fs::copy_file(VEXOBATCH_STANDARD_DATABASE, dir / "Standard.zandb");
-  fs::copy_file(VEXOBATCH_SYNTHETIC_WEATHER, dir / "Synthetic.dxy");
+  fs::copy_file(VEXOBATCH_SYNTHETIC_WEATHER, dir / "Synthetic.dry");
   return dir / "office.zan";
 }
 
@@ -316,10 +316,10 @@ TEST(BatchDialog, LoadingNamesTheFileAtFault) {
       {"missing weather",
        [](const fs::path& d) {
          const fs::path m = CopyExample(d);
-         fs::remove(d / "Synthetic.dxy");
+         fs::remove(d / "Synthetic.dry");
          return m;
        },
-       [](const fs::path& m) { return "Model incomplete: Missing or unreadable weather file: " + (m.parent_path() / "Synthetic.dxy").string(); }},
+       [](const fs::path& m) { return "Model incomplete: Missing or unreadable weather file: " + (m.parent_path() / "Synthetic.dry").string(); }},
   };
   int n = 0;
   for (const Case& c : cases) {
@@ -481,11 +481,19 @@ TEST(BatchDialog, FailedVariantShowsTheEnginesReason) {
            }
          return std::string("No output parameter of the list '");
        }},
+      // A whole January (72-byte header, 386-byte days) runs into February's missing days.
       {"weather file cut after a month",
        [](CVexoBatchDlg&, const fs::path& d) {
-         const std::string weather = ReadText(d / "Synthetic.dxy");
-         std::ofstream(d / "Synthetic.dxy", std::ios::binary | std::ios::trunc) << weather.substr(0, weather.size() / 12);
+         const std::string weather = ReadText(d / "Synthetic.dry");
+         std::ofstream(d / "Synthetic.dry", std::ios::binary | std::ios::trunc) << weather.substr(0, 72 + 386 * 31);
          return std::string("Missing weather data for date ");
+       }},
+      // A file cut inside a day is damaged: named with the day before the run starts.
+      {"weather file cut inside a day",
+       [](CVexoBatchDlg&, const fs::path& d) {
+         const std::string weather = ReadText(d / "Synthetic.dry");
+         std::ofstream(d / "Synthetic.dry", std::ios::binary | std::ios::trunc) << weather.substr(0, 72 + 386 * 30 + 5);
+         return "Can't Open Weather Data File: Weather file " + (d / "Synthetic.dry").string() + " ends inside day 31";
        }},
   };
   int n = 0;

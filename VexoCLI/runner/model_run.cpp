@@ -240,17 +240,22 @@ bool ModelRun::InitializeBuildings(bool report) {
     if (!b->HasThermalZones() || b->HasThermalZones()->GetMemberCount() == 0) continue;
     if (Site* site = b->LocatedOnSite()) {
       const std::string stored = site->WeatherFile().c_str();
-      std::string tried;
+      std::string tried, why;
       const std::string path =
-          FindWeatherFile(stored, model_->Name(), settings_.weatherBesideModel, settings_.climateFolder, &tried);
+          FindWeatherFile(stored, model_->Name(), settings_.weatherBesideModel, settings_.climateFolder, &tried, &why);
       if (!path.empty()) {
         if (path != stored) site->WeatherFile(path.c_str());
-        // A file with values no weather has is named with the first of them before the run.
+        // A damaged file (cut short, days out of order, values no weather has) is named with
+        // its fault before the run.
         Weather weather(site);
-        if (weather.Open(nullptr, path.c_str()) == Weather::kOutOfRange) {
+        if (weather.Open(nullptr, path.c_str()) < 0 && !weather.Problem().empty()) {
           line(weather.Problem());
           found = false;
         }
+      } else if (!why.empty()) {
+        // A file that is there but cannot be read is not replaced by another of its name.
+        line(plat::Format(text::kUnreadableWeather, tried.c_str(), why.c_str()));
+        found = false;
       } else {
         line(plat::Format(text::kNoWeather, tried.c_str()));
         found = false;

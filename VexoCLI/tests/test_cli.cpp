@@ -782,6 +782,15 @@ fs::path BoxOnWeather(const fs::path& dir, const WeatherDamage& d) {
   return WriteBoxProject(dir, "21.10.01", VEXOCLI_STANDARD_DATABASE, WeatherWith(dir, d));
 }
 
+// The synthetic year cut to its first `bytes` bytes.
+fs::path BoxOnCutWeather(const fs::path& dir, size_t bytes) {
+  const fs::path path = dir / "Damaged.dry";
+  WriteText(path, ReadText(VEXOCLI_SYNTHETIC_WEATHER).substr(0, bytes));
+  return WriteBoxProject(dir, "21.10.01", VEXOCLI_STANDARD_DATABASE, path);
+}
+
+std::string DamagedWeather(const fs::path& model) { return "Weather file " + (model.parent_path() / "Damaged.dry").string(); }
+
 fs::path BoxWithPeriod(const fs::path& dir, const char* start, const char* end) {
   return WriteBoxProject(dir, "21.10.01", VEXOCLI_STANDARD_DATABASE, VEXOCLI_SYNTHETIC_WEATHER,
                          [&](fixtures::Project&, ZanProject* project) {
@@ -887,7 +896,7 @@ const MessageCase kDamagedCases[] = {
     {"LongitudeHuge", [](const fs::path& dir) { return BoxOnWeather(dir, {-1, 0, 48, BytesOf(1e308)}); }, {}, 31,
      [](const fs::path&) { return Told(": longitude (degrees) is 1e+308 (-180 to 180)"); }},
     {"TimeZoneNaN", [](const fs::path& dir) { return BoxOnWeather(dir, {-1, 0, 56, BytesOf(std::nan(""))}); }, {}, 31,
-     [](const fs::path&) { return Told(": time zone (hours) is nan (-12 to 12)"); }},
+     [](const fs::path&) { return Told(": time zone (hours) is nan (-12 to 14)"); }},
     {"ElevationHuge", [](const fs::path& dir) { return BoxOnWeather(dir, {-1, 0, 64, BytesOf(1e308)}); }, {}, 31,
      [](const fs::path&) { return Told(": elevation (m) is 1e+308 (-500 to 9000)"); }},
     // Hourly values, named with their day and hour (16 January, 05:00).
@@ -905,6 +914,32 @@ const MessageCase kDamagedCases[] = {
      [](const fs::path&) { return Told(": cloud cover (octas) on 16.1 hour 5 is 9 (0 to 8)"); }},
     {"WindFourHundred", [](const fs::path& dir) { return BoxOnWeather(dir, {15, 4, 12, BytesOf<int16_t>(4000)}); }, {}, 31,
      [](const fs::path&) { return Told(": wind speed (m/s) on 16.1 hour 5 is 400 (0 to 100)"); }},
+    // A file cut short or out of order: named with its fault when it opens, not at the day
+    // the run meets (72-byte header, 386-byte days).
+    {"WeatherCutInsideDay200", [](const fs::path& dir) { return BoxOnCutWeather(dir, 72 + 386 * 199 + 100); }, {}, 31,
+     [](const fs::path& m) { return Told(DamagedWeather(m) + " ends inside day 200"); }},
+    {"WeatherEmpty", [](const fs::path& dir) { return BoxOnCutWeather(dir, 0); }, {}, 31,
+     [](const fs::path& m) { return Told(DamagedWeather(m) + " holds no hours: it is shorter than a header"); }},
+    {"WeatherHeaderOnly", [](const fs::path& dir) { return BoxOnCutWeather(dir, 72); }, {}, 31,
+     [](const fs::path& m) { return Told(DamagedWeather(m) + " holds no hours"); }},
+    {"WeatherDayTwice", [](const fs::path& dir) { return BoxOnWeather(dir, {-1, 0, 72 + 386, BytesOf<int16_t>(32 + 1)}); },
+     {}, 31,
+     [](const fs::path&) {
+       return Told(" day 2 is dated 1.1, not after 1.1 of the day before: a weather file holds one year, each day once "
+                   "and in order");
+     }},
+    // A file of the name that is there but cannot be opened is refused, not replaced by the
+    // Climate folder's file of that name.
+    {"WeatherThatCannotBeOpened",
+     [](const fs::path& dir) {
+       fs::create_symlink("Synthetic.dry", dir / "Synthetic.dry");  // a link to itself
+       return WriteBoxProject(dir, "21.10.01", VEXOCLI_STANDARD_DATABASE, dir / "Synthetic.dry");
+     },
+     {}, 31,
+     [](const fs::path& m) {
+       return Told("Weather file " + (m.parent_path() / "Synthetic.dry").string() +
+                   " cannot be read: Too many levels of symbolic links");
+     }},
     {"PressureBelowAnyStation",
      [](const fs::path& dir) { return BoxOnWeather(dir, {15, 4, 14, BytesOf<int16_t>(100)}); }, {}, 31,
      [](const fs::path&) { return Told(": air pressure (hPa) on 16.1 hour 5 is 100 (300 to 1100)"); }},
@@ -980,6 +1015,21 @@ TEST(OwnDatabase, MasslessInsulationRunsAsTheWallWithItsWool) {
   double most = 0;
   for (std::size_t h = 0; h < top[0].size(); ++h) most = std::max(most, std::fabs(top[1][h] - top[0][h]));
   EXPECT_LT(most, 0.1);
+}
+
+// A weather file whose time zone lies far from its longitude's solar time (12 h at 12.5 E:
+// 0.8 h solar, 11.2 h apart) runs with an info line saying so; the intact file tells nothing.
+TEST(Weather, AZoneFarFromTheLongitudeRunsWithAnInfoLine) {
+  const fs::path dir = TestDir();
+  const std::string note = "Time zone 12 h lies 11.2 h from the solar time of longitude 12.5 degrees (0.8 h)";
+  for (const bool turned : {true, false}) {
+    const fs::path weather = turned ? WeatherWith(dir, {-1, 0, 56, BytesOf(12.0)}) : fs::path(VEXOCLI_SYNTHETIC_WEATHER);
+    const fs::path model = WriteBoxProject(dir, "21.10.01", VEXOCLI_STANDARD_DATABASE, weather,
+                                           [](fixtures::Project&, ZanProject* project) { project->EndTime("2001.1.3"); });
+    const Outcome o = RunCli({"--model", model.string(), "--results", (dir / "r.txt").string()}, dir);
+    EXPECT_EQ(o.code, 0) << o.err;
+    EXPECT_EQ(Contains(o.out + o.err, note), turned) << o.out << o.err;
+  }
 }
 
 // A period into the next year writes every day asked for, each with its own year; a start after

@@ -73,37 +73,20 @@ std::string Name(const unsigned char* p, size_t n) {
   return std::string(reinterpret_cast<const char*>(p), len);
 }
 
-// Physical ranges of what a weather file holds. A value outside is damage (or a marker of a
-// missing value that the file's maker did not fill): it would reach every zone of a run.
-struct Range {
-  const char* name;
-  double low, high;
-};
-constexpr Range kLatitude{"latitude (degrees)", -90, 90};
-constexpr Range kLongitude{"longitude (degrees)", -180, 180};
-constexpr Range kTimeZone{"time zone (hours)", -12, 12};
-// From below the shores of the Dead Sea to above the highest station.
-constexpr Range kElevation{"elevation (m)", -500, 9000};
-// Beyond the lowest and highest air temperatures ever measured.
-constexpr Range kTemperature{"air temperature (C)", -90, 70};
-// Up to saturation at a dew point well above the highest ever measured (35 C gives 0.037).
-constexpr Range kHumidity{"humidity ratio (kg/kg)", 0, 0.06};
-// The sun's radiation above the atmosphere is about 1360 W/m2; clouds' edges add a little.
-constexpr Range kDirect{"direct normal radiation (W/m2)", 0, 1500};
-constexpr Range kDiffuse{"diffuse radiation (W/m2)", 0, 1500};
-constexpr Range kCloud{"cloud cover (octas)", 0, 8};
-// Above the strongest wind ever measured at a station.
-constexpr Range kWind{"wind speed (m/s)", 0, 100};
-// A direction above 360 stands for none (read as such); below 0 there is none.
-constexpr Range kDirection{"wind direction (degrees)", 0, 32767};
-// 0 stands for "no pressure"; otherwise from the highest stations' to above the highest
-// ever measured at sea level.
-constexpr Range kPressure{"air pressure (hPa)", 300, 1100};
+using Range = WeatherRange;
+using namespace weather_range;
 
-bool Outside(const Range& r, double v) { return !(v >= r.low && v <= r.high); }
+bool Outside(const Range& r, double v) { return r.Outside(v); }
 
 std::string OutOfRange(const std::string& file, const Range& r, double v, const std::string& place) {
   return plat::Format("Weather file %s: %s%s is %g (%g to %g)", file.c_str(), r.name, place.c_str(), v, r.low, r.high);
+}
+
+// Days of the months of a leap year: a weather file may hold 29 February.
+bool ValidKey(int key) {
+  static constexpr int kDays[12] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const int month = key / 32, day = key % 32;
+  return month >= 1 && month <= 12 && day >= 1 && day <= kDays[month - 1];
 }
 
 // The first value of an hourly record of a file of kind `ex` outside its range, told with its
@@ -134,26 +117,59 @@ std::string HourProblem(const std::string& file, const unsigned char* h, int ex,
 
 }  // namespace
 
+std::string WeatherRangeText(const WeatherRange& range, double value) {
+  return plat::Format("%s is %g (%g to %g)", range.name, value, range.low, range.high);
+}
+
+std::string TimeZoneNote(double longitude, double timeZone) {
+  if (!std::isfinite(longitude) || !std::isfinite(timeZone)) return {};
+  const double solar = longitude / 15.0;
+  // Across the date line a zone of +13 lies 24 hours from a solar time of -11.
+  const double apart = std::fabs(std::remainder(timeZone - solar, 24.0));
+  if (!(apart > 3.0)) return {};
+  return plat::Format(
+      "Time zone %g h lies %.1f h from the solar time of longitude %g degrees (%.1f h): "
+      "longitudes and time zones count east of Greenwich as positive",
+      timeZone, apart, longitude, solar);
+}
+
 std::string FindWeatherFile(const std::string& stored, const std::string& modelPath, bool besideModel,
-                            bool climateFolder, std::string* tried) {
+                            bool climateFolder, std::string* tried, std::string* why) {
   namespace fs = std::filesystem;
-  // A FIFO or device would keep the open waiting; a folder reads nothing.
-  auto readable = [](const fs::path& path) {
-    if (plat::IsSpecialFile(path)) return false;
-    std::ifstream in(path, std::ios::binary);
-    return in.good();
+  if (why) why->clear();
+  // Why a path does not serve as a weather file; empty when it does. A FIFO or device would
+  // keep the open waiting; a folder reads nothing.
+  auto fault = [](const fs::path& path) -> std::string {
+    std::error_code ec;
+    if (fs::is_directory(path, ec)) return "it is a folder";
+    if (plat::IsSpecialFile(path)) return "it is not a regular file";
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return std::strerror(errno);
+    ::close(fd);
+    return {};
   };
   std::string path = stored;
   if (besideModel && !stored.empty() && !plat::PathFromText(stored).is_absolute())
     path = plat::TextFromPath(plat::PathFromText(modelPath).parent_path() / plat::PathFromText(stored));
   if (tried) *tried = path;
   if (stored.empty()) return {};
-  if (readable(plat::PathFromText(path))) return path;
+  {
+    const fs::path first = plat::PathFromText(path);
+    std::error_code ec;
+    // Whatever is there (a link that leads nowhere too) is the file the user points at.
+    const fs::file_status status = fs::symlink_status(first, ec);
+    if (status.type() != fs::file_type::not_found && status.type() != fs::file_type::none) {
+      std::string reason = fault(first);
+      if (reason.empty()) return path;
+      if (why) *why = std::move(reason);
+      return {};
+    }
+  }
   const plat::PathParts parts = plat::SplitPath(stored);
   const std::string name = parts.name + parts.extension;
   if (!climateFolder || name.empty()) return {};
   const fs::path climate = plat::DataDir() / "Climate" / plat::PathFromText(name);
-  return readable(climate) ? plat::TextFromPath(climate) : std::string();
+  return fault(climate).empty() ? plat::TextFromPath(climate) : std::string();
 }
 
 const double Weather::terrain[4][2] = {{0.68, 0.17}, {0.52, 0.20}, {0.35, 0.25}, {0.21, 0.33}};
@@ -178,11 +194,16 @@ int Weather::Open(Location* location, const char* path) {
   problem_.clear();
 
   // Only regular files: a pipe or device named by a project must not hang or feed the reader.
+  auto refuse = [&](const char* what) { problem_ = plat::Format("Weather file %s %s", text.c_str(), what); };
   int fd = ::open(plat::PathFromText(text).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return -2;
+  if (fd < 0) {
+    refuse(plat::Format("cannot be opened: %s", std::strerror(errno)).c_str());
+    return -2;
+  }
   struct stat st;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
+    refuse("is not a regular file");
     return -2;
   }
   fd_ = fd;
@@ -196,7 +217,10 @@ int Weather::Open(Location* location, const char* path) {
   };
 
   unsigned char head[72];
-  if (ReadAt(fd_, head, 32, 0) != 32) return fail(-7);
+  if (ReadAt(fd_, head, 32, 0) != 32) {
+    refuse("holds no hours: it is shorter than a header");
+    return fail(-7);
+  }
   if (std::memcmp(head, "@DRY", 4) == 0)
     ex_ = 1;
   else if (std::memcmp(head, "@DXY", 4) == 0)
@@ -208,19 +232,44 @@ int Weather::Open(Location* location, const char* path) {
   hourLen_ = kLayout[ex_].hour;
   altitude_ = 0;
   if (ex_ > 0) {
-    if (ReadAt(fd_, head, 72, 0) != 72) return fail(-7);
+    if (ReadAt(fd_, head, 72, 0) != 72) {
+      refuse("holds no hours: it is shorter than a header");
+      return fail(-7);
+    }
     altitude_ = DoubleAt(head + 64);
   }
 
-  if (GetBuf(0) != 0) return fail(-3);
-  firstKey_ = Int16At(buf_);
-
+  // Whole day records follow the header: an empty file, a header alone or a file cut inside
+  // a day is told as such before the run meets it.
   off_t end = ::lseek(fd_, 0, SEEK_END);
-  if (end < 0) return fail(-4);
+  if (end < 0) {
+    refuse(plat::Format("cannot be read: %s", std::strerror(errno)).c_str());
+    return fail(-4);
+  }
+  const off_t whole = (end - headerLen_) / dayLen_;
+  if (end - headerLen_ < dayLen_) {
+    refuse(end == headerLen_ ? "holds no hours" : "ends inside day 1");
+    return fail(-3);
+  }
+  if ((end - headerLen_) % dayLen_ != 0) {
+    refuse(plat::Format("ends inside day %lld", static_cast<long long>(whole) + 1).c_str());
+    return fail(-6);
+  }
+  if (GetBuf(0) != 0) {
+    refuse("cannot be read");
+    return fail(-3);
+  }
+  firstKey_ = Int16At(buf_);
   off_t count = end / dayLen_;
-  if (count < 1 || count > INT_MAX) return fail(-5);
+  if (count < 1 || count > INT_MAX) {
+    refuse("holds no hours");
+    return fail(-5);
+  }
   lastIndex_ = static_cast<int>(count - 1);
-  if (GetBuf(lastIndex_) != 0) return fail(-6);
+  if (GetBuf(lastIndex_) != 0) {
+    refuse("cannot be read");
+    return fail(-6);
+  }
   lastKey_ = Int16At(buf_);
   current_ = -1;
 
@@ -236,8 +285,25 @@ int Weather::Open(Location* location, const char* path) {
       problem_ = OutOfRange(text, range, value, "");
       return fail(kOutOfRange);
     }
-  for (int d = 0; d <= lastIndex_; ++d) {
-    if (GetBuf(d) != 0) return fail(-3);
+  // Days are found by their dates: each must be a date after the one before.
+  for (int d = 0, before = 0; d <= lastIndex_; ++d) {
+    if (GetBuf(d) != 0) {
+      refuse("cannot be read");
+      return fail(-3);
+    }
+    const int key = Int16At(buf_);
+    if (!ValidKey(key)) {
+      refuse(plat::Format("day %d holds no date (month %d, day %d)", d + 1, key / 32, key % 32).c_str());
+      return fail(kBadDates);
+    }
+    if (d > 0 && key <= before) {
+      refuse(plat::Format("day %d is dated %d.%d, not after %d.%d of the day before: a weather file holds one "
+                          "year, each day once and in order",
+                          d + 1, key % 32, key / 32, before % 32, before / 32)
+                 .c_str());
+      return fail(kBadDates);
+    }
+    before = key;
     for (int k = 0; k < 24; ++k) {
       problem_ = HourProblem(text, buf_ + 2 + k * hourLen_, ex_, Int16At(buf_), k);
       if (!problem_.empty()) return fail(kOutOfRange);

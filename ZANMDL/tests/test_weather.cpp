@@ -70,26 +70,30 @@ TEST_F(WeatherFile, OpenErrorsLeaveNothingOpen) {
     const char* name;
     std::string bytes;
     int code;
+    const char* problem;  // after "Weather file <path> "
   };
   const Case cases[] = {
-      {"short.try", std::string(20, 'a'), -7},
-      {"shortdxy.try", dxy.substr(0, 40), -7},
-      {"headeronly.try", plain.substr(0, 32), -3},
-      {"partialfirst.try", dxy.substr(0, 72 + 300), -3},
-      // A trailing fragment counts as a record once header + fragment reach a record length.
-      {"fragment.try", plain2.substr(0, 32 + 242 + 220), -6},
-      {"smallfragment.try", plain2.substr(0, 32 + 242 + 100), 0},
-      {"one0.try", plain, 0},
-      {"one1.try", one(1), 0},
-      {"one2.try", dxy, 0},
+      {"empty.try", "", -7, "holds no hours: it is shorter than a header"},
+      {"short.try", std::string(20, 'a'), -7, "holds no hours: it is shorter than a header"},
+      {"shortdxy.try", dxy.substr(0, 40), -7, "holds no hours: it is shorter than a header"},
+      {"headeronly.try", plain.substr(0, 32), -3, "holds no hours"},
+      {"partialfirst.try", dxy.substr(0, 72 + 300), -3, "ends inside day 1"},
+      // Any fragment after the whole days is a file cut short, however small.
+      {"fragment.try", plain2.substr(0, 32 + 242 + 220), -6, "ends inside day 2"},
+      {"smallfragment.try", plain2.substr(0, 32 + 242 + 100), -6, "ends inside day 2"},
+      {"one0.try", plain, 0, ""},
+      {"one1.try", one(1), 0, ""},
+      {"one2.try", dxy, 0, ""},
   };
   Weather w(site_);
   for (const Case& c : cases) {
     ASSERT_TRUE(zanfix::WriteFile(Path(c.name), c.bytes));
     EXPECT_EQ(w.Open(nullptr, Path(c.name).c_str()), c.code) << c.name;
     EXPECT_EQ(w.IsOpen(), c.code >= 0) << c.name;
+    EXPECT_EQ(w.Problem(), *c.problem ? "Weather file " + Path(c.name) + " " + c.problem : "") << c.name;
   }
   EXPECT_EQ(w.Open(nullptr, Path("missing.try").c_str()), -2);
+  EXPECT_EQ(w.Problem(), "Weather file " + Path("missing.try") + " cannot be opened: No such file or directory");
   EXPECT_FALSE(w.IsOpen());
   EXPECT_STREQ(w.Type(), "Unknown");
   // Neither a folder nor a pipe is a weather file; a pipe must not block the reader.
@@ -115,10 +119,10 @@ TEST_F(WeatherFile, EveryTruncationGivesItsCode) {
     for (size_t len = 0; len <= full.size(); ++len) {
       ASSERT_TRUE(zanfix::WriteFile(Path("cut.try"), full.substr(0, len)));
       int n = static_cast<int>(len);
-      int count = n / day;
+      int count = (n - head) / day;
       int want = n < 32 || (kind > 0 && n < head) ? -7
                  : n < head + day                  ? -3
-                 : head + count * day > n          ? -6
+                 : head + count * day < n          ? -6
                                                    : count - 1;
       ASSERT_EQ(w.Open(nullptr, Path("cut.try").c_str()), want) << kind << " " << len;
       for (int d = 58; d <= 64; ++d) {
@@ -182,7 +186,9 @@ TEST_F(WeatherFile, ValuesOutsideTheirRangeAreRefused) {
       {"latitude 90", 0, [](WeatherHeader& h, WeatherHour&) { h.latitude = 90; }, ""},
       // Minutes of time: 0.25 x -860 + 15 = -200 degrees.
       {"plain longitude", 0, [](WeatherHeader& h, WeatherHour&) { h.longitude = -860; }, ": longitude (degrees) is -200 (-180 to 180)"},
-      {"time zone 13", 2, [](WeatherHeader& h, WeatherHour&) { h.timeZone = 13; }, ": time zone (hours) is 13 (-12 to 12)"},
+      {"time zone 14.5", 2, [](WeatherHeader& h, WeatherHour&) { h.timeZone = 14.5; }, ": time zone (hours) is 14.5 (-12 to 14)"},
+      {"time zone 14 (Kiribati)", 2, [](WeatherHeader& h, WeatherHour&) { h.timeZone = 14; }, ""},
+      {"time zone -12.5", 1, [](WeatherHeader& h, WeatherHour&) { h.timeZone = -12.5; }, ": time zone (hours) is -12.5 (-12 to 14)"},
       {"elevation infinite", 1, [](WeatherHeader& h, WeatherHour&) { h.elevation = INFINITY; }, ": elevation (m) is inf (-500 to 9000)"},
       {"temperature 70.1", 0, [](WeatherHeader&, WeatherHour& w) { w.temperature = 701; }, ": air temperature (C) on 2.1 hour 7 is 70.1 (-90 to 70)"},
       {"temperature -90", 0, [](WeatherHeader&, WeatherHour& w) { w.temperature = -900; }, ""},
@@ -443,16 +449,35 @@ TEST_F(WeatherFile, JumpsLandOnTheAskedDay) {
   }
 }
 
-TEST_F(WeatherFile, UnsortedKeysEndTheSearch) {
-  auto days = zanfix::PatternDays(1, 1, 40, false);
-  std::swap(days[5].month, days[30].month);
-  std::swap(days[5].day, days[30].day);
-  Weather w(site_);
-  Calendar cal(2001);
-  ASSERT_EQ(w.Open(nullptr, Write("u.try", Header(0), days).c_str()), 39);
-  for (int d = 1; d <= 45; ++d) {
-    int r = w.Search(d, &cal);
-    EXPECT_TRUE(r >= -4 && r < 40);
+// Days are found by their dates: a file whose day records are no dates, or not each after the
+// one before, is refused when it opens, naming the day; a gap between days is no fault.
+TEST_F(WeatherFile, DaysOutOfOrderAreRefusedWhenTheFileOpens) {
+  struct Case {
+    const char* what;
+    std::function<void(std::vector<WeatherDay>&)> change;
+    int code;
+    const char* problem;  // after "Weather file <path> "
+  };
+  const Case cases[] = {
+      {"swapped", [](auto& d) { std::swap(d[5].day, d[30].day); std::swap(d[5].month, d[30].month); }, Weather::kBadDates,
+       "day 7 is dated 7.1, not after 31.1 of the day before: a weather file holds one year, each day once and in order"},
+      {"doubled", [](auto& d) { d[3].day = 3; }, Weather::kBadDates,
+       "day 4 is dated 3.1, not after 3.1 of the day before: a weather file holds one year, each day once and in order"},
+      {"second year", [](auto& d) { d[39].month = 1; d[39].day = 1; }, Weather::kBadDates,
+       "day 40 is dated 1.1, not after 8.2 of the day before: a weather file holds one year, each day once and in order"},
+      {"no date", [](auto& d) { d[10].month = 13; }, Weather::kBadDates, "day 11 holds no date (month 13, day 11)"},
+      {"30 February", [](auto& d) { d[35].day = 30; }, Weather::kBadDates, "day 36 holds no date (month 2, day 30)"},
+      {"a gap", [](auto& d) { d.erase(d.begin() + 20); }, 38, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto days = zanfix::PatternDays(1, 1, 40, false);
+    c.change(days);
+    Weather w(site_);
+    const std::string path = Write("u.try", Header(0), days);
+    EXPECT_EQ(w.Open(nullptr, path.c_str()), c.code);
+    EXPECT_EQ(w.Problem(), *c.problem ? "Weather file " + path + " " + c.problem : "");
+    EXPECT_EQ(w.IsOpen(), c.code >= 0);
   }
 }
 
@@ -486,7 +511,79 @@ TEST_F(WeatherFile, FoundAsStoredBesideTheModelOrInTheClimateFolder) {
     EXPECT_EQ(FindWeatherFile(c.stored, model, c.beside, c.climateFolder, &tried), c.found) << c.stored;
     EXPECT_EQ(tried, c.tried) << c.stored;
   }
+
+  // Something of the name in the working folder that cannot be read is refused with its
+  // reason: the Climate folder's file of that name serves only when nothing is there.
+  const fs::path work = dir_ / "work";
+  fs::create_directories(work / climateName / "inside");  // a folder of the name
+  fs::create_directories(work / "pipe");
+  ASSERT_EQ(::mkfifo((work / "pipe" / climateName).c_str(), 0600), 0);
+  fs::create_directories(work / "loop");
+  fs::create_symlink(climateName, work / "loop" / climateName);  // a link to itself
+  fs::create_directories(work / "dangling");
+  fs::create_symlink("gone.dry", work / "dangling" / climateName);
+  fs::create_directories(work / "empty");
+  const struct {
+    fs::path folder;
+    std::string why;
+  } refused[] = {
+      {work, "it is a folder"},
+      {work / "pipe", "it is not a regular file"},
+      {work / "loop", "Too many levels of symbolic links"},
+      {work / "dangling", "No such file or directory"},
+      {work / "empty", ""},  // nothing there: the Climate folder's file
+  };
+  for (const auto& c : refused) {
+    std::string tried, why = "stale";
+    const std::string found = FindWeatherFile(climateName, (c.folder / "house.zan").string(), true, true, &tried, &why);
+    EXPECT_EQ(tried, (c.folder / climateName).string());
+    EXPECT_EQ(why, c.why) << c.folder;
+    EXPECT_EQ(found, c.why.empty() ? (climate / climateName).string() : "") << c.folder;
+  }
   fs::remove(climate / climateName);
+}
+
+// A file that cannot be read is refused with its reason even where the permission bits are
+// the cause (which the superuser does not meet).
+TEST_F(WeatherFile, UnreadableFileIsRefusedWithItsReason) {
+  if (::geteuid() == 0) GTEST_SKIP() << "the superuser reads every file";
+  const std::string stored = Write("locked.dry", Header(0), zanfix::PatternDays(1, 1, 2, false));
+  fs::permissions(stored, fs::perms::none);
+  std::string why;
+  EXPECT_EQ(FindWeatherFile(stored, Path("house.zan"), true, true, nullptr, &why), "");
+  EXPECT_EQ(why, "Permission denied");
+  Weather w(site_);
+  EXPECT_EQ(w.Open(nullptr, stored.c_str()), -2);
+  EXPECT_EQ(w.Problem(), "Weather file " + stored + " cannot be opened: Permission denied");
+  fs::permissions(stored, fs::perms::owner_all);
+}
+
+}  // namespace
+
+namespace {
+
+// A zone more than 3 h from the longitude's solar time (longitude / 15 h) is told; the date
+// line is no such distance.
+TEST(WeatherTimeZone, AZoneFarFromTheLongitudeIsTold) {
+  const struct {
+    double longitude, timeZone;
+    const char* note;
+  } cases[] = {
+      {12.67, 1, ""},  // Copenhagen
+      {12.67, 12,
+       "Time zone 12 h lies 11.2 h from the solar time of longitude 12.67 degrees (0.8 h): longitudes and time "
+       "zones count east of Greenwich as positive"},
+      {-104.67, 7,  // Denver with the zone's sign turned: -6.98 h solar
+       "Time zone 7 h lies 10.0 h from the solar time of longitude -104.67 degrees (-7.0 h): longitudes and time "
+       "zones count east of Greenwich as positive"},
+      {-171.75, 13, ""},  // Apia, Samoa: 13 - (-11.45) = 24.45 h, 0.45 h across the date line
+      {-157.4, 14, ""},   // Kiritimati, Kiribati: 0.5 h across the date line
+      {0, 3, ""},         // 3 h apart is still told nothing
+      {0, -3.5,
+       "Time zone -3.5 h lies 3.5 h from the solar time of longitude 0 degrees (0.0 h): longitudes and time zones "
+       "count east of Greenwich as positive"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(TimeZoneNote(c.longitude, c.timeZone), c.note) << c.longitude << " " << c.timeZone;
 }
 
 }  // namespace

@@ -52,7 +52,7 @@ struct Example {
     if (!QFile::copy(QStringLiteral(VEXO_EXAMPLE_DIR "/office.zan"), model) ||
         !QFile::copy(QString::fromStdString(plat::StandardDatabase().string()), database))
       return false;
-    QFile::copy(data.filePath(QStringLiteral("Climate/Synthetic.dxy")), dir.filePath(QStringLiteral("Synthetic.dxy")));
+    QFile::copy(data.filePath(QStringLiteral("Climate/Synthetic.dry")), dir.filePath(QStringLiteral("Synthetic.dry")));
     loader = std::make_unique<vexorun::ModelRun>(nullptr);
     if (loader->Load(model.toStdString()).status != vexorun::LoadStatus::kLoaded) {
       loader.reset();

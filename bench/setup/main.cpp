@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
   const fs::path dir = plat::testing::TestFolder("setup_bench", "projects");
   // The project names its weather file; the copy beside it is found first.
   std::error_code ec;
-  fs::copy_file(fs::path(SETUP_CLIMATE) / "Synthetic.dxy", dir / "Synthetic.dxy",
+  fs::copy_file(fs::path(SETUP_CLIMATE) / "Synthetic.dry", dir / "Synthetic.dry",
                 fs::copy_options::overwrite_existing, ec);
   std::printf("%8s %10s %10s %10s %10s %12s\n", "rooms", "load s", "prepare s", "engine s", "total s", "ms per room");
   for (const int rooms : sizes) {

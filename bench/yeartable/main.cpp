@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
   const QString model = dir.filePath(QStringLiteral("office.zan"));
   if (!QFile::copy(QStringLiteral(YEARTABLE_EXAMPLE), model) ||
       !QFile::copy(QStringLiteral(YEARTABLE_DATABASE), dir.filePath(QStringLiteral("Standard.zandb"))) ||
-      !QFile::copy(QStringLiteral(YEARTABLE_WEATHER), dir.filePath(QStringLiteral("Synthetic.dxy")))) {
+      !QFile::copy(QStringLiteral(YEARTABLE_WEATHER), dir.filePath(QStringLiteral("Synthetic.dry")))) {
     std::fprintf(stderr, "cannot copy the example, its database or the weather\n");
     return 1;
   }

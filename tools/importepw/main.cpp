@@ -29,8 +29,8 @@ const char* Why(EpwImportResult r) {
     case EpwImportResult::NoExtension: return "the file name has no extension";
     case EpwImportResult::DefinitionFailed: return "the weather definition could not be written";
     case EpwImportResult::DataFailed: return "the data file could not be written";
-    case EpwImportResult::DataRefused: return "the data is damaged or lacks a whole day of a quantity";
-    case EpwImportResult::ConversionFailed: return "the conversion failed";
+    case EpwImportResult::DataRefused: return "the data is refused (the line above says why); no weather file written";
+    case EpwImportResult::ConversionFailed: return "the conversion failed (the lines above say why)";
   }
   return "failed";
 }
@@ -82,8 +82,13 @@ int main(int argc, char** argv) {
     Weather weather(site);
     const int last = weather.Open(location, info.weatherPath.c_str());
     if (last < 0) {
-      std::fprintf(stderr, "importepw: the converted weather file %s cannot be read (code %d)\n",
-                   plat::Utf8FromPathText(info.weatherPath).c_str(), last);
+      // A file no run can use is not left behind.
+      const std::string why = weather.Problem();
+      weather.Close();
+      std::error_code ec;
+      fs::remove(plat::PathFromText(info.weatherPath), ec);
+      std::fprintf(stderr, "importepw: %s; no weather file written\n",
+                   why.empty() ? "the converted weather file cannot be read" : plat::Cp1252ToUtf8(why).c_str());
       return 1;
     }
     int fm = 0, fd = 0, lm = 0, ld = 0;

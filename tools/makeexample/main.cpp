@@ -89,7 +89,7 @@ constexpr const char* kUsage =
     "usage: makeexample <project file> [rooms per storey] [weather file] [storeys] [copies]\n"
     "       makeexample <project file> box|box-overhang [weather file]\n"
     "  writes the example office project: 1 to 50 rooms per storey (5), its site's weather file\n"
-    "  (Synthetic.dxy), 1 or 2 storeys (2), copies of the building side by side (1); or a one-zone\n"
+    "  (Synthetic.dry), 1 or 2 storeys (2), copies of the building side by side (1); or a one-zone\n"
     "  test box with ideal heating and cooling, with or without an overhang over its windows\n";
 
 int WriteTestBox(const std::string& path, const char* weather, const std::string& kind) {
@@ -109,7 +109,7 @@ int WriteTestBox(const std::string& path, const char* weather, const std::string
   project->StartTime("2001.1.1");
   project->EndTime("2001.12.31");
   fixtures::TestBoxOptions options;
-  options.weatherFile = *weather ? plat::PathTextFromUtf8(weather) : std::string("Synthetic.dxy");
+  options.weatherFile = *weather ? plat::PathTextFromUtf8(weather) : std::string("Synthetic.dry");
   options.databaseElements = true;
   if (kind == "box-overhang") options.overhangDepth = 1, options.overhangDistance = 0.2;
   fixtures::MakeTestBox(m, options);
@@ -139,7 +139,7 @@ int main(int argc, char** argv) {
   if (argc > 2 && std::string(argv[2]).rfind("box", 0) == 0) return WriteTestBox(path, argc > 3 ? argv[3] : "", argv[2]);
   const int perStorey = argc > 2 ? std::atoi(argv[2]) : 5;
   // The model holds Windows-1252 text; the terminal gives UTF-8.
-  const std::string weatherFile = argc > 3 && *argv[3] ? plat::PathTextFromUtf8(argv[3]) : std::string("Synthetic.dxy");
+  const std::string weatherFile = argc > 3 && *argv[3] ? plat::PathTextFromUtf8(argv[3]) : std::string("Synthetic.dry");
   const int storeys = argc > 4 ? std::atoi(argv[4]) : 2;
   // Copies of the building side by side on a grid, 10 m apart, in the same building (large
   // projects for the set-up benchmark).

@@ -56,9 +56,9 @@ TEST_P(HelperCommandLine, HelpAnswersAndUnknownOptionsAreRefusedWithoutWritingAn
 
 const Helper kHelpers[] = {
     {"makeexample", TOOLS_MAKEEXAMPLE, {"office.zan"}},
-    {"synthweather", TOOLS_SYNTHWEATHER, {"year.dxy"}},
+    {"synthweather", TOOLS_SYNTHWEATHER, {"year.dry"}},
     {"importepw", TOOLS_IMPORTEPW, {"year.epw", "climate"}},
-    {"weatherday", TOOLS_WEATHERDAY, {"year.dxy", "100"}},
+    {"weatherday", TOOLS_WEATHERDAY, {"year.dry", "100"}},
     {"zandb_make", TOOLS_ZANDB_MAKE, {"own.zandb", "rows.sql"}},
     {"regsvr", TOOLS_REGSVR, {}},
 };
@@ -89,6 +89,57 @@ TEST(ImportEpw, AYearThatEndsEarlySaysWhichDaysItConverted) {
   EXPECT_NE(told.find("importepw: converted 208 days, 1 January to 27 July; a run needs every day of its period"),
             std::string::npos)
       << told;
+}
+
+// importepw refusing a year says where and why on its error lines and leaves no weather file:
+// a place beyond the reader's ranges, a year followed by a day of the next, an hour whose
+// humidity ratio no weather has (dry-bulb and dew point 69 C at 100 %).
+TEST(ImportEpw, ARefusedYearSaysWhereAndLeavesNoWeatherFile) {
+  auto year = [](const std::string& location, int extraDays, int humidLine) {
+    std::string epw = "LOCATION,Somewhere,XX,YY,TEST,000000," + location + "\n";
+    for (int i = 1; i < 8; ++i) epw += "HEADER " + std::to_string(i) + "\n";
+    const int monthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    int line = 8;
+    auto hour = [&](int y, int m, int d, int h) {
+      ++line;
+      const bool humid = line == humidLine;
+      epw += std::to_string(y) + "," + std::to_string(m) + "," + std::to_string(d) + "," + std::to_string(h) +
+             ",0,A7A7," + (humid ? "69,69,100" : "5.0,1.0,75") + ",101300,0,0,300," + (h > 8 && h < 17 ? "200,100,100" : "0,0,0") +
+             ",0,0,0,0,180,3.0,5,5,20.0,1000,9,999999999,0,0.1,0,0,0.2,0,0\n";
+    };
+    for (int m = 1; m <= 12; ++m)
+      for (int d = 1; d <= monthDays[m - 1]; ++d)
+        for (int h = 1; h <= 24; ++h) hour(2001, m, d, h);
+    for (int d = 1; d <= extraDays; ++d)
+      for (int h = 1; h <= 24; ++h) hour(2002, 1, d, h);
+    return epw;
+  };
+  const struct {
+    const char* name;
+    std::string epw;
+    std::string told;  // on the error lines; "<dat>" stands for the data file written beside
+  } cases[] = {
+      {"high", year("55.7,12.6,1.0,10000", 0, 0), "EPW line 1: elevation (m) is 10000 (-500 to 9000)"},
+      {"next", year("55.7,12.6,1.0,10.0", 1, 0),
+       "EPW line 8769: 1.1 follows 31.12: the data holds more than one year (a weather file holds each day once)"},
+      {"humid", year("55.7,12.6,1.0,10.0", 0, 500),
+       "Value out of range: line 500 of <dat> (21.1 hour 12): humidity ratio (kg/kg) is 0.2"},
+  };
+  for (const auto& c : cases) {
+    const fs::path dir = plat::testing::TestFolder("tools-tests", std::string("Refused") + c.name);
+    {
+      std::ofstream(dir / "year.epw") << c.epw;
+    }
+    EXPECT_EQ(plat::testing::RunProgram(TOOLS_IMPORTEPW, {(dir / "year.epw").string(), (dir / "w").string()}, dir), 1)
+        << c.name;
+    std::string told = c.told;
+    if (const size_t at = told.find("<dat>"); at != std::string::npos) told.replace(at, 5, (dir / "w" / "year.dat").string());
+    const std::string err = plat::testing::ReadText(dir / "stderr.txt");
+    EXPECT_NE(err.find(told), std::string::npos) << c.name << "\n" << err;
+    EXPECT_NE(err.find("no weather file written"), std::string::npos) << c.name << "\n" << err;
+    EXPECT_FALSE(fs::exists(dir / "w" / "year.dry")) << c.name;
+    EXPECT_EQ(plat::testing::ReadText(dir / "stdout.txt"), "") << c.name;
+  }
 }
 
 // tools/check-bootstrap: a bootstrap list without a package that the build, the tests or the

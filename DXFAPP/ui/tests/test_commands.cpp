@@ -624,7 +624,7 @@ TEST(EndToEnd, CommandsMakeAPlanThatTheRunnerComputes) {
       record->Tstep(1);
     }
   auto* site = new Site(model);
-  site->WeatherFile("Synthetic.dxy");
+  site->WeatherFile("Synthetic.dry");
   auto* location = new Location(model);
   location->Latitude(55.7);
   location->Longitude(12.5);

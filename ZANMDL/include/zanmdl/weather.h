@@ -15,8 +15,48 @@ class Vector3d;
 // a relative one beside the model when `besideModel`; else, when `climateFolder`, the file of
 // that name in the program's "Climate" folder. Empty when none is readable; `tried` then holds
 // the path the file was looked for first.
+// The Climate folder serves only when nothing is at the first path: a file there that cannot be
+// read gives an empty result with `why` telling the reason.
 ZANMDL_API std::string FindWeatherFile(const std::string& stored, const std::string& modelPath, bool besideModel,
-                                       bool climateFolder, std::string* tried = nullptr);
+                                       bool climateFolder, std::string* tried = nullptr, std::string* why = nullptr);
+
+// Physical range of a quantity of a weather file. The reader refuses a file with a value
+// outside; the weather conversion checks what it would write against the same table.
+struct WeatherRange {
+  const char* name;
+  double low, high;
+  bool Outside(double v) const { return !(v >= low && v <= high); }
+};
+namespace weather_range {
+inline constexpr WeatherRange kLatitude{"latitude (degrees)", -90, 90};
+inline constexpr WeatherRange kLongitude{"longitude (degrees)", -180, 180};
+// Real zones run from -12 to +14 (Samoa, Tonga and Kiribati lie east of +12).
+inline constexpr WeatherRange kTimeZone{"time zone (hours)", -12, 14};
+// From below the shores of the Dead Sea to above the highest station.
+inline constexpr WeatherRange kElevation{"elevation (m)", -500, 9000};
+// Beyond the lowest and highest air temperatures ever measured.
+inline constexpr WeatherRange kTemperature{"air temperature (C)", -90, 70};
+// Up to saturation at a dew point well above the highest ever measured (35 C gives 0.037).
+inline constexpr WeatherRange kHumidity{"humidity ratio (kg/kg)", 0, 0.06};
+// The sun's radiation above the atmosphere is about 1360 W/m2; clouds' edges add a little.
+inline constexpr WeatherRange kDirect{"direct normal radiation (W/m2)", 0, 1500};
+inline constexpr WeatherRange kDiffuse{"diffuse radiation (W/m2)", 0, 1500};
+inline constexpr WeatherRange kCloud{"cloud cover (octas)", 0, 8};
+// Above the strongest wind ever measured at a station.
+inline constexpr WeatherRange kWind{"wind speed (m/s)", 0, 100};
+// A direction above 360 stands for none (read as such); below 0 there is none.
+inline constexpr WeatherRange kDirection{"wind direction (degrees)", 0, 32767};
+// 0 stands for "no pressure"; otherwise from the highest stations' to above the highest
+// ever measured at sea level.
+inline constexpr WeatherRange kPressure{"air pressure (hPa)", 300, 1100};
+}  // namespace weather_range
+
+// "<quantity> is <value> (<low> to <high>)".
+ZANMDL_API std::string WeatherRangeText(const WeatherRange& range, double value);
+
+// A note when a time zone lies more than 3 hours from the solar time of the longitude (a sign
+// turned the wrong way, say); empty otherwise. Both count east of Greenwich as positive.
+ZANMDL_API std::string TimeZoneNote(double longitude, double timeZone);
 
 // One hourly record of a day record, read in place (little-endian fields; the wind direction,
 // the wind speed in 0.1 m/s and the pressure exist only in the longer kinds).
@@ -52,6 +92,7 @@ class ZANMDL_API Weather {
 
   enum { kMaxDayRecord = 386, kMaxHourRecord = 16 };
   static constexpr int kOutOfRange = -9;  // Open: a value outside its physical range
+  static constexpr int kBadDates = -10;   // Open: a day record whose date is no date or not after the one before
 
   explicit Weather(Site* site = nullptr);
   virtual ~Weather();
@@ -66,11 +107,13 @@ class ZANMDL_API Weather {
   // from the header. Returns the index of the last day record or a negative code: -8 no site,
   // -2 cannot open, -7 short header, -3 first record unreadable, -4 no end of file, -5 no
   // complete record, -6 last record unreadable, -9 a header or hourly value outside its
-  // physical range (`Problem` names it). On failure nothing stays open.
+  // physical range, -10 a day record out of order (`Problem` names the fault). A file that
+  // ends inside a day record is refused with -6. On failure nothing stays open.
   int Open(Location* location = nullptr, const char* path = nullptr);
   void Close();
-  // What the last Open refused with -9: the file, the quantity, its day and hour, the value
-  // and its range. Empty after any other result.
+  // Why the last Open failed, naming the file: the reason it does not open, that it holds no
+  // hours or ends inside a day, the day record out of order, or the quantity with its day,
+  // hour, value and range. Empty after a success (and for -8).
   const std::string& Problem() const { return problem_; }
 
   // Makes a day of the year current; returns the record index or minus a Read result.

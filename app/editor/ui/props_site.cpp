@@ -94,7 +94,7 @@ void CSiteProperty::exchange(vui::DataExchange& dx) {
   dx.text(nameEdit_, name_);
   dx.number(lat_e_, lat_, -90, 90);
   dx.number(lon_e_, lon_, -180, 180);
-  dx.number(tz_e_, tz_, -12, 12);
+  dx.number(tz_e_, tz_, weather_range::kTimeZone.low, weather_range::kTimeZone.high);
   dx.number(elev_e_, elev_);
   dx.number(horizon_e_, horizon_);
   dx.number(co2_e_, co2_, 0, 10000);
@@ -122,8 +122,10 @@ void CSiteProperty::OnBrowse() {
     path_->clear();
     kind_->clear();
     site_->WeatherFile("");
-    vui::MessageBox(this, QStringLiteral("Can't open the file, or the file has wrong format"), {},
-                    plat::MB_ICONERROR | plat::MB_OK);
+    // The reader's own words say what is wrong and where.
+    QString text = QStringLiteral("Can't open the file, or the file has wrong format");
+    if (!weather.Problem().empty()) text += QStringLiteral("\n\n") + ModelText(weather.Problem().c_str());
+    vui::MessageBox(this, text, {}, plat::MB_ICONERROR | plat::MB_OK);
   } else {
     showLocation(site_->HasLocation());
     kind_->setText(QString::fromLatin1(weather.Type()));

@@ -78,7 +78,7 @@ struct Example {
     database = folder + QStringLiteral("/Standard.zandb");
     if (!QFile::copy(QStringLiteral(VEXO_EXAMPLES "/office.zan"), model)) return false;
     if (!QFile::copy(BuildDir() + QStringLiteral("/data/Standard.zandb"), database)) return false;
-    QFile::copy(BuildDir() + QStringLiteral("/bin/Climate/Synthetic.dxy"), folder + QStringLiteral("/Synthetic.dxy"));
+    QFile::copy(BuildDir() + QStringLiteral("/bin/Climate/Synthetic.dry"), folder + QStringLiteral("/Synthetic.dry"));
     loader = std::make_unique<vexorun::ModelRun>(nullptr);
     return loader->Load(model.toStdString()).status == vexorun::LoadStatus::kLoaded;
   }

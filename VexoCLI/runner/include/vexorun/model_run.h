@@ -30,6 +30,7 @@ inline constexpr const char* kNoDatabase =
     "Database not found: %s (tried the model's stored path, the model's own folder, and --database if given)";
 inline constexpr const char* kImportFailed = "Database import failed";
 inline constexpr const char* kNoWeather = "Missing or unreadable weather file: %s";
+inline constexpr const char* kUnreadableWeather = "Weather file %s cannot be read: %s";
 inline constexpr const char* kNoSite = "Building has no Site (no weather data selected)";
 inline constexpr const char* kBadSettings =
     "Simulation parameters incomplete (Tstep/StartTime/EndTime missing or invalid in ZanProject)";

@@ -560,15 +560,18 @@ TEST(SiteDialog, DefaultsAndABadWeatherFile) {
   QTest::mouseClick(Field<QPushButton>(dlg, "browse"), Qt::LeftButton);
   fs::remove(junk);
   ASSERT_EQ(q.asked().size(), 2u);
-  EXPECT_EQ(q.asked()[1].text, "Can't open the file, or the file has wrong format");
+  EXPECT_EQ(q.asked()[1].text, QString::fromStdString("Can't open the file, or the file has wrong format\n\nWeather file " +
+                                                      junk.string() + " holds no hours: it is shorter than a header"));
   EXPECT_TRUE(site->WeatherFile().IsEmpty());
   EXPECT_TRUE(Field<QLabel>(dlg, "weatherFile")->text().isEmpty());
   Field(dlg, "latitude")->setText(vui::FormatNumber(55.5));
+  Field(dlg, "timeZone")->setText(vui::FormatNumber(13));  // Samoa and Tonga lie east of +12
   Ok(dlg);
   EXPECT_DOUBLE_EQ(site->Co2(), 400);
   EXPECT_EQ(site->Terrain(), 0);
   ASSERT_NE(site->HasLocation(), nullptr);
   EXPECT_DOUBLE_EQ(site->HasLocation()->Latitude(), 55.5);
+  EXPECT_DOUBLE_EQ(site->HasLocation()->TimeZone(), 13);
 }
 
 TEST(RefPoints, InsideOutsideNewAndDelete) {

@@ -358,8 +358,8 @@ TEST(Drawing, NightBackgroundAndTheColoursOfTheResults) {
 
 TEST(Weather, ABareNameIsTheFileInTheProgramsClimateFolderAsForARun) {
   Project p;
-  p.w.project.building->LocatedOnSite()->WeatherFile("Synthetic.dxy");
-  if (!std::filesystem::exists(plat::ProgramDir() / "Climate" / "Synthetic.dxy"))
+  p.w.project.building->LocatedOnSite()->WeatherFile("Synthetic.dry");
+  if (!std::filesystem::exists(plat::ProgramDir() / "Climate" / "Synthetic.dry"))
     GTEST_SKIP() << "no weather year beside the programs";
   COmbrixView view(p.Host());
   ASSERT_TRUE(view.model());
