@@ -121,6 +121,27 @@ TEST_F(Installed, RunsAYearOfTheExample) {
   EXPECT_EQ(ResultRows(work_ / "temperatures.txt"), 8760);
 }
 
+// A copy of the installed example in a folder of its own runs without --database: the
+// project names the program's standard database, and the installed one is used and named.
+TEST_F(Installed, ACopyOfTheExampleRunsOnTheInstalledDatabase) {
+  const fs::path model = work_ / "own" / "office.zan";
+  fs::create_directories(model.parent_path());
+  fs::copy_file(Data() / "office.zan", model);
+  ASSERT_EQ(Run(Bin("VexoCLI"), {"--model", model.string(), "--results", (work_ / "temperatures.txt").string(),
+                                 "--params", "Temperatures", "--log", (work_ / "run.log").string()}),
+            0)
+      << Output() << ReadText(work_ / "run.log");
+  const std::string log = ReadText(work_ / "run.log");
+  const std::string prefix = "Database recorded in the model was not found at '" +
+                             (model.parent_path() / "Standard.zandb").string() + "'; using the program's standard database '";
+  const std::size_t at = log.find(prefix);
+  ASSERT_NE(at, std::string::npos) << log;
+  const std::size_t from = at + prefix.size();
+  const fs::path used = log.substr(from, log.find("'\n", from) - from);
+  EXPECT_TRUE(fs::equivalent(used, Data() / "Standard.zandb")) << used;
+  EXPECT_EQ(ResultRows(work_ / "temperatures.txt"), 8760);
+}
+
 TEST_F(Installed, TheMainProgramAnswersItsVersion) {
   ASSERT_EQ(getenv("QT_QPA_PLATFORM"), std::string("offscreen"));
   ASSERT_EQ(Run(Bin("Vexo"), {"--version"}), 0) << Output();

@@ -469,21 +469,22 @@ TEST(Convert, UnwritableWeatherFileLeavesNoPart) {
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 3);
 }
 
-// The weather file is written under a fresh name and renamed into place: links in the way are
-// replaced, never written through.
-TEST(Convert, LinksAtTheOutputAreNeverWrittenThrough) {
+// The weather file is written under a fresh name and renamed into place: a link at the output
+// leads the file to its target and stays a link; a link at any other name is left alone.
+TEST(Convert, LinksAtTheOutputAreWrittenThroughToTheirTarget) {
   qtest::EngineState state;
   ScratchFolder dir("convert-links");
   const std::string data = dir.Write("w.dat", Hours(1, [](int, int) { return "1 0 0"; }));
   const std::string wdf = dir.Write("w.wdf", Definition(data, kDateRows + kRadRows));
-  const std::string victim = dir.Write("victim", "keep me\n");
-  fs::create_symlink(victim, dir.Path() / "w.dry");
-  fs::create_symlink(victim, dir.Path() / "w.dry.part");
+  const std::string target = dir.Write("target", "previous weather\n");
+  const std::string other = dir.Write("other", "keep me\n");
+  fs::create_symlink(target, dir.Path() / "w.dry");
+  fs::create_symlink(other, dir.Path() / "w.dry.part");
   MessageCapture log;
   ASSERT_TRUE(ConvertWeather(wdf, 0));
-  EXPECT_EQ(qtest::ReadAll(victim), "keep me\n");
-  EXPECT_FALSE(fs::is_symlink(dir.Path() / "w.dry"));
-  EXPECT_EQ(ReadDry(dir.PathOf("w.dry")).days.size(), 1u);
+  EXPECT_EQ(qtest::ReadAll(other), "keep me\n");
+  EXPECT_TRUE(fs::is_symlink(dir.Path() / "w.dry"));
+  EXPECT_EQ(ReadDry(target).days.size(), 1u);
 }
 
 // A data source without line ends (here an endless one) is a read error, not a line that grows

@@ -1,6 +1,9 @@
 #include "batch.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <ostream>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -110,12 +113,10 @@ Outcome Batch::RunVariant(const Variant& v, Params* selected, std::string& reaso
   if (v.rotate)
     if (Building* b = run_.SimulatedBuilding()) b->Rotation(v.angle);
   const std::filesystem::path target = plat::PathFromText(v.resultPath);
-  std::filesystem::path temp = target;
-  temp += ".part";
   // Every file of the variant is checked before its run: a results name that is an input, a
   // folder in its place or a folder that cannot be written stops the variant at once.
   std::vector<vexorun::RunFile> outputs;
-  if (selected) outputs = {{"results file", target}, {"results file", temp}};
+  if (selected) outputs = {{"results file", target}};
   if (!run_.CheckOutputs(outputs)) {
     reason = plat::Cp1252ToUtf8(run_.Problem());
     return Outcome::kFailed;
@@ -130,30 +131,30 @@ Outcome Batch::RunVariant(const Variant& v, Params* selected, std::string& reaso
     return Outcome::kFailed;
   }
   if (!selected) return Outcome::kNotWritten;
-  // Written beside and renamed into place, so a reader never sees half a table.
+  // Written beside and renamed into place (through a link, to the file it leads to), so a
+  // reader never sees half a table.
+  plat::ReplacingFile file;
+  if (!file.Open(target)) {
+    reason = "results file " + plat::Cp1252ToUtf8(plat::TextFromPath(target)) + " cannot be created: " + std::strerror(errno);
+    return Outcome::kFailed;
+  }
   vexorun::WriteStatus written;
   {
-    std::ofstream out(temp, std::ios::out | std::ios::trunc);
-    if (!out) {
-      reason = "results file " + plat::Cp1252ToUtf8(plat::TextFromPath(temp)) + " cannot be created";
-      return Outcome::kFailed;
-    }
+    plat::FileStreamBuf buffer(file.File());
+    std::ostream out(&buffer);
     written = run_.WriteResults(out, selected, DecimalMark::Locale, v.text.c_str());
-    out.close();
     if (!out) written = vexorun::WriteStatus::kFailed;
   }
-  std::error_code ec;
   if (written != vexorun::WriteStatus::kWritten) {
-    std::filesystem::remove(temp, ec);
+    file.Abandon();
     if (written == vexorun::WriteStatus::kNoZones) return Outcome::kNotWritten;
     reason = "results file " + plat::Cp1252ToUtf8(plat::TextFromPath(target)) + " could not be written whole";
     return Outcome::kFailed;
   }
-  plat::KeepModeOf(target, temp);
-  std::filesystem::rename(temp, target, ec);
-  if (ec) {
-    reason = "results file " + plat::Cp1252ToUtf8(plat::TextFromPath(target)) + " cannot be written: " + ec.message();
-    std::filesystem::remove(temp, ec);
+  errno = 0;
+  if (!file.Commit()) {
+    reason = "results file " + plat::Cp1252ToUtf8(plat::TextFromPath(target)) + " cannot be written: " +
+             std::strerror(errno ? errno : EIO);
     return Outcome::kFailed;
   }
   return Outcome::kWritten;

@@ -273,7 +273,9 @@ void CVexoBatchDlg::LoadModel(const QString& given) {
   // An incomplete model says what it lacks: the database or weather file and its path.
   QString why;
   if (!complete_ && !run_->Problem().empty()) why = QStringLiteral(": ") + FromModel(run_->Problem());
-  msg_->setText(complete_ ? QStringLiteral("Model complete") : QStringLiteral("Model incomplete") + why);
+  // The program's standard database standing in for the project's is said with the file used.
+  const QString note = complete_ && !run_->DatabaseNote().empty() ? QStringLiteral(": ") + FromModel(run_->DatabaseNote()) : QString();
+  msg_->setText(complete_ ? QStringLiteral("Model complete") + note : QStringLiteral("Model incomplete") + why);
   FillCombos();
   UpdateSimulationEnabled();
 }

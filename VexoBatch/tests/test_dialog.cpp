@@ -308,11 +308,14 @@ TEST(BatchDialog, LoadingNamesTheFileAtFault) {
        [](const fs::path& m) { return "Model file " + m.string() + " has "; }},
       {"missing database",
        [](const fs::path& d) {
+         // A database of the project's own: the program's standard one never stands in for it.
          const fs::path m = CopyExample(d);
-         fs::remove(d / "Standard.zandb");
+         std::string text = ReadText(m);
+         text.replace(text.find("'Standard.zandb'"), 16, "'Own.zandb'");
+         std::ofstream(m, std::ios::binary) << text;
          return m;
        },
-       [](const fs::path& m) { return "Model incomplete: Database not found or not readable: " + (m.parent_path() / "Standard.zandb").string(); }},
+       [](const fs::path& m) { return "Model incomplete: Database not found or not readable: " + (m.parent_path() / "Own.zandb").string(); }},
       {"missing weather",
        [](const fs::path& d) {
          const fs::path m = CopyExample(d);
@@ -333,6 +336,23 @@ TEST(BatchDialog, LoadingNamesTheFileAtFault) {
     EXPECT_FALSE(d.dlg.Complete()) << c.what;
     EXPECT_FALSE(d.get<QPushButton>("simulation")->isEnabled()) << c.what;
   }
+}
+
+// A copy of the example without the standard database beside it (as copied from the installed
+// example) is complete on the program's own database, and the message names the file used.
+TEST(BatchDialog, MissingStandardDatabaseIsTheProgramsOwn) {
+  const fs::path dir = TestDir();
+  const fs::path model = CopyExample(dir);
+  fs::remove(dir / "Standard.zandb");
+  Dialog d;
+  d.dlg.LoadModel(QString::fromStdString(model.string()));
+  EXPECT_TRUE(d.dlg.Complete());
+  const std::string msg = d.get<QLabel>("msg")->text().toStdString();
+  const std::string prefix = "Model complete: Database recorded in the model was not found at '" +
+                             (dir / "Standard.zandb").string() + "'; using the program's standard database '";
+  ASSERT_TRUE(msg.starts_with(prefix)) << msg;
+  const std::string used = msg.substr(prefix.size(), msg.size() - prefix.size() - 1);
+  EXPECT_TRUE(fs::equivalent(used, VEXOBATCH_STANDARD_DATABASE)) << used;
 }
 
 // A fresh copy of the example in `sub`, loaded, with one variant (rotation 0) to run.

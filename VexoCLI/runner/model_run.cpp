@@ -18,6 +18,7 @@
 #include "koda/probe.h"
 #include "koda/step.h"
 #include "koda/stepaggr.h"
+#include "platform/datadir.h"
 #include "platform/files.h"
 #include "platform/text.h"
 #include "zanmdl/calendar.h"
@@ -70,6 +71,17 @@ Date ParseDate(const char* text) {
   return d;
 }
 
+// The program's own database for a project that names it by its file name and has no copy of
+// it where it points or beside it (a copy of the installed example): empty for any other name.
+std::string StandardInstead(const std::string& recorded) {
+  const std::filesystem::path standard = plat::StandardDatabase();
+  const plat::PathParts parts = plat::SplitPath(recorded);
+  if (recorded.empty() || !plat::EqualNoCase(parts.name + parts.extension, plat::TextFromPath(standard.filename())))
+    return {};
+  const std::string path = plat::TextFromPath(standard);
+  return Readable(path) ? path : std::string();
+}
+
 bool YearInRange(const Date& d) { return d.year >= kFirstYear && d.year <= kLastYear; }
 
 // The reader's messages while a load runs; each goes on to the host's callback as well.
@@ -99,7 +111,15 @@ std::string VersionText(const ModelFileInfo& info) {
 
 bool Readable(const std::string& path) { return ReadablePath(std::filesystem::path(path)); }
 
-std::string WriteProblem(const std::filesystem::path& path) {
+std::string WriteProblem(const std::filesystem::path& named) {
+  // An open stream of the process (/dev/stdout) is written straight to.
+  if (const int fd = plat::StreamDescriptor(named); fd >= 0) {
+    const int mode = ::fcntl(fd, F_GETFL);
+    return mode >= 0 && (mode & O_ACCMODE) != O_RDONLY ? std::string() : std::string("the stream is not open for writing");
+  }
+  // A link is written through: the file checked is the one it leads to.
+  const std::filesystem::path path = plat::WriteTarget(named);
+  if (path.empty()) return std::strerror(ELOOP);
   std::error_code ec;
   const auto status = std::filesystem::status(path, ec);
   if (std::filesystem::is_directory(status)) return "it is a folder";
@@ -271,6 +291,7 @@ bool ModelRun::InitializeBuildings(bool report) {
 bool ModelRun::Prepare(const PrepareSettings& settings) {
   settings_ = settings;
   problem_.clear();
+  databaseNote_.clear();
   // The first problem is kept for the host's own message.
   auto line = [this](const std::string& text) {
     if (problem_.empty()) problem_ = text;
@@ -296,11 +317,22 @@ bool ModelRun::Prepare(const PrepareSettings& settings) {
     };
     const std::string recorded = search.database;
     if (!zandb::FindDatabase(search)) {
-      problem_.clear();
-      line(plat::Format(text::kNoDatabase, recorded.c_str()));
-      return false;
+      const std::string standard = search.option.empty() ? StandardInstead(recorded) : std::string();
+      if (standard.empty()) {
+        problem_.clear();
+        line(plat::Format(text::kNoDatabase, recorded.c_str()));
+        return false;
+      }
+      databaseNote_ = plat::Format(text::kStandardDatabase, recorded.c_str(), standard.c_str());
+      search.database = standard;
+    }
+  } else if (!Readable(search.database)) {
+    if (const std::string standard = StandardInstead(search.database); !standard.empty()) {
+      databaseNote_ = plat::Format(text::kStandardDatabase, search.database.c_str(), standard.c_str());
+      search.database = standard;
     }
   }
+  if (!databaseNote_.empty() && settings_.line) settings_.line(databaseNote_.c_str());
   database_ = search.database;
   project->Database(database_.c_str());
 
@@ -422,6 +454,8 @@ std::vector<RunFile> ModelRun::RecordedInputs(const std::string& databaseOption)
     search.option = plat::PathTextFromUtf8(databaseOption);
     if (!search.database.empty()) in.push_back({"database", plat::PathFromText(search.database)});
     if (zandb::FindDatabase(search)) in.push_back({"database", plat::PathFromText(search.database)});
+    else if (const std::string standard = StandardInstead(search.database); !standard.empty())
+      in.push_back({"database", plat::PathFromText(standard)});
   }
   for (STEPheader* h = model_->Inst(); h; h = h->NextHead())
     if (h->Type() == Site::kType)
@@ -475,9 +509,19 @@ bool ModelRun::CheckOutputs(const std::vector<RunFile>& outputs) {
   return true;
 }
 
+std::filesystem::path EngineFilesLock::PathFor(const std::string& modelPathText) {
+  const plat::PathParts parts = plat::SplitPath(modelPathText);
+  std::filesystem::path path = plat::PathFromText(parts.folder + parts.name + ".g97.lock");
+  if (path.filename().string().size() <= NAME_MAX) return path;
+  // The same name gives the same short name, so every run of the project finds its lock.
+  unsigned long long hash = 14695981039346656037ULL;
+  for (const unsigned char ch : path.filename().string()) hash = (hash ^ ch) * 1099511628211ULL;
+  return path.parent_path() / plat::Format(".%016llx.g97.lock", hash);
+}
+
 EngineFilesLock::Result EngineFilesLock::Acquire(const std::string& modelPathText, std::string* problem) {
   const plat::PathParts parts = plat::SplitPath(modelPathText);
-  const std::filesystem::path path = plat::PathFromText(parts.folder + parts.name + ".g97.lock");
+  const std::filesystem::path path = PathFor(modelPathText);
   if (fd_ >= 0 && path == path_) return Result::kHeld;
   Release();
   const std::string files = parts.folder + parts.name + ".g97/.s97";
@@ -486,9 +530,9 @@ EngineFilesLock::Result EngineFilesLock::Acquire(const std::string& modelPathTex
   for (int attempt = 0; attempt < 20; ++attempt) {
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
     if (fd < 0) {
+      // The file that failed is named: the lock, not the result file it guards.
       if (problem)
-        *problem = plat::Format(text::kNotWritable, "result file", (parts.folder + parts.name + ".g97").c_str(),
-                                std::strerror(errno));
+        *problem = plat::Format(text::kNotWritable, "lock file", plat::TextFromPath(path).c_str(), std::strerror(errno));
       return Result::kError;
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {

@@ -156,6 +156,7 @@ void SetChannels(CliOptions* options) { g_channels = options; }
 
 void Info(const std::string& line) {
   if (g_channels && g_channels->logFile && g_channels->logHeld) {
+    HoldInterrupts hold;
     g_channels->logPending.append(line).append("\n");
   } else if (g_channels && g_channels->logFile) {
     if (!WriteLine(g_channels->logFile, line)) NoteLogFailure(*g_channels);
@@ -166,10 +167,12 @@ void Info(const std::string& line) {
 
 bool ReleaseLog(CliOptions& o) {
   if (!o.logFile || !o.logHeld) return true;
+  HoldInterrupts hold;
   o.logHeld = false;
   struct stat st {};
   bool ok = std::fflush(o.logFile) == 0 && ::fstat(::fileno(o.logFile), &st) == 0;
-  if (ok && S_ISREG(st.st_mode)) ok = ::ftruncate(::fileno(o.logFile), 0) == 0;
+  // A stream (/dev/stdout onto a file) is written on where it stands, never emptied.
+  if (ok && S_ISREG(st.st_mode) && !o.logStream) ok = ::ftruncate(::fileno(o.logFile), 0) == 0;
   ok = ok && std::fwrite(o.logPending.data(), 1, o.logPending.size(), o.logFile) == o.logPending.size();
   ok = std::fflush(o.logFile) == 0 && ok;
   o.logPending.clear();

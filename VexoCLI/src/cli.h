@@ -1,4 +1,5 @@
 #pragma once
+#include <signal.h>
 // The command-line runner: its options, exit codes, texts and output channels.
 #include <cstdio>
 #include <filesystem>
@@ -81,6 +82,7 @@ struct CliOptions {
   bool logHeld = false;
   bool logRefused = false;  // the --log path is an input: the file is left as it is
   bool logCreated = false;  // the --log file did not exist before this run
+  bool logStream = false;   // the --log path is an open stream of the process (/dev/stdout)
   std::string logPending;
   std::vector<std::filesystem::path> inputs;  // the run's inputs as far as they are known
 };
@@ -124,5 +126,19 @@ bool IsSpecial(const std::string& path);
 void InstallInterruptHandler();
 void SetInterruptFiles(const std::vector<std::filesystem::path>& files);
 void SetInterruptFile(const std::filesystem::path& temp);
+// An interrupt also writes its error line into this run's --log file (none: null).
+void SetInterruptLog(const CliOptions* options);
+// Holds SIGINT and SIGTERM back while it lives, so that the handler never sees a list or the
+// held log lines half changed.
+class HoldInterrupts {
+ public:
+  HoldInterrupts();
+  ~HoldInterrupts();
+  HoldInterrupts(const HoldInterrupts&) = delete;
+  HoldInterrupts& operator=(const HoldInterrupts&) = delete;
+
+ private:
+  sigset_t saved_;
+};
 
 }  // namespace vexocli

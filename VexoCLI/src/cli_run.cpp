@@ -154,8 +154,7 @@ int CliRun::Simulate() {
   // them and the lock away; once whole they stay, the lock alone goes.
   std::vector<std::filesystem::path> files;
   for (const vexorun::RunFile& f : run_.EngineFiles()) files.push_back(f.path);
-  std::filesystem::path lock = files.front();
-  lock += ".lock";
+  const std::filesystem::path lock = vexorun::EngineFilesLock::PathFor(run_.Model()->Name());
   files.push_back(lock);
   SetInterruptFiles(files);
   run_.SelectOutputs(selected_);

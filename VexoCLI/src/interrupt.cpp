@@ -17,6 +17,8 @@ namespace {
 // Read by the handler only while both signals are blocked from the writers' side.
 std::vector<std::string> g_engineFiles;
 std::string g_tempFile;
+const CliOptions* g_log = nullptr;
+int g_logFd = -1;
 
 void WriteAll(int fd, const char* text) {
   std::size_t left = std::strlen(text);
@@ -46,28 +48,37 @@ extern "C" void OnInterrupt(int signal) {
   WriteAll(2, "Interrupted by ");
   WriteAll(2, name);
   WriteAll(2, "; the run's unfinished files are removed\n");
+  // The log says so too. A log still held back is written only when this run made it: an
+  // older file could yet be one of the run's inputs.
+  if (g_log && g_logFd >= 0 && (!g_log->logHeld || g_log->logCreated)) {
+    if (g_log->logHeld) WriteAll(g_logFd, g_log->logPending.c_str());
+    WriteAll(g_logFd, line);
+    WriteAll(g_logFd, "Interrupted by ");
+    WriteAll(g_logFd, name);
+    WriteAll(g_logFd, "; the run's unfinished files are removed\n");
+  }
   ::_exit(code);
 }
 
-// Holds SIGINT and SIGTERM back while the lists change.
-class Blocked {
- public:
-  Blocked() {
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, SIGINT);
-    sigaddset(&set, SIGTERM);
-    ::sigprocmask(SIG_BLOCK, &set, &saved_);
-  }
-  ~Blocked() { ::sigprocmask(SIG_SETMASK, &saved_, nullptr); }
-  Blocked(const Blocked&) = delete;
-  Blocked& operator=(const Blocked&) = delete;
-
- private:
-  sigset_t saved_;
-};
+using Blocked = HoldInterrupts;
 
 }  // namespace
+
+HoldInterrupts::HoldInterrupts() {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGINT);
+  sigaddset(&set, SIGTERM);
+  ::sigprocmask(SIG_BLOCK, &set, &saved_);
+}
+
+HoldInterrupts::~HoldInterrupts() { ::sigprocmask(SIG_SETMASK, &saved_, nullptr); }
+
+void SetInterruptLog(const CliOptions* options) {
+  Blocked blocked;
+  g_log = options && options->logFile ? options : nullptr;
+  g_logFd = g_log ? ::fileno(options->logFile) : -1;
+}
 
 void InstallInterruptHandler() {
   struct sigaction action {};

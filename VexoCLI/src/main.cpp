@@ -1,6 +1,7 @@
 // VexoCLI: simulates one project file without windows and writes the hourly values of one
 // output selection to a text file, or resaves the project in another form.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,6 +15,7 @@
 
 #include "cli.h"
 #include "cli_run.h"
+#include "platform/files.h"
 #include "platform/messages.h"
 #include "platform/text.h"
 #include "qorn5/qorn5.h"
@@ -37,12 +39,13 @@ int Finish(vexocli::CliOptions& o, int code) {
     if (!o.logRefused) vexocli::ReleaseLog(o);
   }
   const std::string log = vexocli::NormalizeSeparators(o.log);
+  vexocli::SetInterruptLog(nullptr);
   if (o.logFile) {
     if (std::fclose(o.logFile) != 0) vexocli::NoteLogFailure(o);
     o.logFile = nullptr;
     // A log refused as one of the outputs leaves nothing of its own behind.
     std::error_code ec;
-    if (o.logRefused && o.logCreated) std::filesystem::remove(log, ec);
+    if (o.logRefused && o.logCreated && !o.logStream) std::filesystem::remove(log, ec);
   }
   vexocli::SetChannels(nullptr);
   // A run whose log could not be kept has not told what it did: the --log file is at fault, as
@@ -51,10 +54,37 @@ int Finish(vexocli::CliOptions& o, int code) {
     vexocli::Error(vexocli::kCommandLine, plat::Format(vexocli::text::kLogWrite, o.log.c_str(), std::strerror(o.logErrno)));
     if (code == vexocli::kSuccess) code = vexocli::kCommandLine;
     std::error_code ec;
-    if (!o.logRefused && std::filesystem::is_regular_file(log, ec) && std::filesystem::file_size(log, ec) == 0 && !ec)
+    if (!o.logRefused && !o.logStream && std::filesystem::is_regular_file(log, ec) && std::filesystem::file_size(log, ec) == 0 && !ec)
       std::filesystem::remove(log, ec);
   }
   return code;
+}
+
+// The --log file opened for writing without emptying it, as a results path is checked: an open
+// stream of the process (/dev/stdout) is written to as it is, a FIFO, device or folder is
+// refused (opening a FIFO would wait for a reader). -1 with `why` or errno when refused.
+int OpenLog(const std::string& log, std::string& why) {
+  if (const int stream = plat::StreamDescriptor(log); stream >= 0) {
+    if (const std::string problem = vexorun::WriteProblem(log); !problem.empty()) {
+      why = problem;
+      return -1;
+    }
+    return ::fcntl(stream, F_DUPFD_CLOEXEC, 3);
+  }
+  const int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
+  if (fd < 0) {
+    // A FIFO without a reader; one with a reader is refused below all the same.
+    if (errno == ENXIO) why = "it is not a regular file";
+    return -1;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    why = "it is not a regular file";
+    return -1;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
 }
 
 }  // namespace
@@ -118,15 +148,20 @@ int main(int argc, char** argv) {
     const std::string log = NormalizeSeparators(o.log);
     std::error_code ec;
     o.logCreated = !std::filesystem::exists(log, ec);
-    const int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    std::string why;
+    // An interrupt from here on finds the log to write its line into.
+    HoldInterrupts hold;
+    const int fd = OpenLog(log, why);
     o.logFile = fd < 0 ? nullptr : ::fdopen(fd, "w");
     if (!o.logFile) {
-      const int why = errno;
+      if (why.empty()) why = std::strerror(errno);
       if (fd >= 0) ::close(fd);
-      Error(kCommandLine, plat::Format(text::kLogOpen, o.log.c_str(), std::strerror(why)));
+      Error(kCommandLine, plat::Format(text::kLogOpen, o.log.c_str(), why.c_str()));
       return Finish(o, kCommandLine);
     }
+    o.logStream = plat::StreamDescriptor(log) >= 0;
     o.logHeld = true;
+    SetInterruptLog(&o);
   }
   if (o.resave.empty()) {
     if (SameFile(results, model)) {

@@ -273,9 +273,10 @@ TEST(ModelProtection, WriteFailuresAreOutputErrors) {
   EXPECT_EQ(ReadText(dir / "kept.zan"), "previous model\n");
 
   const Outcome log = RunCli({"--model", model.string(), "--resave", (dir / "ok.zan").string(), "--log", "/dev/full"}, dir);
-  // A --log that cannot take its lines is at fault as one that cannot be opened.
+  // A --log that cannot take its lines is at fault as one that cannot be opened: a device is
+  // refused as the results path refuses one.
   EXPECT_EQ(log.code, 10);
-  EXPECT_EQ(log.err, "ERROR 10 Cannot write --log file /dev/full: No space left on device\n");
+  EXPECT_EQ(log.err, "ERROR 10 Cannot open --log path for writing: /dev/full: it is not a regular file\n");
 }
 
 // ---- model file ----------------------------------------------------------------------------
@@ -1179,10 +1180,10 @@ TEST(RunsAndFiles, OutputsThatAreInputsAreRefused) {
 TEST(RunsAndFiles, OutputsAreCheckedBeforeTheRun) {
   const fs::path dir = TestDir();
   const fs::path model = WriteBoxProject(dir, "21.10.01", VEXOCLI_STANDARD_DATABASE);
-  const std::string longName = std::string(245, 'r') + ".txt";  // 249 characters
+  const std::string longName = std::string(252, 'r') + ".txt";  // 256 characters: longer than a file name may be
   const Outcome tooLong = RunCli({"--model", model.string(), "--results", (dir / longName).string()}, dir);
   EXPECT_EQ(tooLong.code, 50) << tooLong.err;
-  EXPECT_TRUE(Contains(tooLong.err, "Cannot open --results path for writing: " + (dir / longName).string() + ": "))
+  EXPECT_TRUE(Contains(tooLong.err, "Cannot open --results path for writing: " + (dir / longName).string() + ": File name too long"))
       << tooLong.err;
   EXPECT_FALSE(Contains(tooLong.out, "Calculating time steps")) << "refused before the simulation";
 
@@ -1393,10 +1394,9 @@ TEST(Resave, WritesExactlyThePathAndNeverAnInput) {
   EXPECT_EQ(o.code, 0) << o.err;
   EXPECT_EQ(o.out, "Model resaved to " + plain.string() + "\n");
   EXPECT_FALSE(fs::exists(dir / "Resaved.stp"));
-  // Read back under a name the reader takes as it is.
-  fs::copy_file(plain, dir / "Resaved.zan");
+  // Read back under the name it was written under.
   ZanTotalModel back;
-  back.Name((dir / "Resaved.zan").c_str());
+  back.Name(plain.c_str());
   EXPECT_EQ(back.Read(true), 0);
   EXPECT_NE(back.FindFirst(ZanProject::kType), nullptr);
 }
@@ -1467,6 +1467,171 @@ TEST(Interrupted, SignalsRemoveTheRunsUnfinishedFiles) {
     std::sort(left.begin(), left.end());
     EXPECT_EQ(left, (std::vector<std::string>{"office.zan", "stderr.txt"}));
   }
+}
+
+// ---- outputs through links and onto streams --------------------------------------------------
+
+// A results table or a resaved model named by a link lands in the file the link leads to (also
+// through a second link, or where a dangling link points); the link stays a link. The process's
+// standard output takes the table itself; another device is refused.
+TEST(LinksAndStreams, OutputsAreWrittenThroughLinks) {
+  const fs::path dir = TestDir();
+  const fs::path model = WriteBoxProject(dir, "21.10.01", VEXOCLI_STANDARD_DATABASE);
+  const fs::path plain = dir / "plain.txt";
+  ASSERT_EQ(RunCli(RunArgs(model, plain, "1"), dir).code, 0);
+  const std::string table = ReadText(plain);
+  ASSERT_NE(table.find('\n'), std::string::npos);
+  struct Link {
+    const char* what;
+    std::function<void(const fs::path&)> make;  // makes "out" and what it leads to
+    const char* file;                            // the file that receives the output
+  } links[] = {
+      {"link", [](const fs::path& d) { fs::create_directory(d / "report"); WriteText(d / "report/energy.txt", "old\n");
+                                       fs::create_symlink("report/energy.txt", d / "out"); }, "report/energy.txt"},
+      {"link to a link", [](const fs::path& d) { WriteText(d / "energy.txt", "old\n"); fs::create_symlink(d / "energy.txt", d / "mid");
+                                                 fs::create_symlink("mid", d / "out"); }, "energy.txt"},
+      {"dangling link", [](const fs::path& d) { fs::create_symlink("new.txt", d / "out"); }, "new.txt"},
+  };
+  int n = 0;
+  for (const char* option : {"--results", "--resave"})
+    for (const Link& l : links) {
+      SCOPED_TRACE(std::string(option) + ", " + l.what);
+      const fs::path sub = dir / std::to_string(n++);
+      fs::create_directories(sub);
+      l.make(sub);
+      const bool existed = fs::exists(sub / l.file);
+      if (existed) fs::permissions(sub / l.file, fs::perms(0604));
+      const bool results = std::string(option) == "--results";
+      const Outcome o = RunCli(results ? RunArgs(model, sub / "out", "1")
+                                       : std::vector<std::string>{"--model", model.string(), "--resave", (sub / "out").string()},
+                               sub);
+      ASSERT_EQ(o.code, 0) << o.err;
+      EXPECT_TRUE(fs::is_symlink(sub / "out"));
+      if (existed) {
+        EXPECT_EQ(fs::status(sub / l.file).permissions(), fs::perms(0604));
+      }
+      if (results) {
+        EXPECT_EQ(ReadText(sub / l.file), table);
+      } else {
+        ZanTotalModel back;
+        back.Name((sub / "out").c_str());
+        EXPECT_EQ(back.Read(true), 0);
+        EXPECT_NE(back.FindFirst(ZanProject::kType), nullptr);
+        EXPECT_TRUE(ReadText(sub / l.file).starts_with("ISO-10303-21;"));
+      }
+    }
+
+  // Standard output: the table alone with --quiet, and the system's name for it stays a link.
+  const Outcome out = RunCli(RunArgs(model, "/dev/stdout", "1"), dir);
+  EXPECT_EQ(out.code, 0) << out.err;
+  EXPECT_EQ(out.out, table);
+  const Outcome resaved = RunCli({"--model", model.string(), "--resave", "/dev/stdout", "--quiet"}, dir);
+  EXPECT_EQ(resaved.code, 0) << resaved.err;
+  EXPECT_TRUE(resaved.out.starts_with("ISO-10303-21;")) << resaved.out.substr(0, 80);
+  EXPECT_TRUE(fs::is_symlink("/dev/stdout"));
+  const Outcome device = RunCli(RunArgs(model, "/dev/full", "1"), dir);
+  EXPECT_EQ(device.code, 50);
+  EXPECT_EQ(device.err, "ERROR 50 Cannot open --results path for writing: /dev/full: it is not a regular file\n");
+}
+
+// A model resaved under a plain name is read under that name.
+TEST(ModelFile, ReadUnderThePlainNameItWasWrittenUnder) {
+  const fs::path dir = TestDir();
+  const fs::path model = WriteBoxProject(dir, "21.10.01", VEXOCLI_STANDARD_DATABASE);
+  ASSERT_EQ(RunCli({"--model", model.string(), "--resave", (dir / "copyname").string()}, dir).code, 0);
+  const Outcome o = RunCli(RunArgs(dir / "copyname", dir / "r.txt", "1"), dir);
+  EXPECT_EQ(o.code, 0) << o.err;
+  ASSERT_EQ(RunCli(RunArgs(model, dir / "plain.txt", "1"), dir).code, 0);
+  EXPECT_EQ(ReadText(dir / "r.txt"), ReadText(dir / "plain.txt"));
+}
+
+// ---- nothing hangs, long names -----------------------------------------------------------------
+
+// A --log that is a FIFO or a device is refused at once with the code of a --log that cannot be
+// opened, whatever the run.
+TEST(LogFile, SpecialFilesAreRefusedWithTheLogCode) {
+  const fs::path dir = TestDir();
+  const fs::path model = WriteBoxProject(dir, "21.10.01", VEXOCLI_STANDARD_DATABASE);
+  ASSERT_EQ(::mkfifo((dir / "fifo.log").c_str(), 0600), 0);
+  for (const std::string& log : {(dir / "fifo.log").string(), std::string("/dev/full")}) {
+    const auto started = std::chrono::steady_clock::now();
+    const Outcome o = RunCli({"--model", model.string(), "--results", (dir / "r.txt").string(), "--log", log}, dir);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20)) << log;
+    EXPECT_EQ(o.code, 10) << log;
+    EXPECT_EQ(o.err, "ERROR 10 Cannot open --log path for writing: " + log + ": it is not a regular file\n");
+    EXPECT_FALSE(fs::exists(dir / "r.txt"));
+  }
+  EXPECT_TRUE(fs::is_fifo(dir / "fifo.log"));
+}
+
+// Names as long as a file name may be: a results table of 250 characters, a model of 254 whose
+// lock would be longer than that.
+TEST(LongNames, RunAndWriteTheirFiles) {
+  const fs::path dir = TestDir();
+  const fs::path box = WriteBoxProject(dir, "21.10.01", VEXOCLI_STANDARD_DATABASE);
+  ASSERT_EQ(RunCli(RunArgs(box, dir / "plain.txt", "1"), dir).code, 0);
+  const fs::path results = dir / (std::string(246, 'r') + ".txt");
+  const Outcome r = RunCli(RunArgs(box, results, "1"), dir);
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(ReadText(results), ReadText(dir / "plain.txt"));
+
+  const fs::path model = dir / (std::string(250, 'm') + ".zan");
+  fs::copy_file(box, model);
+  const Outcome m = RunCli(RunArgs(model, dir / "long.txt", "1"), dir);
+  EXPECT_EQ(m.code, 0) << m.err;
+  EXPECT_EQ(ReadText(dir / "long.txt"), ReadText(dir / "plain.txt"));
+  for (const auto& e : fs::directory_iterator(dir)) EXPECT_FALSE(e.path().string().ends_with(".lock")) << e.path();
+}
+
+// An interrupt as soon as the log is there: the log says the run was interrupted.
+TEST(Interrupted, EarlyInterruptIsInTheLog) {
+  const fs::path dir = TestDir();
+  const fs::path model = CopyExample(dir);
+  const fs::path log = dir / "run.log";
+  std::vector<std::string> args{VEXOCLI_PROGRAM, "--model", model.string(), "--results", (dir / "r.txt").string(),
+                                "--database", VEXOCLI_STANDARD_DATABASE, "--log", log.string()};
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 2, (dir / "stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  pid_t pid = 0;
+  ASSERT_EQ(posix_spawn(&pid, VEXOCLI_PROGRAM, &actions, nullptr, argv.data(), environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  for (int i = 0; i < 2000 && !fs::exists(log); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ::kill(pid, SIGINT);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_EQ(WEXITSTATUS(status), 130);
+  const std::string line = "ERROR 130 Interrupted by SIGINT; the run's unfinished files are removed\n";
+  EXPECT_EQ(ReadText(dir / "stderr.txt"), line);
+  EXPECT_TRUE(ReadText(log).ends_with(line)) << ReadText(log);
+}
+
+// ---- the program's standard database ------------------------------------------------------------
+
+// A project that names the program's standard database by its file name, with no copy of it
+// where it points or beside it, runs on the program's own, and says so; any other database
+// that is missing still stops the run (FailureReasons.PathsAreNamed).
+TEST(OwnDatabase, MissingStandardDatabaseIsTheProgramsOwn) {
+  const fs::path dir = TestDir();
+  const fs::path recorded = dir / "gone" / "Standard.zandb";
+  const fs::path model = WriteBoxProject(dir, "21.10.01", recorded);
+  const Outcome o = RunCli({"--model", model.string(), "--results", (dir / "r.txt").string(), "--options", "1"}, dir);
+  ASSERT_EQ(o.code, 0) << o.err;
+  const std::string prefix = "Database recorded in the model was not found at '" + recorded.string() +
+                             "'; using the program's standard database '";
+  const std::size_t at = o.out.find(prefix);
+  ASSERT_NE(at, std::string::npos) << o.out;
+  const std::size_t from = at + prefix.size();
+  const std::string used = o.out.substr(from, o.out.find("'\n", from) - from);
+  EXPECT_TRUE(fs::equivalent(used, VEXOCLI_STANDARD_DATABASE)) << used;
+  // The same project on the standard database named in full gives the same table.
+  const fs::path plain = WriteBoxProject(dir, "21.10.01", VEXOCLI_STANDARD_DATABASE);
+  ASSERT_EQ(RunCli(RunArgs(plain, dir / "plain.txt", "1"), dir).code, 0);
+  EXPECT_EQ(ReadText(dir / "r.txt"), ReadText(dir / "plain.txt"));
 }
 
 }  // namespace

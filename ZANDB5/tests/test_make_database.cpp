@@ -5,10 +5,12 @@
 #include <sys/wait.h>
 
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include <gtest/gtest.h>
 
+#include "platform/db.h"
 #include "test_support.h"
 
 extern char** environ;
@@ -38,6 +40,7 @@ Outcome Make(const TempDir& dir, int sizeLimit, const std::vector<std::string>& 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 1, (dir.path / "maker.out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   Outcome out;
   pid_t pid = 0;
   if (posix_spawn(&pid, "/bin/sh", &actions, nullptr, argv.data(), environ) == 0) {
@@ -63,7 +66,8 @@ std::vector<std::string> Sql() {
 // Nothing but the database itself in the folder: no temporary file stays behind.
 void ExpectOnly(const TempDir& dir, const fs::path& db) {
   for (const auto& e : fs::directory_iterator(dir.path))
-    if (e.path() != db && e.path().filename() != "maker.log" && e.path().filename() != "fifo")
+    if (e.path() != db && e.path().filename() != "maker.log" && e.path().filename() != "maker.out" &&
+        e.path().filename() != "fifo")
       ADD_FAILURE() << "left behind: " << e.path();
 }
 
@@ -158,6 +162,59 @@ TEST(DatabaseMaker, AnSqlErrorNamesTheFileAndKeepsThePreviousDatabase) {
   EXPECT_EQ(Bytes(db), before);
   fs::remove(bad);
   ExpectOnly(dir, db);
+}
+
+// The value the test's own rows put into table t; -1 when the file holds no such database.
+int ValueOfT(const fs::path& file) {
+  plat::db::Database db;
+  std::string error;
+  if (!db.Open(file, &error, true)) return -1;
+  plat::db::Statement row(db, "SELECT a FROM t");
+  return row.Valid() && row.Step() == plat::db::Statement::Result::Row ? row.GetInt(0) : -1;
+}
+
+// A database made onto a link lands in the file the link leads to (through a second link, or
+// where a dangling link points), keeping that file's mode; the link stays a link. Standard
+// output takes the database itself.
+TEST(DatabaseMaker, OutputsAreWrittenThroughLinks) {
+  TempDir dir;
+  const fs::path own = dir.path / "own.sql";
+  std::ofstream(own) << "CREATE TABLE t (a INTEGER);\nINSERT INTO t VALUES (7);\n";
+  const fs::path plain = dir.path / "plain.zandb";
+  ASSERT_EQ(Make(dir, 0, {plain.string(), own.string()}).exit, 0);
+  ASSERT_EQ(ValueOfT(plain), 7);
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path&)> make;  // makes "out.zandb" and what it leads to
+    const char* file;
+  } cases[] = {
+      {"link", [](const fs::path& d) { std::ofstream(d / "db.zandb") << "old"; fs::create_symlink("db.zandb", d / "out.zandb"); }, "db.zandb"},
+      {"link to a link", [](const fs::path& d) { std::ofstream(d / "db.zandb") << "old"; fs::create_symlink(d / "db.zandb", d / "mid");
+                                                 fs::create_symlink("mid", d / "out.zandb"); }, "db.zandb"},
+      {"dangling link", [](const fs::path& d) { fs::create_symlink("new.zandb", d / "out.zandb"); }, "new.zandb"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path sub = dir.path / std::to_string(n++);
+    fs::create_directories(sub);
+    c.make(sub);
+    const bool existed = fs::exists(sub / c.file);
+    if (existed) fs::permissions(sub / c.file, fs::perms(0604));
+    const Outcome out = Make(dir, 0, {(sub / "out.zandb").string(), own.string()});
+    ASSERT_EQ(out.exit, 0) << out.errors;
+    EXPECT_TRUE(fs::is_symlink(sub / "out.zandb"));
+    EXPECT_EQ(ValueOfT(sub / c.file), 7);
+    if (existed) {
+      EXPECT_EQ(fs::status(sub / c.file).permissions(), fs::perms(0604));
+    }
+    for (const auto& e : fs::directory_iterator(sub))
+      EXPECT_FALSE(e.path().filename().string().ends_with(".tmp")) << e.path();
+  }
+  const Outcome out = Make(dir, 0, {"/dev/stdout", own.string()});
+  ASSERT_EQ(out.exit, 0) << out.errors;
+  EXPECT_EQ(ValueOfT(dir.path / "maker.out"), 7);
+  EXPECT_TRUE(fs::is_symlink("/dev/stdout"));
 }
 
 }  // namespace

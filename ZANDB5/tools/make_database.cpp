@@ -5,7 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <iterator>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -65,22 +68,30 @@ int main(int argc, char** argv) {
   // Past a file-size limit a write must fail with an error we can report, not kill us midway.
   std::signal(SIGXFSZ, SIG_IGN);
 
-  const fs::path out = argv[1];
+  const fs::path named = argv[1];
   std::error_code ec;
-  if (fs::is_directory(out, ec)) {
-    std::fprintf(stderr, "make_database: %s is a folder\n", out.c_str());
+  // A link is written through to the file it leads to; an open stream (/dev/stdout) takes the
+  // finished database as it stands.
+  const bool stream = plat::StreamDescriptor(named) >= 0;
+  const fs::path out = stream ? named : plat::WriteTarget(named);
+  if (out.empty()) {
+    std::fprintf(stderr, "make_database: %s: %s\n", named.c_str(), std::strerror(ELOOP));
+    return 1;
+  }
+  if (!stream && fs::is_directory(out, ec)) {
+    std::fprintf(stderr, "make_database: %s is a folder\n", named.c_str());
     return 1;
   }
   // A FIFO or device would be replaced by a regular file; an input would be lost.
   const fs::file_status status = fs::status(out, ec);
-  if (fs::exists(status) && !fs::is_regular_file(status)) {
-    std::fprintf(stderr, "make_database: %s is not a regular file\n", out.c_str());
+  if (!stream && fs::exists(status) && !fs::is_regular_file(status)) {
+    std::fprintf(stderr, "make_database: %s is not a regular file\n", named.c_str());
     return 1;
   }
   for (int i = 2; i < argc; ++i)
     if (fs::equivalent(out, argv[i], ec) && !ec) {
       std::fprintf(stderr, "make_database: %s is the same file as the input %s; refused so that it is kept\n",
-                   out.c_str(), argv[i]);
+                   named.c_str(), argv[i]);
       return 1;
     }
   std::vector<std::string> texts;
@@ -93,9 +104,11 @@ int main(int argc, char** argv) {
     texts.push_back(std::move(text));
   }
 
-  if (!out.parent_path().empty()) fs::create_directories(out.parent_path(), ec);
-  const fs::path tmp = out.string() + ".tmp" + std::to_string(::getpid());
-  fs::remove(tmp, ec);
+  if (!stream && !out.parent_path().empty()) fs::create_directories(out.parent_path(), ec);
+  // A short new name, whatever the length of the target's.
+  const fs::path tmp = stream ? plat::TempNameIn(fs::temp_directory_path(ec), "zandb")
+                              : plat::TempNameIn(out.has_parent_path() ? out.parent_path() : fs::path("."),
+                                                 out.filename().string());
   {
     plat::db::Database db;
     std::string error;
@@ -131,6 +144,18 @@ int main(int argc, char** argv) {
     const bool synced = ::fsync(fileno(f)) == 0;
     std::fclose(f);
     if (!synced) return Fail(tmp, "cannot write " + out.string());
+  }
+  if (stream) {
+    std::ifstream made(tmp, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(made)), std::istreambuf_iterator<char>());
+    if (made.bad()) return Fail(tmp, "cannot write " + named.string());
+    made.close();
+    fs::remove(tmp, ec);
+    if (!plat::ReplaceFileContents(named, bytes)) {
+      std::fprintf(stderr, "make_database: cannot write %s: %s\n", named.c_str(), std::strerror(errno));
+      return 1;
+    }
+    return 0;
   }
   plat::KeepModeOf(out, tmp);
   fs::rename(tmp, out, ec);

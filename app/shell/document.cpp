@@ -1,5 +1,6 @@
 #include "document.h"
 
+#include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -117,7 +118,10 @@ class Backup {
     next_ = backup_ + ".new";
     std::error_code ec;
     fs::remove(next_, ec);
-    if (::link(target.c_str(), next_.c_str()) != 0 && !fs::copy_file(target, next_, ec)) next_.clear();
+    // A project saved through a link keeps the previous version of the file the link leads to.
+    if (::linkat(AT_FDCWD, target.c_str(), AT_FDCWD, next_.c_str(), AT_SYMLINK_FOLLOW) != 0 &&
+        !fs::copy_file(target, next_, ec))
+      next_.clear();
   }
   ~Backup() {
     std::error_code ec;

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <new>
 
+#include <sys/stat.h>
+
 #include "platform/text.h"
 
 STEPcontext::~STEPcontext() {
@@ -22,6 +24,15 @@ std::string WithDefaultExtension(const char* path) {
   size_t start = slash == std::string::npos ? 0 : slash + 1;
   if (p.find('.', start) == std::string::npos) p += ".stp";
   return p;
+}
+
+std::string ReadPathOf(const char* path) {
+  // A file written under a plain name is read under it: the default extension only serves a
+  // name that names no file.
+  std::string exact = path ? path : "";
+  struct stat st {};
+  if (!exact.empty() && ::stat(plat::PathFromText(exact).c_str(), &st) == 0) return exact;
+  return WithDefaultExtension(path);
 }
 
 namespace {

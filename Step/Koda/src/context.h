@@ -79,6 +79,8 @@ struct STEPcontext {
 
 // Applies the default extension rule to `path`.
 std::string WithDefaultExtension(const char* path);
+// The file a read opens: `path` itself when a file has that name, else with the default extension.
+std::string ReadPathOf(const char* path);
 STEPcontext* CreateContext(const char* path, StepMessageFn message, APPobject0* schema, bool xml);
 void FreeContext(STEPcontext* c);
 // The callback of the model being read or written when it has its own, else the first one

@@ -366,6 +366,7 @@ int STEPread(const char* path, APPobject0* schema, bool checkSchema) {
   plat::ClassicLocale english;
   STEPcontext* c = CreateContext(path, MessageOf(schema), schema, false);
   if (!c) return 1;
+  c->path = ReadPathOf(path);
   c->deferReports = true;
   SetEntity(c, "Read");
   std::string data;

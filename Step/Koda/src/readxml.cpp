@@ -157,6 +157,7 @@ int STEPreadXml(const char* path, APPobject0* schema, const char* text) {
   plat::ClassicLocale english;
   STEPcontext* c = CreateContext(path, MessageOf(schema), schema, true);
   if (!c) return 0;
+  c->path = ReadPathOf(path);
   c->deferReports = true;
   SetEntity(c, "Read");
   XmlParser parser(c);

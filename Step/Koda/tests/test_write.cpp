@@ -198,17 +198,17 @@ TEST_F(Write, ASavedFileKeepsItsModeAndNamesItself) {
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), std::size(cases));
 }
 
-// A link in the target's place is replaced, never written through.
-TEST_F(Write, SaveReplacesALinkInsteadOfWritingThroughIt) {
+// A save under a link lands in the file the link leads to: the link stays a link.
+TEST_F(Write, SaveWritesThroughALinkToItsTarget) {
   const std::string other = P("other.stp");
-  std::ofstream(other) << "someone else's file\n";
+  std::ofstream(other) << "the previous model\n";
   fs::create_symlink(other, P("link.stp"));
   ToyModel m(ToyCollect);
   BuildToyModel(&m);
   EXPECT_GT(m.Write(P("link.stp").c_str()), 0);
-  EXPECT_EQ(Slurp(other), "someone else's file\n");
-  EXPECT_FALSE(fs::is_symlink(P("link.stp")));
-  EXPECT_NE(Slurp(P("link.stp")).find("END-ISO-10303-21;"), std::string::npos);
+  EXPECT_TRUE(fs::is_symlink(P("link.stp")));
+  EXPECT_NE(Slurp(other).find("END-ISO-10303-21;"), std::string::npos);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 2);
 }
 
 }  // namespace

@@ -17,6 +17,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 #include "application.h"
 #include "commands.h"
@@ -178,6 +180,47 @@ TEST(ProjectDocument, SavedFilesKeepTheirModeAndNameThemselves) {
                 e.path().extension() != ".tmp")
         << name;
   }
+  EXPECT_TRUE(q.asked().empty());
+  app.document()->SetModifiedFlag(false);
+}
+
+// A project saved under a link lands in the file the link leads to (through a second link, or
+// where a dangling link points), with its mode; the link stays a link and the backup keeps
+// the previous version of that file.
+TEST(ProjectDocument, SavesGoThroughLinks) {
+  const fs::path dir = Folder("links");
+  const fs::path zan = Example(dir);
+  vui::ScriptedQuestions q;
+  vexo::CZanApp app;
+  ASSERT_TRUE(app.InitInstance(QString::fromStdString(zan.string())));
+  struct Case {
+    const char* link;  // saved under this name
+    std::vector<std::pair<std::string, std::string>> links;  // name, what it leads to
+    const char* file;  // the file that receives the project
+  } cases[] = {
+      {"link.vexoxml", {{"link.vexoxml", "real/one.vexoxml"}}, "real/one.vexoxml"},
+      {"twice.vexoxml", {{"mid.vexoxml", "real/two.vexoxml"}, {"twice.vexoxml", "mid.vexoxml"}}, "real/two.vexoxml"},
+      {"dangling.vexoxml", {{"dangling.vexoxml", "real/three.vexoxml"}}, "real/three.vexoxml"},
+  };
+  fs::create_directories(dir / "real");
+  Write(dir / "real/one.vexoxml", "previous one");
+  Write(dir / "real/two.vexoxml", "previous two");
+  fs::permissions(dir / "real/one.vexoxml", fs::perms(0604));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.link);
+    for (const auto& [name, to] : c.links) fs::create_symlink(to, dir / name);
+    const std::string before = fs::exists(dir / c.file) ? Content(dir / c.file) : std::string();
+    ASSERT_TRUE(app.document()->OnSaveDocument(Q(dir / c.link)));
+    EXPECT_TRUE(fs::is_symlink(dir / c.link));
+    const std::string saved = Content(dir / c.file);
+    EXPECT_TRUE(saved.starts_with("<?xml")) << saved.substr(0, 40);
+    EXPECT_NE(saved.find("<ZAN_PROJECT"), std::string::npos);
+    const fs::path backup = dir / (fs::path(c.link).stem().string() + ".dbk");
+    if (!before.empty()) {
+      EXPECT_EQ(Content(backup), before);
+    }
+  }
+  EXPECT_EQ(fs::status(dir / "real/one.vexoxml").permissions(), fs::perms(0604));
   EXPECT_TRUE(q.asked().empty());
   app.document()->SetModifiedFlag(false);
 }

@@ -8,6 +8,8 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
+#include <string>
 #include <istream>
 #include <string_view>
 
@@ -16,26 +18,125 @@ namespace {
 
 std::atomic<unsigned> g_serial{0};
 
-// A name that no other writer of this or another process picks at the same moment.
-std::filesystem::path TempName(const std::filesystem::path& target, int attempt) {
-  auto ticks = static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
-  char tail[80];
-  std::snprintf(tail, sizeof tail, ".%d-%u-%llx-%d.tmp", static_cast<int>(::getpid()), g_serial++, ticks & 0xffffffULL,
-                attempt);
-  std::filesystem::path p = target;
-  p += tail;
-  return p;
+// The number after `prefix` when `text` is exactly prefix + digits; -1 otherwise.
+int NumberAfter(const std::string& text, const char* prefix) {
+  const std::size_t n = std::strlen(prefix);
+  if (text.size() <= n || text.compare(0, n, prefix) != 0 || text.size() - n > 6) return -1;
+  int v = 0;
+  for (std::size_t i = n; i < text.size(); ++i) {
+    if (text[i] < '0' || text[i] > '9') return -1;
+    v = v * 10 + (text[i] - '0');
+  }
+  return v;
+}
+
+// The stream a path names by itself, without following a link.
+int StreamName(const std::filesystem::path& path) {
+  const std::string p = path.lexically_normal().string();
+  if (p == "/dev/stdout") return 1;
+  if (p == "/dev/stderr") return 2;
+  const std::string own = "/proc/" + std::to_string(::getpid()) + "/fd/";
+  for (const std::string& prefix : {std::string("/dev/fd/"), std::string("/proc/self/fd/"), own})
+    if (const int fd = NumberAfter(p, prefix.c_str()); fd >= 0) return fd;
+  return -1;
+}
+
+// Follows `path` link by link, stopping at a name of an open stream (whose link text is no
+// path) or at the first name that is no link. False for a loop or too deep a chain.
+bool Follow(const std::filesystem::path& path, std::filesystem::path& out, int& stream) {
+  std::filesystem::path p = path;
+  stream = -1;
+  for (int hop = 0; hop < 40; ++hop) {
+    if (p.is_absolute()) {
+      stream = StreamName(p);
+      if (stream >= 0) {
+        out = p;
+        return true;
+      }
+    }
+    struct stat st {};
+    if (::lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+      out = p;
+      return true;
+    }
+    std::error_code ec;
+    const std::filesystem::path to = std::filesystem::read_symlink(p, ec);
+    if (ec) {
+      out = p;
+      return true;
+    }
+    p = to.is_absolute() ? to : p.parent_path() / to;
+    if (!p.is_absolute()) {
+      const std::filesystem::path absolute = std::filesystem::absolute(p, ec);
+      if (!ec) p = absolute;
+    }
+    p = p.lexically_normal();
+  }
+  errno = ELOOP;
+  return false;
+}
+
+// The first letters of a file name, cut between characters of its UTF-8 text.
+std::string Head(const std::string& name, std::size_t bytes) {
+  if (name.size() <= bytes) return name;
+  std::size_t n = bytes;
+  while (n > 0 && (static_cast<unsigned char>(name[n]) & 0xC0) == 0x80) --n;
+  return name.substr(0, n);
 }
 
 }  // namespace
+
+std::filesystem::path WriteTarget(const std::filesystem::path& path) {
+  std::filesystem::path out;
+  int stream = -1;
+  return Follow(path, out, stream) ? out : std::filesystem::path();
+}
+
+int StreamDescriptor(const std::filesystem::path& path) {
+  std::filesystem::path out;
+  int stream = -1;
+  if (!Follow(path, out, stream) || stream < 0) return -1;
+  return ::fcntl(stream, F_GETFD) < 0 ? -1 : stream;
+}
+
+std::filesystem::path TempNameIn(const std::filesystem::path& folder, const std::string& hint) {
+  const auto ticks = static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
+  char tail[64];
+  std::snprintf(tail, sizeof tail, "~%x-%x-%llx.tmp", static_cast<unsigned>(::getpid()), g_serial++,
+                ticks & 0xffffffULL);
+  return folder / ("." + Head(hint, 24) + tail);
+}
 
 ReplacingFile::~ReplacingFile() { Abandon(); }
 
 bool ReplacingFile::Open(const std::filesystem::path& target) {
   Abandon();
   target_ = target;
+  straight_ = false;
+  int stream = -1;
+  if (!Follow(target, replaced_, stream)) return false;
+  if (stream >= 0) {
+    // An open stream is written as it stands: there is no file to put a new one beside.
+    const int fd = ::fcntl(stream, F_DUPFD_CLOEXEC, 3);
+    if (fd < 0) return false;
+    file_ = ::fdopen(fd, "wb");
+    if (!file_) {
+      ::close(fd);
+      return false;
+    }
+    straight_ = true;
+    return true;
+  }
+  struct stat st {};
+  const bool exists = ::stat(replaced_.c_str(), &st) == 0;
+  if (exists && !S_ISREG(st.st_mode)) {
+    // A folder, FIFO, device or socket is never replaced by a file.
+    errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    return false;
+  }
+  const std::filesystem::path folder = replaced_.has_parent_path() ? replaced_.parent_path() : std::filesystem::path(".");
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::filesystem::path temp = TempName(target, attempt);
+    std::filesystem::path temp = TempNameIn(folder, replaced_.filename().string());
     // O_EXCL | O_NOFOLLOW: an existing file or link of this name is never opened.
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) {
@@ -43,8 +144,7 @@ bool ReplacingFile::Open(const std::filesystem::path& target) {
       return false;
     }
     // A file replaced keeps its permissions.
-    struct stat st {};
-    if (::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::fchmod(fd, st.st_mode & 07777);
+    if (exists) ::fchmod(fd, st.st_mode & 07777);
     file_ = ::fdopen(fd, "wb");
     if (!file_) {
       ::close(fd);
@@ -61,10 +161,16 @@ bool ReplacingFile::Open(const std::filesystem::path& target) {
 bool ReplacingFile::Commit() {
   if (!file_) return false;
   bool ok = std::fflush(file_) == 0 && !std::ferror(file_);
+  if (straight_) {
+    if (std::fclose(file_) != 0) ok = false;
+    file_ = nullptr;
+    straight_ = false;
+    return ok;
+  }
   if (ok && ::fdatasync(::fileno(file_)) != 0) ok = false;
   if (std::fclose(file_) != 0) ok = false;
   file_ = nullptr;
-  if (ok && ::rename(temp_.c_str(), target_.c_str()) != 0) ok = false;
+  if (ok && ::rename(temp_.c_str(), replaced_.c_str()) != 0) ok = false;
   if (!ok) ::unlink(temp_.c_str());
   temp_.clear();
   return ok;
@@ -75,6 +181,7 @@ void ReplacingFile::Abandon() {
     std::fclose(file_);
     file_ = nullptr;
   }
+  straight_ = false;
   if (!temp_.empty()) {
     ::unlink(temp_.c_str());
     temp_.clear();

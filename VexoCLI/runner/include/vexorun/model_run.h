@@ -29,6 +29,8 @@ inline constexpr const char* kOptionsOverride = "--options %d overrides model op
 inline constexpr const char* kNoDatabase =
     "Database not found: %s (tried the model's stored path, the model's own folder, and --database if given)";
 inline constexpr const char* kImportFailed = "Database import failed";
+inline constexpr const char* kStandardDatabase =
+    "Database recorded in the model was not found at '%s'; using the program's standard database '%s'";
 inline constexpr const char* kNoWeather = "Missing or unreadable weather file: %s";
 inline constexpr const char* kUnreadableWeather = "Weather file %s cannot be read: %s";
 inline constexpr const char* kNoSite = "Building has no Site (no weather data selected)";
@@ -109,6 +111,9 @@ class EngineFilesLock {
   Result Acquire(const std::string& modelPathText, std::string* problem);
   void Release();
   bool Held() const { return fd_ >= 0; }
+  // The lock file of a model: "<name>.g97.lock", or a short name of the same ending beside it
+  // when that name would be longer than a file name may be.
+  static std::filesystem::path PathFor(const std::string& modelPathText);
 
  private:
   int fd_ = -1;
@@ -146,6 +151,8 @@ class ModelRun {
   void EndRun();
   // Why the last Prepare, CheckOutputs or Simulate failed, when the reason is known; else empty.
   const std::string& Problem() const { return problem_; }
+  // Set by Prepare when the program's standard database stood in for a missing one: says which file.
+  const std::string& DatabaseNote() const { return databaseNote_; }
 
   // What a run reads: the model, the database and every weather file (those that are known).
   std::vector<RunFile> Inputs() const;
@@ -189,6 +196,7 @@ class ModelRun {
   EngineFilesLock lock_;
   bool busy_ = false;
   std::string problem_;
+  std::string databaseNote_;
 };
 
 // A file that can be opened for reading (not a folder).

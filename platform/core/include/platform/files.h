@@ -16,8 +16,12 @@ class ReplacingFile {
   ReplacingFile(const ReplacingFile&) = delete;
   ReplacingFile& operator=(const ReplacingFile&) = delete;
 
-  // Creates the new file in the target's folder. The new name never belongs to an existing
-  // file or link, so nothing is written through one. False when it cannot be created.
+  // Creates the new file in the folder of the file the target names: a link (or a chain of
+  // them, or one to a file not there yet) is written through, never replaced. The new name is
+  // short whatever the target's and never belongs to an existing file or link. A target that
+  // is one of the process's open streams (/dev/stdout, /dev/fd/N) is written straight to;
+  // any other target that is not a regular file is refused (errno EISDIR for a folder, else
+  // EINVAL). False when it cannot be created.
   bool Open(const std::filesystem::path& target);
   // The stream to write (fully buffered); null before a successful Open.
   std::FILE* File() const { return file_; }
@@ -27,13 +31,31 @@ class ReplacingFile {
   // Removes the new file without touching the target.
   void Abandon();
   const std::filesystem::path& Target() const { return target_; }
+  // The new file; empty when writing straight to a stream.
   const std::filesystem::path& TempPath() const { return temp_; }
+  // True when the target is an open stream written straight to (no new file, no rename).
+  bool Straight() const { return straight_; }
 
  private:
   std::FILE* file_ = nullptr;
-  std::filesystem::path target_;
+  std::filesystem::path target_;    // as given
+  std::filesystem::path replaced_;  // the file renamed over: the target with its links followed
   std::filesystem::path temp_;
+  bool straight_ = false;
 };
+
+// The file a write to `path` replaces: `path` with its links followed, also a link to a link
+// and a link to a file not there yet (a relative link is taken from its own folder). `path`
+// itself when it is no link; empty when the links run in a loop or too deep.
+std::filesystem::path WriteTarget(const std::filesystem::path& path);
+
+// The descriptor of the process's open stream that `path` names, through links
+// (/dev/stdout, /dev/stderr, /dev/fd/N, /proc/self/fd/N); -1 for any other path.
+int StreamDescriptor(const std::filesystem::path& path);
+
+// A short new name in `folder` for a file being made, unused at the time of the call; `hint`
+// gives its first letters (it is cut to a few), so the name stays short whatever the target's.
+std::filesystem::path TempNameIn(const std::filesystem::path& folder, const std::string& hint);
 
 // A stream onto a C stream, which keeps the buffer: what is written goes to the file as it comes
 // instead of being held whole in memory first.
@@ -55,7 +77,8 @@ class FileStreamBuf : public std::streambuf {
 };
 
 // Gives a finished new file `made` the permissions of the regular file `replaced` it is about to
-// be renamed over; nothing when `replaced` does not exist (a new file keeps the umask's).
+// be renamed over (through links); nothing when `replaced` does not exist (a new file keeps the
+// umask's).
 void KeepModeOf(const std::filesystem::path& replaced, const std::filesystem::path& made);
 
 // Writes `data` to `target` through a ReplacingFile.
