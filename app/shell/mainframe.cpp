@@ -1016,8 +1016,6 @@ void CSplitterFrame::LoadSettings() {
       if (r.isValid() && r.width() <= room.width() && r.height() <= room.height()) setGeometry(r);
     }
   }
-  grid_ = ReadThousandths(Setting::Grid);
-  scale_ = ReadThousandths(Setting::Scale);
   snap_ = ReadThousandths(Setting::Snap);
   move_ = ReadThousandths(Setting::Move);
   zoom_ = ReadThousandths(Setting::ZoomFactor);
@@ -1034,6 +1032,8 @@ void CSplitterFrame::MinimizeDatabaseWindow() {
 }
 
 void CSplitterFrame::OptionsChanged() {
+  grid_ = ReadThousandths(Setting::Grid);
+  scale_ = ReadThousandths(Setting::Scale);
   undo_levels_ = ReadSetting(Setting::UndoLevels);
   error_ = ReadSetting(Setting::Error);
   auto_faceside_ = ReadSetting(Setting::AutoFaceside);
