@@ -129,6 +129,9 @@ double Fourth(double T) {
   return t * t * t * t;
 }
 
+// A hole has no pane of its own: it radiates at the zone's mean radiant temperature.
+bool IsHole(const SimWindoor* w) { return w->element && w->element->IsKindOf(Hole::kType); }
+
 // Weight of a row entry: emissivities, radiation constant and exchange area.
 double RowWeight(const SimFaceSide& s, const RowEntry& e) {
   const double rhoG = s.construction ? s.construction->ReflRad() : 0.0;
@@ -188,8 +191,15 @@ void SimZone::IndexLongWaveTemperatures() {
   int outputs = 0;
   for (SimFaceSide* s : rows)
     if (!s->parent && s->construction && s->area > 0.1) s->lwPlanRow = outputs++;
-  auto spread = [](const SimFaceSide* s) {
-    return s->parent ? s->parent->construction && s->area > 0.1 : s->construction && s->area <= 0.1;
+  auto opening = [](const SimFaceSide* s) { return s->parent && s->parent->construction && s->area > 0.1; };
+  lwWindows.clear();
+  for (SimFaceSide* s : rows)
+    if (opening(s) && s->windoor && !IsHole(s->windoor) && s->lwOwn >= 0) {
+      s->lwPlanRow = outputs++;
+      lwWindows.push_back(LwWindow{s->windoor, s->lwPlanRow, s->parent->sideIndex & 1, 1.0 / s->area});
+    }
+  auto spread = [&](const SimFaceSide* s) {
+    return opening(s) ? s->lwPlanRow < 0 : !s->parent && s->construction && s->area <= 0.1;
   };
   lwSpreadOut = std::any_of(rows.begin(), rows.end(), spread) ? outputs++ : -1;
   const std::size_t Rp = (static_cast<std::size_t>(outputs) + kLwBlock - 1) / kLwBlock * kLwBlock;
@@ -208,7 +218,7 @@ void SimZone::IndexLongWaveTemperatures() {
   };
   for (SimFaceSide* s : rows) {
     if (s->lwPlanRow >= 0) add(s, s->lwPlanRow);
-    if (spread(s)) add(s, lwSpreadOut);
+    else if (spread(s)) add(s, lwSpreadOut);
   }
   lwIndexed = true;
   radPlanReady = false;  // the sides' outputs changed
@@ -471,9 +481,6 @@ struct CrossOpening {
   SimFaceSide* holeB;
   STEPheader* opening;
 };
-
-// A hole has no pane of its own: it radiates at the zone's mean radiant temperature.
-bool IsHole(const SimWindoor* w) { return w->element && w->element->IsKindOf(Hole::kType); }
 
 // The surface of the opening `item` among the openings of a room's side, or null.
 SimFaceSide* OpeningIn(SimNode* n, STEPheader* item) {

@@ -231,7 +231,7 @@ void SimZone::PlanRadiation(bool latent, bool longwave) {
     SimFace* f = se.face;
     const int out = s->area > 0.1 ? s->lwPlanRow : -1;
     const double* lw = longwave && out >= 0 && out < lwRows ? &lwPower[out] : &radNoPower;
-    radPlan.push_back(RadSide{f, lw, s->area, se.k, f->doubleSided});
+    radPlan.push_back(RadSide{f, lw, s->area, se.k, f->doubleSided, s->windoor != nullptr});
     if (f->outdoor && !SkyInStep(*f, latent)) radSkyFaces.push_back(f);
   }
   radPlanLatent = latent;
@@ -264,6 +264,11 @@ inline __attribute__((always_inline)) void SimZone::DistributeBody(bool longwave
   if (longwave) {
     LongWaveProduct();
     if (lwSpreadOut >= 0) T = lwPower[lwSpreadOut];
+    for (const LwWindow& w : lwWindows) {
+      const double P = lwPower[static_cast<std::size_t>(w.out)];
+      T += P;
+      w.windoor->lwGain[w.k] = P * w.invArea;
+    }
   }
 
   const double a = invSideArea;
@@ -283,6 +288,7 @@ inline __attribute__((always_inline)) void SimZone::DistributeBody(bool longwave
     const double c = *e.lw;
     const double S = i < nAbsorbed ? absorbed[i] : 0.0;
     f->swAbsorbed[k] += S;
+    absorbedSolar[e.window] += S;
     const double ev = f->evapFlux[k];
     const double u = aQ - ev;
     // The long-wave term c is there only on sides larger than 0.1 m2.
@@ -291,12 +297,14 @@ inline __attribute__((always_inline)) void SimZone::DistributeBody(bool longwave
     f->qImp[k] = q;
     f->pOverride[k] = p;
     f->pOverrideOn[k] = true;
+    f->uniformFlux[k] = u;
     evap += ev * A;
     if (e.both) {
       const int o = 1 - k;
       f->qImp[o] = q;
       f->pOverride[o] = p;
       f->pOverrideOn[o] = true;
+      f->uniformFlux[o] = u;
     }
   }
   // The lighting flux changes with the lighting only (not from step to step).

@@ -846,6 +846,7 @@ void XRoom::Distribute() {
       w->transmitted += H->solar;
       w->transBeam += b;
       w->transDiffuse = w->transmitted - w->transBeam;
+      if (zone) w->zoneReceived += H->solar;
       if (w->host && zone) {
         const int k = w->host->Facing(zone);
         if (k >= 0) w->absorbed[k] = H->solar;
@@ -913,7 +914,7 @@ void SimBuilding::SunDistribution() {
       }
       for (XHole* H : F->holes)
         if (H->windoor) H->windoor->buildingSunlit = H->windoor->transmitted = H->windoor->transDiffuse =
-                            H->windoor->transBeam = 0;
+                            H->windoor->transBeam = H->windoor->zoneReceived = 0;
     }
   });
   const bool up = SunVector(*this);

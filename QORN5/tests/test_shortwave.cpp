@@ -3,6 +3,7 @@
 // row of a closed box sums to its area exactly and the rows can be checked by hand.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <memory>
 #include <numeric>
@@ -229,6 +230,56 @@ TEST_F(ShortWave, DistributionSpreadsRadiantGainsAndCapsLightingOff) {
   EXPECT_FLOAT_EQ(z.qPow[0], 200 - 100);
   EXPECT_EQ(z.radHeating.total, 0);
   EXPECT_EQ(z.lightOff.total, 0);
+}
+
+// The distribution's outputs: each side's uniform radiant flux (both sides of a double-sided
+// face), the zone's two absorbed-solar sums (the second for a side record with window data) and,
+// with the long-wave exchange on, the window's long-wave gain per m2 of the side towards the
+// zone. The long-wave powers are taken by hand from the rows: (((Tj + 273.15)/100)^4 -
+// ((T0 + 273.15)/100)^4) eps_j (1 - rho_g) eps 5.6697 A_ij; what the sides take in all is the
+// radiant power, the absorbed sun and the long-wave exchange of every side and the window.
+TEST_F(ShortWave, DistributionKeepsItsOutputs) {
+  WindowBox box;
+  SimZone& z = *box.zone;
+  ASSERT_NO_FATAL_FAILURE(ReadyForExchange(box));
+  box.cons[4]->doubleSided = true;
+  box.side[3]->windoor = box.windoor.get();  // a side record with window data
+  box.surface[0] = TX(24.0, 0.0);           // a warm floor
+  const int k = box.side[2]->sideIndex & 1;
+  box.windoor->Tpane[k] = 8;                // a cold pane
+  z.loadRadGains = 200;
+  z.AddStepTotals();
+  z.radHeating.total = 500;
+  z.radHeating.tariff[1] = 500;
+  z.radHeating.cls = 1;
+  z.swAbsorbed = {10, 0, 0, 4, 0, 0};
+  auto byHand = [](const SimFaceSide* s) {
+    const double rho = s->construction ? s->construction->ReflRad() : 0.0;
+    const double own = std::pow((*s->ownT + 273.15) / 100, 4);
+    double P = 0;
+    for (const auto& e : s->row)
+      if (e.T) P += (std::pow((*e.T + 273.15) / 100, 4) - own) * e.eps * (1 - rho) * s->eps * 5.6697 * e.AF;
+    return P;
+  };
+  double exchanged = byHand(box.window);
+  for (const SimFaceSide* s : box.side) exchanged += byHand(s);
+  const double window = byHand(box.window);
+  EXPECT_GT(window, 0.0);  // the cold pane gains from the room's surfaces
+  z.DistributeRadiation(0, true, false);
+  const double u = (500 + 200) / 92.0;  // over the sides net of the window
+  for (const auto& f : box.cons) EXPECT_NEAR(f->uniformFlux[0], u, 1e-12);
+  EXPECT_NEAR(box.cons[4]->uniformFlux[1], u, 1e-12);
+  EXPECT_DOUBLE_EQ(z.absorbedSolar[0], 10);
+  EXPECT_DOUBLE_EQ(z.absorbedSolar[1], 4);
+  EXPECT_NEAR(box.windoor->lwGain[k], window / 2.0, 1e-9);
+  double power = 0;
+  for (const auto& f : box.cons) power += f->pOverride[0];
+  EXPECT_NEAR(power, 700 + 14 + exchanged, 1e-9);
+  // The sums run on over the steps.
+  z.swAbsorbed = {10, 0, 0, 4, 0, 0};
+  z.DistributeRadiation(0, true, false);
+  EXPECT_DOUBLE_EQ(z.absorbedSolar[0], 20);
+  EXPECT_DOUBLE_EQ(z.absorbedSolar[1], 8);
 }
 
 TEST_F(ShortWave, RowOutsideTheZoneFailsTheSetUp) {

@@ -304,6 +304,10 @@ TEST(Sunpatch, GlazedInternalWindowPassesItsShare) {
   EXPECT_NEAR(glass.transBeam, d * x, 1e-6 * beam);
   EXPECT_NEAR(t.a.simSides[3]->directSolar, (1 - d) * x, 1e-6 * beam);
   EXPECT_NEAR(TwoRooms::Sum(t.a) + TwoRooms::Sum(t.b), beam, 1e-6 * beam);
+  // What zone B received through the glass is kept on it, afresh every half hour.
+  EXPECT_NEAR(glass.zoneReceived, d * x + t.inB->diffuse, 1e-6 * beam);
+  b.SunDistribution();
+  EXPECT_NEAR(glass.zoneReceived, d * x + t.inB->diffuse, 1e-6 * beam);
 }
 
 // Two beams reaching the same glass each pass in the glass's share: the second does not

@@ -424,9 +424,11 @@ bool CZanDoc::OnOpenDocument(const QString& qpath) {
   if (frame_) {
     frame_->SetModelPointer(model_.get());
     auto* project = frame_->GetProject();
-    const std::string db = ResolveRelativePath(project->Database().c_str(), path);
-    if (!db.empty()) project->Database(db.c_str());
-    frame_->SetDatabasePath(QString::fromStdString(project->Database().c_str()));
+    // The project keeps its database path as stored (a relative one travels with the project
+    // folder); the frame opens the file it names from the project's folder.
+    const std::string stored = plat::Utf8FromPathText(project->Database().c_str());
+    const std::string db = ResolveRelativePath(stored, path);
+    frame_->SetDatabasePath(QString::fromStdString(db.empty() ? stored : db));
     if (project->Scale() > 0) frame_->SetPlanScale(project->Scale(), project->Grid());
     frame_->SetModel(model_.get(), true);
     frame_->ShowPlanViews();
@@ -449,6 +451,13 @@ bool CZanDoc::OnSaveDocument(const QString& qpath) {
     auto* project = frame_->GetProject();
     project->Scale(frame_->PlanScale());
     project->Grid(frame_->PlanGrid());
+    // A relative database path stays as it is while it names the same file from the folder
+    // saved to; saved elsewhere, the project names the database it uses.
+    const std::string stored = plat::Utf8FromPathText(project->Database().c_str());
+    const std::string used = Local(frame_->databasePath());
+    const std::string from = ResolveRelativePath(stored, path);
+    if (!from.empty() && !used.empty() && from != fs::path(used).lexically_normal().string())
+      project->Database(plat::PathTextFromUtf8(used).c_str());
   }
   std::string why;
   Backup backup(path);

@@ -27,7 +27,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QSplitter>
+#include <QProgressBar>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
 
@@ -369,10 +371,72 @@ void CSplitterFrame::buildToolBar() {
   }
 }
 
+namespace {
+// The status bar's progress control over its first pane: the pane's rectangle a pixel inside at
+// top and bottom, a third of its width but at least 200 pixels. Shown by the first range of a
+// clean-up and hidden when control is back in the event loop, that is when the clean-up ended.
+class StatusProgress final : public Progress {
+ public:
+  StatusProgress(QStatusBar* bar, QWidget* pane) : pane_(pane) {
+    control_ = new QProgressBar(bar);
+    control_->setObjectName("statusProgress");
+    control_->setTextVisible(false);
+    control_->hide();
+  }
+  QProgressBar* control() const { return control_; }
+  void SetRange(int lower, int upper) override {
+    if (!control_->isVisible()) {
+      QRect r = pane_->geometry();
+      r.setTop(r.top() + 1);
+      r.setBottom(r.bottom() - 1);
+      r.setRight(std::max(r.left() + 200, r.right() / 3));
+      control_->setGeometry(r);
+      control_->show();
+      control_->raise();
+      QTimer::singleShot(0, control_, [c = control_] { c->hide(); });
+    }
+    control_->setRange(lower, std::max(lower, upper));
+    SetPos(lower);
+  }
+  void SetPos(int pos) override {
+    control_->setValue(pos);
+    Paint();
+  }
+  void StepIt() override {
+    if (control_->value() < control_->maximum()) control_->setValue(control_->value() + 1);
+    Paint();
+  }
+
+ private:
+  // Painted at once while the clean-up holds the event loop, when a pixel's worth has passed.
+  void Paint() {
+    const int span = control_->maximum() - control_->minimum();
+    const int at = span > 0 ? (control_->value() - control_->minimum()) * control_->width() / span : 0;
+    if (at != painted_) {
+      painted_ = at;
+      control_->repaint();
+    }
+  }
+  QWidget* pane_;
+  QProgressBar* control_;
+  int painted_ = -1;
+};
+}  // namespace
+
+void CSplitterFrame::SetDocument(CZanDoc* doc) {
+  doc_ = doc;
+  if (doc_) doc_->SetProgress(status_progress_.get());
+}
+
+QProgressBar* CSplitterFrame::statusProgressBar() const {
+  return status_progress_ ? static_cast<StatusProgress*>(status_progress_.get())->control() : nullptr;
+}
+
 void CSplitterFrame::buildStatusBar() {
   message_ = new QLabel(this);
   message_->setObjectName("message");
   statusBar()->addWidget(message_, 1);
+  status_progress_ = std::make_unique<StatusProgress>(statusBar(), message_);
   clock_ = new QLabel(this);
   clock_->setObjectName("clock");
   clock_->setToolTip(vui::ClockDateText(vui::AppClock().now().date()));
@@ -987,8 +1051,8 @@ void CSplitterFrame::shareViewSettings(bool toViews) {
     s.rotateStep = move_;
     s.zoomFactor = zoom_;
   } else {
-    scale_ = s.scale;
-    grid_ = s.grid;
+    // The scale and grid of the views are the project's (or zoomed); the frame's stay the
+    // user's options, changed by the Options dialog alone.
     snap_ = s.snap;
     move_ = s.rotateStep;
     zoom_ = s.zoomFactor;
@@ -1015,8 +1079,6 @@ void CSplitterFrame::LoadSettings() {
       if (r.isValid() && r.width() <= room.width() && r.height() <= room.height()) setGeometry(r);
     }
   }
-  grid_ = ReadThousandths(Setting::Grid);
-  scale_ = ReadThousandths(Setting::Scale);
   snap_ = ReadThousandths(Setting::Snap);
   move_ = ReadThousandths(Setting::Move);
   zoom_ = ReadThousandths(Setting::ZoomFactor);
@@ -1033,6 +1095,8 @@ void CSplitterFrame::MinimizeDatabaseWindow() {
 }
 
 void CSplitterFrame::OptionsChanged() {
+  grid_ = ReadThousandths(Setting::Grid);
+  scale_ = ReadThousandths(Setting::Scale);
   undo_levels_ = ReadSetting(Setting::UndoLevels);
   error_ = ReadSetting(Setting::Error);
   auto_faceside_ = ReadSetting(Setting::AutoFaceside);

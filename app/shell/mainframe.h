@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "editor/editor_doc.h"
 #include "editor/editor_frame.h"
 #include "zandb5/zandb.h"
 
@@ -17,6 +18,7 @@
 
 struct EditHooks;
 class QLabel;
+class QProgressBar;
 class QMenu;
 class QSplitter;
 class QToolBar;
@@ -117,7 +119,11 @@ class CSplitterFrame : public QMainWindow, public EditorFrame, public vui::Comma
   void SetStatusText(const QString& text);
 
   // ---- The model ------------------------------------------------------------------------
-  void SetDocument(CZanDoc* doc) { doc_ = doc; }
+  void SetDocument(CZanDoc* doc);
+  // The progress control of the status bar's first pane: shown while a clean-up runs, gone when
+  // the program waits for the user again.
+  Progress* statusProgress() const { return status_progress_.get(); }
+  QProgressBar* statusProgressBar() const;
   CZanDoc* document() const { return doc_; }
   // Takes the model over and, with `rebuildTree`, fills the tree from it again.
   int SetModel(STEPmodel* model, bool rebuildTree) override;
@@ -230,6 +236,7 @@ class CSplitterFrame : public QMainWindow, public EditorFrame, public vui::Comma
   QToolBar* toolBar_ = nullptr;
   QLabel* message_ = nullptr;
   QLabel* clock_ = nullptr;
+  std::unique_ptr<Progress> status_progress_;
   int clockTimer_ = 0;
   int mode_ = 0;
   bool simulation_running_ = false;

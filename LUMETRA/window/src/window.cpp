@@ -8,6 +8,7 @@
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -166,6 +167,70 @@ void CDaysun::Compute() {
   azimuthText_->setText(altitude > 0 ? QString::asprintf("%7.2f", azimuth * 180 / kPi) : QString());
 }
 
+// ---- Calculation plane -------------------------------------------------------------------------
+CDaylightDlg::CDaylightDlg(QWidget* parent) : QDialog(parent) {
+  setWindowTitle("Calculation Plane Specification");
+  setObjectName("daylightPlane");
+  auto* v = new QVBoxLayout(this);
+  auto* plane = new QGroupBox("Calculation plane", this);
+  auto* g = new QGridLayout(plane);
+  static const char* const names[13] = {"cx", "cy", "cz", "ax", "ay", "az", "bx", "by", "bz",
+                                        "distance1", "spacing1", "distance2", "spacing2"};
+  for (int i = 0; i < 13; ++i) {
+    edit_[i] = new QLineEdit(this);
+    edit_[i]->setObjectName(names[i]);
+  }
+  g->addWidget(new QLabel("Center"), 0, 1), g->addWidget(new QLabel("1st direction"), 0, 2);
+  g->addWidget(new QLabel("2nd direction"), 0, 3);
+  static const char* const rows[3] = {"x [m]", "y [m]", "z [m]"};
+  for (int r = 0; r < 3; ++r) {
+    g->addWidget(new QLabel(rows[r]), r + 1, 0);
+    for (int c = 0; c < 3; ++c) g->addWidget(edit_[3 * c + r], r + 1, c + 1);
+  }
+  for (int i = 3; i < 9; ++i) edit_[i]->setEnabled(false);
+  v->addWidget(plane);
+  auto* grid = new QGroupBox("Distance from center to edges and grid spacing", this);
+  auto* gg = new QGridLayout(grid);
+  gg->addWidget(new QLabel("1st direction[m]"), 0, 0), gg->addWidget(edit_[9], 0, 1), gg->addWidget(edit_[10], 0, 2);
+  gg->addWidget(new QLabel("2nd direction[m]"), 1, 0), gg->addWidget(edit_[11], 1, 1), gg->addWidget(edit_[12], 1, 2);
+  v->addWidget(grid);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+  v->addWidget(buttons);
+  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+}
+
+void CDaylightDlg::Fill() {
+  const Vector* vectors[3] = {&centre, &first, &second};
+  for (int c = 0; c < 3; ++c) {
+    edit_[3 * c]->setText(QString::asprintf("%g", vectors[c]->x));
+    edit_[3 * c + 1]->setText(QString::asprintf("%g", vectors[c]->y));
+    edit_[3 * c + 2]->setText(QString::asprintf("%g", vectors[c]->z));
+  }
+  edit_[9]->setText(QString::asprintf("%g", distance1));
+  edit_[10]->setText(QString::asprintf("%g", spacing1));
+  edit_[11]->setText(QString::asprintf("%g", distance2));
+  edit_[12]->setText(QString::asprintf("%g", spacing2));
+}
+
+void CDaylightDlg::accept() {
+  auto num = [this](int i) { return plat::ParseDouble(edit_[i]->text().toStdString().c_str()); };
+  const double s1 = num(10);
+  if (!(s1 >= 0.01 && s1 <= 100)) {
+    plat::MessageBox(0, "Please enter a number between 0.01 and 100.", "Lumet", plat::MB_OK | plat::MB_ICONWARNING);
+    edit_[10]->setFocus();
+    return;
+  }
+  centre = Vector(num(0), num(1), num(2));
+  distance1 = num(9), spacing1 = s1, distance2 = num(11), spacing2 = num(12);
+  QDialog::accept();
+}
+
+void CDaylightDlg::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_F1 && vui::PostHelpRequest("lumet\\lumet_plan.htm")) return;
+  QDialog::keyPressEvent(event);
+}
+
 // ---- Window -----------------------------------------------------------------------------------
 CDaylightCtrl::CDaylightCtrl(Lumetra& owner, DaylightFrame* frame)
     : QDialog(nullptr), owner_(owner), frame_(frame) {
@@ -307,11 +372,17 @@ CDaylightCtrl::CDaylightCtrl(Lumetra& owner, DaylightFrame* frame)
     if (!on) lower();
     show();
   });
+  connect(multiple_, &QCheckBox::clicked, this, &CDaylightCtrl::OnMultiplePoints);
   static const unsigned calculation = plat::RegisterWindowMessage(vui::msg::kDaylightCalculation);
+  static const unsigned orientation = plat::RegisterWindowMessage(vui::msg::kOrientationChanged);
   auto* endpoint = new vui::MessageEndpoint(this);
   endpoint->setObjectName("daylightEndpoint");
   endpoint->on(calculation, [this](plat::WParam, plat::LParam) {
     OnDaylightCalculation();
+    return plat::LResult(0);
+  });
+  endpoint->on(orientation, [this](plat::WParam, plat::LParam) {
+    OnOrientationChanged();
     return plat::LResult(0);
   });
 }
@@ -465,6 +536,43 @@ void CDaylightCtrl::OnDaylightCalculation() {
   QTimer::singleShot(100, this, &CDaylightCtrl::OnCalculate);
 }
 
+void CDaylightCtrl::OnMultiplePoints() {
+  if (calc_->running || !multiple_->isChecked()) return;
+  readControls();
+  CDaylightDlg dlg(this);
+  dlg.centre = calc_->point;
+  dlg.first = calc_->PlaneVector(Plane().meshx0, 0);
+  dlg.second = calc_->PlaneVector(0, Plane().meshy0);
+  dlg.spacing1 = Plane().meshdist1, dlg.spacing2 = Plane().meshdist2;
+  dlg.distance1 = Plane().meshx0, dlg.distance2 = Plane().meshy0;
+  dlg.Fill();
+  if (RunDialog(dlg) == QDialog::Accepted) {
+    planeChosen_ = true;
+    planeCentre_ = dlg.centre;
+    calc_->SetupPlane(dlg.centre, dlg.distance1, dlg.distance2, dlg.spacing1, dlg.spacing2);
+    multiple_->setChecked(true);
+  } else {
+    multiple_->setChecked(false);
+  }
+  raise();
+  writeControls();
+}
+
+void CDaylightCtrl::OnOrientationChanged() {
+  if (skyModel_ != 2) return;
+  Location* location = ownLocation_.get();
+  if (calc_->building && calc_->building->LocatedOnSite() && calc_->building->LocatedOnSite()->HasLocation())
+    location = calc_->building->LocatedOnSite()->HasLocation();
+  calc_->sky.sun = SunDirection(location, calc_->building ? calc_->building->Rotation() : 0, year, month, day, hour,
+                                minute, sunAltitude, sunAzimuth, false);
+  recompute(kFromZenith);
+}
+
+void CDaylightCtrl::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_F1 && vui::PostHelpRequest("lumet\\lumet_punkt.htm")) return;
+  QDialog::keyPressEvent(event);
+}
+
 void CDaylightCtrl::OnCalculate() {
   if (calc_->running) return;
   readControls();
@@ -472,9 +580,10 @@ void CDaylightCtrl::OnCalculate() {
   calc_->sky.zenith = zenith;
   calc_->sky.horizontal = horizontal;
   calc_->model = frame_ ? frame_->Model() : nullptr;
-  if (calc_->multiplePoints &&
-      !calc_->SetupPlane(calc_->point, Plane().meshx0, Plane().meshy0, Plane().meshdist1, Plane().meshdist2))
+  if (calc_->multiplePoints && !calc_->SetupPlane(planeChosen_ ? planeCentre_ : calc_->point, Plane().meshx0,
+                                                  Plane().meshy0, Plane().meshdist1, Plane().meshdist2))
     return;
+  planeChosen_ = false;
   stop_->setEnabled(true);
   calculate_->setEnabled(false);
   const bool plane = calc_->multiplePoints;

@@ -15,6 +15,7 @@
 #include "lumetui/window.h"
 #include "rooms.h"
 #include "platform/settings.h"
+#include "vexoui/messages.h"
 #include "vexoui/questions.h"
 
 using namespace lumet;
@@ -235,5 +236,99 @@ TEST(DaylightWindow, TheClearSkyIsTakenEvenWhenTheSunDialogIsCancelled) {
   EXPECT_FALSE(w->field("horizontal")->isEnabled());
   EXPECT_EQ(w->month, 1);  // the date stays as it was
   EXPECT_EQ(w->field("vertical")->text().toInt(), 0);
+  handle.Close();
+}
+
+// F1 in the window and in its calculation-plane dialog asks the program's help for their topics;
+// the plane chosen in the dialog is the grid that Calculate runs.
+TEST(DaylightWindow, HelpKeysAndThePlaneDialogSetTheGrid) {
+  SetLumetProfile("LumetUiTests");
+  SetProfile(0, 10000);
+  const unsigned help = plat::RegisterWindowMessage(vui::msg::kF1Help);
+  QObject owner;
+  vui::MessageEndpoint frame(&owner);
+  std::vector<std::string> topics;
+  frame.on(help, [&](plat::WParam, plat::LParam l) {
+    topics.emplace_back(reinterpret_cast<const char*>(l));
+    return 0;
+  });
+  vui::SetHelpWindow(frame.handle());
+  Office o;
+  Vector reference(2.5, 2, 0.85);
+  Lumetra handle;
+  handle.Setup(&o, o.project.building, nullptr, &reference, 1);
+  CDaylightCtrl* w = handle.Wnd();
+  QTest::keyClick(w, Qt::Key_F1);
+  bool shown = false;
+  SetDialogRunner([&](QDialog& d) {
+    auto* plane = qobject_cast<CDaylightDlg*>(&d);
+    if (!plane) return int(QDialog::Rejected);
+    shown = true;
+    // A horizontal plane: the directions are the model's x and y axes.
+    EXPECT_FALSE(plane->findChild<QLineEdit*>("ax")->isEnabled());
+    QTest::keyClick(plane, Qt::Key_F1);
+    plane->findChild<QLineEdit*>("cx")->setText("2");
+    plane->findChild<QLineEdit*>("cy")->setText("1.5");
+    plane->findChild<QLineEdit*>("distance1")->setText("1.5");
+    plane->findChild<QLineEdit*>("spacing1")->setText("0.5");
+    plane->findChild<QLineEdit*>("distance2")->setText("1");
+    plane->findChild<QLineEdit*>("spacing2")->setText("0.5");
+    plane->accept();
+    return plane->result();
+  });
+  QTest::mouseClick(w->findChild<QCheckBox*>("multiple"), Qt::LeftButton);
+  SetDialogRunner(nullptr);
+  ASSERT_TRUE(shown);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(topics, (std::vector<std::string>{"lumet\\lumet_punkt.htm", "lumet\\lumet_plan.htm"}));
+  // 3 m along x every 0.5 m: 7 points; 2 m along y: 5 points; the first at the centre less half.
+  vui::ScriptedQuestions questions;
+  w->findChild<QPushButton*>("calculate")->click();
+  EXPECT_EQ(w->calc().size1, 7);
+  EXPECT_EQ(w->calc().size2, 5);
+  EXPECT_NEAR(w->calc().origin.x, 0.5, 1e-9);
+  EXPECT_NEAR(w->calc().origin.y, 0.5, 1e-9);
+  EXPECT_TRUE(w->findChild<QPushButton*>("graph")->isEnabled());
+  // Cancelled, the box is cleared again.
+  SetDialogRunner([](QDialog& d) {
+    d.reject();
+    return d.result();
+  });
+  QTest::mouseClick(w->findChild<QCheckBox*>("multiple"), Qt::LeftButton);
+  SetDialogRunner(nullptr);
+  EXPECT_FALSE(w->findChild<QCheckBox*>("multiple")->isChecked());
+  vui::SetHelpWindow(0);
+  handle.Close();
+}
+
+// The orientation-changed message computes the clear sky's sun for the window's date again: at
+// latitude 55.4 the noon sun stands about 90 - 55.4 + 23.4 = 58 degrees high at midsummer and
+// 90 - 55.4 - 23.4 = 11.2 degrees at midwinter.
+TEST(DaylightWindow, OrientationChangedMessageTakesTheSunAgain) {
+  SetLumetProfile("LumetUiTests");
+  SetProfile(0, 10000);
+  Lumetra handle;
+  handle.Setup(nullptr, nullptr, nullptr, nullptr, 1);
+  CDaylightCtrl* w = handle.Wnd();
+  SetDialogRunner([](QDialog& d) {
+    static_cast<CDaysun&>(d).dateEdit()->setDate(QDate(2002, 6, 21));
+    static_cast<CDaysun&>(d).timeEdit()->setTime(QTime(12, 0));
+    d.accept();
+    return d.result();
+  });
+  w->OnSkyModel(2);
+  SetDialogRunner(nullptr);
+  const double deg = 180 / kPi;
+  EXPECT_NEAR(w->sunAltitude * deg, 58.0, 1.5);
+  const unsigned orientation = plat::RegisterWindowMessage(vui::msg::kOrientationChanged);
+  auto* endpoint = w->findChild<vui::MessageEndpoint*>("daylightEndpoint");
+  ASSERT_NE(endpoint, nullptr);
+  w->month = 12;
+  plat::PostMessage(endpoint->handle(), orientation, 0, 0);
+  EXPECT_NEAR(w->sunAltitude * deg, 58.0, 1.5);  // posted: taken when it arrives
+  QCoreApplication::processEvents();
+  EXPECT_NEAR(w->sunAltitude * deg, 11.2, 1.5);
+  EXPECT_LT(w->calc().sky.sun.z, 0.25);
+  EXPECT_GT(w->calc().sky.sun.z, 0.15);  // sin 11.2 degrees = 0.19
   handle.Close();
 }

@@ -455,6 +455,7 @@ class QORN5_API SimFace : public SimObject {
   double swAbsorbed[2] = {0, 0};  // short-wave sum
   double evapFlux[2] = {0, 0};    // latent evaporation of a water surface, W/m2
   double lightFlux[2] = {0, 0};   // lighting flux of the step
+  double uniformFlux[2] = {0, 0}; // uniform radiant flux of the step, W/m2 (output)
   // daylight of the half hour
   double beamEfficacy = 0, skyEfficacy = 0, groundIllum = 0;
   // Illuminance on the outer plane (lux) from the sky (per W/m2 of diffuse horizontal

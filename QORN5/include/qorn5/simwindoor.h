@@ -138,6 +138,8 @@ class QORN5_API SimWindoor : public SimObject {
   double patchDiffuse = 0;
   double patchBeam[2] = {0, 0}, patchAbsorbed[2] = {0, 0}, patchBack[2] = {0, 0};
   double skyLw = 0;
+  double lwGain[2] = {0, 0};  // long-wave gain of each side from its zone's surfaces, W/m2 (output)
+  double zoneReceived = 0;    // solar received by zones through it this half hour, W (output)
   double absorbed[2] = {0, 0};
   double sinIncidence = 0;
   double incidentSum = 0;

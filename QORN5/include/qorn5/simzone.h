@@ -308,6 +308,9 @@ class QORN5_API SimZone : public SimObject {
   double solarDirect = 0, solarDiffuse = 0;
   double lostSum = 0, transmitted = 0, solarLost = 0, absorbedOpenings = 0, convSolar = 0;
   double solarAirOpenings = 0, solarAirNeighbours = 0;
+  // Short-wave power absorbed by the zone's sides, summed over the run's sub-steps (W each):
+  // [0] sides without window data, [1] sides with it (outputs).
+  double absorbedSolar[2] = {0, 0};
   double daylight[2] = {0, 0};
   TariffRecord radHeating, radCooling, radFloor, lightOff, generalLighting;
   double radiantStep = 0;
@@ -371,6 +374,15 @@ class QORN5_API SimZone : public SimObject {
   // lwPower the outputs of the step, W. The product takes the fourth powers as it goes.
   int lwRows = 0;
   int lwSpreadOut = -1;
+  // Openings with an engine window above 0.1 m2 have an output of their own (not in the
+  // spread one): the distribution adds it to the spread power and keeps it on the window.
+  struct LwWindow {
+    SimWindoor* windoor;
+    int out;
+    int k;  // the window's side towards the zone
+    double invArea;
+  };
+  std::vector<LwWindow> lwWindows;
   bool lwIndexed = false;
   std::vector<double> lwMatrix;
   std::vector<double> lwPower;
@@ -387,6 +399,7 @@ class QORN5_API SimZone : public SimObject {
     double area;
     int k;
     bool both;
+    bool window;  // the side record carries window data
   };
   std::vector<RadSide> radPlan;
   std::vector<SimFace*> radSkyFaces;

@@ -42,11 +42,13 @@ class XmlParser : public plat::xml::Handler {
 
   void Characters(std::string_view text) override {
     if (!current_ || depth_ <= 2) return;
-    plat::xml::AppendNarrow(text, current_->text);
+    // Gathered as UTF-8 and made a model text when the attribute ends (its characters decide).
+    current_->text.append(text);
     current_->hasText = true;
   }
 
   void EndElement(std::string_view) override {
+    if (depth_ == 3 && current_ && current_->hasText) current_->text = plat::xml::NarrowText(current_->text);
     if (depth_ == 2) {
       c_->line = Line();
       if (entry_ && row_ && row_->read) {

@@ -54,10 +54,41 @@ void CloseTag(STEPcontext* c, const char* name) {
   Put(c, '>');
 }
 
+// The characters of a model text: its UTF-8 when it is a path text of a name with no
+// Windows-1252 form (such as "Łódź"), else its Windows-1252 bytes.
+std::string TextCharacters(const char* s) {
+  const std::string_view v(s);
+  if (plat::Utf8FromPathText(v) == v && plat::PathTextFromUtf8(v) == v) return std::string(v);
+  return plat::Cp1252ToUtf8(v);
+}
+
+// The next character of valid UTF-8.
+unsigned NextChar(const unsigned char*& p, const unsigned char* end) {
+  const unsigned char b = *p++;
+  if (b < 0x80) return b;
+  const int extra = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : 1;
+  unsigned cp = extra == 3 ? (b & 0x07u) : extra == 2 ? (b & 0x0Fu) : (b & 0x1Fu);
+  for (int i = 0; i < extra && p < end; ++i, ++p) cp = (cp << 6) | (*p & 0x3Fu);
+  return cp;
+}
+
+// The document is declared ISO-8859-1 and kept to ASCII: every other character is written as a
+// character reference, so any XML reader gets the characters the program shows.
 void PutEscaped(STEPcontext* c, const char* s, bool doubleApostrophes) {
   bool replaced = false;
-  for (; *s; ++s) {
-    switch (*s) {
+  const std::string chars = TextCharacters(s);
+  const auto* p = reinterpret_cast<const unsigned char*>(chars.data());
+  const auto* end = p + chars.size();
+  while (p < end) {
+    const unsigned cp = NextChar(p, end);
+    if (cp >= 0x80) {
+      Put(c, "&#");
+      PutInt(c, cp);
+      Put(c, ';');
+      continue;
+    }
+    const char ch = static_cast<char>(cp);
+    switch (ch) {
       case '&': Put(c, "&amp;"); break;
       case '<': Put(c, "&lt;"); break;
       case '>': Put(c, "&gt;"); break;
@@ -67,16 +98,29 @@ void PutEscaped(STEPcontext* c, const char* s, bool doubleApostrophes) {
         if (doubleApostrophes) Put(c, '\'');
         break;
       default:
-        if (static_cast<unsigned char>(*s) < 0x20 && *s != '\t' && *s != '\n') {
+        if (cp < 0x20 && ch != '\t' && ch != '\n') {
           // No XML document can hold these characters: the file stays readable without them.
           Put(c, '?');
           replaced = true;
         } else {
-          Put(c, *s);
+          Put(c, ch);
         }
     }
   }
   if (replaced) ReportStepError(c, "Control character in a text replaced by '?'");
+}
+
+// A comment's text in the declared encoding: characters beyond it become '?'.
+std::string CommentText(const std::string& s) {
+  std::string out;
+  const std::string chars = TextCharacters(s.c_str());
+  const auto* p = reinterpret_cast<const unsigned char*>(chars.data());
+  const auto* end = p + chars.size();
+  while (p < end) {
+    const unsigned cp = NextChar(p, end);
+    out.push_back(cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF) ? static_cast<char>(cp) : '?');
+  }
+  return out;
 }
 
 // A text the text form cannot carry back unchanged is written as it is and reported.
@@ -187,8 +231,8 @@ int WriteModel(Form form, const char* path, const char* text, STEPheader* first,
     FormatRootAttributes(root, sizeof root, 1, FilteredVersion().c_str());
     o += "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\n";
     o += plat::Format("<!-- FILE_DESCRIPTION(('%s model', 'Koda version %s','%s','%s')); -->\n", schemaName,
-                      STEPversion(), "KVA", NoDoubleDash(text ? text : "").c_str());
-    o += plat::Format("<!-- FILE_NAME('%s','%s'); -->\n", NoDoubleDash(fileName).c_str(), date);
+                      STEPversion(), "KVA", NoDoubleDash(CommentText(text ? text : "")).c_str());
+    o += plat::Format("<!-- FILE_NAME('%s','%s'); -->\n", NoDoubleDash(CommentText(fileName)).c_str(), date);
     o += plat::Format("<%s%s>\n", schemaName, root);
     c->line = 5;
   }

@@ -1,6 +1,7 @@
 // Both file forms: byte-for-byte round trips and equal models across the forms.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -118,6 +119,58 @@ TEST_F(RoundTrip, TextAndXmlGiveEqualModels) {
   EXPECT_EQ(DumpModel(&a), DumpModel(&viaRead));
   ASSERT_EQ(ToyMessages().size(), 1u);
   EXPECT_EQ(ToyMessages()[0], "STEP error: " + P("m.xml") + " (15) [Read]Not a STEP file");
+}
+
+// Texts beyond ASCII: any XML reader gets the characters the program shows (8-bit texts as
+// Windows-1252, a path text of a name without such a form as its UTF-8), and the program reads
+// the same bytes back; the 8-bit bytes of files written before still read as they were.
+TEST_F(RoundTrip, XmlTextsReadAsTheirCharactersByAnyReader) {
+  struct Case {
+    const char* bytes;  // the model's text
+    const char* shown;  // its characters (UTF-8)
+  } cases[] = {
+      {"\xC5rhus", "Århus"},
+      {"\x80 5", "€ 5"},
+      {"C:/\xC5\x81\xC3\xB3" "d\xC5\xBA/Standard.zandb", "C:/Łódź/Standard.zandb"},
+      {"\xC3\xA9t\xE9", "Ã©té"},  // 8-bit text that only looks like UTF-8 at its start
+  };
+  if (std::system("python3 -c 'import xml.etree.ElementTree' 2>/dev/null") != 0) GTEST_SKIP() << "no python3";
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.shown);
+    ToyModel a(ToyCollect);
+    auto* shape = new ToyShape(&a);
+    shape->Id("S");
+    shape->name = k.bytes;
+    ASSERT_EQ(a.WriteXml(P("t.xml").c_str(), "Vexo"), 1);
+    const std::string command = "python3 -c \"import sys, xml.etree.ElementTree as E; "
+                                "open(sys.argv[2], 'wb').write(E.parse(sys.argv[1]).find('.//name').text"
+                                ".encode('utf-8'))\" '" + P("t.xml") + "' '" + P("t.out") + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    EXPECT_EQ(Slurp(P("t.out")), k.shown);
+    ToyModel b(ToyCollect);
+    b.Name(P("t.xml").c_str());
+    ASSERT_EQ(b.ReadXml(nullptr), 0);
+    auto* back = static_cast<ToyShape*>(b.FindFirst(TOY_SHAPE));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(std::string(back->name.c_str()), k.bytes);
+  }
+  // A file of the earlier form: the text's own bytes under the same declaration.
+  {
+    ToyModel a(ToyCollect);
+    auto* shape = new ToyShape(&a);
+    shape->Id("S");
+    shape->name = "PLACE";
+    ASSERT_EQ(a.WriteXml(P("old.xml").c_str(), "Vexo"), 1);
+    std::string text = Slurp(P("old.xml"));
+    text.replace(text.find("PLACE"), 5, "C:/\xC5\x81\xC3\xB3" "d\xC5\xBA/x \xC5rhus");
+    std::ofstream(P("old.xml"), std::ios::binary) << text;
+  }
+  ToyModel old(ToyCollect);
+  old.Name(P("old.xml").c_str());
+  ASSERT_EQ(old.ReadXml(nullptr), 0);
+  auto* shape = static_cast<ToyShape*>(old.FindFirst(TOY_SHAPE));
+  ASSERT_NE(shape, nullptr);
+  EXPECT_EQ(std::string(shape->name.c_str()), "C:/\xC5\x81\xC3\xB3" "d\xC5\xBA/x \xC5rhus");
 }
 
 }  // namespace

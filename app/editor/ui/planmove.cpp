@@ -73,6 +73,10 @@ void PlanViews::OnViewOptions() {
   const ViewOptions& n = dlg.values;
   state_.grid = n.grid;
   state_.scale = n.scale;
+  // A scale or grid changed here is the user's option as well as the views' now; one left as
+  // the dialog showed it (a project's own) leaves the option alone.
+  if (n.grid != before.grid) WriteThousandths(Setting::Grid, n.grid);
+  if (n.scale != before.scale) WriteThousandths(Setting::Scale, n.scale);
   state_.snap = n.snap;
   if (frame_) frame_->Snap(n.snap);
   state_.rotateStep = n.rotate;

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSplitter>
 #include <QToolBar>
@@ -731,4 +732,40 @@ TEST(RegisterPlugin, ModuleRegisteredOtherFilesRefused) {
       EXPECT_EQ(q.asked().back().text, "Can't Register: '" + c.path + "'");
     }
   }
+}
+
+// Edit > Clean > Geometry shows its progress in the status bar's first pane while it runs: a
+// pixel inside the pane at top and bottom, at least 200 pixels wide, full when the last stage
+// (one step per face) is through; gone once the program waits for the user again.
+TEST(CleanGeometry, ProgressShowsInTheStatusBarWhileItRuns) {
+  const fs::path dir = Folder("cleanprogress");
+  const fs::path zan = Example(dir);
+  vui::ScriptedQuestions q;
+  vexo::CZanApp app;
+  ASSERT_TRUE(app.InitInstance(Q(zan)));
+  vexo::CSplitterFrame& f = *app.mainFrame();
+  f.resize(900, 600);
+  f.show();
+  QApplication::processEvents();
+  QProgressBar* bar = f.statusProgressBar();
+  ASSERT_NE(bar, nullptr);
+  EXPECT_FALSE(bar->isVisible());
+  q.clear();
+  q.answer(plat::IDOK);  // the tolerance
+  ASSERT_TRUE(Command(app, vexo::ID_CLEAN_GEOMETRY));
+  ASSERT_EQ(q.asked().size(), 1u);
+  EXPECT_TRUE(bar->isVisible());
+  const QRect pane = f.findChild<QLabel*>("message")->geometry();
+  EXPECT_EQ(bar->geometry().top(), pane.top() + 1);
+  EXPECT_EQ(bar->geometry().bottom(), pane.bottom() - 1);
+  EXPECT_GE(bar->width(), 200);
+  EXPECT_LE(bar->geometry().right(), std::max(pane.left() + 200, pane.right() / 3));
+  // The last stage walks the example's faces without the inner shells: per storey five rooms
+  // in a row give 5 + 5 outer walls, 4 partitions and 2 end walls; 3 x 5 slabs (ground, middle,
+  // roof); a window south and north in each of the 10 rooms: 2 x 16 + 15 + 20 = 67.
+  EXPECT_EQ(bar->maximum(), 67);
+  EXPECT_EQ(bar->value(), bar->maximum());
+  QApplication::processEvents();
+  EXPECT_FALSE(bar->isVisible());
+  app.document()->SetModifiedFlag(false);
 }

@@ -131,3 +131,47 @@ TEST(ProgramOptions, EveryOptionIsKeptOverARestartAndActs) {
   EXPECT_TRUE(f.close());
   vexo::CZanApp::SetVersionAddress("");
 }
+
+// The plan scale of Options is the user's; a project's own scale shows in its views without
+// becoming the option, also over a restart on that project.
+TEST(ProgramOptions, AProjectsScaleLeavesTheStoredScaleAlone) {
+  plat::testing::ScopedSettingsFolder settings("vexo-options-scale");
+  const fs::path dir = Folder("optionsscale");
+  const fs::path zan = Example(dir);
+  const fs::path project = dir / "scaled.vexoxml";
+  vui::ScriptedQuestions q;
+  auto setScale = [](vexo::CSplitterFrame& f, const char* scale) {
+    WhenOptionsShown([scale](vexo::CViewOptionsDlg* d) { d->findChild<QLineEdit*>("scale")->setText(scale); });
+    f.planViews()->OnViewOptions();
+  };
+  {
+    vexo::CZanApp app;
+    ASSERT_TRUE(app.InitInstance(Q(zan)));
+    vexo::CSplitterFrame& f = *app.mainFrame();
+    setScale(f, "120");
+    ASSERT_TRUE(app.document()->OnSaveDocument(Q(project)));  // the project's scale: 120
+    setScale(f, "150");
+    EXPECT_DOUBLE_EQ(vexo::ReadThousandths(vexo::Setting::Scale), 150);
+    app.document()->SetModifiedFlag(false);
+    ASSERT_TRUE(f.close());
+    app.ExitInstance();
+  }
+  EXPECT_DOUBLE_EQ(vexo::ReadThousandths(vexo::Setting::Scale), 150);
+  {
+    vexo::CZanApp app;
+    ASSERT_TRUE(app.InitInstance(Q(project)));
+    vexo::CSplitterFrame& f = *app.mainFrame();
+    EXPECT_DOUBLE_EQ(f.PlanScale(), 120);
+    // Another option changed: the scale shown (the project's) is not taken as the option.
+    WhenOptionsShown([](vexo::CViewOptionsDlg* d) {
+      EXPECT_EQ(d->findChild<QLineEdit*>("scale")->text(), "120");
+      d->findChild<QLineEdit*>("snap")->setText("0.05");
+    });
+    f.planViews()->OnViewOptions();
+    app.document()->SetModifiedFlag(false);
+    ASSERT_TRUE(f.close());
+    app.ExitInstance();
+  }
+  EXPECT_DOUBLE_EQ(vexo::ReadThousandths(vexo::Setting::Scale), 150);
+  EXPECT_DOUBLE_EQ(vexo::ReadThousandths(vexo::Setting::Snap), 0.05);
+}

@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <cstdlib>
 #include <set>
 #include <string>
 
@@ -163,6 +164,60 @@ TEST(ProjectDatabase, MissingDatabaseOffersTheStandardOneAndRemembersIt) {
   vexo::AppProfile().WriteProfileString("ViewSettings", "StandardDB", "");
 }
 
+// A project keeps its database path as it stored it: saved unchanged it still names
+// "Standard.zandb", so the folder moved elsewhere (here one named in Polish) finds its database;
+// saved into another folder, it names the file it uses. Any XML reader gets the path the
+// program shows.
+TEST(ProjectDatabase, ThePathIsKeptAsStoredAndReadsInAnyXmlReader) {
+  if (std::system("python3 -c 'import xml.etree.ElementTree' 2>/dev/null") != 0) GTEST_SKIP() << "no python3";
+  const fs::path root = Folder("keptdb");
+  const fs::path first = root / "Łódź 1", moved = root / "Łódź 2", other = root / "Kraków";
+  fs::remove_all(moved);
+  fs::create_directories(first);
+  fs::create_directories(other);
+  const fs::path zan = Example(first);
+  // What a standard XML reader finds as the project's database in a saved file.
+  auto readerSees = [&](const fs::path& file) {
+    const fs::path out = root / "seen.txt";
+    const std::string command = "python3 -c \"import sys, xml.etree.ElementTree as E; "
+                                "open(sys.argv[2], 'wb').write(E.parse(sys.argv[1]).find('.//ZAN_PROJECT/database')"
+                                ".text.encode('utf-8'))\" '" + file.string() + "' '" + out.string() + "'";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    return QString::fromStdString(Content(out));
+  };
+  {
+    vui::ScriptedQuestions q;
+    vexo::CZanApp app;
+    ASSERT_TRUE(app.InitInstance(Q(zan)));
+    EXPECT_TRUE(q.asked().empty());
+    EXPECT_EQ(app.mainFrame()->databasePath(), Q(first / "Standard.zandb"));
+    ASSERT_TRUE(app.document()->OnSaveDocument(Q(first / "office.vexoxml")));
+    EXPECT_EQ(std::string(Project(app)->Database().c_str()), "Standard.zandb");
+  }
+  EXPECT_EQ(readerSees(first / "office.vexoxml"), "Standard.zandb");
+  fs::rename(first, moved);
+  {
+    vui::ScriptedQuestions q;
+    vexo::CZanApp app;
+    ASSERT_TRUE(app.InitInstance(Q(moved / "office.vexoxml")));
+    EXPECT_TRUE(q.asked().empty());
+    EXPECT_EQ(app.mainFrame()->databasePath(), Q(moved / "Standard.zandb"));
+    EXPECT_TRUE(app.mainFrame()->database().IsOpen());
+    // Saved into another folder, the bare name would name no file there.
+    ASSERT_TRUE(app.document()->OnSaveDocument(Q(other / "office.vexoxml")));
+    EXPECT_EQ(readerSees(other / "office.vexoxml"), app.mainFrame()->databasePath());
+    EXPECT_EQ(readerSees(other / "office.vexoxml"), Q(moved / "Standard.zandb"));
+  }
+  {
+    vui::ScriptedQuestions q;
+    vexo::CZanApp app;
+    ASSERT_TRUE(app.InitInstance(Q(other / "office.vexoxml")));
+    EXPECT_TRUE(q.asked().empty());
+    EXPECT_EQ(app.mainFrame()->databasePath(), Q(moved / "Standard.zandb"));
+    app.document()->SetModifiedFlag(false);
+  }
+}
+
 // Copy project: the database goes beside the copy under the copy's name, replacing one there;
 // the copy records it by its bare name; a copy onto the database's own name copies nothing.
 TEST(ProjectCopy, WithItsDatabase) {
@@ -196,8 +251,9 @@ TEST(ProjectCopy, WithItsDatabase) {
     EXPECT_EQ(Content(copy), database) << c.name;
     EXPECT_NE(Content(c.target).find(c.recorded), std::string::npos) << c.name;
   }
-  // The open project keeps its own database and name.
-  EXPECT_EQ(std::string(Project(app)->Database().c_str()), (dir / "Standard.zandb").string());
+  // The open project keeps its own database, as it stored it, and its name.
+  EXPECT_EQ(std::string(Project(app)->Database().c_str()), "Standard.zandb");
+  EXPECT_EQ(app.mainFrame()->databasePath(), Q(dir / "Standard.zandb"));
   EXPECT_EQ(app.document()->path(), Q(zan));
 
   // Through the command, a failure is reported.

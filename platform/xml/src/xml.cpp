@@ -184,4 +184,33 @@ void AppendNarrow(std::string_view utf8, std::string& out) {
   }
 }
 
+std::string NarrowText(std::string_view utf8) {
+  std::string out;
+  out.reserve(utf8.size());
+  const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
+  const auto* end = p + utf8.size();
+  while (p < end) {
+    const unsigned char b = *p;
+    const int extra = b < 0x80 ? 0 : b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : -1;
+    if (extra <= 0 || end - p < extra + 1) {
+      out.push_back(static_cast<char>(b));  // ASCII, or not UTF-8: taken as it is
+      ++p;
+      continue;
+    }
+    unsigned cp = extra == 3 ? (b & 0x07u) : extra == 2 ? (b & 0x0Fu) : (b & 0x1Fu);
+    const auto* start = p++;
+    for (int i = 0; i < extra; ++i, ++p) cp = (cp << 6) | (*p & 0x3Fu);
+    if (cp <= 0xFF) {
+      out.push_back(static_cast<char>(cp));
+      continue;
+    }
+    const std::string one = plat::Utf8ToCp1252(std::string_view(reinterpret_cast<const char*>(start),
+                                                                static_cast<size_t>(p - start)),
+                                               '\0');
+    if (one.size() != 1 || one[0] == '\0') return std::string(utf8);  // no 8-bit form
+    out += one;
+  }
+  return out;
+}
+
 }  // namespace plat::xml

@@ -187,6 +187,23 @@ class CDaysun : public QDialog {
 Vector SunDirection(Location* location, double rotationDegrees, int year, int month, int day, int hour, int minute,
                     double& altitude, double& azimuth, bool lowerDay);
 
+// ---- Calculation plane dialog ------------------------------------------------------------------
+class CDaylightDlg : public QDialog {
+  Q_OBJECT
+ public:
+  explicit CDaylightDlg(QWidget* parent = nullptr);
+  Vector centre, first, second;  // the directions are shown only
+  double spacing1 = 1, spacing2 = 1, distance1 = 1, distance2 = 1;
+  void Fill();
+  void accept() override;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  QLineEdit* edit_[13];
+};
+
 // ---- The window ---------------------------------------------------------------------------
 class CDaylightCtrl : public QDialog, public DaylightHost {
   Q_OBJECT
@@ -203,6 +220,8 @@ class CDaylightCtrl : public QDialog, public DaylightHost {
   void OnOutdoorEdited(OutdoorSource from);
   void OnReferencePoint(int index);
   void OnDaylightCalculation();  // "VexoDaylightCalculation"
+  void OnMultiplePoints();        // the box just clicked: the plane dialog when it is checked
+  void OnOrientationChanged();    // "VexoOrientationChanged": the clear sky's sun again
 
   // DaylightHost.
   void Message(const std::string& text, Icon icon) override;
@@ -222,6 +241,7 @@ class CDaylightCtrl : public QDialog, public DaylightHost {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   void reject() override;
 
  private:
@@ -236,6 +256,8 @@ class CDaylightCtrl : public QDialog, public DaylightHost {
   std::unique_ptr<Location> ownLocation_;
   int skyModel_ = 0;
   bool updating_ = false;
+  bool planeChosen_ = false;  // the plane dialog set the grid's centre
+  Vector planeCentre_;
   QLineEdit *px_, *py_, *pz_, *nx_, *ny_, *nz_, *horizontal_, *vertical_, *zenith_;
   QCheckBox* sky_[3];
   QCheckBox *multiple_, *daylighting_, *keepOnTop_;

@@ -53,4 +53,10 @@ class Reader {
 // comes back unchanged). Appends to `out`.
 void AppendNarrow(std::string_view utf8, std::string& out);
 
+// UTF-8 to a model text: a text whose characters all have an 8-bit form comes back as those
+// bytes (each character up to U+00FF its own byte, so 8-bit texts of older files read as they
+// were written; the other Windows-1252 characters their byte). A text with any other character
+// (a folder such as "Łódź") keeps its UTF-8 bytes, as its path text does.
+std::string NarrowText(std::string_view utf8);
+
 }  // namespace plat::xml
