@@ -5,6 +5,7 @@
 #include <new>
 
 #include "platform/text.h"
+#include "model_hints.h"
 #include "qorn5/options.h"
 #include "qorn5/services.h"
 #include "qorn5/simface.h"
@@ -108,7 +109,8 @@ bool SimFace::TimeStep(double& dt, int& maxNodes, int& maxLayers, std::string& n
   const plat::WindowHandle window = EngineMainWindow();
   BuildingElement* element = construction ? construction->of_type : nullptr;
   if (!element) {
-    ShowMessage(window, "Undefined Construction", construction ? construction->represented_by : nullptr);
+    ShowMessage(window, qorn5hints::NoConstructionElement(construction),
+                construction ? construction->represented_by : nullptr);
     return false;
   }
   const bool tracing = construction->Trace();

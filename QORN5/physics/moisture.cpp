@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/text.h"
+#include "model_hints.h"
 #include "qorn5/options.h"
 #include "qorn5/services.h"
 #include "qorn5/simface.h"
@@ -276,7 +277,8 @@ bool SimFace::TimeStep(double& dt, int& maxNodes, int& maxLayers, MoistInit* ini
   const plat::WindowHandle window = EngineMainWindow();
   BuildingElement* element = construction ? construction->of_type : nullptr;
   if (!element) {
-    ShowMessage(window, "Undefined Construction", construction ? construction->represented_by : nullptr);
+    ShowMessage(window, qorn5hints::NoConstructionElement(construction),
+                construction ? construction->represented_by : nullptr);
     return false;
   }
   // 2. Defaults.

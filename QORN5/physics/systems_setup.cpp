@@ -11,6 +11,7 @@
 
 #include "platform/settings.h"
 #include "platform/text.h"
+#include "model_hints.h"
 #include "qorn5/boundary.h"
 #include "qorn5/options.h"
 #include "qorn5/plugins.h"
@@ -41,9 +42,6 @@ constexpr const char* kFloorHtDest =
 constexpr const char* kFloorHtWrongBuild = "Wrong floor heat model VexoFht.dll (mix debug/release)!";
 constexpr const char* kFloorHtMissing = "Floor heat model VexoFht.dll is missing, or not registered.";
 constexpr const char* kNoWindSpeed = "Natural Ventilation: Weather data has no wind speed";
-constexpr const char* kMissingControl = "Missing Control for System";
-constexpr const char* kMissingTimeDef = "Missing TimeDefinition for System";
-constexpr const char* kMissingSchedule = "Missing Schedule for System";
 constexpr const char* kTooManyHeating = "Too many heating controls in the thermal zone (at most 5)";
 constexpr const char* kTooManyCooling = "Too many cooling controls in the thermal zone (at most 25)";
 
@@ -192,19 +190,19 @@ int SimZone::CheckSystem(plat::WindowHandle window, System* system) {
       if (!s) continue;
       anySchedule = true;
       if (!s->has_control) {
-        report(kMissingControl);
+        report(qorn5hints::NoScheduleControl(zone, system));
       } else if (auto* dp = As<DayProfile>(s->has_control); dp && !dp->Active()) {
         report(plat::Format("DayProfile '%s' never active", dp->Id()));
       }
       if (!s->has_time_definition) {
-        report(kMissingTimeDef);
+        report(qorn5hints::NoScheduleTime(zone, system));
       } else {
         if (s->has_time_definition->stale) s->has_time_definition->InitTc();
         if (!s->has_time_definition->Active())
           report(plat::Format("TimeDefinition '%s' never active", s->has_time_definition->Id()));
       }
     }
-  if (!anySchedule) report(kMissingSchedule);
+  if (!anySchedule) report(qorn5hints::NoSchedule(zone, system));
   return count;
 }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "model_hints.h"
 #include "qorn5/options.h"
 #include "qorn5/services.h"
 #include "qorn5/simface.h"
@@ -319,7 +320,11 @@ bool SimWindoor::Setup(double rotationDegrees) {
   }
   if (win) {
     // 3. the element must be a complete window or door
-    if (!win->OfType() || !win->CalcBH() || !win->CalcGeom()) {
+    if (!win->OfType()) {
+      Report(qorn5hints::NoWindoorElement(element).c_str(), element);
+      return false;
+    }
+    if (!win->CalcBH() || !win->CalcGeom()) {
       Report("Undefined Windoor", element);
       return false;
     }

@@ -6,6 +6,7 @@
 #include <limits>
 #include <type_traits>
 
+#include "model_hints.h"
 #include "qorn5/options.h"
 #include "qorn5/plugins.h"
 #include "qorn5/services.h"
@@ -111,7 +112,7 @@ bool SimZone::PlaceOpenings(double stepsPerHour, double dt, const TX& initial) {
 
   plat::WindowHandle window = EngineMainWindow();
   if (count == 0) {
-    ShowMessage(window, "No Rooms in the Thermal Zone", zone);
+    ShowMessage(window, qorn5hints::NoRooms(zone), zone);
     return false;
   }
   if (total < 1e-4 || surfaceShare < 1e-4 || weighted < 0.001) {

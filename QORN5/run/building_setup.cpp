@@ -766,7 +766,12 @@ bool SimBuilding::SetupZones(const TX& initial) {
         auto* w = static_cast<SimWindoor*>(wn->obj);
         if (w && w->host && w->host->outdoor && w->nv.A > 1e-5) z->nvOpenings.push_back(w);
       }
-    if (!z->PlaceOpenings(stepsPerHourD, dt, initial)) ++failures;
+    // A zone that could not be placed (no rooms, no area) has said why: its view factors
+    // would only fail after it.
+    if (!z->PlaceOpenings(stepsPerHourD, dt, initial)) {
+      ++failures;
+      continue;
+    }
     if (!longwave) continue;
     ViewFactorCheck check;
     if (z->ViewFactors(1, check)) {

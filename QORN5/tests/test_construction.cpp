@@ -80,13 +80,15 @@ TEST_F(Construction, ModelErrorsAreReported) {
     bool noElement;
     const char* message;
   } cases[] = {
-      {{{0.1, 1, 1, 1}}, true, "Undefined Construction"},
+      // Names the construction and how a person gives it an element.
+      {{{0.1, 1, 1, 1}}, true, "Construction 'South wall' has no building element: use Insert Defaults on the building"},
       {{{0.1, 1, 1, 1}, {5e-6, 1, 1, 1}}, false, "No thickness of material layer"},
       {{{0.1, 0.0, 1, 1}}, false, "Undefined Material"},
   };
   for (const auto& c : cases) {
     capture.Clear();
     WallFixture w(c.layers);
+    w.construction->Id("South wall");
     if (c.noElement) w.construction->of_type = nullptr;
     double dt = 3600;
     int nodes = 0, layers = 0;

@@ -218,11 +218,33 @@ TEST_F(SetupTest, FaultyModelReportsEveryFaultOnceAndDoesNotSimulate) {
   EXPECT_FALSE(f.Simulation());
   const auto texts = capture.Texts();
   EXPECT_EQ(Count(texts, "No Construction"), 1);
-  EXPECT_EQ(Count(texts, "Missing Schedule for System"), 1);
+  // The system's message names its zone and where a schedule is chosen.
+  EXPECT_EQ(Count(texts, "Thermal zone '" + std::string(west->Id()) +
+                             "': Orphan has no schedule: choose one in its property sheet"),
+            1);
   EXPECT_EQ(Count(texts, "Initializing Building"), 1);
   EXPECT_EQ(Count(texts, "Initializing Ground"), 0);
   EXPECT_FALSE(std::filesystem::exists(project->LogPath()));
   EXPECT_FALSE(std::filesystem::exists(project->StatPath()));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SetupTest, ZoneWithoutRoomsIsReportedOnceWithWhatMendsIt) {
+  // The east zone loses its room; the long-wave exchange that needs the zone's surfaces is on.
+  ThermalZone* east = project->rooms.project.zones[1];
+  east->ComposedOf()->Clear();
+  qorn5 f;
+  f.model = project->model.get();
+  f.firstDay = 5;
+  f.lastDay = 6;
+  f.longwave = 1;
+  EXPECT_FALSE(f.Simulation());
+  const auto texts = capture.Texts();
+  EXPECT_EQ(Count(texts, "Thermal zone 'East' has no rooms: drag its rooms onto it in the model tree"), 1);
+  for (const std::string& t : texts) EXPECT_EQ(t.find("view factor"), std::string::npos) << t;
 }
 
 }  // namespace

@@ -164,6 +164,7 @@ TEST_F(ZoneAir, ConstructionsKeepTheirSurfaceFluxes) {
 TEST_F(ZoneAir, SetupErrors) {
   qtest::MessageCapture capture;
   ThermalZone tz;
+  tz.Id("Hall");
   SimZone none(&tz, nullptr);
   EXPECT_FALSE(none.PlaceOpenings(2, 1800, TX()));
   BoxZone box;
@@ -172,7 +173,8 @@ TEST_F(ZoneAir, SetupErrors) {
   const auto texts = capture.Texts();
   ASSERT_EQ(texts.size(), 2u);
   // Each names the zone it is about.
-  EXPECT_TRUE(texts[0].starts_with("No Rooms in the Thermal Zone: '")) << texts[0];
+  EXPECT_TRUE(texts[0].starts_with("Thermal zone 'Hall' has no rooms: drag its rooms onto it in the model tree"))
+      << texts[0];
   EXPECT_TRUE(texts[1].starts_with("Sum Area < 0.0001: '")) << texts[1];
 }
 

@@ -1266,7 +1266,8 @@ const ReasonCase kReasonCases[] = {
      },
      0, "ERROR 40 Simulation failed: No Current Building selected for simulation"},
     {"ZoneWithoutRooms", [](fixtures::Project& p, ZanProject*) { p.zones[0]->ComposedOf()->Clear(); }, 0,
-     "ERROR 40 Simulation failed: No Rooms in the Thermal Zone: THERMAL_ZONE 'Room'"},
+     "ERROR 40 Simulation failed: Thermal zone 'Room' has no rooms: drag its rooms onto it in the model tree: "
+     "THERMAL_ZONE 'Room'"},
     // 12 outdoor values, 83 per zone, 196 zones, and at least 25 per face (2 nodes and 23):
     // 196 floors, 196 roofs, 2 x 15 x 14 walls.
     {"TooManyLogParameters", {}, 14,

@@ -136,7 +136,9 @@ std::span<const PlanKey> PlanKeys() { return kPlanKeys; }
 int PlanKeyCommand(int key, Qt::KeyboardModifiers modifiers, bool inTree) {
   if ((modifiers & ~Qt::KeypadModifier) != Qt::AltModifier) return 0;
   for (const PlanKey& k : kPlanKeys)
-    if (k.key == key && (!inTree || k.id == ID_MOVE)) return k.id;
+    if (k.key == key && (!inTree || k.id == ID_MOVE || k.id == ID_ADD_ROOM_CMD || k.id == ID_ADD_WINDOORS_CMD ||
+                         k.id == ID_ADD_OPENING_CMD || k.id == ID_INSERT_WINDOOR_CMD))
+      return k.id;
   return 0;
 }
 

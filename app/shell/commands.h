@@ -52,14 +52,15 @@ const CommandRow* FindCommand(int id);
 std::span<const int> ToolBarLayout();
 
 // The keys of the plan views' context menu ("Add Building\tAlt+b"): Alt and a letter, run while
-// a plan pane has the focus (Alt+M also in the model tree). Elsewhere Alt and a letter opens
-// the menu of that mnemonic.
+// a plan pane has the focus. In the model tree the keys of the commands on the current object
+// (Move, Room, Windoors, Opening, Insert Windoor) work too. Elsewhere Alt and a letter opens the
+// menu of that mnemonic.
 struct PlanKey {
   Qt::Key key;
   int id;
 };
 std::span<const PlanKey> PlanKeys();
-// The command of Alt+`key` in a plan pane (tree: only Move), 0 when none.
+// The command of Alt+`key` in a plan pane or the tree, 0 when none.
 int PlanKeyCommand(int key, Qt::KeyboardModifiers modifiers, bool inTree);
 
 }  // namespace vexo

@@ -308,6 +308,7 @@ bool CZanDoc::OnNewDocument() {
   if (frame_ && frame_->isVisible()) {
     frame_->SetModel(model_.get(), true);
     CProjectSheet sheet(frame_);
+    sheet.page1()->Offer(frame_->defaultDatabasePath());
     if (RunProjectWizard(sheet))
       CreateFromWizard(sheet.projectName(), sheet.projectFolder(), sheet.databasePath(), sheet.office(),
                        sheet.dwelling());

@@ -514,6 +514,7 @@ void CSplitterFrame::buildClient() {
   edits_ = std::make_unique<AddCommandsTarget>(*this, [this] { return EditorHooks(); }, this);
   // The plan views' editing commands only while a plan pane is the active view.
   edits_->planViewActive = [this] { return mode_ == 0 && !tree_->IsActiveView(); };
+  edits_->planMode = [this] { return mode_ == 0; };
   edits_->refPoint = [this] {
     const plan::Point& p = views_->state().marker[plan::kRefPoint];
     return Vector(p.x, p.y, p.z);

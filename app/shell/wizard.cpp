@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "platform/datadir.h"
 #include "vexoui/propertysheet.h"
 #include "vexoui/questions.h"
 
@@ -109,12 +110,19 @@ void CProjectPage1::initializePage() {
 
 bool CProjectPage1::isComplete() const { return !database_->text().isEmpty(); }
 
+void CProjectPage1::Offer(const QString& path) {
+  if (path.isEmpty() || !QFileInfo(path).isFile()) return;
+  database_->setText(path);
+  emit completeChanged();
+}
+
 void CProjectPage1::OnBrowse() {
   vui::FileDialogSpec fd;
   fd.title = QStringLiteral("Select Building Components data base");
   fd.filter = "Database (*.mdb;*.zandb)|*.mdb;*.zandb||";
   fd.defaultSuffix = QStringLiteral("mdb");
-  fd.start = database_->text();
+  // From the database shown, else from the program's data folder where the standard one lies.
+  fd.start = database_->text().isEmpty() ? QString::fromStdString(plat::DataDir().string()) + '/' : database_->text();
   const QString chosen = vui::AskFileName(this, fd);
   if (chosen.isEmpty()) return;
   database_->setText(chosen);

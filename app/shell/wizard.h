@@ -38,6 +38,8 @@ class CProjectPage1 : public QWizardPage {
   bool isComplete() const override;
   QLabel* explanation() const { return explanation_; }
   QLabel* database() const { return database_; }
+  // The database shown before the person browses (the program's default); empty for none.
+  void Offer(const QString& path);
   void OnBrowse();
 
  private:

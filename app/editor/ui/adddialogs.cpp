@@ -376,8 +376,17 @@ void InsertWindoorDialog::accept() {
 
 // ---- Commands --------------------------------------------------------------------------------
 
+namespace {
+// Commands on the current object alone (and the selected edges and vertex): they work from the
+// model tree too, where selecting a face makes it current.
+bool OnCurrentObject(int id) {
+  return id == ID_ADD_ROOM || id == ID_ADD_WINDOORS || id == ID_ADD_OPENING || id == ID_ADD_PVARRAY ||
+         id == ID_INSERT_WINDOOR;
+}
+}  // namespace
+
 bool AddCommandsTarget::updateCommand(int id, vui::CommandState& state) {
-  if (planViewActive && !planViewActive()) return false;
+  if (planViewActive && !planViewActive() && !(OnCurrentObject(id) && (!planMode || planMode()))) return false;
   EditCommands commands(frame_);
   switch (id) {
     case ID_ADD_BUILDING:

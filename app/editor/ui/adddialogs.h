@@ -131,6 +131,7 @@ class AddCommandsTarget : public vui::CommandTarget {
   std::function<Vector()> refPoint;       // the RefPoint marker
   std::function<Vector()> viewDirection;  // from the Eye to the ViewPoint
   std::function<bool()> planViewActive;   // the commands reach the plan view only while it is active
+  std::function<bool()> planMode;         // the plan views are shown (not the sun or simulation)
 
   bool updateCommand(int id, vui::CommandState& state) override;
   bool runCommand(int id) override;

@@ -114,6 +114,8 @@ class ModelTree : public QTreeWidget, public vui::CommandTarget {
   // ---- Commands (modeltree_commands.cpp) -------------------------------------------------
   bool updateCommand(int id, vui::CommandState& state) override;
   bool runCommand(int id) override;
+  // True for the commands of the selected item that reach the tree whichever view is active.
+  static bool IsSelectionCommand(int id);
   bool IsActiveView() const { return active_; }
   void SetActiveView(bool active);
   QWidget* OpenPropertyWindow() const { return property_.data(); }

@@ -141,8 +141,26 @@ void ModelTree::focusInEvent(QFocusEvent* event) {
   if (event->reason() != Qt::PopupFocusReason) SetActiveView(true);
 }
 
+// Commands that act on the selected item whichever view is active: the selection they need is
+// the tree's, which shows the current object also while a plan pane has the focus.
+bool ModelTree::IsSelectionCommand(int id) {
+  switch (id) {
+    case ID_BUILDING_PROPERTY:
+    case ID_ELEMENT_PROPERTY:
+    case ID_MATERIAL_PROPERTY:
+    case ID_ROOM_PROPERTY:
+    case ID_ADD_REFPOINT:
+    case ID_INSERT_ZONE:
+    case ID_INSERT_DEFAULTS:
+    case ID_ADD_SITE:
+      return true;
+    default:
+      return false;
+  }
+}
+
 bool ModelTree::updateCommand(int id, vui::CommandState& state) {
-  if (!active_) return false;
+  if (!active_ && !IsSelectionCommand(id)) return false;
   QTreeWidgetItem* item = currentItem();
   STEPheader* object = ObjectOf(item);
   const bool plan = !host_.planMode || host_.planMode();

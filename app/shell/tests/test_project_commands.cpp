@@ -473,9 +473,12 @@ TEST(ProjectWizard, PagesAndTheNewProject) {
     sheet.page0()->folder()->setText(Q(dir));
     sheet.next();
     EXPECT_TRUE(sheet.page1()->explanation()->text().endsWith("will have the name house.mdb."));
-    EXPECT_FALSE(next->isEnabled());
+    // The program's database is offered; a database browsed for takes its place.
+    EXPECT_FALSE(sheet.page1()->database()->text().isEmpty());
+    EXPECT_TRUE(next->isEnabled());
     q.answerFile(Q(dir / "Standard.zandb"));
     sheet.page1()->findChild<QPushButton*>("browse")->click();
+    EXPECT_EQ(sheet.page1()->database()->text(), Q(dir / "Standard.zandb"));
     EXPECT_TRUE(next->isEnabled());
     sheet.next();
     sheet.page2()->office()->setChecked(true);
