@@ -357,6 +357,8 @@ bool ModelRun::Prepare(const PrepareSettings& settings) {
   const char* startText = project->StartTime().c_str();
   const char* endText = project->EndTime().c_str();
   for (const auto& [name, value] : {std::pair{"StartTime", startText}, {"EndTime", endText}}) {
+    // A period never set (a drawing's import) is missing, not wrong: said below where it is set.
+    if (!*value) continue;
     const Date d = ParseDate(value);
     if (d.numbers && !YearInRange(d))
       line(plat::Format(text::kBadYear, name, value, d.year, kFirstYear, kLastYear));

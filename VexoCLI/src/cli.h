@@ -42,6 +42,9 @@ inline constexpr const char* kParseFailed = "Failed to parse model file: %s";
 inline constexpr const char* kIncomplete = "Model is incomplete (database import, weather file, or simulation parameters)";
 inline constexpr const char* kParamsNotFound = "--params '%s' not found in model (its Params entries: %s)";
 inline constexpr const char* kNoParams = "No usable Params entry found in model (specify --params or add one to the model)";
+inline constexpr const char* kEmptyParams =
+    "The output list '%s' names no output parameter: choose its outputs on the Parameters page of View > Show qorn5 "
+    "in Vexo and save the project, or name another list with --params";
 inline constexpr const char* kNoMoisture = "Option moisture (4) needs a database with moisture properties; '%s' has none";
 inline constexpr const char* kNoMzm =
     "Option MZM (8192) needs the VexoNv natural ventilation component registered on this machine; it is not";

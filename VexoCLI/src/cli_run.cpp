@@ -98,6 +98,15 @@ bool CliRun::SelectParams() {
       Error(kModelNotReady, text::kNoParams);
     return false;
   }
+  // A list that names nothing would give a table without a column, reported as a success.
+  bool names = false;
+  for (STEPlist* n = selected_->Param() ? selected_->Param()->First() : nullptr; n && !names; n = n->next)
+    names = n->value.text && *n->value.text && !std::strchr(n->value.text, '@');
+  if (!names) {
+    Error(kModelNotReady, plat::Cp1252ToUtf8(plat::Format(text::kEmptyParams, selected_->Name().c_str())));
+    selected_ = nullptr;
+    return false;
+  }
   InfoCp1252(plat::Format(text::kUsingParams, selected_->Name().c_str()).c_str());
   return true;
 }

@@ -1684,6 +1684,47 @@ TEST(Outputs, AListThatMatchesNothingIsRefused) {
   for (const char* left : {"r.txt", "box.g97", "box.s97"}) EXPECT_FALSE(fs::exists(dir / left)) << left;
 }
 
+// A list that names no parameter at all (an output list made but left empty) would give a table
+// of no column reported as a success: exit 31 saying where the outputs are chosen.
+TEST(Outputs, AListThatNamesNothingIsRefused) {
+  const fs::path dir = TestDir();
+  const fs::path model = BoxWithOutputs(dir, {});
+  const Outcome o = RunCli({"--model", model.string(), "--results", (dir / "r.txt").string(), "--quiet"}, dir);
+  EXPECT_EQ(o.code, 31);
+  EXPECT_EQ(o.err, "ERROR 31 The output list 'Temperatures' names no output parameter: choose its outputs on the "
+                   "Parameters page of View > Show qorn5 in Vexo and save the project, or name another list with "
+                   "--params\n");
+  for (const char* left : {"r.txt", "box.g97", "box.s97"}) EXPECT_FALSE(fs::exists(dir / left)) << left;
+}
+
+// A project without its period or time steps (as a drawing's import writes it) is told where the
+// main program sets them; with them set, the same project runs.
+TEST(ModelNotReady, AMissingPeriodSaysWhereToSetIt) {
+  const struct {
+    const char* what;
+    std::function<void(ZanProject*)> damage;
+  } cases[] = {{"no time steps", [](ZanProject* p) { p->Tstep(0); }},
+               {"no start", [](ZanProject* p) { p->StartTime(""); }},
+               {"no end", [](ZanProject* p) { p->EndTime(""); }}};
+  for (const auto& c : cases) {
+    const fs::path dir = TestDir() / c.what;
+    fs::create_directories(dir);
+    const fs::path model = WriteBoxProject(dir, "21.10.01", VEXOCLI_STANDARD_DATABASE, VEXOCLI_SYNTHETIC_WEATHER,
+                                           [&](fixtures::Project&, ZanProject* p) { c.damage(p); });
+    const Outcome o = RunCli({"--model", model.string(), "--results", (dir / "r.txt").string(), "--quiet"}, dir);
+    EXPECT_EQ(o.code, 31) << c.what;
+    EXPECT_TRUE(Contains(o.err, ": Simulation period and time steps missing or invalid (Tstep/StartTime/EndTime of the "
+                                "ZanProject): set them on the Options page of View > Show qorn5 in Vexo, press Save "
+                                "Options and save the project\n"))
+        << c.what << ": " << o.err;
+  }
+  const fs::path dir = TestDir() / "whole";
+  fs::create_directories(dir);
+  const fs::path model = WriteBoxProject(dir, "21.10.01", VEXOCLI_STANDARD_DATABASE);
+  const Outcome runs = RunCli({"--model", model.string(), "--results", (dir / "r.txt").string(), "--quiet"}, dir);
+  EXPECT_EQ(runs.code, 0) << runs.err;
+}
+
 // 8 mm of steel (7800 kg/m3, 480 J/kg K, 50 W/m K) added to the walls as one node: its time
 // constant is 1.25 x 7800 x 480 x 0.008^2 / 50 = 5.99 s, so a half hour needs
 // ceil(1800 / 5.99) = 301 steps, 602 an hour. The error line says which construction needs how

@@ -145,7 +145,8 @@ TEST(Help, LauncherTellsWhyTheViewerCannotStart) {
 }
 
 // The page on saving says what a person adds in Vexo before the exported project runs, in the
-// order the main program asks: the database when it opens the project, then the rest.
+// order the main program asks: the database when it opens the project, then the site and the
+// constructions as its Check names them, then the period the runner needs and its outputs.
 TEST(Help, SavingNamesWhatTheProjectStillNeedsInOrder) {
   QFile page(QStringLiteral(CADORA_HELP_PAGES) + QStringLiteral("/cadora.htm"));
   ASSERT_TRUE(page.open(QIODevice::ReadOnly));
@@ -155,8 +156,8 @@ TEST(Help, SavingNamesWhatTheProjectStillNeedsInOrder) {
   const QString section = text.mid(saving, text.indexOf(QStringLiteral("<h2>"), saving + 1) - saving);
   EXPECT_FALSE(section.contains(QStringLiteral("add zones"))) << "the zones are there already";
   qsizetype at = 0;
-  for (const char* need : {"components database", "Constructions", "Site and weather", "Simulation period and time steps",
-                           "Save Options"}) {
+  for (const char* need : {"components database", "Site and weather", "Constructions", "Simulation period and time steps",
+                           "Save Options", "outputs", ".vexoxml"}) {
     const qsizetype found = section.indexOf(QString::fromLatin1(need), at);
     EXPECT_GT(found, at) << need;
     if (found > at) at = found;

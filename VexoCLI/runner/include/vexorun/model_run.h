@@ -34,8 +34,10 @@ inline constexpr const char* kStandardDatabase =
 inline constexpr const char* kNoWeather = "Missing or unreadable weather file: %s";
 inline constexpr const char* kUnreadableWeather = "Weather file %s cannot be read: %s";
 inline constexpr const char* kNoSite = "Building has no Site (no weather data selected)";
+// Said in the main program's terms: a project made elsewhere (a drawing's import) has no period yet.
 inline constexpr const char* kBadSettings =
-    "Simulation parameters incomplete (Tstep/StartTime/EndTime missing or invalid in ZanProject)";
+    "Simulation period and time steps missing or invalid (Tstep/StartTime/EndTime of the ZanProject): set them on "
+    "the Options page of View > Show qorn5 in Vexo, press Save Options and save the project";
 inline constexpr const char* kDatabaseNotOpened = "Database not found or not readable: %s";
 inline constexpr const char* kBadTstep = "ZanProject: Tstep %d is outside 1 to %d time steps per hour";
 inline constexpr const char* kBadDate = "ZanProject: %s '%s' is not a date (year.month.day)";
