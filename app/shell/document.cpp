@@ -446,6 +446,7 @@ bool CZanDoc::OnSaveDocument(const QString& qpath) {
   // A name without an extension is written in the text form with ".stp" added; the document
   // follows the file written.
   if (fs::path(path).filename().string().find('.') == std::string::npos) path += ".stp";
+  if (frame_) frame_->CommitShownPages();
   RemoveUnusedObjects();
   if (frame_) {
     // The plan scale and grid of the frame go with the project.
@@ -703,6 +704,7 @@ void CZanDoc::OnDefaultDatabase() {
 // ---- Copy and mail ---------------------------------------------------------------------------
 
 int CZanDoc::SaveCopyWithDatabase(const QString& qtarget, const QString& title) {
+  if (frame_) frame_->CommitShownPages();
   CheckDatabase(true);
   RemoveUnusedObjects();
   if (!qtarget.contains('/')) return 0;

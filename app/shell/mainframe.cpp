@@ -910,6 +910,10 @@ void CSplitterFrame::SetSimulationRunning(bool running) {
 
 QWidget* CSplitterFrame::workArea(int mode) const { return mode >= 0 && mode < 3 ? areas_[mode] : nullptr; }
 
+void CSplitterFrame::CommitShownPages() {
+  if (auto* view = qobject_cast<CQorn5View*>(workArea(2))) view->sheet()->commitActivePage();
+}
+
 void CSplitterFrame::ShowPlanViews() {
   ShowWorkArea(0);
   if (mode_ != 0 || !views_ || !views_->pane(0)) return;

@@ -102,6 +102,7 @@ CParamPage::CParamPage(CQorn5PropertySheet* sheet) : vui::PropertyPage(QStringLi
     for (int i = 0; i < chosen_->count(); ++i)
       if (Parameter* p = sheet_->parameters().Find(Model(chosen_->item(i)->text()).c_str())) p->Seq(seq++);
     sheet_->parameters().Sort();
+    StoreCurrent();
     sheet_->setModified();
   });
   connect(chosen_, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
@@ -165,6 +166,12 @@ bool CParamPage::onSetActive() {
   fillGroups();
   loadCurrent(true);
   return vui::PropertyPage::onSetActive();
+}
+
+void CParamPage::commit() {
+  if (!active_) return;
+  finishRename();
+  StoreCurrent();
 }
 
 bool CParamPage::onKillActive() {
@@ -298,6 +305,8 @@ void CParamPage::toggled(QListWidgetItem* item) {
   if (!held && item->checkState() == Qt::Checked)
     if (ParmObject* o = offered_.Find(text.c_str())) list.Add(text.c_str(), o->Pos());
   fillChosen();
+  // The project's list follows every tick: a save or a run never meets an older one.
+  StoreCurrent();
   sheet_->setModified();
 }
 

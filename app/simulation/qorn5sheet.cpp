@@ -97,6 +97,10 @@ int CQorn5PropertySheet::indexOf(const vui::PropertyPage* page) const {
 int CQorn5PropertySheet::simulationIndex() const { return indexOf(simulation_); }
 int CQorn5PropertySheet::paramIndex() const { return indexOf(params_); }
 
+void CQorn5PropertySheet::commitActivePage() {
+  if (params_ && activePage() == params_) params_->commit();
+}
+
 void CQorn5PropertySheet::sendTo(int index) {
   QTimer::singleShot(0, this, [this, index] { setActivePage(index); });
 }

@@ -219,6 +219,8 @@ class CParamPage : public vui::PropertyPage {
   bool Import(const std::string& path);
   // Stores the chosen parameters (in the order shown) into the current list.
   void StoreCurrent();
+  // While shown: a name being typed and the chosen parameters go into the project.
+  void commit();
   Params* current() const { return current_; }
   const QString& rememberedName() const { return remembered_; }
   ParmList& offered() { return offered_; }

@@ -582,7 +582,22 @@ void ModelTree::OnInsertDefaults() {
   STEPmodel* model = frame_ ? frame_->Model() : nullptr;
   if (!building || !model) return;
   auto* defaults = static_cast<Defaults*>(model->FindFirst(Defaults::kType));
-  if (!defaults) return;
+  // Without a default to give, a run would only clear or keep what the faces have: say what
+  // sets the defaults instead of doing nothing unseen.
+  const bool any = defaults && (defaults->ExtConstruction() || defaults->IntConstruction() ||
+                                defaults->ExtCompletion() || defaults->IntCompletion() || defaults->ExtFinish() ||
+                                defaults->IntFinish() || defaults->Roof() || defaults->IntFloor() ||
+                                defaults->ExtFloor() || defaults->ExtWdFinish() || defaults->IntWdFinish());
+  if (!any) {
+    vui::MessageBox(this,
+                    QStringLiteral("The model has no default building elements or finishes, so Insert Defaults has "
+                                   "nothing to give '%1'.\n\nEdit > Default... sets the default constructions: drag "
+                                   "elements and finishes from the components database onto its rows and choose OK, "
+                                   "then use Insert > Defaults again.")
+                        .arg(Q(building->Id())),
+                    {}, plat::MB_OK | plat::MB_ICONINFORMATION);
+    return;
+  }
   std::array<bool, 11> option{};
   if (host_.defaultOptions) {
     if (!host_.defaultOptions(option)) return;

@@ -23,6 +23,7 @@
 #include "platform/text.h"
 #include "qorn5sheet.h"
 #include "qorn5ui/resgrid.h"
+#include "run_and_save.h"
 #include "shell_test_util.h"
 #include "simpages.h"
 #include "vexoui/questions.h"
@@ -189,6 +190,44 @@ TEST(FirstProject, InsertAndAddFollowTheSelectionInEitherView) {
   ASSERT_EQ(q.asked().size(), 1u);
   EXPECT_EQ(q.asked()[0].text, QStringLiteral("The Wall includes already Windoors or Openings"));
   EXPECT_TRUE(f.close());
+}
+
+}  // namespace
+
+namespace {
+
+// The example has no default elements: Edit > Insert > Defaults on its building says that
+// Edit > Default... sets them, and the file saved afterwards is the file saved before.
+TEST(FirstProject, InsertDefaultsWithoutDefaultsNamesTheCommandThatSetsThem) {
+  const fs::path dir = Folder("insert-defaults-none");
+  vui::ScriptedQuestions q;
+  vexo::CZanApp app;
+  ASSERT_TRUE(app.InitInstance(Q(Example(dir))));
+  vexo::CSplitterFrame& f = *app.mainFrame();
+  f.show();
+  STEPmodel* m = f.Model();
+  ASSERT_EQ(m->FindFirst(Defaults::kType), nullptr);
+  auto* building = static_cast<Building*>(m->FindFirst(Building::kType));
+  ASSERT_TRUE(building);
+  const fs::path saved = dir / "saved.vexoxml";
+  ASSERT_TRUE(app.document()->OnSaveDocument(Q(saved)));
+  const std::string before = Content(saved);
+  f.modelTree()->ShowObject(building, true);
+  QFocusEvent in(QEvent::FocusIn, Qt::MouseFocusReason);
+  QApplication::sendEvent(f.modelTree(), &in);
+  QApplication::processEvents();
+  QAction* insert = vexo::MenuCommand(f.menuBar(), QStringLiteral("Edit > Insert > Defaults"));
+  ASSERT_TRUE(insert && insert->isEnabled());
+  q.clear();
+  insert->trigger();
+  QApplication::processEvents();
+  ASSERT_EQ(q.asked().size(), 1u);
+  EXPECT_TRUE(q.asked()[0].text.contains(QStringLiteral("Edit > Default...")) &&
+              q.asked()[0].text.contains(QString::fromStdString(plat::Cp1252ToUtf8(building->Id()))))
+      << q.asked()[0].text.toStdString();
+  EXPECT_FALSE(app.document()->isModified());
+  ASSERT_TRUE(app.document()->OnSaveDocument(Q(saved)));
+  EXPECT_EQ(WithoutSaveTime(Content(saved)), WithoutSaveTime(before));
 }
 
 }  // namespace

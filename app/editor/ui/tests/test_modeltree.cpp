@@ -448,6 +448,44 @@ TEST(ModelTree, InsertDefaultsFillsOnlyWhatIsMissingUnlessTicked) {
   EXPECT_EQ(r.wall_elements[0]->OfType(), ext);  // overwritten
 }
 
+// With no default to give (no defaults record, as a drawing import leaves it, or one with every
+// row empty), the command says what sets them and changes nothing, even with every option ticked.
+TEST(ModelTree, InsertDefaultsWithoutDefaultsSaysWhatSetsThemAndChangesNothing) {
+  for (const bool emptyRecord : {false, true}) {
+    SCOPED_TRACE(emptyRecord ? "empty defaults record" : "no defaults record");
+    TreeBench t;
+    SmallProject p(t.model.get());
+    if (emptyRecord) new Defaults(t.model.get());
+    t.Take();
+    int asked = 0;
+    ModelTreeHost host;
+    host.setModified = [&t] { ++t.modified; };
+    host.defaultOptions = [&](std::array<bool, 11>& options) {
+      ++asked;
+      options.fill(true);
+      return true;
+    };
+    t.tree.setHost(host);
+    fixtures::RoomParts& r = p.w.project.rooms[0];
+    auto* brick = r.wall_elements[0]->OfType();
+    ASSERT_TRUE(brick);
+    ASSERT_EQ(r.wall_elements[1]->OfType(), nullptr);
+    const size_t steps = t.frame.Undo().Steps().size();
+    t.tree.setCurrentItem(t.tree.topLevelItem(0));
+    t.tree.runCommand(ID_INSERT_DEFAULTS);
+    ASSERT_EQ(t.questions.asked().size(), 1u);
+    EXPECT_TRUE(t.questions.asked()[0].text.contains(QStringLiteral("Edit > Default...")))
+        << t.questions.asked()[0].text.toStdString();
+    EXPECT_TRUE(t.questions.asked()[0].text.contains(QStringLiteral("'Office'")));
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(r.wall_elements[0]->OfType(), brick);
+    EXPECT_EQ(r.wall_elements[1]->OfType(), nullptr);
+    EXPECT_EQ(t.frame.Undo().Steps().size(), steps);
+    EXPECT_EQ(t.modified, 0);
+    EXPECT_EQ(t.questions.beeps(), 0);
+  }
+}
+
 TEST(ModelTree, FindLooksBelowTheSelectedItemWithoutRegardToCase) {
   TreeBench t;
   SmallProject p(t.model.get());
