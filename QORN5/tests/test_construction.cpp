@@ -204,10 +204,10 @@ TEST_F(Construction, MasslessLayerKeepsItsResistanceAndStoresNothing) {
     // Nodes of a layer: after the last one of the layer before, up to its own last one.
     int first = 1;
     for (std::size_t k = 0; k < c.layers.size(); ++k) {
-      const LayerSpec& spec = c.layers[k];
+      const LayerSpec& given = c.layers[k];
       ASSERT_LT(k, w.face.layerTab.size());
       for (int i = first; i <= w.face.layerTab[k].lastNode; ++i)
-        EXPECT_EQ(w.face.C[i] == 0, spec.density * spec.cp == 0) << "layer " << k << " node " << i;
+        EXPECT_EQ(w.face.C[i] == 0, given.density * given.cp == 0) << "layer " << k << " node " << i;
       first = w.face.layerTab[k].lastNode + 1;
     }
     EXPECT_NEAR(w.face.Rtot, c.r, 1e-12);

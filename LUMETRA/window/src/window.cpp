@@ -169,7 +169,7 @@ void CDaysun::Compute() {
 
 // ---- Calculation plane -------------------------------------------------------------------------
 CDaylightDlg::CDaylightDlg(QWidget* parent) : QDialog(parent) {
-  setWindowTitle("Calculation Plane Specification");
+  setWindowTitle("Calculation Plane");
   setObjectName("daylightPlane");
   auto* v = new QVBoxLayout(this);
   auto* plane = new QGroupBox("Calculation plane", this);
