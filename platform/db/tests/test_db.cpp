@@ -19,6 +19,13 @@ const Column kLayerColumns[] = {{"part_of", ColumnType::Text},
 
 class DbTest : public ::testing::Test {
  protected:
+  // The table holds one layer whose order is stored as the SQL literal `stored`; `rs` is open on it.
+  static void OneLayerOrder(Database& db, const char* stored, Recordset& rs) {
+    const std::string sql = std::string("DELETE FROM \"layer\"; INSERT INTO \"layer\" VALUES ('x','y',0,") + stored + ");";
+    ASSERT_TRUE(db.Exec(sql.c_str()));
+    ASSERT_TRUE(rs.Open(&db));
+    ASSERT_EQ(rs.RowCount(), 1);
+  }
   void SetUp() override {
     std::string pattern = (fs::temp_directory_path() / "plat-db-XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
@@ -94,11 +101,8 @@ TEST_F(DbTest, WholeNumbersOutsideTheIntRangeAreTold) {
   ASSERT_TRUE(db.Open(path));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.stored);
-    const std::string sql = std::string("DELETE FROM \"layer\"; INSERT INTO \"layer\" VALUES ('x','y',0,") + c.stored + ");";
-    ASSERT_TRUE(db.Exec(sql.c_str()));
     Recordset rs("layer", kLayerColumns);
-    ASSERT_TRUE(rs.Open(&db));
-    ASSERT_EQ(rs.RowCount(), 1);
+    ASSERT_NO_FATAL_FAILURE(OneLayerOrder(db, c.stored, rs));
     int v = -1;
     EXPECT_EQ(rs.GetInt(3, v), c.fits);
     EXPECT_EQ(v, c.checked);
@@ -131,11 +135,8 @@ TEST_F(DbTest, WholeNumbersAreNumbersWithoutAFraction) {
   ASSERT_TRUE(db.Open(path));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.stored);
-    const std::string sql = std::string("DELETE FROM \"layer\"; INSERT INTO \"layer\" VALUES ('x','y',0,") + c.stored + ");";
-    ASSERT_TRUE(db.Exec(sql.c_str()));
     Recordset rs("layer", kLayerColumns);
-    ASSERT_TRUE(rs.Open(&db));
-    ASSERT_EQ(rs.RowCount(), 1);
+    ASSERT_NO_FATAL_FAILURE(OneLayerOrder(db, c.stored, rs));
     int v = -1;
     EXPECT_EQ(rs.GetWhole(3, v), c.whole);
     EXPECT_EQ(v, c.value);
