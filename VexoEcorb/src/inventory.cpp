@@ -2,6 +2,7 @@
 // consumption of their materials, and the layers that cannot be accounted for.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <unordered_set>
 
 #include "lca.h"
@@ -61,22 +62,54 @@ std::vector<double> AreaParts(BuildingElement* element) {
   return parts;
 }
 
+// The area each layer of a window or door covers. An element made of glazing and frame
+// materials is split as the simulation splits each window: the glazing over the glass, the
+// first frame material over the frame band, a second one over the panel, anything else over
+// what the frame leaves. Windows whose outline gives no split, and elements of other materials,
+// take the layers' area shares.
+std::vector<double> WindoorAreas(const InventoryItem& item) {
+  auto* element = static_cast<BuildingElement*>(item.key);
+  std::vector<LayeredMaterial*> made;
+  bool split = false;
+  Each(element->ComposedOf(), [&](STEPheader* e) {
+    if (!Is(e, Layer::kType)) return;
+    LayeredMaterial* m = static_cast<Layer*>(e)->MadeOf();
+    made.push_back(m);
+    split = split || Is(m, GlazingMaterial::kType) || Is(m, FrameMaterial::kType);
+  });
+  const std::vector<double> parts = AreaParts(element);
+  std::vector<double> areas;
+  int frames = 0;
+  for (size_t i = 0; i < made.size(); ++i) {
+    if (!split) {
+      areas.push_back(parts[i] * item.total);
+      continue;
+    }
+    double a = item.glass + item.panel;
+    if (Is(made[i], GlazingMaterial::kType)) a = item.glass;
+    else if (Is(made[i], FrameMaterial::kType)) a = frames++ == 0 ? item.frame : item.panel;
+    areas.push_back(a + parts[i] * item.unsplit);
+  }
+  return areas;
+}
+
 // Adds the layers of a building element to the materials: thickness x area / lifetime, or the
-// layer's part of the area / lifetime for windows and doors (whose materials are counted in m2).
+// layer's area / lifetime for windows and doors (whose materials are counted in m2). An element
+// without a positive lifetime cannot be spread over years: its layers are left out.
 void AddLayers(LcaCalculation& c, const InventoryItem& item, bool windoor) {
   auto* element = static_cast<BuildingElement*>(item.key);
-  const std::vector<double> parts = windoor ? AreaParts(element) : std::vector<double>{};
+  const std::vector<double> areas = windoor ? WindoorAreas(item) : std::vector<double>{};
   size_t n = 0;
   Each(element->ComposedOf(), [&](STEPheader* e) {
     if (!Is(e, Layer::kType)) return;
     auto* layer = static_cast<Layer*>(e);
-    const double per = windoor ? parts[n++] : layer->Thickness();
+    const double amount = windoor ? areas[n++] : layer->Thickness() * item.total;
     LayeredMaterial* m = layer->MadeOf();
     if (m) {
       if (windoor) m->Unit("m2");
       InventoryItem& entry = Entry(c.materials, m, layer);
-      if (element->Lifetime() != 0) {
-        entry.total += per * item.total / element->Lifetime();
+      if (element->Lifetime() > 0) {
+        entry.total += amount / element->Lifetime();
         return;
       }
     }
@@ -95,6 +128,10 @@ void MergeByCode(std::vector<InventoryItem>& list, Code&& code) {
     while (i < codes.size() && codes[i] != k) ++i;
     if (i < codes.size()) {
       kept[i].total += it.total;
+      kept[i].glass += it.glass;
+      kept[i].frame += it.frame;
+      kept[i].panel += it.panel;
+      kept[i].unsplit += it.unsplit;
     } else {
       codes.push_back(k);
       kept.push_back(it);
@@ -136,43 +173,60 @@ bool LcaCalculation::MakeInventory(STEPmodel* model, LcaLog& log, int& status) {
   // A face between two rooms bounds both cells but is one piece of construction (with the
   // windows and doors in it): it is counted from the first room that meets it.
   std::unordered_set<const Face*> counted;
+  std::unordered_set<const Space*> rooms;
+  auto countRoom = [&](STEPheader* s) {
+    if (!Is(s, Space::kType) || Is(s, Ground::kType) || !rooms.insert(static_cast<Space*>(s)).second) return;
+    Cell* cell = static_cast<Space*>(s)->RepresentedByCell();
+    if (!cell) return;
+    Each(cell->BoundedBy(), [&](STEPheader* fsh) {
+      if (!Is(fsh, FaceSide::kType)) return;
+      auto* fs = static_cast<FaceSide*>(fsh);
+      Face* face = fs->HasFace();
+      // A face without an element has no construction to count.
+      auto* element = face ? face->RepresentsEnclElem() : nullptr;
+      if (!Is(element, Construction::kType)) return;
+      BuildingElement* type = static_cast<Construction*>(element)->OfType();
+      if (!type || !counted.insert(face).second) return;
+      // Measured on the face, where the project draws the construction: a room's inner
+      // shell leaves out the construction's own thickness at every corner and slab edge.
+      const double gross = AreaOf(face);
+      InventoryItem& entry = Entry(constructions, type, element);
+      double net = gross;
+      Each(element->IncludesSegments(), [&](STEPheader* seg) {
+        auto* segment = static_cast<EnclosingElement*>(seg);
+        const double a = Is(seg, EnclosingElement::kType) ? AreaOf(segment->RepresentedBy()) : 0.0;
+        if (Is(seg, Hole::kType)) {
+          net -= a;
+        } else if (Is(seg, Windoor::kType)) {
+          auto* w = static_cast<Windoor*>(seg);
+          if (BuildingElement* wt = w->OfType()) {
+            InventoryItem& item = Entry(windoors, wt, seg);
+            item.total += a;
+            // The frame width and panel share come from the element's layers.
+            if (Is(wt, CompletionElement::kType)) wt->CalcResistAndThick();
+            if (w->CalcGeom()) {
+              item.glass += w->glass_area;
+              item.frame += w->frame_area_used;
+              item.panel += w->panel_area_used;
+            } else {
+              item.unsplit += a;
+            }
+          }
+          net -= a;
+        } else if (Is(seg, PvArray::kType)) {
+          if (PvMaterial* pm = static_cast<PvArray*>(seg)->MadeOf()) Entry(pvMaterials, pm, seg).total += a;
+        }
+      });
+      entry.total += net;
+    });
+  };
+  // The rooms of the thermal zones first, then the building's rooms in no zone: their
+  // constructions are built all the same.
   Each(buildings, [&](STEPheader* b) {
     Each(static_cast<Building*>(b)->HasThermalZones(), [&](STEPheader* z) {
-      if (!Is(z, ThermalZone::kType)) return;
-      Each(static_cast<ThermalZone*>(z)->ComposedOf(), [&](STEPheader* s) {
-        if (!Is(s, Space::kType)) return;
-        Cell* cell = static_cast<Space*>(s)->RepresentedByCell();
-        if (!cell) return;
-        Each(cell->BoundedBy(), [&](STEPheader* fsh) {
-          if (!Is(fsh, FaceSide::kType)) return;
-          auto* fs = static_cast<FaceSide*>(fsh);
-          Face* face = fs->HasFace();
-          // A face without an element has no construction to count.
-          auto* element = face ? face->RepresentsEnclElem() : nullptr;
-          if (!Is(element, Construction::kType)) return;
-          BuildingElement* type = static_cast<Construction*>(element)->OfType();
-          if (!type || !counted.insert(face).second) return;
-          // Measured on the face, where the project draws the construction: a room's inner
-          // shell leaves out the construction's own thickness at every corner and slab edge.
-          const double gross = AreaOf(face);
-          InventoryItem& entry = Entry(constructions, type, element);
-          double net = gross;
-          Each(element->IncludesSegments(), [&](STEPheader* seg) {
-            auto* segment = static_cast<EnclosingElement*>(seg);
-            const double a = Is(seg, EnclosingElement::kType) ? AreaOf(segment->RepresentedBy()) : 0.0;
-            if (Is(seg, Hole::kType)) {
-              net -= a;
-            } else if (Is(seg, Windoor::kType)) {
-              if (BuildingElement* wt = static_cast<Windoor*>(seg)->OfType()) Entry(windoors, wt, seg).total += a;
-              net -= a;
-            } else if (Is(seg, PvArray::kType)) {
-              if (PvMaterial* pm = static_cast<PvArray*>(seg)->MadeOf()) Entry(pvMaterials, pm, seg).total += a;
-            }
-          });
-          entry.total += net;
-        });
-      });
+      if (Is(z, ThermalZone::kType)) Each(static_cast<ThermalZone*>(z)->ComposedOf(), countRoom);
     });
+    Each(static_cast<Building*>(b)->ComposedOf(), countRoom);
   });
   if (buildings) {
     DeleteSTEPlist(&buildings->first);
@@ -194,7 +248,14 @@ bool LcaCalculation::MakeInventory(STEPmodel* model, LcaLog& log, int& status) {
   leftOut.clear();
   for (const InventoryItem& l : unknownLayers) {
     LayeredMaterial* m = static_cast<Layer*>(l.key)->MadeOf();
-    LeaveOut(m ? KeyName(m) : std::string(l.key->Id()), "unknown material layer", nullptr);
+    auto* element = static_cast<BuildingElement*>(l.object);
+    std::string reason = "unknown material layer";
+    if (m && element && element->Lifetime() <= 0) {
+      char years[64];
+      std::snprintf(years, sizeof years, "%g", element->Lifetime());
+      reason = "the lifetime of '" + KeyName(element) + "' is " + years + " years";
+    }
+    LeaveOut(m ? KeyName(m) : std::string(l.key->Id()), reason, nullptr);
   }
   if (unknownLayers.empty()) return true;
   log.Add("Found the following unknown material layers:", 3, 5);

@@ -144,6 +144,10 @@ struct InventoryItem {
   STEPheader* key = nullptr;
   STEPheader* object = nullptr;
   double total = 0;
+  // Windows and doors: the parts of the total that the simulation glazes, frames and panels
+  // (from each window's own outline and its element's frame width and panel share), and the
+  // area of windows whose outline gives no such split.
+  double glass = 0, frame = 0, panel = 0, unsplit = 0;
 };
 
 // Facts of inventory keys: the name of a building element, material or layer; a building

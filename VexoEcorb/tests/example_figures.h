@@ -8,13 +8,18 @@
 namespace example_lca {
 
 // The example's areas from its plan: ten rooms of 5 x 8 m and 3 m high, five in a row on each
-// of two storeys (25 x 8 x 6 m in all), a 3 x 1.5 m window in each south wall and a 3 x 1 m one
+// of two storeys (25 x 8 x 6 m in all), a 3 x 1.5 m window in each south wall and a 2 x 1.5 m one
 // in each north wall. Each of the ground floor, the floor between the storeys and the roof has
 // 5 x 40 m2; four partitions of 8 x 3 m stand on each storey.
-constexpr double kWindows = 10 * 3 * 1.5 + 10 * 3 * 1.0;     // 75 m2
+constexpr double kWindows = 10 * 3 * 1.5 + 10 * 2 * 1.5;     // 75 m2
 constexpr double kOuterWall = 2 * (25 + 8) * 6 - kWindows;   // 321 m2
 constexpr double kPartition = 2 * 4 * 8 * 3;                 // 192 m2
 constexpr double kSlab = 5 * 5 * 8;                          // 200 m2 each
+// The window element's PVC frame is 0.11 m wide: the glass is what it leaves inside each
+// window's outline, as the simulation glazes it (58.368 m2, 78 % of the windows).
+constexpr double kFrameWidth = 0.11;
+constexpr double kGlass = 10 * (3 - 2 * kFrameWidth) * (1.5 - 2 * kFrameWidth) + 10 * (2 - 2 * kFrameWidth) * (1.5 - 2 * kFrameWidth);
+constexpr double kFrame = kWindows - kGlass;                 // 16.632 m2
 
 // A material of the example: its yearly amount from the areas above, the thickness of its
 // layers and the element's lifetime (the standard components database: outer wall 60 years,
@@ -37,9 +42,8 @@ inline const Use kUses[] = {
     {"n71", kSlab * 0.2 / 40, 3.42 * 35, 72.8 * 35},
     {"p20", kSlab * 0.1 / 40, 0.24 * 350, 3.0 * 350},
     {"s10", kSlab * 0.008 / 40, 0.43 * 1100, 51 * 1100},
-    // The window element's glass covers 72 % of each window, its frame the other 28 %.
-    {"a02", 0.72 * kWindows / 35, 0.91 * 20, 15 * 20},
-    {"b03", 0.28 * kWindows / 35, 3.10 * 15, 77.2 * 15},
+    {"a02", kGlass / 35, 0.91 * 20, 15 * 20},
+    {"b03", kFrame / 35, 3.10 * 15, 77.2 * 15},
 };
 
 // Yearly global warming (kg CO2 eq.) and energy (MJ) of the example, leaving out one material.

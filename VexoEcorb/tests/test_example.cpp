@@ -105,10 +105,10 @@ TEST(EcorbExample, AssessesTheOffice) {
     }
   }
   EXPECT_EQ(host.rows[1][0], "Global warming (100 years)");
-  EXPECT_EQ(host.rows[1][1], lca::FormatExp2(Carbon()));  // about 1 307 kg a year
+  EXPECT_EQ(host.rows[1][1], lca::FormatExp2(Carbon()));  // about 1 304 kg a year
   EXPECT_EQ(host.rows[1][2], "kg CO2 equivalents per year");
   EXPECT_EQ(host.rows[2][0], "Non-renewable primary energy");
-  EXPECT_EQ(host.rows[2][1], lca::FormatExp2(Energy()));  // about 16 890 MJ a year
+  EXPECT_EQ(host.rows[2][1], lca::FormatExp2(Energy()));  // about 16 780 MJ a year
   EXPECT_EQ(host.rows[2][2], "MJ equivalents per year");
 
   // The report is well-formed XML naming its style sheet; the log is HTML.

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
+#include <string>
 
 #include "fixtures.h"
 #include "lca.h"
@@ -199,6 +201,95 @@ TEST(EcorbInventory, WindowLayersCountOnTheirShareOfTheArea) {
       EXPECT_EQ(lca::KeyUnit(m.key), "m2");
     }
     EXPECT_EQ(found, 2);
+  }
+}
+
+// A window element of glazing and frame: its layers cover what the simulation glazes and frames
+// in each window, whatever share the database gives them. The fixture's window is 2 x 1.2 m.
+TEST(EcorbInventory, WindowGlassAndFrameCoverTheAreasTheSimulationGives) {
+  struct Case {
+    const char* what;
+    double frameWidth, panelShare;  // m, percent
+    double glass, frame, panel;     // m2, by hand
+  };
+  const Case cases[] = {
+      {"a 0.1 m frame", 0.1, 0, 1.8 * 1.0, 2.4 - 1.8, 0},
+      {"no frame: all glass", 0, 0, 2.4, 0, 0},
+      {"a 0.1 m frame and half of the rest a panel", 0.1, 50, 0.9, 0.6, 0.9},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    ZanTotalModel model;
+    fixtures::WallWithWindow w = fixtures::MakeWallWithWindow(&model);
+    auto* window = new CompletionElement(&model);
+    window->Sfb("31.1");
+    window->Lifetime(30);
+    auto layer = [&](LayeredMaterial* m, const char* sfb, double thickness, double share) {
+      m->Sfb(sfb);
+      m->Name(sfb);
+      auto* l = new Layer(&model);
+      l->Id(sfb);
+      l->MadeOf(m);
+      l->Thickness(thickness);
+      l->Resistance(share);  // the database's area share, which the split overrides
+      window->ComposedOf()->Append(l);
+    };
+    layer(new GlazingMaterial(&model), "a02", 0.05, 72);
+    auto frame = [&](double u) {
+      auto* f = new FrameMaterial(&model);
+      f->UValue(u);
+      return f;
+    };
+    layer(frame(1.6), "b03", k.frameWidth, 28);
+    if (k.panelShare > 0) layer(frame(0.8), "b04", k.panelShare, 0);
+    w.window->OfType(window);
+    static_cast<Construction*>(w.wall->RepresentsEnclElem())->OfType(Element(&model, "21.1", 50, {}));
+
+    lca::LcaCalculation c;
+    lca::LcaLog log;
+    int status = 1;
+    c.MakeInventory(&model, log, status);
+    ASSERT_EQ(c.windoors.size(), 1u);
+    EXPECT_NEAR(c.windoors[0].total, 2.4, 1e-9);
+    std::map<std::string, double> perYear;
+    for (const lca::InventoryItem& m : c.materials) perYear[lca::KeySfb(m.key)] = m.total;
+    EXPECT_NEAR(perYear["a02"], k.glass / 30, 1e-9);
+    EXPECT_NEAR(perYear["b03"], k.frame / 30, 1e-9);
+    if (k.panelShare > 0) EXPECT_NEAR(perYear["b04"], k.panel / 30, 1e-9);
+  }
+}
+
+// Every room of the building counts, also one in no thermal zone; an element whose lifetime is
+// not positive is left out, naming its lifetime.
+TEST(EcorbInventory, RoomsOutsideZonesCountAndLifetimesBelowOneAreLeftOut) {
+  for (const double lifetime : {50.0, 0.0, -60.0}) {
+    SCOPED_TRACE(lifetime);
+    ZanTotalModel model;
+    fixtures::Project p = fixtures::MakeBoxRoom(&model);
+    fixtures::RoomParts& r = p.rooms[0];
+    // The room leaves its zone but stays in the building.
+    p.zones[0]->ComposedOf()->Delete(r.room);
+    r.room->behave_like = nullptr;
+    BuildingElement* wall = Element(&model, "21.1", lifetime, {{LayerOf(&model, "f21", "Concrete"), 0.2}});
+    for (Construction* e : r.wall_elements) e->OfType(wall);
+
+    lca::LcaCalculation c;
+    lca::LcaLog log;
+    int status = 1;
+    c.MakeInventory(&model, log, status);
+    ASSERT_EQ(c.constructions.size(), 1u);
+    EXPECT_NEAR(c.constructions[0].total, 2 * (15 + 12), 1e-9);  // the 5 x 4 x 3 m box's walls
+    ASSERT_EQ(c.materials.size(), 1u);
+    if (lifetime > 0) {
+      EXPECT_NEAR(c.materials[0].total, 0.2 * 54 / lifetime, 1e-9);
+      EXPECT_TRUE(c.leftOut.empty());
+    } else {
+      EXPECT_EQ(c.materials[0].total, 0);
+      ASSERT_EQ(c.leftOut.size(), 1u);
+      EXPECT_NE(c.leftOut[0].reason.find("lifetime of '21.1' is " + std::string(lifetime < 0 ? "-60" : "0") + " years"),
+                std::string::npos)
+          << c.leftOut[0].reason;
+    }
   }
 }
 
