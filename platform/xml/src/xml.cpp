@@ -20,6 +20,7 @@ struct State {
   XML_Parser parser;
   std::vector<Attribute> attrs;
   bool refused = false;
+  int undefinedLine = 0;  // an entity reference that no declaration defines
 };
 
 std::string_view LocalName(const XML_Char* name) {
@@ -67,6 +68,14 @@ void XMLCALL OnEntityDecl(void* data, const XML_Char*, int, const XML_Char*, int
   Stop(s);
 }
 
+// With a DOCTYPE that names an outside DTD, expat lets undefined entity references pass (the DTD,
+// never loaded, might have defined them): they are refused as they are without a DOCTYPE.
+void XMLCALL OnSkippedEntity(void* data, const XML_Char*, int) {
+  auto* s = static_cast<State*>(data);
+  if (!s->undefinedLine) s->undefinedLine = static_cast<int>(XML_GetCurrentLineNumber(s->parser));
+  Stop(s);
+}
+
 // Expat knows no Windows-1252 by itself; a one-byte table teaches it.
 int XMLCALL OnUnknownEncoding(void*, const XML_Char* name, XML_Encoding* info) {
   if (!EqualNoCase(name, "windows-1252") && !EqualNoCase(name, "cp1252")) return XML_STATUS_ERROR;
@@ -85,6 +94,7 @@ XML_Parser Create(State*& state, Handler& handler, const char* encoding) {
   XML_SetElementHandler(p, OnStart, OnEnd);
   XML_SetCharacterDataHandler(p, OnText);
   XML_SetEntityDeclHandler(p, OnEntityDecl);
+  XML_SetSkippedEntityHandler(p, OnSkippedEntity);
   XML_SetUnknownEncodingHandler(p, OnUnknownEncoding, nullptr);
   XML_SetParamEntityParsing(p, XML_PARAM_ENTITY_PARSING_NEVER);
   return p;
@@ -94,6 +104,11 @@ Result Finish(State* s, XML_Status status) {
   Result r = Result::Ok;
   if (s->refused) {
     s->handler.Error("entity declarations are not accepted", static_cast<int>(XML_GetCurrentLineNumber(s->parser)));
+    r = Result::Error;
+  } else if (s->undefinedLine) {
+    char msg[160];
+    std::snprintf(msg, sizeof msg, "%s (line %d)", XML_ErrorString(XML_ERROR_UNDEFINED_ENTITY), s->undefinedLine);
+    s->handler.Error(msg, s->undefinedLine);
     r = Result::Error;
   } else if (s->handler.Aborted()) {
     r = Result::Aborted;

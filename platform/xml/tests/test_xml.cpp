@@ -67,6 +67,14 @@ TEST(Xml, StopsOnAbortErrorsAndEntityDeclarations) {
   Recorder external;
   EXPECT_EQ(Reader::ParseText("<!DOCTYPE a SYSTEM \"http://example.invalid/a.dtd\"><a>x</a>", external), Result::Ok);
   EXPECT_EQ(external.log, "doc;<a>x</a>");  // the DTD is not fetched
+  // An entity the document never defines is refused alike with or without an outside DTD.
+  for (const char* doc : {"<a>\nAB&y;CD</a>", "<!DOCTYPE a SYSTEM \"a.dtd\"><a>\nAB&y;CD</a>",
+                          "<!DOCTYPE a PUBLIC \"-//x//y\" \"a.dtd\"><a>\nAB&y;CD</a>"}) {
+    Recorder undefined;
+    EXPECT_EQ(Reader::ParseText(doc, undefined), Result::Error) << doc;
+    EXPECT_NE(undefined.log.find("!undefined entity (line 2)@2"), std::string::npos) << doc << ": " << undefined.log;
+    EXPECT_EQ(undefined.log.find("ABCD"), std::string::npos) << undefined.log;
+  }
 }
 
 TEST(Xml, Files) {
