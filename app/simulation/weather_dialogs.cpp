@@ -489,7 +489,21 @@ void CAshraeDlg::SetPath(const QString& epw) {
   convert_->setEnabled(!epw.isEmpty());
 }
 
-void CAshraeDlg::OnDownload() { QDesktopServices::openUrl(QUrl(DownloadPage())); }
+void CAshraeDlg::OnDownload() {
+  // The address comes from the settings: only a web page is opened, never a file or a program.
+  const QString page = DownloadPage();
+  const QUrl url(page, QUrl::StrictMode);
+  const QString scheme = url.scheme().toLower();
+  if (!url.isValid() || url.host().isEmpty() || (scheme != "http" && scheme != "https")) {
+    vui::MessageBox(this,
+                    QStringLiteral("The weather download page '%1' (setting Qorn5Settings\\WeatherDownload) is not "
+                                   "an http or https address.")
+                        .arg(page),
+                    QStringLiteral("Vexo"), plat::MB_OK | plat::MB_ICONWARNING);
+    return;
+  }
+  QDesktopServices::openUrl(url);
+}
 
 void CAshraeDlg::OnUnzip() {
   vui::FileDialogSpec fd;

@@ -18,7 +18,9 @@
 #include <sstream>
 
 #include "koda/stepaggr.h"
+#include "platform/settings.h"
 #include "platform/text.h"
+#include "platform/version.h"
 #include "qorn5sheet.h"
 #include "qorn5ui/resgrid.h"
 #include "resultgraph.h"
@@ -134,6 +136,22 @@ TEST(EpwImport, ADamagedYearLeavesNoWeatherFile) {
   EXPECT_FALSE(missing.OnConvert());
   ASSERT_EQ(questions.asked().size(), 1u);
   EXPECT_EQ(questions.asked()[0].text, QStringLiteral("The file could not be opened"));
+}
+
+// The download page is a setting: anything but a web address is refused, naming the setting.
+TEST(EpwImport, TheDownloadPageOpensOnlyAWebAddress) {
+  vui::ScriptedQuestions questions;
+  plat::Profile profile(plat::kMaker, "ZanView");
+  for (const char* page : {"file:///etc/passwd", "/usr/bin/xterm", "javascript:alert(1)", "ftp://x.test/w.zip", "https://"}) {
+    profile.WriteProfileString("Qorn5Settings", "WeatherDownload", page);
+    questions.clear();
+    CAshraeDlg dialog(0);
+    dialog.OnDownload();
+    ASSERT_EQ(questions.asked().size(), 1u) << page;
+    EXPECT_TRUE(questions.asked()[0].text.contains(QString::fromUtf8(page))) << questions.asked()[0].text.toStdString();
+    EXPECT_TRUE(questions.asked()[0].text.contains(QStringLiteral("WeatherDownload")));
+  }
+  profile.DeleteProfileSection("Qorn5Settings");
 }
 
 // The weather years sit in shared/data beside the source tree.

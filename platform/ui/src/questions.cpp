@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QPushButton>
+#include <QTextDocument>
 
 #include "platform/text.h"
 
@@ -30,7 +31,11 @@ int Show(QWidget* owner, const QString& caption, const QString& instruction, con
   QMessageBox box(fd.icon, caption.isEmpty() ? QApplication::applicationDisplayName() : caption,
                   instruction.isEmpty() ? text : instruction, fd.buttons,
                   owner ? owner : QApplication::activeWindow());
-  if (!instruction.isEmpty()) box.setInformativeText(text);
+  // A message shows its text as written: addresses and names taken from settings or files
+  // must never turn into markup or live links.
+  box.setTextFormat(Qt::PlainText);
+  if (!instruction.isEmpty())
+    box.setInformativeText(Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal) : text);
   box.setDefaultButton(fd.defaultButton);
   box.exec();
   auto* clicked = box.clickedButton();

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QHeaderView>
+#include <QLabel>
 #include <QTest>
+#include <QTimer>
 
 #include "vexoui/controls.h"
 #include "vexoui/glyphs.h"
@@ -44,6 +46,34 @@ TEST(Questions, TaskDialogAndMessageBoxMapping) {
   ASSERT_EQ(script.asked().size(), 1u);
   EXPECT_EQ(script.asked()[0].caption, "Qorn5");
   EXPECT_EQ(script.asked()[0].text, "Stop Simulation?");
+}
+
+// Text that looks like markup (a web address set in the settings, say) is shown as written.
+TEST(Questions, MessageBoxesShowMarkupAsText) {
+  const QString text = QStringLiteral("Update from <a href=\"https://x.test\"><b>here</b></a>.");
+  for (const bool task : {false, true}) {
+    QStringList shown;
+    QTimer::singleShot(0, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box) return;
+      QApplication::processEvents();
+      for (QLabel* label : box->findChildren<QLabel*>()) {
+        if (label->text().isEmpty() || !label->isVisible()) continue;
+        // What the user reads: the label's text as its format renders it.
+        QTextDocument doc;
+        if (label->textFormat() == Qt::PlainText) doc.setPlainText(label->text());
+        else doc.setHtml(label->text());
+        shown << doc.toPlainText();
+        // No live link: markup is only ever the escaped text.
+        EXPECT_FALSE(label->textFormat() != Qt::PlainText && label->text().contains(QStringLiteral("<a ")))
+            << label->text().toStdString();
+      }
+      box->done(QMessageBox::Ok);
+    });
+    if (task) vui::TaskMessageBox(nullptr, QStringLiteral("Vexo"), text, plat::MB_OK);
+    else vui::MessageBox(nullptr, text, QStringLiteral("Vexo"), plat::MB_OK);
+    EXPECT_TRUE(shown.contains(text)) << task << ": " << shown.join('|').toStdString();
+  }
 }
 
 TEST(Questions, FileFiltersInQtForm) {
