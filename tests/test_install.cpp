@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
+#include <elf.h>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -88,6 +90,59 @@ double ColumnMean(const fs::path& file, const std::string& head) {
     ++n;
   }
   return n ? sum / n : std::nan("");
+}
+
+// The run-time search paths (DT_RUNPATH and DT_RPATH) of a 64-bit ELF file, each split at its
+// colons; "not ELF" when the file is none.
+std::vector<std::string> SearchPaths(const fs::path& file, bool& elf) {
+  const std::string data = ReadText(file);
+  elf = data.size() >= sizeof(Elf64_Ehdr) && data.compare(0, 4, ELFMAG) == 0 && data[EI_CLASS] == ELFCLASS64;
+  std::vector<std::string> paths;
+  if (!elf) return paths;
+  Elf64_Ehdr eh;
+  std::memcpy(&eh, data.data(), sizeof eh);
+  auto section = [&](size_t i) {
+    Elf64_Shdr sh{};
+    const size_t at = eh.e_shoff + i * eh.e_shentsize;
+    if (at + sizeof sh <= data.size()) std::memcpy(&sh, data.data() + at, sizeof sh);
+    return sh;
+  };
+  for (size_t i = 0; i < eh.e_shnum; ++i) {
+    const Elf64_Shdr dyn = section(i);
+    if (dyn.sh_type != SHT_DYNAMIC) continue;
+    const Elf64_Shdr strings = section(dyn.sh_link);
+    for (size_t at = dyn.sh_offset; at + sizeof(Elf64_Dyn) <= dyn.sh_offset + dyn.sh_size && at + sizeof(Elf64_Dyn) <= data.size();
+         at += sizeof(Elf64_Dyn)) {
+      Elf64_Dyn d;
+      std::memcpy(&d, data.data() + at, sizeof d);
+      if (d.d_tag != DT_RUNPATH && d.d_tag != DT_RPATH) continue;
+      const size_t text = strings.sh_offset + d.d_un.d_val;
+      if (text >= data.size()) continue;
+      const std::string value(data.c_str() + text);
+      size_t from = 0;
+      for (size_t colon; (colon = value.find(':', from)) != std::string::npos; from = colon + 1)
+        paths.push_back(value.substr(from, colon - from));
+      paths.push_back(value.substr(from));
+    }
+  }
+  return paths;
+}
+
+// Every search path of every ELF file below `dir` is absolute or anchored at the binary's own
+// folder: an empty or relative entry is taken from the working folder, where anybody may put a
+// library of the same name. Returns how many ELF files were seen.
+int ExpectAnchoredSearchPaths(const fs::path& dir) {
+  int seen = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+    if (!entry.is_regular_file() || entry.path().extension() == ".o") continue;
+    bool elf = false;
+    const std::vector<std::string> paths = SearchPaths(entry.path(), elf);
+    seen += elf;
+    for (const std::string& p : paths)
+      EXPECT_TRUE(p.starts_with("/") || p == "$ORIGIN" || p.starts_with("$ORIGIN/"))
+          << entry.path() << " searches '" << p << "'";
+  }
+  return seen;
 }
 
 TEST_F(Installed, HoldsEveryPieceInItsPlaceAndNothingOfTheBuildTree) {
@@ -291,6 +346,21 @@ TEST_F(Installed, RunsAPlugInRegisteredFromTheInstalledTree) {
   EXPECT_EQ(ResultRows(work_ / "temperatures.txt"), 31 * 24);
   // The floor keeps the zone near its set point of 21 degC through January.
   EXPECT_NEAR(ColumnMean(work_ / "temperatures.txt", "Top(Upper 2)"), 21.0, 1.0);
+}
+
+// Neither the built programs, libraries and plug-ins nor the installed ones load a library from
+// the folder they are started in; the installed ones find theirs beside themselves.
+TEST_F(Installed, NoProgramOrModuleSearchesTheWorkingFolderForLibraries) {
+  const fs::path build = VEXO_BUILD_DIR;
+  for (const char* folder : {"bin", "lib", "plugins"}) EXPECT_GT(ExpectAnchoredSearchPaths(build / folder), 0) << folder;
+  EXPECT_GT(ExpectAnchoredSearchPaths(prefix_), 10);
+  bool elf = false;
+  const std::vector<std::string> cli = SearchPaths(Bin("VexoCLI"), elf);
+  ASSERT_TRUE(elf);
+  EXPECT_NE(std::find(cli.begin(), cli.end(), "$ORIGIN/../" VEXO_INSTALL_LIBDIR), cli.end());
+  // A planted library in the working folder is not what the installed runner loads.
+  fs::copy_file(prefix_ / VEXO_INSTALL_LIBDIR / "libplatform_core.so", work_ / "libQorn5.so");
+  EXPECT_EQ(Run(Bin("VexoCLI"), {"--version"}), 0) << Output();
 }
 
 }  // namespace
