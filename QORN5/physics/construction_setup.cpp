@@ -5,7 +5,7 @@
 #include <new>
 
 #include "platform/text.h"
-#include "model_hints.h"
+#include "qorn5/model_hints.h"
 #include "qorn5/options.h"
 #include "qorn5/services.h"
 #include "qorn5/simface.h"

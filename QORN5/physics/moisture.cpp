@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/text.h"
-#include "model_hints.h"
+#include "qorn5/model_hints.h"
 #include "qorn5/options.h"
 #include "qorn5/services.h"
 #include "qorn5/simface.h"

@@ -11,7 +11,7 @@
 
 #include "platform/settings.h"
 #include "platform/text.h"
-#include "model_hints.h"
+#include "qorn5/model_hints.h"
 #include "qorn5/boundary.h"
 #include "qorn5/options.h"
 #include "qorn5/plugins.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "model_hints.h"
+#include "qorn5/model_hints.h"
 #include "qorn5/options.h"
 #include "qorn5/services.h"
 #include "qorn5/simface.h"

@@ -6,7 +6,7 @@
 #include <limits>
 #include <type_traits>
 
-#include "model_hints.h"
+#include "qorn5/model_hints.h"
 #include "qorn5/options.h"
 #include "qorn5/plugins.h"
 #include "qorn5/services.h"

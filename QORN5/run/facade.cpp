@@ -94,14 +94,14 @@ void RemoveOldResults(const char* modelPath) {
 // Empty when the log can hold them.
 std::string TooManyLogParameters(const SimBuilding& b, int categories, bool atLeast) {
   if (atLeast && Options().moisture) categories &= ~4;
-  const int total = LogFile::CountEntries(b, categories);
-  if (total <= LogFile::kMaxEntries) return {};
-  int part[4];
-  for (int i = 0; i < 4; ++i) part[i] = (categories & (1 << i)) ? LogFile::CountEntries(b, 1 << i) : 0;
-  const long long sum = static_cast<long long>(part[0]) + part[1] + part[2] + part[3];
+  if (LogFile::CountEntries(b, categories) <= LogFile::kMaxEntries) return {};
+  long long part[4];
+  for (int i = 0; i < 4; ++i) part[i] = (categories & (1 << i)) ? LogFile::CountAllEntries(b, 1 << i) : 0;
+  const long long sum = part[0] + part[1] + part[2] + part[3];
   return plat::Format(
-      "The hourly log would hold %s%lld parameters (outdoor %d, zones %d, constructions %d, windoors %d); its limit is "
-      "%d. Select fewer output categories, or fewer zones, constructions or windoors",
+      "The hourly log would hold %s%lld parameters (outdoor %lld, zones %lld, constructions %lld, windoors %lld); its "
+      "limit is %d. Clear categories under Save in Log on the simulation's Options page of the main program (VexoCLI "
+      "and VexoBatch log every category), or simulate fewer zones, constructions or windoors",
       atLeast ? "at least " : "", sum, part[0], part[1], part[2], part[3], LogFile::kMaxEntries);
 }
 

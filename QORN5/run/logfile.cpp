@@ -426,6 +426,11 @@ void BaseLogFile::GetOptions(std::string& out) const {
 // ---- LogFile ---------------------------------------------------------------------------
 
 int LogFile::CountEntries(const SimBuilding& b, int categories) {
+  const long long n = CountAllEntries(b, categories);
+  return n > kMaxEntries ? kMaxEntries + 1 : static_cast<int>(n);
+}
+
+long long LogFile::CountAllEntries(const SimBuilding& b, int categories) {
   long long n = 0;
   if (categories & 1) n += BuildingParamCount();
   if (categories & 2) n += static_cast<long long>(ZoneParamCount()) * static_cast<long long>(b.zoneVec.size());
@@ -433,7 +438,7 @@ int LogFile::CountEntries(const SimBuilding& b, int categories) {
     for (SimFace* f : b.faceVec)
       if (f->logFlag) n += f->Params();
   if (categories & 8) n += static_cast<long long>(WindoorParamCount()) * static_cast<long long>(b.windoorVec.size());
-  return n > kMaxEntries ? kMaxEntries + 1 : static_cast<int>(n);
+  return n;
 }
 
 void LogFile::FillOptions(const SimBuilding& b, SimOptions& o) {

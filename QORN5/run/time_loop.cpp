@@ -68,6 +68,14 @@ void FormatDuration(std::string& text, const char* prefix, int s) {
   }
 }
 
+std::string SimulationTimeText(double seconds) {
+  // A run shorter than a minute is timed to the hundredth: whole seconds made it "0 secs".
+  if (seconds < 60) return plat::UserNumber(plat::Format("Simulation time %.2f secs", seconds));
+  std::string text;
+  FormatDuration(text, "Simulation time", static_cast<int>(seconds));
+  return text;
+}
+
 // ---- steps of the hour ----------------------------------------------------------------------
 
 int SimBuilding::WeekSun(int d) {
@@ -679,11 +687,7 @@ bool SimBuilding::RunPeriod(int firstDay, int lastDay, int extraYears, Qorn5Prog
   }
   if (filesOpen && !CloseResultFiles(statFile, logFile, window)) allDays = false;
   if (progress) {
-    // A run shorter than a minute is timed to the hundredth: whole seconds made it "0 secs".
-    if (remaining && runTicks < 60000)
-      *remaining = plat::UserNumber(plat::Format("Simulation time %.2f secs", static_cast<double>(runTicks) / 1000.0));
-    runTicks /= 1000;
-    if (remaining && runTicks >= 60) FormatDuration(*remaining, "Simulation time", static_cast<int>(runTicks));
+    if (remaining) *remaining = SimulationTimeText(static_cast<double>(runTicks) / 1000.0);
     if (dialog) dialog->UpdateData(false);
     progress->SetPos(0);
   }

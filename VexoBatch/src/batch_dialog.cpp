@@ -15,9 +15,12 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <chrono>
+
 #include "koda/step.h"
 #include "koda/stepaggr.h"
 #include "platform/text.h"
+#include "qorn5/qorn5.h"
 #include "vexorun/model_run.h"
 #include "vexoui/dataexchange.h"
 #include "vexoui/questions.h"
@@ -368,7 +371,11 @@ void CVexoBatchDlg::OnSimulation() {
   stop_->setEnabled(true);
   msg_->setText(QStringLiteral("Simulation..."));
   variants_->clear();
+  const auto began = std::chrono::steady_clock::now();
   reports_ = batch_->Run(request, selected_, [this](const vexobatch::VariantReport& r) { ShowReport(r); });
+  // Each run shows its own time while it goes; at the end the batch's time stands.
+  timeText_ = SimulationTimeText(std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count());
+  time_->setText(FromModel(timeText_));
   msg_->setText(QStringLiteral("Finished"));
   running_ = false;
   for (QPushButton* b : {open_, exit_}) b->setEnabled(true);

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -131,8 +132,16 @@ TEST(BatchDialog, ThreeRotationsWriteThreeTablesAndLeaveTheModelAsItWas) {
   fs::permissions(dir / "office_01.txt", static_cast<fs::perms>(0640));
 
   ASSERT_TRUE(d.get<QPushButton>("simulation")->isEnabled());
+  const auto began = std::chrono::steady_clock::now();
   d.get<QPushButton>("simulation")->click();
+  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
   ::umask(mask);
+  // The time shown at the end is the batch's, not its last run's (about a third of it).
+  const QString shown = d.get<QLabel>("time")->text();
+  ASSERT_TRUE(shown.startsWith("Simulation time ")) << shown.toStdString();
+  const double seconds = QString(shown).remove("Simulation time ").remove(" secs").replace(',', '.').toDouble();
+  EXPECT_GT(seconds, 0.8 * wall) << shown.toStdString() << " of " << wall << " s";
+  EXPECT_LE(seconds, wall + 0.01);
 
   EXPECT_EQ(d.get<QLabel>("msg")->text(), "Finished");
   ASSERT_EQ(d.dlg.LastReports().size(), 3u);

@@ -21,6 +21,7 @@
 #include "platform/datadir.h"
 #include "platform/files.h"
 #include "platform/text.h"
+#include "qorn5/model_hints.h"
 #include "zanmdl/calendar.h"
 #include "zanmdl/entities.h"
 #include "zanmdl/weather.h"
@@ -284,6 +285,20 @@ bool ModelRun::InitializeBuildings(bool report) {
       line(text::kNoSite);
       found = false;
     }
+    // A zone of the simulated building that holds no room cannot be set up: the project is
+    // not ready, named before the run.
+    if (b == current)
+      for (STEPlist* z = b->HasThermalZones()->First(); z; z = z->next) {
+        auto* zone = z->value.inst && z->value.inst->IsKindOf(ThermalZone::kType) ? static_cast<ThermalZone*>(z->value.inst)
+                                                                                   : nullptr;
+        bool rooms = false;
+        for (STEPlist* r = zone && zone->ComposedOf() ? zone->ComposedOf()->First() : nullptr; r && !rooms; r = r->next)
+          rooms = r->value.inst && r->value.inst->IsKindOf(Space::kType);
+        if (zone && !rooms) {
+          line(qorn5hints::NoRooms(zone));
+          found = false;
+        }
+      }
   }
   return found;
 }

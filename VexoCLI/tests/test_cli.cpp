@@ -1227,6 +1227,7 @@ struct ReasonCase {
   int grid;
   const char* error;  // the whole error line
   std::function<void(std::string&)> edit = {};  // of the file's text, after it is written
+  int code = 40;  // 31: the project is not ready, found before the run
 };
 
 void PrintTo(const ReasonCase& c, std::ostream* os) { *os << c.name; }
@@ -1244,7 +1245,7 @@ TEST_P(FailureReasons, ErrorLineCarriesTheReason) {
     WriteText(model, text);
   }
   const Outcome o = RunCli({"--model", model.string(), "--results", (dir / "r.txt").string(), "--quiet"}, dir);
-  EXPECT_EQ(o.code, 40);
+  EXPECT_EQ(o.code, c.code);
   EXPECT_EQ(o.err, std::string(c.error) + "\n");
   EXPECT_EQ(o.out, "");
   for (const char* left : {"r.txt", "box.g97", "box.s97", "box.g97.lock"}) EXPECT_FALSE(fs::exists(dir / left)) << left;
@@ -1266,13 +1267,22 @@ const ReasonCase kReasonCases[] = {
      },
      0, "ERROR 40 Simulation failed: No Current Building selected for simulation"},
     {"ZoneWithoutRooms", [](fixtures::Project& p, ZanProject*) { p.zones[0]->ComposedOf()->Clear(); }, 0,
-     "ERROR 40 Simulation failed: Thermal zone 'Room' has no rooms: drag its rooms onto it in the model tree: "
-     "THERMAL_ZONE 'Room'"},
+     "ERROR 31 Model is incomplete (database import, weather file, or simulation parameters): Thermal zone 'Room' has "
+     "no rooms: drag its rooms onto it in the model tree",
+     {}, 31},
     // 12 outdoor values, 83 per zone, 196 zones, and at least 25 per face (2 nodes and 23):
     // 196 floors, 196 roofs, 2 x 15 x 14 walls.
     {"TooManyLogParameters", {}, 14,
      "ERROR 40 Simulation failed: The hourly log would hold at least 36580 parameters (outdoor 12, zones 16268, "
-     "constructions 20300, windoors 0); its limit is 32767. Select fewer output categories, or fewer zones, "
+     "constructions 20300, windoors 0); its limit is 32767. Clear categories under Save in Log on the simulation's "
+     "Options page of the main program (VexoCLI and VexoBatch log every category), or simulate fewer zones, "
+     "constructions or windoors"},
+    // 400 zones: each count as it is, also one above the limit (83 x 400 = 33200), and 400
+    // floors, 400 roofs and 2 x 21 x 20 walls of at least 25.
+    {"FarTooManyLogParameters", {}, 20,
+     "ERROR 40 Simulation failed: The hourly log would hold at least 74212 parameters (outdoor 12, zones 33200, "
+     "constructions 41000, windoors 0); its limit is 32767. Clear categories under Save in Log on the simulation's "
+     "Options page of the main program (VexoCLI and VexoBatch log every category), or simulate fewer zones, "
      "constructions or windoors"},
     {"NegativeHeatingCapacity",
      [](fixtures::Project& p, ZanProject*) {

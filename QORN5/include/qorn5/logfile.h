@@ -199,6 +199,8 @@ class QORN5_API LogFile : public BaseLogFile {
 
   // Number of parameters the categories give for a building.
   static int CountEntries(const SimBuilding& building, int categories);
+  // The same count without the cap at kMaxEntries + 1, for the message that names it.
+  static long long CountAllEntries(const SimBuilding& building, int categories);
   // Options block of a run: year, steps, option bits, solar model and thresholds.
   static void FillOptions(const SimBuilding& building, SimOptions& options);
   // Parameter table of a building in log order.

@@ -181,3 +181,6 @@ class QORN5_API qorn5 {
 
 // "Remaining 2 mins 5 secs" and the like: the remaining and elapsed time texts of a run.
 QORN5_API void FormatDuration(std::string& text, const char* prefix, int seconds);
+// "Simulation time 12.34 secs" (to the hundredth below a minute, else as FormatDuration), with
+// the user's decimal mark: the text a run or a batch of runs ends with.
+QORN5_API std::string SimulationTimeText(double seconds);
