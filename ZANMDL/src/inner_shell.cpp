@@ -7,6 +7,7 @@
 
 #include "enclosure_util.h"
 #include "zanmdl/entities.h"
+#include "zanmdl/topology.h"
 
 namespace {
 
@@ -341,6 +342,27 @@ Cell* Room::CalcInnerShell() {
   DeleteShell(previous, true);
   has_inner_shell = shell;
   return shell;
+}
+
+void zanmdl::RemoveInnerShells(const std::vector<Room*>& rooms) {
+  std::unordered_set<const Cell*> shells;
+  STEPmodel* m = nullptr;
+  for (Room* r : rooms)
+    if (r && r->has_inner_shell) {
+      ClearShellLinks(r->represented_by_cell);
+      shells.insert(r->has_inner_shell);
+      if (!m) m = r->has_inner_shell->Model();
+    }
+  if (shells.empty()) return;
+  if (m)
+    for (STEPheader* h = m->Inst(); h; h = h->NextHead())
+      if (h->Type() == FaceSide::kType && shells.count(static_cast<FaceSide*>(h)->faces_cell))
+        static_cast<FaceSide*>(h)->faces_cell = nullptr;
+  for (Room* r : rooms)
+    if (r && r->has_inner_shell) {
+      DeleteShell(r->has_inner_shell, false);
+      r->has_inner_shell = nullptr;
+    }
 }
 
 void Room::RemoveShell(Cell* shell) {

@@ -1,5 +1,7 @@
 #pragma once
 // Helpers shared by the topology sources: reporting incomplete topology read from files.
+#include <vector>
+
 #include "zanmdl/entities.h"
 
 namespace zanmdl {
@@ -42,5 +44,10 @@ class ZANMDL_API LinkLookupScope {
 
 // The point of a vertex, or null when the vertex or its point is missing.
 inline Vector3d* PointOf(Vertex* v) { return v ? Typed<Vector3d>(v->has_geometry) : nullptr; }
+
+// Removes the inner shells of many rooms at once (the geometry clean of a whole building):
+// the sides of other faces that still name one of them are found in one walk of the model
+// instead of one walk per room.
+ZANMDL_API void RemoveInnerShells(const std::vector<Room*>& rooms);
 
 }  // namespace zanmdl

@@ -566,6 +566,15 @@ void EditCommands::OnDelete() {
     hooks_.treeDelete();
     return;
   }
+  // A delete that would be refused is refused before anything is asked or recorded: no undo
+  // step, no change mark.
+  Face* face = Typed<Face>(object) ? Typed<Face>(object)
+               : object->IsKindOf(EnclosingElement::kType) ? static_cast<EnclosingElement*>(object)->represented_by
+                                                          : nullptr;
+  if (const std::string why = frame_.FaceDeleteRefusal(face); !why.empty()) {
+    frame_.Error(why);
+    return;
+  }
   if (!frame_.Ask(question)) return;
   CurrentModel(model);
   frame_.Undo().Push(model, question.c_str());
@@ -883,10 +892,18 @@ bool EditCommands::InsertWindoor(bool windoor, double dt, double dt0) {
     face->CalcNormalAndCenter();
     face->CalcArea();
   }
-  if (face->loop.size() < 3 || std::fabs(face->area) < 0.001 || dt <= 1e-5) return false;
+  // Each refusal says why: the dialog has closed and nothing else would show it.
+  const char* kind = windoor ? "Windoor" : "Opening";
+  auto refuse = [&](const std::string& why) {
+    frame_.Error(why);
+    return false;
+  };
+  if (face->loop.size() < 3 || std::fabs(face->area) < 0.001)
+    return refuse(plat::Format("The Wall '%s' has no area to hold a %s", IdOf(wall).c_str(), kind));
+  if (dt <= 1e-5) return refuse("The frame dt must be more than 0 m");
   Matrix4d m;
   double depth = 0;
-  if (!face->Trans2d(m, depth, false)) return false;
+  if (!face->Trans2d(m, depth, false)) return refuse(plat::Format("The Wall '%s' does not lie in one plane", IdOf(wall).c_str()));
   auto toPlane = [&m](const Vector& p) {
     Vector4d q(p.x, p.y, p.z), out;
     m.Mult(q, out);
@@ -898,7 +915,8 @@ bool EditCommands::InsertWindoor(bool windoor, double dt, double dt0) {
     outline.AddVertex(q.x, q.y);
   }
   std::unique_ptr<XPolygon2D> shrunk(outline.Shrink(dt));
-  if (!shrunk || shrunk->Vectors() < 3) return false;
+  if (!shrunk || shrunk->Vectors() < 3)
+    return refuse(plat::Format("A frame of dt = %g m leaves nothing of the Wall '%s' for a %s", dt, IdOf(wall).c_str(), kind));
   std::vector<std::pair<double, double>> result;
   for (XVector2D* v = shrunk->First(); v; v = v->next) result.push_back({v->x0, v->y0});
   // An inner shell face inside the wall narrows the element to it, dt0 from its outline.
@@ -931,11 +949,15 @@ bool EditCommands::InsertWindoor(bool windoor, double dt, double dt0) {
     result.clear();
     if (XPolygon2D* first = inside ? inside->First() : nullptr)
       for (XVector2D* v = first->First(); v; v = v->next) result.push_back({v->x0, v->y0});
-    if (result.empty()) return false;
+    if (result.empty())
+      return refuse(plat::Format("Nothing of the Wall '%s' is left for a %s within dt0 = %g m of the adjoining "
+                           "constructions; make dt or dt0 smaller",
+                           IdOf(wall).c_str(), kind, dt0));
   }
-  if (result.size() < 3) return false;
+  if (result.size() < 3)
+    return refuse(plat::Format("A frame of dt = %g m leaves nothing of the Wall '%s' for a %s", dt, IdOf(wall).c_str(), kind));
   Matrix4d back;
-  if (std::fabs(m.Inverse(back)) < 1e-12) return false;
+  if (std::fabs(m.Inverse(back)) < 1e-12) return refuse(plat::Format("The Wall '%s' does not lie in one plane", IdOf(wall).c_str()));
   CurrentModel(model);
   frame_.Undo().Push(model, Format("Insert %s in %s", windoor ? "Windoor" : "Opening", IdOf(wall)).c_str());
   std::vector<EditorFrame::Point3> points;
@@ -946,7 +968,7 @@ bool EditCommands::InsertWindoor(bool windoor, double dt, double dt0) {
   }
   Face* made = frame_.NewFaceFromPoints(windoor ? 23 : 22, nullptr, points.data(), static_cast<int>(points.size()));
   EnclosingElement* element = made ? made->RepresentsEnclElem() : nullptr;
-  if (!element) return false;
+  if (!element) return refuse(plat::Format("The %s could not be made in the Wall '%s'", kind, IdOf(wall).c_str()));
   ListOf(&wall->includes_segments)->Append(element);
   TakeSides(made, face);
   frame_.RefreshViews(true, true);

@@ -75,17 +75,59 @@ int MergeVertices(STEPmodel* model, double tolerance, Progress* progress) {
     for (STEPlist* n = e->has_vertex ? e->has_vertex->first : nullptr; n; n = n->next)
       if (n->value.inst) at[static_cast<Vertex*>(n->value.inst)].push_back(e);
 
-  // 1. Merge vertices closer than the tolerance into the first, at their midpoint.
+  // 1. Merge vertices closer than the tolerance into the first, at their midpoint. Later
+  // vertices are found through a grid of cells at least as wide as the tolerance, so that only
+  // near ones are compared; they are taken in model order, and after each merge the moved
+  // point looks again around its new place, as a walk over every later vertex would.
   std::vector<char> gone(vertices.size(), 0);
+  const double cellSize = std::max(tolerance, 1e-6);
+  struct CellKey {
+    long long x, y, z;
+    bool operator==(const CellKey&) const = default;
+  };
+  struct CellHash {
+    size_t operator()(const CellKey& k) const {
+      return std::hash<long long>()(k.x * 73856093LL ^ k.y * 19349663LL ^ k.z * 83492791LL);
+    }
+  };
+  auto cellOf = [&](const Vector3d* q) {
+    auto c = [&](double v) {
+      const double f = std::floor(v / cellSize);
+      return static_cast<long long>(std::clamp(f, -4.0e15, 4.0e15));
+    };
+    return CellKey{c(q->x), c(q->y), c(q->z)};
+  };
+  std::unordered_map<CellKey, std::vector<size_t>, CellHash> grid;
+  for (size_t i = 0; i < vertices.size(); ++i)
+    if (Vector3d* q = PointOf(vertices[i])) grid[cellOf(q)].push_back(i);
+  // The later vertices in the cells around a point, in model order.
+  std::vector<size_t> near;
+  auto around = [&](const Vector3d* p, size_t after, std::vector<size_t>& out) {
+    const CellKey k = cellOf(p);
+    for (long long dx = -1; dx <= 1; ++dx)
+      for (long long dy = -1; dy <= 1; ++dy)
+        for (long long dz = -1; dz <= 1; ++dz) {
+          auto it = grid.find(CellKey{k.x + dx, k.y + dy, k.z + dz});
+          if (it == grid.end()) continue;
+          for (size_t j : it->second)
+            if (j > after && !gone[j]) out.push_back(j);
+        }
+  };
   for (size_t i = 0; i < vertices.size(); ++i) {
     Step(progress);
     if (gone[i]) continue;
     Vertex* v = vertices[i];
     Vector3d* p = PointOf(v);
     if (!p) continue;
+    near.clear();
+    around(p, i, near);  // where the grid holds it (and any vertex that shares its point)
     for (double* c : {&p->x, &p->y, &p->z})
       if (std::fabs(*c) < 1e-5) *c = 0;
-    for (size_t j = i + 1; j < vertices.size(); ++j) {
+    around(p, i, near);
+    std::sort(near.begin(), near.end());
+    near.erase(std::unique(near.begin(), near.end()), near.end());
+    for (size_t pos = 0; pos < near.size(); ++pos) {
+      const size_t j = near[pos];
       if (gone[j]) continue;
       Vertex* w = vertices[j];
       Vector3d* q = PointOf(w);
@@ -99,6 +141,12 @@ int MergeVertices(STEPmodel* model, double tolerance, Progress* progress) {
         p->x = (p->x + q->x) / 2;
         p->y = (p->y + q->y) / 2;
         p->z = (p->z + q->z) / 2;
+        // The point moved: later vertices near its new place join the walk, in model order.
+        std::vector<size_t> more;
+        around(p, j, more);
+        for (size_t k : more)
+          if (std::find(near.begin() + static_cast<std::ptrdiff_t>(pos) + 1, near.end(), k) == near.end()) near.push_back(k);
+        std::sort(near.begin() + static_cast<std::ptrdiff_t>(pos) + 1, near.end());
       }
       auto it = at.find(w);
       if (it != at.end()) {
@@ -724,20 +772,16 @@ void EditorDoc::CleanGeometry(bool interactive) {
     if (plat::MessageBox(fr->Window(), text, "Vexo", plat::MB_OKCANCEL | plat::MB_ICONINFORMATION) != plat::IDOK)
       return;
   }
-  Range(progress_, static_cast<int>(fr->Buildings().size()));
   if (interactive) fr->Undo().Push(m, "CleanGeometry");
   PrimeLinks(m);
-  for (Building* b : fr->Buildings()) {
+  std::vector<Room*> rooms;
+  for (Building* b : fr->Buildings())
     Each(b->composed_of, [&](STEPheader* h) {
-      if (h->Type() != Room::kType) return;
-      auto* r = static_cast<Room*>(h);
-      if (r->represented_by_cell && r->has_inner_shell) {
-        r->RemoveShell(r->has_inner_shell);
-        r->has_inner_shell = nullptr;
-      }
+      if (h->Type() == Room::kType && static_cast<Room*>(h)->represented_by_cell) rooms.push_back(static_cast<Room*>(h));
     });
-    Step(progress_);
-  }
+  Range(progress_, static_cast<int>(rooms.size()));
+  zanmdl::RemoveInnerShells(rooms);
+  if (progress_) progress_->SetPos(static_cast<int>(rooms.size()));
   MergeVertices(m, tolerance, progress_);
   MergeDuplicateEdges(m, progress_);
   int repaired = RepairFaces(m, fr, progress_);

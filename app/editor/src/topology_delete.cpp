@@ -391,6 +391,29 @@ void EditorFrame::MergeCells(Cell* c0, Cell* c1, ObjectList& separating) {
   c0->Initialize();
 }
 
+std::string EditorFrame::FaceDeleteRefusal(Face* face) {
+  if (!face) return {};
+  {
+    ModelList all(model_, EnclosingElement::kType, 31);
+    if (FindParentElement(all, face)) return {};  // a window or opening goes with its wall
+  }
+  FaceSide* s0 = face->Side(0);
+  FaceSide* s1 = face->Side(1);
+  Cell* c0 = s0 ? s0->faces_cell : nullptr;
+  Cell* c1 = s1 ? s1->faces_cell : nullptr;
+  if (c0 && c1) {
+    ObjectList separating;
+    if (CollectSeparatingFaces(c0, c1, separating) == 0) {
+      char text[512];
+      std::snprintf(text, sizeof text, "More than one Face separating the Cell's '%s' and '%s", c0->Id(), c1->Id());
+      return text;
+    }
+    return {};
+  }
+  if ((s0 || s1) && std::fabs(face->area) > 0.001) return "A Face facing outdoors can not be deleted";
+  return {};
+}
+
 STEPheader* EditorFrame::RemoveFace(Face* face, bool refuseOutdoor) {
   if (!face) return nullptr;
   {

@@ -292,6 +292,33 @@ TEST(AddCommands, DeleteTakesASelectedVertexBeforeTheCurrentObject) {
   EXPECT_EQ(Count<Room>(*b.model), 0);
 }
 
+// A delete the editor refuses (an outer wall) says why before asking anything, records no undo
+// step and leaves the project unchanged.
+TEST(AddCommands, ARefusedDeleteRecordsNothing) {
+  Bench b;
+  b.Box(5, 4, 3);
+  int modified = 0;
+  EditHooks hooks;
+  hooks.setModified = [&] { ++modified; };
+  EditCommands commands(b.frame, hooks);
+  Face* west = b.FaceIn(0, 1);
+  ASSERT_TRUE(west);
+  const std::string before = Written(*b.model);
+  const size_t steps = b.Steps();
+  for (STEPheader* subject : {static_cast<STEPheader*>(west), static_cast<STEPheader*>(west->RepresentsEnclElem())}) {
+    ASSERT_TRUE(subject);
+    b.frame.SetCurrentObject(subject);
+    b.messages.texts.clear();
+    b.messages.answer = plat::IDYES;
+    commands.OnDelete();
+    ASSERT_EQ(b.messages.texts.size(), 1u);
+    EXPECT_EQ(b.messages.texts[0], "A Face facing outdoors can not be deleted");
+  }
+  EXPECT_EQ(b.Steps(), steps);
+  EXPECT_EQ(modified, 0);
+  EXPECT_EQ(Written(*b.model), before);
+}
+
 // Windoors laid out along the bottom edge of the south wall (x 1..6 at y 2, 2.8 m high), seen
 // from the south.
 struct WallCase {

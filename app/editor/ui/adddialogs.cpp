@@ -1,5 +1,6 @@
 #include "adddialogs.h"
 
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -354,8 +355,11 @@ InsertWindoorDialog::InsertWindoorDialog(const QString& wall, QWidget* parent) :
     g->addWidget(b);
   }
   windoorButton_->setChecked(true);
-  connect(windoorButton_, &QPushButton::clicked, this, [this](bool on) { openingButton_->setChecked(!on); });
-  connect(openingButton_, &QPushButton::clicked, this, [this](bool on) { windoorButton_->setChecked(!on); });
+  // One of the two is always chosen: clicking the chosen one keeps it.
+  auto* choice = new QButtonGroup(group);
+  choice->setExclusive(true);
+  choice->addButton(windoorButton_);
+  choice->addButton(openingButton_);
   layout->addWidget(group);
   layout->addWidget(OkCancel(this));
   dt_->setText(vui::FormatNumber(EditCommands::RememberedDt()));

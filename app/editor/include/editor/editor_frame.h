@@ -95,6 +95,9 @@ class EditorFrame {
   void DeleteBuilding(Building* building);
   EnclosingElement* FindParentElement(STEPaggr* elements, Face* face);
   STEPheader* RemoveFace(Face* face, bool refuseOutdoor);
+  // Why RemoveFace(face, true) would leave the face as it is, before anything is recorded or
+  // asked; empty when it may go.
+  std::string FaceDeleteRefusal(Face* face);
   void DeleteEnclElem(EnclosingElement* element, bool unlink);
   void UpdateAfterVertexMove(Vertex* vertex, bool moveInserted);
   bool IsInsertedFace(Face* face);
