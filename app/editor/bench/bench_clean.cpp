@@ -18,6 +18,12 @@ struct Storey {
   std::unique_ptr<EditorDoc> doc;
   explicit Storey(bool shared, int rooms = 200) {
     fixtures::MakeRoomGrid(model.get(), rooms / 10, 10, shared);
+    // Every construction of a kind with a thickness, as the database gives them: the set-up
+    // below then builds each room's inner shell, as the editor does.
+    auto* element = new ConstructionElement(model.get());
+    element->thickness = 0.3;
+    for (STEPheader* h = model->Inst(); h; h = h->NextHead())
+      if (h->IsKindOf(Construction::kType)) static_cast<Construction*>(h)->OfType(element);
     frame = std::make_unique<EditorFrame>(model.get());
     frame->InitBuildings();
     doc = std::make_unique<EditorDoc>(frame.get());

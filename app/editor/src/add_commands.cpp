@@ -942,9 +942,10 @@ bool EditCommands::InsertWindoor(bool windoor, double dt, double dt0) {
     std::unique_ptr<XPolygon2D> narrowed(dt0 > 1e-5 ? inner.Shrink(dt0) : nullptr);
     XPolygon2D* clip = narrowed ? narrowed.get() : &inner;
     XRegion2D region;
-    XPolygon2D* current = region.OpenPolygon(nullptr, 0);
+    // The region keeps its polygon for the clip (closing one frees it).
+    XPolygon2D* current = region.OpenPolygon(nullptr, 1);
     for (const auto& [x, y] : result) current->AddVertex(x, y);
-    region.ClosePolygon(current);
+    current->AddVectors();
     std::unique_ptr<XRegion2D> inside(region.ClipInside(clip));
     result.clear();
     if (XPolygon2D* first = inside ? inside->First() : nullptr)

@@ -340,12 +340,19 @@ QTreeWidgetItem* ModelTree::InsertFaceItems(Face* face, QTreeWidgetItem* roomIte
 void ModelTree::InsertFinishItems(EnclosingElement* e, Face* face, QTreeWidgetItem* elementItem,
                                   std::array<Finish*, 2>* remember, Finish* const* wallFinishes) {
   const int count = e->HasFinish() ? e->HasFinish()->GetMemberCount() : 0;
+  bool made = false;
   for (int i = count; i < 2; ++i) {
     FaceSide* side = face && face->HasFaceSide() && face->HasFaceSide()->GetMemberCount() > i ? face->Side(i) : nullptr;
-    if (side) side->NewFinish(e);
+    if (side) {
+      side->NewFinish(e);
+      made = true;
+    }
   }
   // A face's element is oriented with the windoors it holds; a windoor is not oriented again.
   if (autoFaceside_ && !wallFinishes && IsConstruction(e)) static_cast<Construction*>(e)->OrientFinishes();
+  // The U-value counts the surface resistances of the finishes: made only now, they were left
+  // out when the model was completed, and a save would store another value than after an undo.
+  if (made && IsConstruction(e) && static_cast<Construction*>(e)->OfType()) static_cast<Construction*>(e)->CalcUValue();
   int position = 0;
   for (STEPlist* n = e->HasFinish() ? e->HasFinish()->first : nullptr; n; n = n->next) {
     Finish* f = Typed<Finish>(n->value.inst);
