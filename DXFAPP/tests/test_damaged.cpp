@@ -430,9 +430,9 @@ TEST(UnusualDrawings, EveryEntityTakenOrToldWithItsLine) {
     return "0\nVERTEX\n8\nM\n70\n128\n10\n0\n20\n0\n71\n" + std::to_string(a) + "\n72\n" + std::to_string(b) + "\n73\n" +
            std::to_string(c) + "\n";
   };
-  // A 4 x 3 square of two triangles whose shared diagonal is hidden (the edge from each third
-  // corner).
-  const std::string square = vertex(192, 0, 0) + vertex(192, 4, 0) + vertex(192, 4, 3) + vertex(192, 0, 3);
+  // A 4 x 3 square at (1, 1) of two triangles whose shared diagonal is hidden (the edge from
+  // each third corner). The face records stand at the origin.
+  const std::string square = vertex(192, 1, 1) + vertex(192, 5, 1) + vertex(192, 5, 4) + vertex(192, 1, 4);
   const std::string polyface = "0\nPOLYLINE\n8\nM\n66\n1\n70\n64\n71\n4\n72\n2\n" + square + face(1, 2, -3) + face(3, 4, -1) +
                                "0\nSEQEND\n";
   const std::string brokenFace = "0\nPOLYLINE\n8\nM\n66\n1\n70\n64\n" + square + face(1, 2, 7) + "0\nSEQEND\n";
@@ -457,7 +457,7 @@ TEST(UnusualDrawings, EveryEntityTakenOrToldWithItsLine) {
        {"A21:0.000,0.000-5.000,0.000"},
        {"Line 6: INSERT on layer 'A21' inserts block 'Nowhere', which the drawing does not define: left out"}, {}, true},
       {"a polyface mesh: the visible edges of its faces", Entities(polyface), nullptr,
-       {"M:0.000,0.000-4.000,0.000", "M:4.000,0.000-4.000,3.000", "M:0.000,3.000-4.000,3.000", "M:0.000,0.000-0.000,3.000"},
+       {"M:1.000,1.000-5.000,1.000", "M:5.000,1.000-5.000,4.000", "M:1.000,4.000-5.000,4.000", "M:1.000,1.000-1.000,4.000"},
        {}, {}, false},
       {"a polyface mesh whose face names a vertex it lacks", Entities(brokenFace + line), nullptr,
        {"A21:0.000,0.000-5.000,0.000"}, {},
@@ -522,8 +522,8 @@ TEST(UnusualDrawings, EveryEntityTakenOrToldWithItsLine) {
     ImportDrawing(path, doc, f, {}, &report);
     EXPECT_FALSE(report.refused) << c.name;
     EXPECT_EQ(Lines(doc), c.lines) << c.name;
-    ASSERT_EQ(report.problems.size(), c.problems.size()) << c.name << ": " << testing::PrintToString(report.problems);
-    for (size_t i = 0; i < c.problems.size(); ++i)
+    EXPECT_EQ(report.problems.size(), c.problems.size()) << c.name << ": " << testing::PrintToString(report.problems);
+    for (size_t i = 0; i < c.problems.size() && i < report.problems.size(); ++i)
       EXPECT_NE(report.problems[i].find(c.problems[i]), std::string::npos) << c.name << ": " << report.problems[i];
     for (const std::string& n : c.notes) EXPECT_TRUE(Has(report.notes, n)) << c.name << ": " << n << " in " << testing::PrintToString(report.notes);
     EXPECT_EQ(report.warn, c.warn) << c.name << ": " << testing::PrintToString(report.notes);
