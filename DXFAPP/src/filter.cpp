@@ -555,7 +555,6 @@ struct Walker {
         case kKwLwPolyline: {
           const int n = e.StoredVertices();
           if (e.count != n) Fault(counts.countsDisagree, e);
-          // Vertices begun before the count arrived hold no values: they stand at the origin.
           auto v = [&](int i) {
             return static_cast<size_t>(i) < e.vertices.size() ? e.vertices[static_cast<size_t>(i)].p : DxfPoint3{};
           };
@@ -942,7 +941,7 @@ int ImportDrawing(const std::filesystem::path& path, PlanDocument& doc, const Fi
       size_t listed = 0;
       for (const auto& [key, k] : counts.leftOut) {
         n += k;
-        curves = curves || key.first.find(' ') == std::string::npos;
+        for (int kind : {kKwArc, kKwCircle, kKwEllipse, kKwSpline, kKwMLine}) curves = curves || key.first == KeywordName(kind);
         if (++listed <= kListedFaults)
           list += (list.empty() ? "" : ", ") + Count(static_cast<double>(k)) + " " + key.first + " on layer '" + key.second + "'";
       }
@@ -975,7 +974,8 @@ int ImportDrawing(const std::filesystem::path& path, PlanDocument& doc, const Fi
     if (!counts.undefinedBlocks.empty()) out.warn = true;
     faults(counts.countsDisagree, [&](const DxfEntity& e) {
       const std::string held = std::to_string(e.vertices.size()) + (e.vertices.size() == 1 ? " vertex" : " vertices");
-      return e.count <= 0 ? what(e) + " has no vertex count (group 90): the " + held + " it holds are taken"
+      return e.count <= 0 ? what(e) + " has no vertex count (group 90): the " + held + " it holds " +
+                                (e.vertices.size() == 1 ? "is" : "are") + " taken"
                           : what(e) + " gives its vertex count (group 90) as " + std::to_string(e.count) + " and holds " +
                                 held + ": all of them are taken";
     });
