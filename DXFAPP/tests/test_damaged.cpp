@@ -498,6 +498,10 @@ TEST(UnusualDrawings, EveryEntityTakenOrToldWithItsLine) {
        Entities("0\nLINE\n8\nA21\n39\n2\n210\n0\n220\n1e200\n230\n0\n10\n0\n20\n0\n11\n3\n21\n0\n"), nullptr,
        {"A21:0.000,0.000-3.000,0.000", "A21:0.000,2.000-3.000,2.000", "A21:0.000,0.000-0.000,2.000", "A21:3.000,0.000-3.000,2.000"},
        {}, {}, false},
+      // By the arbitrary-axis rule its own x is the drawing's y, its own y the drawing's z.
+      {"a light polyline with a huge extrusion (1e200, 0, 0)",
+       Entities("0\nLWPOLYLINE\n8\nA21\n90\n3\n210\n1e200\n220\n0\n230\n0\n10\n1\n20\n0\n10\n4\n20\n0\n10\n4\n20\n3\n"), nullptr,
+       {"A21:0.000,1.000-0.000,4.000"}, {}, {}, false},
       // Its own x is the drawing's -x.
       {"a light polyline with a tiny extrusion (0, 0, -1e-200)",
        Entities("0\nLWPOLYLINE\n8\nA21\n90\n3\n210\n0\n220\n0\n230\n-1e-200\n10\n1\n20\n0\n10\n4\n20\n0\n10\n4\n20\n3\n"), nullptr,
