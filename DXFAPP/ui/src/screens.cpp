@@ -181,8 +181,8 @@ void AddScreens(MainFrame& frame) {
       if (script.asked().empty()) return nullptr;
       told = script.asked()[0].text;
     }
-    const vui::BoxSpec spec = vui::MessageBoxSpec(plat::MB_OK | plat::MB_ICONWARNING);
-    return new QMessageBox(spec.icon, QStringLiteral("Cadora"), told, spec.buttons);
+    const vui::BoxSpec look = vui::MessageBoxSpec(plat::MB_OK | plat::MB_ICONWARNING);
+    return new QMessageBox(look.icon, QStringLiteral("Cadora"), told, look.buttons);
   });
   vui::AddScreen(QStringLiteral("cadora-filter-sheet"), [](QWidget*) -> QWidget* {
     static FilterSettings copy;
