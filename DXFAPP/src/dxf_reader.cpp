@@ -458,10 +458,14 @@ int DxfReader::ParseSections(std::istream& in) {
 // Block references find their blocks once every block is read: a block may insert one that is
 // defined after it, and the ENTITIES may stand before the BLOCKS.
 void DxfReader::ResolveBlocks() {
+  // The first block of each name, as FindBlock finds it, without a search per reference.
+  std::unordered_map<std::string, DxfBlock*> byName;
+  for (size_t i = 1; i < blocks_.size(); ++i) byName.emplace(Lower(blocks_[i]->name), blocks_[i].get());
   for (const auto& b : blocks_)
     for (DxfEntity& e : b->entities) {
       if (e.kind != kKwInsert || e.block || e.blockName.empty()) continue;
-      e.block = FindBlock(e.blockName);
+      const auto it = byName.find(Lower(e.blockName));
+      e.block = it == byName.end() ? nullptr : it->second;
       if (!e.block) Status("Unknown block '" + e.blockName + "' in insert");
     }
 }
