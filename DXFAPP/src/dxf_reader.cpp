@@ -2,8 +2,12 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cctype>
+#include <climits>
+#include <cmath>
+#include <cstdint>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -36,9 +40,10 @@ constexpr KeywordEntry kKeywords[] = {
     {"SHAPE", 35},   {"SOLID", 36},     {"STYLE", 37},   {"TABLE", 38},     {"TABLES", 39},
     {"TEXT", 40},    {"TRACE", 41},     {"UCS", 42},     {"VERTEX", 43},    {"VIEW", 44},
     {"VPORT", 45},   {"$EXTMIN", 19},   {"$EXTMAX", 18}, {"$LIMMIN", 24},   {"$LIMMAX", 23},
-    {"$LTSCALE", 27}, {"$MENU", 29},    {"MINSERT", 48},
+    {"$LTSCALE", 27}, {"$MENU", 29},    {"MINSERT", 48},   {"ELLIPSE", 49},   {"SPLINE", 50},
+    {"MLINE", 51},
 };
-static_assert(std::size(kKeywords) == 48);
+static_assert(std::size(kKeywords) == 51);
 
 unsigned KeywordHash(std::string_view text) {
   unsigned sum = 0, w = 1;
@@ -186,11 +191,7 @@ std::string LayerCodeText(const DxfLayerCode& code) {
   return buf;
 }
 
-int DxfEntity::StoredVertices() const {
-  if (kind != kKwLwPolyline) return static_cast<int>(vertices.size());
-  const int begun = lastIndex + 1;
-  return begun < count ? begun : count;
-}
+int DxfEntity::StoredVertices() const { return static_cast<int>(vertices.size()); }
 
 // ---- reader ------------------------------------------------------------------------------
 
@@ -241,7 +242,8 @@ void DxfReader::SetInput(std::string_view text) {
   haveToken_ = false;
   line_ = tokenLine_ = 0;
   badCodeLine_ = badCodes_ = cutLine_ = keywords_ = 0;
-  emptyCodeLine_ = emptyCodes_ = textCodeLine_ = 0;
+  emptyCodeLine_ = emptyCodes_ = textCodeLine_ = emptyLines_ = 0;
+  rangeCodeLine_ = rangeCodes_ = 0;
   lastStatus_.clear();
 }
 
@@ -352,18 +354,40 @@ const DxfToken* DxfReader::ReadToken() {
     tokenLine_ = line_;
     const bool codeIsNumber = IsGroupCode(std::string_view(value_, valueLength_)) && !trailing_;
     if (!codeIsNumber && badCodes_++ == 0) badCodeLine_ = line_;
+    const bool emptyCode = !codeIsNumber && valueLength_ == 0 && !trailing_;
     if (!codeIsNumber) {
-      const bool empty = valueLength_ == 0 && !trailing_;
-      if (empty && emptyCodes_++ == 0) emptyCodeLine_ = line_;
-      if (!empty && !textCodeLine_) textCodeLine_ = line_;
+      if (emptyCode && emptyCodes_++ == 0) emptyCodeLine_ = line_;
+      if (emptyCode) ++emptyLines_;
+      if (!emptyCode && !textCodeLine_) textCodeLine_ = line_;
     }
     const long long raw = ParseInteger(value_);
-    const int16_t code = static_cast<int16_t>(static_cast<uint16_t>(static_cast<unsigned long long>(raw) & 0xFFFFu));
-    if (!ReadValueLine(code >= 1 && code <= 5)) {
+    // A group code beyond 16 bits is no other group code: it is told, never wrapped.
+    const bool codeInRange = raw >= INT16_MIN && raw <= INT16_MAX;
+    if (codeIsNumber && !codeInRange && rangeCodes_++ == 0) rangeCodeLine_ = line_;
+    const int16_t code = codeInRange ? static_cast<int16_t>(raw) : int16_t{0};
+    if (!ReadValueLine(codeInRange && code >= 1 && code <= 5)) {
       cutLine_ = tokenLine_;
       return nullptr;
     }
+    if (emptyCode && valueLength_ == 0 && !trailing_) ++emptyLines_;
+    if (!codeInRange) {
+      token_.code = code;
+      token_.cls = DxfValueClass::Text;
+      token_.text = std::string_view(value_, valueLength_);
+      token_.line = std::string_view(raw_, rawLength_);
+      token_.codeIsNumber = codeIsNumber;
+      token_.codeInRange = false;
+      token_.valueIsNumber = token_.valueInRange = true;
+      token_.realValue = 0;
+      token_.shortValue = 0;
+      token_.longValue = 0;
+      token_.keyword = 0;
+      haveToken_ = true;
+      return &token_;
+    }
     token_.code = code;
+    token_.codeInRange = true;
+    token_.valueInRange = true;
     if (code < 0) {
       Status(Format("Unknown DXF tag '%d'", code));
       continue;
@@ -382,15 +406,22 @@ const DxfToken* DxfReader::ReadToken() {
       case DxfValueClass::Real:
         token_.valueIsNumber = !trailing_ && IsDecimalReal(token_.text);
         token_.realValue = ParseReal(value_, valueLength_);
+        token_.valueInRange = !token_.valueIsNumber || std::isfinite(token_.realValue);
         break;
-      case DxfValueClass::Short:
+      case DxfValueClass::Short: {
         token_.valueIsNumber = !trailing_ && IsGroupCode(token_.text);
-        token_.shortValue = static_cast<int16_t>(static_cast<uint16_t>(static_cast<unsigned long long>(ParseInteger(value_)) & 0xFFFFu));
+        const long long v = ParseInteger(value_);
+        token_.valueInRange = v >= INT16_MIN && v <= INT16_MAX;
+        token_.shortValue = static_cast<int16_t>(static_cast<uint16_t>(static_cast<unsigned long long>(v) & 0xFFFFu));
         break;
-      case DxfValueClass::Long:
+      }
+      case DxfValueClass::Long: {
         token_.valueIsNumber = !trailing_ && IsGroupCode(token_.text);
-        token_.longValue = static_cast<int32_t>(static_cast<uint32_t>(static_cast<unsigned long long>(ParseInteger(value_)) & 0xFFFFFFFFu));
+        const long long v = ParseInteger(value_);
+        token_.valueInRange = v >= INT32_MIN && v <= INT32_MAX;
+        token_.longValue = static_cast<int32_t>(static_cast<uint32_t>(static_cast<unsigned long long>(v) & 0xFFFFFFFFu));
         break;
+      }
       default: break;
     }
     haveToken_ = true;
@@ -412,12 +443,31 @@ const DxfToken* DxfReader::SkipToNextKeyword() {
 
 int DxfReader::ParseSections(std::string_view text) {
   SetInput(text);
-  return ParseInput();
+  const int r = ParseInput();
+  ResolveBlocks();
+  return r;
 }
 
 int DxfReader::ParseSections(std::istream& in) {
   SetInput(in);
-  return ParseInput();
+  const int r = ParseInput();
+  ResolveBlocks();
+  return r;
+}
+
+// Block references find their blocks once every block is read: a block may insert one that is
+// defined after it, and the ENTITIES may stand before the BLOCKS.
+void DxfReader::ResolveBlocks() {
+  // The first block of each name, as FindBlock finds it, without a search per reference.
+  std::unordered_map<std::string, DxfBlock*> byName;
+  for (size_t i = 1; i < blocks_.size(); ++i) byName.emplace(Lower(blocks_[i]->name), blocks_[i].get());
+  for (const auto& b : blocks_)
+    for (DxfEntity& e : b->entities) {
+      if (e.kind != kKwInsert || e.block || e.blockName.empty()) continue;
+      const auto it = byName.find(Lower(e.blockName));
+      e.block = it == byName.end() ? nullptr : it->second;
+      if (!e.block) Status("Unknown block '" + e.blockName + "' in insert");
+    }
 }
 
 int DxfReader::ParseInput() {
@@ -608,6 +658,12 @@ int DxfReader::ReadEntities(DxfBlock* block) {
       case kKwPolyline:
       case kKwSolid:
       case kKwTrace:
+      // Not drawn, but kept so that the import can say what it left out.
+      case kKwArc:
+      case kKwCircle:
+      case kKwEllipse:
+      case kKwSpline:
+      case kKwMLine:
         if (ReadEntity(block, t->keyword) < 0) return -1;
         break;
       case kKwEndBlk:
@@ -653,8 +709,8 @@ void DxfReader::StoreGroup(DxfEntity& e) {
       break;
     case kKwInsert:
       if (t.code == 2) {
-        e.block = FindBlock(t.text);
-        if (!e.block) Status("Unknown block '" + std::string(t.text) + "' in insert");
+        e.blockName.assign(t.text);
+        e.block = nullptr;
       } else if (t.code == 10) e.p[0].x = r;
       else if (t.code == 20) e.p[0].y = r;
       else if (t.code == 30) e.p[0].z = r;
@@ -673,19 +729,12 @@ void DxfReader::StoreGroup(DxfEntity& e) {
       } else if (t.code == 90) {
         if (e.count <= 0 && t.longValue > 0) e.count = t.longValue;
       } else if (t.code == 10) {
+        // Every vertex the file holds, whether the count is missing, smaller or larger: the
+        // array grows with the vertices themselves, never with the count.
         ++e.lastIndex;
-        // The array grows with the vertices the file really holds, never with the count alone.
-        if (e.lastIndex < e.count) {
-          e.vertices.resize(static_cast<size_t>(e.lastIndex) + 1);
-          e.vertices.back().p = {r, 0, 0};
-        }
+        e.vertices.emplace_back().p = {r, 0, 0};
       } else if (t.code == 20) {
-        // A vertex begun before the count arrived lies inside the array once it exists.
-        if (e.lastIndex >= 0 && e.lastIndex < e.count) {
-          if (e.vertices.size() <= static_cast<size_t>(e.lastIndex)) e.vertices.resize(static_cast<size_t>(e.lastIndex) + 1);
-          e.vertices[static_cast<size_t>(e.lastIndex)].p.y = r;
-          e.vertices[static_cast<size_t>(e.lastIndex)].p.z = 0;
-        }
+        if (e.lastIndex >= 0) e.vertices[static_cast<size_t>(e.lastIndex)].p.y = r;
       } else if (t.code == 42) {
         if (e.lastIndex >= 0 && static_cast<size_t>(e.lastIndex) < e.vertices.size())
           e.vertices[static_cast<size_t>(e.lastIndex)].bulge = r;
@@ -696,8 +745,27 @@ void DxfReader::StoreGroup(DxfEntity& e) {
       else if (t.code == 20) e.p[0].y = r;
       else if (t.code == 30) e.p[0].z = r;
       break;
+    case kKwPolyline:
+      if (t.code == 71) e.meshM = t.shortValue;
+      else if (t.code == 72) e.meshN = t.shortValue;
+      break;
     default: break;
   }
+}
+
+// The extrusion direction to length 1, scaled first by its largest part so that neither a huge
+// nor a tiny one overflows or vanishes; one of no length, or not finite, is +Z and marked.
+void DxfReader::FinishEntity(DxfEntity& e) {
+  DxfPoint3& n = e.extrusion;
+  const double m = std::max({std::fabs(n.x), std::fabs(n.y), std::fabs(n.z)});
+  if (!(m > 0) || !std::isfinite(m)) {
+    e.extrusionOfNoLength = true;
+    n = {0, 0, 1};
+    return;
+  }
+  const double x = n.x / m, y = n.y / m, z = n.z / m;
+  const double len = std::sqrt(x * x + y * y + z * z);
+  n = {x / len, y / len, z / len};
 }
 
 int DxfReader::ReadEntity(DxfBlock* block, int keyword) {
@@ -719,6 +787,7 @@ int DxfReader::ReadEntity(DxfBlock* block, int keyword) {
       UngetToken();
       // Three corners given: the fourth is the third.
       if ((e->kind == kKwSolid || e->kind == kKw3DFace) && !e->fourthCorner) e->p[3] = e->p[2];
+      FinishEntity(*e);
       return 0;
     }
     StoreGroup(*e);
@@ -743,13 +812,16 @@ int DxfReader::ReadPolyline(DxfEntity& e) {
         else if (t->code == 30) v.p.z = t->realValue;
         else if (t->code == 70) v.flags = t->shortValue;
         else if (t->code == 42) v.bulge = t->realValue;
+        else if (t->code >= 71 && t->code <= 74) v.face[t->code - 71] = t->shortValue;
         else if (t->code == 8) FindOrAddLayer(t->text);
       }
       e.vertices.push_back(v);
       if (!t) return -1;
     }
     if (t->keyword == kKwSeqEnd) {
-      if ((e.flags & 1) && !e.vertices.empty()) e.vertices.push_back(e.vertices.front());
+      // A closed line goes back to its first vertex; a mesh's bit 1 closes its M direction.
+      if ((e.flags & 1) && !(e.flags & (16 | 64)) && !e.vertices.empty()) e.vertices.push_back(e.vertices.front());
+      FinishEntity(e);
       if (!SkipToNextKeyword()) return -1;
       UngetToken();
       return 0;

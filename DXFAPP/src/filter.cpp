@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <set>
@@ -92,7 +93,7 @@ struct StructureCheck {
                   std::equal(t.text.begin(), t.text.end(), "$INSUNITS",
                              [](char a, char b) { return std::toupper(static_cast<unsigned char>(a)) == b; });
     } else if (unitsNext && t.code == 70) {
-      if (t.valueIsNumber) out->insunits = t.shortValue;
+      if (t.valueIsNumber && t.valueInRange) out->insunits = t.shortValue;
       unitsNext = false;
     }
   }
@@ -100,11 +101,18 @@ struct StructureCheck {
     out->lines = reader.LinesRead();
     // Empty lines are told as such: a drawing padded with them is otherwise sound.
     const int empty = reader.EmptyCodes(), other = reader.BadCodes() - empty;
-    if (empty == 1) Problem("Line %d: an empty line where a group code belongs", reader.EmptyCodeLine());
-    else if (empty > 1)
-      Problem("Line %d: an empty line where a group code belongs (%d such empty lines)", reader.EmptyCodeLine(), empty);
+    // Every empty line of those pairs is counted: the group code lines and their values.
+    if (empty > 0 && reader.EmptyLines() == 1) Problem("Line %d: an empty line where a group code belongs", reader.EmptyCodeLine());
+    else if (empty > 0)
+      Problem("Line %d: an empty line where a group code belongs (%d empty lines in all)", reader.EmptyCodeLine(),
+              reader.EmptyLines());
     if (other == 1) Problem("Line %d: a group code that is not a number", reader.TextCodeLine());
     else if (other > 1) Problem("Line %d: a group code that is not a number (%d such lines)", reader.TextCodeLine(), other);
+    const int range = reader.RangeCodes();
+    if (range == 1) Problem("Line %d: a group code beyond the range of group codes (-32768 to 32767)", reader.RangeCodeLine());
+    else if (range > 1)
+      Problem("Line %d: a group code beyond the range of group codes (-32768 to 32767) (%d such lines)",
+              reader.RangeCodeLine(), range);
     if (reader.CutLine() > 0) Problem("Line %d: group code without its value at the end of the file", reader.CutLine());
     if (out->lines == 0) return;
     if (out->sections == 0) {
@@ -131,6 +139,8 @@ bool IsStructural(int keyword) {
 
 // Values that are not numbers are listed one by one up to this many, then counted.
 constexpr int kListedBadValues = 20;
+// The same for entities at fault, and for the kinds and layers of what was left out.
+constexpr size_t kListedFaults = 20;
 
 }  // namespace
 
@@ -162,8 +172,15 @@ int WriteFilteredCopy(DxfReader& reader, const FilterSettings& filter, const Cop
   auto badValue = [&](const DxfToken& t, int line) {
     if (line > 0 && ++badValues <= kListedBadValues) {
       char text[360];
-      std::snprintf(text, sizeof text, "Line %d: '%.*s' is not a number", line,
-                    static_cast<int>(std::min<size_t>(t.line.size(), 80)), t.line.data());
+      if (t.valueIsNumber)
+        std::snprintf(text, sizeof text, "Line %d: '%.*s' is out of the range of group %d (%s)", line,
+                      static_cast<int>(std::min<size_t>(t.line.size(), 80)), t.line.data(), t.code,
+                      t.cls == DxfValueClass::Short  ? "-32768 to 32767"
+                      : t.cls == DxfValueClass::Long ? "-2147483648 to 2147483647"
+                                                     : "a finite real number");
+      else
+        std::snprintf(text, sizeof text, "Line %d: '%.*s' is not a number", line,
+                      static_cast<int>(std::min<size_t>(t.line.size(), 80)), t.line.data());
       if (entityStart != std::string::npos)
         std::snprintf(text + std::strlen(text), sizeof text - std::strlen(text), " (the entity of line %d is skipped)",
                       entityLine);
@@ -205,7 +222,7 @@ int WriteFilteredCopy(DxfReader& reader, const FilterSettings& filter, const Cop
       continue;
     }
     if (skipping) continue;
-    if (!t->codeIsNumber) {
+    if (!t->codeIsNumber || !t->codeInRange) {
       // A pair without a group code cannot be placed: it and its entity are left out.
       badValue(*t, 0);
       continue;
@@ -222,7 +239,7 @@ int WriteFilteredCopy(DxfReader& reader, const FilterSettings& filter, const Cop
       continue;
     }
     if (!writing) continue;
-    if (!t->valueIsNumber) {
+    if (!t->valueIsNumber || !t->valueInRange) {
       badValue(*t, line + 1);
       continue;
     }
@@ -458,6 +475,56 @@ struct Walker {
     if (bulge != 0 && !measureOnly) ++straightened[layer->name];
   }
 
+  void LeftOut(const char* kind, const DxfLayerEntry* layer) {
+    if (!measureOnly) ++counts.leftOut[{kind, layer->name}];
+  }
+  // A record at fault is told once, however often references place it.
+  std::set<const DxfEntity*> told;
+  void Fault(std::vector<const DxfEntity*>& list, const DxfEntity& e) {
+    if (!measureOnly && told.insert(&e).second) list.push_back(&e);
+  }
+
+  // A polyface mesh: the visible edges of its faces. Its vertex records are the locations, then
+  // the face records, which number their corners from 1 (negative: the edge beginning there is
+  // hidden). A face naming a vertex the mesh lacks leaves the whole mesh out.
+  void Polyface(const DxfEntity& e, const Placement& pl, const DxfLayerEntry* layer) {
+    std::vector<const DxfVertex*> at, faces;
+    for (const DxfVertex& v : e.vertices) ((v.flags & 128) && !(v.flags & 64) ? faces : at).push_back(&v);
+    const long long n = static_cast<long long>(at.size());
+    for (const DxfVertex* f : faces)
+      for (int k = 0; k < 4; ++k)
+        if (std::llabs(f->face[k]) > n) {
+          LeftOut("polyface mesh (a face names a vertex the mesh lacks)", layer);
+          return;
+        }
+    for (const DxfVertex* f : faces) {
+      int k = 0;
+      while (k < 4 && f->face[k] != 0) ++k;
+      for (int j = 0; j < k && k >= 2; ++j) {
+        const int a = f->face[j], b = f->face[(j + 1) % k];
+        if (a > 0)
+          Edge(pl, layer, At(e, at[static_cast<size_t>(a - 1)]->p, 0), At(e, at[static_cast<size_t>(std::abs(b) - 1)]->p, 0));
+      }
+    }
+  }
+
+  // A polygon mesh: M rows of N vertices, each joined to the next in its row and in its column
+  // (round to the first where that direction is closed: bit 1 for M, bit 32 for N).
+  void PolygonMesh(const DxfEntity& e, const Placement& pl, const DxfLayerEntry* layer) {
+    const long long m = e.meshM, n = e.meshN;
+    if (m < 1 || n < 1 || m * n != static_cast<long long>(e.vertices.size())) {
+      LeftOut("polygon mesh (its vertices do not fill its M by N grid)", layer);
+      return;
+    }
+    const bool closedM = e.flags & 1, closedN = e.flags & 32;
+    auto v = [&](long long i, long long j) { return At(e, e.vertices[static_cast<size_t>(i * n + j)].p, 0); };
+    for (long long i = 0; i < m; ++i)
+      for (long long j = 0; j < n; ++j) {
+        if (j + 1 < n || closedN) Edge(pl, layer, v(i, j), v(i, (j + 1) % n));
+        if (i + 1 < m || closedM) Edge(pl, layer, v(i, j), v((i + 1) % m, j));
+      }
+  }
+
   void Walk(const DxfBlock& block, const Placement& blockPlacement, const DxfLayerEntry* inherited) {
     const bool main = stack.empty();
     for (const DxfEntity& e : block.entities) {
@@ -471,6 +538,7 @@ struct Walker {
       if (inherited && layer == e.layer && !filter.NoFilter() && !LayerPasses(DecodeLayerName(layer->name), filter))
         continue;
       const double t = e.thickness;
+      if (e.extrusionOfNoLength) Fault(counts.extrusionsOfNoLength, e);
       switch (e.kind) {
         case kKw3DFace:
           for (int k = 0; k < 4; ++k)
@@ -486,7 +554,7 @@ struct Walker {
           break;
         case kKwLwPolyline: {
           const int n = e.StoredVertices();
-          // Vertices begun before the count arrived hold no values: they stand at the origin.
+          if (e.count != n) Fault(counts.countsDisagree, e);
           auto v = [&](int i) {
             return static_cast<size_t>(i) < e.vertices.size() ? e.vertices[static_cast<size_t>(i)].p : DxfPoint3{};
           };
@@ -509,6 +577,14 @@ struct Walker {
           if (t != 0) Edge(pl, layer, At(e, e.p[0], 0), At(e, e.p[0], t));
           break;
         case kKwPolyline: {
+          if (e.flags & 64) {
+            Polyface(e, pl, layer);
+            break;
+          }
+          if (e.flags & 16) {
+            PolygonMesh(e, pl, layer);
+            break;
+          }
           const auto& v = e.vertices;
           if (v.empty()) break;
           if (t != 0) Edge(pl, layer, At(e, v[0].p, 0), At(e, v[0].p, t));
@@ -536,7 +612,10 @@ struct Walker {
           break;
         }
         case kKwInsert: {
-          if (!e.block) break;
+          if (!e.block) {
+            Fault(counts.undefinedBlocks, e);
+            break;
+          }
           if (std::find(stack.begin(), stack.end(), e.block) != stack.end()) {
             counts.inLoop += 1;
             counts.skippedInserts += 1;
@@ -564,6 +643,13 @@ struct Walker {
             }
           break;
         }
+        case kKwArc:
+        case kKwCircle:
+        case kKwEllipse:
+        case kKwSpline:
+        case kKwMLine:
+          LeftOut(KeywordName(e.kind), layer);
+          break;
         default: break;
       }
     }
@@ -703,7 +789,7 @@ Strays FindStrays(const std::vector<EntityBox>& boxes, double limit) {
 // "LINE on layer 'A21' (line 40)" or "INSERT of block 'Room' on layer 'A21' (line 40)".
 std::string Describe(const DxfEntity& e, const DrawingCheck& check) {
   std::string text = KeywordName(e.kind);
-  if (e.kind == kKwInsert && e.block) text += " of block '" + e.block->name + "'";
+  if (e.kind == kKwInsert && !e.blockName.empty()) text += " of block '" + e.blockName + "'";
   if (e.layer) text += " on layer '" + e.layer->name + "'";
   if (const int line = check.LineOf(e.keywordIndex)) text += " (line " + std::to_string(line) + ")";
   return text;
@@ -781,7 +867,7 @@ int ImportDrawing(const std::filesystem::path& path, PlanDocument& doc, const Fi
       out.warn = true;
       note(out.notes, Count(static_cast<double>(check.skippedEntities)) +
                           (check.skippedEntities == 1 ? " entity skipped" : " entities skipped") +
-                          ": a value or group code in it is not a number");
+                          ": a value or group code in it is not a number, or is out of its range");
     }
     // The drawing's own unit decides its scale. Where it would give no building's size while
     // the filter's scale would, the user decides (or, asked by no one, is warned).
@@ -848,6 +934,54 @@ int ImportDrawing(const std::filesystem::path& path, PlanDocument& doc, const Fi
                                   : " curved polyline segments are drawn as straight lines between their ends (") +
                           (counts.straightened.size() == 1 ? "layer " : "layers ") + layers + ")");
     }
+    if (!counts.leftOut.empty()) {
+      long long n = 0;
+      std::string list;
+      bool curves = false;
+      size_t listed = 0;
+      for (const auto& [key, k] : counts.leftOut) {
+        n += k;
+        for (int kind : {kKwArc, kKwCircle, kKwEllipse, kKwSpline, kKwMLine}) curves = curves || key.first == KeywordName(kind);
+        if (++listed <= kListedFaults)
+          list += (list.empty() ? "" : ", ") + Count(static_cast<double>(k)) + " " + key.first + " on layer '" + key.second + "'";
+      }
+      if (listed > kListedFaults) list += " and " + std::to_string(listed - kListedFaults) + " more kinds and layers";
+      out.warn = true;
+      note(out.notes, Count(static_cast<double>(n)) + (n == 1 ? " entity is" : " entities are") +
+                          " left out of the plan: " + list + "." +
+                          (curves ? " Arcs, circles, ellipses, splines and multilines are not read: to import them, "
+                                    "draw them as lines or polylines." : ""));
+    }
+    // Records at fault, each with its line.
+    auto faults = [&](const std::vector<const DxfEntity*>& list, const auto& says) {
+      std::vector<std::pair<int, std::string>> lines;
+      for (const DxfEntity* e : list) lines.emplace_back(check.LineOf(e->keywordIndex), says(*e));
+      std::stable_sort(lines.begin(), lines.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+      for (size_t i = 0; i < lines.size() && i < kListedFaults; ++i)
+        note(out.problems, (lines[i].first ? "Line " + std::to_string(lines[i].first) + ": " : std::string()) + lines[i].second);
+      if (lines.size() > kListedFaults)
+        note(out.problems, "... and " + std::to_string(lines.size() - kListedFaults) + " more such entities");
+    };
+    auto what = [](const DxfEntity& e) {
+      std::string text = KeywordName(e.kind);
+      if (e.layer) text += " on layer '" + e.layer->name + "'";
+      return text;
+    };
+    faults(counts.undefinedBlocks, [&](const DxfEntity& e) {
+      return e.blockName.empty() ? what(e) + " names no block: left out"
+                                 : what(e) + " inserts block '" + e.blockName + "', which the drawing does not define: left out";
+    });
+    if (!counts.undefinedBlocks.empty()) out.warn = true;
+    faults(counts.countsDisagree, [&](const DxfEntity& e) {
+      const std::string held = std::to_string(e.vertices.size()) + (e.vertices.size() == 1 ? " vertex" : " vertices");
+      return e.count <= 0 ? what(e) + " has no vertex count (group 90): the " + held + " it holds " +
+                                (e.vertices.size() == 1 ? "is" : "are") + " taken"
+                          : what(e) + " gives its vertex count (group 90) as " + std::to_string(e.count) + " and holds " +
+                                held + ": all of them are taken";
+    });
+    faults(counts.extrusionsOfNoLength, [&](const DxfEntity& e) {
+      return what(e) + " has an extrusion direction of no length (groups 210, 220, 230): it is taken as +Z";
+    });
     const std::vector<EntityBox> boxes = WithinLimit(measured, out.scale);
     const double size = Union(boxes).Size();
     const double metres = size / out.scale;

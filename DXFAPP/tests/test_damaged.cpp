@@ -164,9 +164,9 @@ TEST(DamagedDrawings, ReportedByLineOrRefused) {
       {"UTF-8 byte-order mark", "\xEF\xBB\xBF" + Entities(line), false, {}},
       {"byte-order mark and CRLF", "\xEF\xBB\xBF" "0\r\nSECTION\r\n2\r\nENTITIES\r\n0\r\nLINE\r\n8\r\nA21\r\n11\r\n5\r\n0\r\nENDSEC\r\n0\r\nEOF\r\n",
        false, {}},
-      // Four empty lines are two pairs: their group code lines are lines 1 and 3.
-      {"empty lines before the drawing", "\n\n\n\n" + Entities(line), false,
-       {"Line 1: an empty line where a group code belongs (2 such empty lines)"}},
+      // Eight empty lines are four pairs, and every one of them is counted.
+      {"empty lines before the drawing", "\n\n\n\n\n\n\n\n" + Entities(line), false,
+       {"Line 1: an empty line where a group code belongs (8 empty lines in all)"}},
       {"empty lines and a word where group codes belong", "\n\nword\nx\n" + Entities(line), false,
        {"Line 1: an empty line where a group code belongs", "Line 3: a group code that is not a number"}},
       {"second section before ENDSEC", "0\nSECTION\n2\nHEADER\n0\nSECTION\n2\nENTITIES\n" + line + "0\nENDSEC\n0\nEOF\n", false,
@@ -416,4 +416,120 @@ TEST(CurvedSegments, StraightenedAndCountedByLayer) {
   EXPECT_TRUE(Has(report.notes, "2 curved polyline segments are drawn as straight lines between their ends (layers 'A-ARC', 'A-WALL')"))
       << testing::PrintToString(report.notes);
   EXPECT_TRUE(report.warn);
+}
+
+// Drawings that are valid but unusual, or damaged in one value: every entity comes in as drawn,
+// or the report says what was left out (by kind and layer) or names the line at fault.
+TEST(UnusualDrawings, EveryEntityTakenOrToldWithItsLine) {
+  const std::string colBlock = "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nCol\n10\n0\n20\n0\n" + Line("0", 0, 0, 5, 0) +
+                               "0\nENDBLK\n0\nENDSEC\n";  // 28 lines
+  auto vertex = [](int flags, double x, double y) {
+    return "0\nVERTEX\n8\nM\n70\n" + std::to_string(flags) + "\n10\n" + std::to_string(x) + "\n20\n" + std::to_string(y) + "\n";
+  };
+  auto face = [](int a, int b, int c) {
+    return "0\nVERTEX\n8\nM\n70\n128\n10\n0\n20\n0\n71\n" + std::to_string(a) + "\n72\n" + std::to_string(b) + "\n73\n" +
+           std::to_string(c) + "\n";
+  };
+  // A 4 x 3 square at (1, 1) of two triangles whose shared diagonal is hidden (the edge from
+  // each third corner). The face records stand at the origin.
+  const std::string square = vertex(192, 1, 1) + vertex(192, 5, 1) + vertex(192, 5, 4) + vertex(192, 1, 4);
+  const std::string polyface = "0\nPOLYLINE\n8\nM\n66\n1\n70\n64\n71\n4\n72\n2\n" + square + face(1, 2, -3) + face(3, 4, -1) +
+                               "0\nSEQEND\n";
+  const std::string brokenFace = "0\nPOLYLINE\n8\nM\n66\n1\n70\n64\n" + square + face(1, 2, 7) + "0\nSEQEND\n";
+  std::string shortGrid = "0\nPOLYLINE\n8\nG\n66\n1\n70\n16\n71\n2\n72\n3\n";
+  for (int k = 0; k < 5; ++k) shortGrid += vertex(64, k, 0);
+  shortGrid += "0\nSEQEND\n";
+  const std::string line = Line("A21", 0, 0, 5, 0);
+  struct Case {
+    const char* name;
+    std::string text;    // a hand-written drawing, or
+    const char* ezdxf;   // a drawing of makedxf.py
+    std::multiset<std::string> lines;
+    std::vector<std::string> problems;  // parts of the texts, in order
+    std::vector<std::string> notes;     // parts of the notes
+    bool warn;
+  } cases[] = {
+      {"a block inserting a block defined after it",
+       "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nOuter\n" + Insert("A21", "Inner", 10, 0, 0) + "0\nENDBLK\n0\nBLOCK\n2\nInner\n" +
+           Line("0", 0, 0, 5, 0) + "0\nENDBLK\n0\nENDSEC\n" + Entities(Insert("A21", "Outer", 100, 0, 0)),
+       nullptr, {"A21:110.000,0.000-115.000,0.000"}, {}, {}, false},
+      {"a reference to a block the drawing does not define", Entities(Insert("A21", "Nowhere", 0, 0, 0) + line), nullptr,
+       {"A21:0.000,0.000-5.000,0.000"},
+       {"Line 6: INSERT on layer 'A21' inserts block 'Nowhere', which the drawing does not define: left out"}, {}, true},
+      {"a polyface mesh: the visible edges of its faces", Entities(polyface), nullptr,
+       {"M:1.000,1.000-5.000,1.000", "M:5.000,1.000-5.000,4.000", "M:1.000,4.000-5.000,4.000", "M:1.000,1.000-1.000,4.000"},
+       {}, {}, false},
+      {"a polyface mesh whose face names a vertex it lacks", Entities(brokenFace + line), nullptr,
+       {"A21:0.000,0.000-5.000,0.000"}, {},
+       {"1 entity is left out of the plan: 1 polyface mesh (a face names a vertex the mesh lacks) on layer 'M'."}, true},
+      {"a polygon mesh of 2 x 3 with five vertices", Entities(shortGrid + line), nullptr, {"A21:0.000,0.000-5.000,0.000"},
+       {}, {"1 entity is left out of the plan: 1 polygon mesh (its vertices do not fill its M by N grid) on layer 'G'."},
+       true},
+      {"arcs, circles, an ellipse, a spline and a multiline beside a line", "", "curves",
+       {"A21-X:0.000,0.000-5.000,0.000"}, {},
+       {"8 entities are left out of the plan: ", "1 ARC on layer 'A21-X'", "2 CIRCLE on layer 'A21-X'",
+        "2 CIRCLE on layer 'K312U-O-'", "1 ELLIPSE on layer 'A-CURVE'", "1 SPLINE on layer 'A-CURVE'",
+        "1 MLINE on layer 'A-ROOM'", "Arcs, circles, ellipses, splines and multilines are not read"},
+       true},
+      {"a light polyline of three vertices whose count says two",
+       Entities("0\nLWPOLYLINE\n8\nA21\n90\n2\n10\n0\n20\n0\n10\n5\n20\n0\n10\n5\n20\n4\n"), nullptr,
+       {"A21:0.000,0.000-5.000,0.000", "A21:5.000,0.000-5.000,4.000"},
+       {"Line 6: LWPOLYLINE on layer 'A21' gives its vertex count (group 90) as 2 and holds 3 vertices: all of them are taken"},
+       {}, false},
+      {"a closed light polyline without a count",
+       Entities("0\nLWPOLYLINE\n8\nA21\n70\n1\n10\n0\n20\n0\n10\n5\n20\n0\n10\n5\n20\n4\n"), nullptr,
+       {"A21:0.000,0.000-5.000,0.000", "A21:5.000,0.000-5.000,4.000", "A21:0.000,0.000-5.000,4.000"},
+       {"Line 6: LWPOLYLINE on layer 'A21' has no vertex count (group 90): the 3 vertices it holds are taken"}, {}, false},
+      // The MINSERT's keyword is on line 34 (28 of the block, 4 of the section), its columns on 44.
+      {"a block array of 65 538 columns",
+       colBlock + Entities("0\nMINSERT\n8\nA21\n2\nCol\n10\n0\n20\n0\n70\n65538\n71\n1\n44\n6\n" + Insert("A21", "Col", 0, 5, 0)),
+       nullptr, {"A21:0.000,5.000-5.000,5.000"},
+       {"Line 44: '65538' is out of the range of group 70 (-32768 to 32767) (the entity of line 34 is skipped)"},
+       {"1 entity skipped: a value or group code in it is not a number, or is out of its range"}, true},
+      // The second line's keyword is on line 18; group code 65 546 (10 in 16 bits) on line 27.
+      {"group code 65 546 in a line", Entities(line + "0\nLINE\n8\nA21\n10\n0\n20\n0\n11\n0\n65546\n4\n"), nullptr,
+       {"A21:0.000,0.000-5.000,0.000"},
+       {"Line 27: a group code beyond the range of group codes (-32768 to 32767)"},
+       {"1 entity skipped: a value or group code in it is not a number, or is out of its range"}, true},
+      {"$INSUNITS 99 999", "0\nSECTION\n2\nHEADER\n9\n$INSUNITS\n70\n99999\n0\nENDSEC\n" + Entities(line), nullptr,
+       {"A21:0.000,0.000-5.000,0.000"}, {"Line 8: '99999' is out of the range of group 70 (-32768 to 32767)"}, {}, false},
+      // Its thickness of 2 goes along +y, its base 3 long along x: a rectangle.
+      {"a line with thickness and a huge extrusion (0, 1e200, 0)",
+       Entities("0\nLINE\n8\nA21\n39\n2\n210\n0\n220\n1e200\n230\n0\n10\n0\n20\n0\n11\n3\n21\n0\n"), nullptr,
+       {"A21:0.000,0.000-3.000,0.000", "A21:0.000,2.000-3.000,2.000", "A21:0.000,0.000-0.000,2.000", "A21:3.000,0.000-3.000,2.000"},
+       {}, {}, false},
+      // By the arbitrary-axis rule its own x is the drawing's y, its own y the drawing's z.
+      {"a light polyline with a huge extrusion (1e200, 0, 0)",
+       Entities("0\nLWPOLYLINE\n8\nA21\n90\n3\n210\n1e200\n220\n0\n230\n0\n10\n1\n20\n0\n10\n4\n20\n0\n10\n4\n20\n3\n"), nullptr,
+       {"A21:0.000,1.000-0.000,4.000"}, {}, {}, false},
+      // Its own x is the drawing's -x.
+      {"a light polyline with a tiny extrusion (0, 0, -1e-200)",
+       Entities("0\nLWPOLYLINE\n8\nA21\n90\n3\n210\n0\n220\n0\n230\n-1e-200\n10\n1\n20\n0\n10\n4\n20\n0\n10\n4\n20\n3\n"), nullptr,
+       {"A21:-4.000,0.000--1.000,0.000", "A21:-4.000,0.000--4.000,3.000"}, {}, {}, false},
+      {"a line with an extrusion of no length",
+       Entities("0\nLINE\n8\nA21\n210\n0\n220\n0\n230\n0\n10\n0\n20\n0\n11\n5\n21\n0\n"), nullptr,
+       {"A21:0.000,0.000-5.000,0.000"},
+       {"Line 6: LINE on layer 'A21' has an extrusion direction of no length (groups 210, 220, 230): it is taken as +Z"}, {},
+       false},
+  };
+  const fs::path dir = cadora_test::TestDir();
+  for (const Case& c : cases) {
+    fs::path path = Write("x.dxf", c.text);
+    if (c.ezdxf) {
+      path = dir / "ezdxf.dxf";
+      if (!cadora_test::MakeDxf(std::string(c.ezdxf) + " '" + path.string() + "'")) GTEST_SKIP() << "python3 ezdxf missing";
+    }
+    PlanDocument doc;
+    FilterSettings f;
+    f.scale = 1;
+    ImportReport report;
+    ImportDrawing(path, doc, f, {}, &report);
+    EXPECT_FALSE(report.refused) << c.name;
+    EXPECT_EQ(Lines(doc), c.lines) << c.name;
+    EXPECT_EQ(report.problems.size(), c.problems.size()) << c.name << ": " << testing::PrintToString(report.problems);
+    for (size_t i = 0; i < c.problems.size() && i < report.problems.size(); ++i)
+      EXPECT_NE(report.problems[i].find(c.problems[i]), std::string::npos) << c.name << ": " << report.problems[i];
+    for (const std::string& n : c.notes) EXPECT_TRUE(Has(report.notes, n)) << c.name << ": " << n << " in " << testing::PrintToString(report.notes);
+    EXPECT_EQ(report.warn, c.warn) << c.name << ": " << testing::PrintToString(report.notes);
+  }
 }

@@ -114,9 +114,9 @@ TEST(Extraction, InsertPolylinesThicknessAndFaces) {
        {"0.000,0.000-4.000,0.000"}},
       {"3D face with edges 2 and 4 invisible", "0\n3DFACE\n8\nA21\n70\n10\n10\n0\n20\n0\n11\n1\n21\n0\n12\n1\n22\n1\n13\n0\n23\n1\n", 1,
        {"0.000,0.000-1.000,0.000", "0.000,1.000-1.000,1.000"}},
-      {"light polyline whose count follows two vertices: their x values are lost",
+      {"light polyline whose count follows two vertices: every vertex is taken",
        "0\nLWPOLYLINE\n8\nA21\n10\n1\n20\n1\n10\n2\n90\n3\n20\n2\n10\n3\n20\n3\n", 1,
-       {"0.000,0.000-0.000,2.000", "0.000,2.000-3.000,3.000"}},
+       {"1.000,1.000-2.000,2.000", "2.000,2.000-3.000,3.000"}},
       {"entity without layer", "0\nLINE\n10\n0\n20\n0\n11\n1\n21\n0\n", 1, {}},
       // Its vertices are in its own system, whose x is the drawing's -x (arbitrary-axis rule).
       {"polyline with thickness along y", "0\nPOLYLINE\n8\nA21\n39\n2\n210\n0\n220\n1\n230\n0\n0\nVERTEX\n10\n0\n20\n0\n0\nVERTEX\n10\n1\n20\n0\n0\nSEQEND\n", 1,
@@ -260,6 +260,25 @@ TEST(Extraction, FarPlacedPlansKeepEverySegment) {
   }
 }
 
+namespace {
+
+// The segments ezdxf wrote ("x0 y0 x1 y1" a line, metres) as LinesOf writes lines.
+std::set<std::string> SegmentsOf(const fs::path& file) {
+  std::ifstream in(file);
+  std::set<std::string> out;
+  for (double x0, y0, x1, y1; in >> x0 >> y0 >> x1 >> y1;) {
+    auto mm = [](double v) { return std::round(v * 1000) / 1000 + 0.0; };
+    double a[2] = {mm(x0), mm(y0)}, b[2] = {mm(x1), mm(y1)};
+    if (std::make_pair(a[0], a[1]) > std::make_pair(b[0], b[1])) std::swap(a, b);
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "%.3f,%.3f-%.3f,%.3f", a[0], a[1], b[0], b[1]);
+    out.insert(buf);
+  }
+  return out;
+}
+
+}  // namespace
+
 // The same kinds of geometry written by ezdxf and placed by its own reading (a mirrored and
 // turned reference, an array mirrored by its scale, a polyline with extrusion -Z): every
 // segment it places is in the plan, and nothing else.
@@ -268,16 +287,7 @@ TEST(EzdxfDrawings, MirroredAndArrayedReferencesAsTheWriterPlacesThem) {
   const fs::path drawing = dir / "mirrored.dxf", segments = dir / "segments.txt";
   if (!cadora_test::MakeDxf("mirrored '" + drawing.string() + "' '" + segments.string() + "'"))
     GTEST_SKIP() << "python3 with ezdxf missing";
-  std::ifstream in(segments);
-  std::set<std::string> expected;
-  for (double x0, y0, x1, y1; in >> x0 >> y0 >> x1 >> y1;) {
-    auto mm = [](double v) { return std::round(v * 1000) / 1000 + 0.0; };
-    double a[2] = {mm(x0), mm(y0)}, b[2] = {mm(x1), mm(y1)};
-    if (std::make_pair(a[0], a[1]) > std::make_pair(b[0], b[1])) std::swap(a, b);
-    char buf[96];
-    std::snprintf(buf, sizeof buf, "%.3f,%.3f-%.3f,%.3f", a[0], a[1], b[0], b[1]);
-    expected.insert(buf);
-  }
+  const std::set<std::string> expected = SegmentsOf(segments);
   ASSERT_EQ(expected.size(), 37u);  // 5 segments of the room, 7 times, and the polyline's 2
   PlanDocument doc;
   FilterSettings f;
@@ -368,4 +378,38 @@ TEST(Extraction, SelfAndDeeplyNestedInsertsEnd) {
       << testing::PrintToString(report.notes);
   EXPECT_TRUE(has("1110111112 block references skipped: beyond the limit of 1000000 expanded references"))
       << testing::PrintToString(report.notes);
+}
+
+// Blocks three deep written by ezdxf with the outer ones first (a block inserting one defined
+// after it) and inner ones first, and polyface and polygon meshes: every segment ezdxf places,
+// or every visible edge of the faces it reads, is in the plan, and nothing else (no chain
+// through the face records, no hidden diagonal).
+TEST(EzdxfDrawings, NestedBlocksInEitherOrderAndTheEdgesOfMeshes) {
+  const fs::path dir = cadora_test::TestDir();
+  struct Case {
+    const char* kind;
+    const char* order;  // of the blocks
+    double scale;
+    size_t segments;  // as counted by hand
+  } cases[] = {
+      {"nested", "outer", 1000, 40},
+      {"nested", "inner", 1000, 40},
+      {"meshes", "", 1, 4 + 7 + 24},  // the square's sides, the 2 x 3 grid, the ring of 3 x 4
+  };
+  for (const Case& c : cases) {
+    const fs::path drawing = dir / "drawing.dxf", segments = dir / "segments.txt";
+    const std::string name = std::string(c.kind) + " " + c.order;
+    if (!cadora_test::MakeDxf(std::string(c.kind) + " '" + drawing.string() + "' '" + segments.string() + "' " + c.order))
+      GTEST_SKIP() << "python3 with ezdxf missing";
+    const std::set<std::string> expected = SegmentsOf(segments);
+    ASSERT_EQ(expected.size(), c.segments) << name;
+    PlanDocument doc;
+    FilterSettings f;
+    f.scale = c.scale;
+    ImportReport report;
+    ImportDrawing(drawing, doc, f, {}, &report);
+    EXPECT_EQ(LinesOf(doc), expected) << name;
+    EXPECT_TRUE(report.problems.empty()) << name << ": " << testing::PrintToString(report.problems);
+    EXPECT_FALSE(report.warn) << name << ": " << testing::PrintToString(report.notes);
+  }
 }

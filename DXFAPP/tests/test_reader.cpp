@@ -134,21 +134,23 @@ TEST(DxfSections, EntitiesBlocksAndTables) {
   EXPECT_EQ(r.FindBlock("#MainBlock"), nullptr);
 
   const auto& e = r.MainBlock()->entities;
-  ASSERT_EQ(e.size(), 6u);
+  ASSERT_EQ(e.size(), 7u);  // the circle is kept to be told, not drawn
   EXPECT_EQ(e[0].kind, kKwPolyline);
   ASSERT_EQ(e[0].vertices.size(), 4u);  // closed: the first vertex again
   EXPECT_DOUBLE_EQ(e[0].vertices[3].p.x, 0);
   EXPECT_DOUBLE_EQ(e[0].elevation, 2.5);
   EXPECT_EQ(e[0].layer->name, "A21-X");  // layers compare without case
   EXPECT_EQ(e[1].kind, kKwLwPolyline);
-  EXPECT_EQ(e[1].StoredVertices(), 2);
+  EXPECT_EQ(e[1].StoredVertices(), 3);  // its count says 2: every vertex given is kept
   EXPECT_DOUBLE_EQ(e[1].vertices[1].p.x, 5);
+  EXPECT_DOUBLE_EQ(e[1].vertices[2].p.y, 5);
   EXPECT_EQ(e[2].kind, kKwInsert);
   EXPECT_EQ(e[2].block, nullptr);
   EXPECT_EQ(e[3].block, &door);
-  EXPECT_EQ(e[4].kind, kKwLine);
-  EXPECT_EQ(e[5].kind, kKwSolid);
-  EXPECT_EQ(e[5].flags, 3);
+  EXPECT_EQ(e[4].kind, kKwCircle);
+  EXPECT_EQ(e[5].kind, kKwLine);
+  EXPECT_EQ(e[6].kind, kKwSolid);
+  EXPECT_EQ(e[6].flags, 3);
   EXPECT_TRUE(rec.Has("Unknown block 'Window' in insert"));
   EXPECT_TRUE(rec.Has("Unknown section 'THUMBNAILIMAGE'"));
   EXPECT_TRUE(rec.Has("Parsing TABLES..."));

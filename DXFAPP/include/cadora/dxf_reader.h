@@ -32,7 +32,7 @@ enum DxfKeyword {
   kKwOne = 30, kKwPoint = 31, kKwPolyline = 32, kKwSection = 33, kKwSeqEnd = 34, kKwShape = 35,
   kKwSolid = 36, kKwStyle = 37, kKwTable = 38, kKwTables = 39, kKwText = 40, kKwTrace = 41,
   kKwUcs = 42, kKwVertex = 43, kKwView = 44, kKwVport = 45, kKwClasses = 46, kKwObjects = 47,
-  kKwMInsert = 48,
+  kKwMInsert = 48, kKwEllipse = 49, kKwSpline = 50, kKwMLine = 51,
 };
 
 // The number of a keyword text (case-insensitive); 0 when it is none of the known ones.
@@ -64,6 +64,11 @@ struct DxfToken {
   // is not written as a number ("12x34", "0x1388", an empty line, "5000,5", "nan").
   bool codeIsNumber = true;
   bool valueIsNumber = true;
+  // False when the group code, or a number value, does not fit its class (a group code or a
+  // Short beyond 16 bits, a Long beyond 32 bits, a real beyond the largest double): such a value
+  // is never wrapped into another one. A group code out of range comes as a Text token.
+  bool codeInRange = true;
+  bool valueInRange = true;
 };
 
 struct DxfLayerEntry {
@@ -92,21 +97,31 @@ struct DxfVertex {
   int flags = 0;
   DxfPoint3 p;
   double bulge = 0;  // of the segment to the next vertex: non-zero for an arc
+  // A face record of a polyface mesh: the vertex numbers of its corners (from 1; negative when
+  // the edge that begins there is invisible; 0 for none).
+  int face[4] = {0, 0, 0, 0};
 };
 
 struct DxfBlock;
 
 struct DxfEntity {
-  int kind = 0;  // keyword number: 1 3DFACE, 21 INSERT, 25 LINE, 26 LWPOLYLINE, 31 POINT, 32 POLYLINE, 36 SOLID
+  // keyword number: 1 3DFACE, 21 INSERT, 25 LINE, 26 LWPOLYLINE, 31 POINT, 32 POLYLINE, 36 SOLID;
+  // 4 ARC, 9 CIRCLE, 49 ELLIPSE, 50 SPLINE and 51 MLINE are kept only to tell what the plan lacks.
+  int kind = 0;
   DxfLayerEntry* layer = nullptr;
   double elevation = 0;
   double thickness = 0;
+  // Of length 1 once the entity is read; a direction of no length (or not finite) is +Z and
+  // marked.
   DxfPoint3 extrusion{0, 0, 1};
+  bool extrusionOfNoLength = false;
   int flags = 0;
   // 3DFACE and SOLID: four corners; LINE: start and end; POINT and INSERT: the first.
   DxfPoint3 p[4];
   bool fourthCorner = false;  // 3DFACE and SOLID: a fourth corner given (else it is the third)
-  // INSERT
+  // INSERT: the block is looked up by its name when the whole drawing is read (a block may
+  // insert one defined after it).
+  std::string blockName;
   DxfBlock* block = nullptr;
   DxfPoint3 scale{1, 1, 1};
   double rotation = 0;
@@ -114,13 +129,16 @@ struct DxfEntity {
   int columns = 1, rows = 1;
   double columnSpacing = 0, rowSpacing = 0;
   bool multiple = false;  // written as MINSERT
-  // LWPOLYLINE: the announced count, the vertices begun and the index of the last one.
+  // LWPOLYLINE: the count its group 90 announces (0 when none), and the index of the last vertex
+  // begun. Every vertex the file holds is kept, whatever the count says.
   int32_t count = 0;
   int lastIndex = -1;
+  // POLYLINE of a polygon mesh: its vertex counts in the M and N directions (groups 71, 72).
+  int meshM = 0, meshN = 0;
   // Which keyword of the parsed text began the entity (0 the first), for telling the user.
   int keywordIndex = -1;
   std::vector<DxfVertex> vertices;  // LWPOLYLINE vertices, POLYLINE chain
-  // LWPOLYLINE: the vertices begun by a group 10 and inside the announced count.
+  // The vertices held: for an LWPOLYLINE those begun by a group 10.
   int StoredVertices() const;
 };
 
@@ -178,6 +196,12 @@ class DxfReader {
   int EmptyCodeLine() const { return emptyCodeLine_; }
   int EmptyCodes() const { return emptyCodes_; }
   int TextCodeLine() const { return textCodeLine_; }  // the first that is not empty
+  // Empty lines in the pairs of those empty group code lines: the code lines and the value
+  // lines that are empty as well.
+  int EmptyLines() const { return emptyLines_; }
+  // Group code lines whose number does not fit 16 bits: the first and how many.
+  int RangeCodeLine() const { return rangeCodeLine_; }
+  int RangeCodes() const { return rangeCodes_; }
   // Every kind of entity the drawing's ENTITIES section holds, read or not, with its count.
   const std::map<std::string, long long>& EntityKinds() const { return entityKinds_; }
   // Keyword tokens read since SetInput.
@@ -207,6 +231,8 @@ class DxfReader {
   int ReadEntity(DxfBlock* block, int keyword);
   int ReadPolyline(DxfEntity& e);
   void StoreGroup(DxfEntity& e);
+  void FinishEntity(DxfEntity& e);
+  void ResolveBlocks();
   DxfBlock* NewBlock(std::string_view name);
 
   StatusSink status_;
@@ -222,7 +248,8 @@ class DxfReader {
   DxfToken token_;
   int line_ = 0, tokenLine_ = 0;
   int badCodeLine_ = 0, badCodes_ = 0, cutLine_ = 0, keywords_ = 0;
-  int emptyCodeLine_ = 0, emptyCodes_ = 0, textCodeLine_ = 0;
+  int emptyCodeLine_ = 0, emptyCodes_ = 0, textCodeLine_ = 0, emptyLines_ = 0;
+  int rangeCodeLine_ = 0, rangeCodes_ = 0;
   std::map<std::string, long long> entityKinds_;
   mutable std::string lastStatus_;
   bool pushedBack_ = false;

@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "cadora/dxf_reader.h"
@@ -104,6 +105,13 @@ struct ExtractCounts {
   double beyondLimit = 0;     // past the limit of expanded references
   // Curved (bulged) polyline segments drawn as straight lines, by layer.
   std::map<std::string, long long> straightened;
+  // Entities not drawn, by kind and layer: arcs, circles, ellipses, splines, multilines, and
+  // meshes whose vertices do not make their faces or grid (each time a reference places them).
+  std::map<std::pair<std::string, std::string>, long long> leftOut;
+  // Entity records met by the walk whose data is at fault, each once: a reference to a block
+  // the drawing does not define, a light polyline whose vertex count disagrees with its
+  // vertices, an extrusion direction of no length.
+  std::vector<const DxfEntity*> undefinedBlocks, countsDisagree, extrusionsOfNoLength;
 };
 inline constexpr int kMaxBlockDepth = 64;
 inline constexpr long long kMaxBlockInserts = 1000000;

@@ -6,6 +6,7 @@
 #include <QMdiSubWindow>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMessageBox>
 #include <QPointer>
 #include <QTreeWidget>
 
@@ -63,6 +64,22 @@ std::string FarPlanDxf() {
     }
     text += line + "\n" + value + "\n";
   }
+  return text;
+}
+
+// The sample plan with what an import leaves out or takes with a word: a curved wall, two round
+// columns, a room drawn as a multiline, a stair of a block the drawing lacks and a polyline
+// without its vertex count.
+std::string PlanWithCurvesDxf() {
+  std::string text = SamplePlanDxf();
+  text.resize(text.rfind("0\nENDSEC\n"));
+  text += "0\nARC\n8\nA21-X\n10\n9000\n20\n2000\n40\n2000\n50\n-90\n51\n90\n"
+          "0\nCIRCLE\n8\nK312U-O-\n10\n2500\n20\n2000\n40\n150\n"
+          "0\nCIRCLE\n8\nK312U-O-\n10\n7000\n20\n2000\n40\n150\n"
+          "0\nMLINE\n8\nA-ROOM\n10\n0\n20\n5000\n"
+          "0\nINSERT\n8\nA21-X\n2\nStair\n10\n6000\n20\n1000\n"
+          "0\nLWPOLYLINE\n8\nA31-X\n70\n0\n10\n6000\n20\n-250\n10\n8000\n20\n-250\n"
+          "0\nENDSEC\n0\nEOF\n";
   return text;
 }
 
@@ -148,6 +165,24 @@ void AddScreens(MainFrame& frame) {
       }
     }
     return window;
+  });
+  // The message after opening a drawing with entities left out or taken with a word.
+  vui::AddScreen(QStringLiteral("cadora-import-report"), [](QWidget*) -> QWidget* {
+    const QString file = QDir::temp().filePath(QStringLiteral("cadora-screens-plan-with-curves.dxf"));
+    QFile out(file);
+    if (!out.open(QIODevice::WriteOnly)) return nullptr;
+    out.write(PlanWithCurvesDxf().c_str());
+    out.close();
+    QString told;
+    {
+      vui::ScriptedQuestions script;
+      MainFrame window(CadoraApp::instance());
+      window.OpenFile(file);
+      if (script.asked().empty()) return nullptr;
+      told = script.asked()[0].text;
+    }
+    const vui::BoxSpec look = vui::MessageBoxSpec(plat::MB_OK | plat::MB_ICONWARNING);
+    return new QMessageBox(look.icon, QStringLiteral("Cadora"), told, look.buttons);
   });
   vui::AddScreen(QStringLiteral("cadora-filter-sheet"), [](QWidget*) -> QWidget* {
     static FilterSettings copy;

@@ -163,3 +163,25 @@ TEST(Help, SavingNamesWhatTheProjectStillNeedsInOrder) {
     if (found > at) at = found;
   }
 }
+
+// The drawing view's Drag row says what a band does: across a wall, Ctrl+C makes the wall's
+// centre line; and it names, as the menus write them, the other commands that work in a band.
+TEST(Help, TheDragRowNamesEveryCommandThatWorksInABand) {
+  Program p;
+  QFile page(QStringLiteral(CADORA_HELP_PAGES) + QStringLiteral("/cadora.htm"));
+  ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+  const QString text = QString::fromUtf8(page.readAll());
+  const qsizetype at = text.indexOf(QStringLiteral("<tr><td>Drag</td>"));
+  ASSERT_GE(at, 0);
+  const QString row = text.mid(at, text.indexOf(QStringLiteral("</tr>"), at) - at);
+  EXPECT_TRUE(row.contains(QStringLiteral("across a wall"))) << row.toStdString();
+  EXPECT_TRUE(row.contains(QStringLiteral("Ctrl+C"))) << row.toStdString();
+  EXPECT_TRUE(row.contains(QStringLiteral("centre line"))) << row.toStdString();
+  for (int id : {kCmdAddCenterLine, kCmdMakeNode, kCmdRemoveNode, kCmdRemoveSelected, kCmdMakeFace, kCmdMakeWindow,
+                 kCmdMakeDoor, kCmdMakeSpace, kCmdAddFaces, kCmdRmFaces, kCmdRmFace}) {
+    QAction* action = p.frame.commands().action(id);
+    ASSERT_NE(action, nullptr) << id;
+    const QString name = action->text().section(QLatin1Char('\t'), 0, 0).remove(QLatin1Char('&'));
+    EXPECT_TRUE(row.contains(name)) << name.toStdString() << " in " << row.toStdString();
+  }
+}

@@ -140,6 +140,28 @@ TEST(Program, OpensDrawingsByTheirPath) {
   }
 }
 
+// A drawing that holds what the plan cannot take opens with the rest, after a warning that
+// counts what was left out by kind and layer and names the line of a reference to a missing
+// block.
+TEST(Program, OpeningSaysWhatTheDrawingLeftOut) {
+  Program p;
+  vui::ScriptedQuestions script;
+  ChildFrame* child = p.frame.OpenFile(p.write("arcs.dxf", "0\nSECTION\n2\nENTITIES\n"
+                                                        "0\nLINE\n8\nA21\n10\n0\n20\n0\n11\n5000\n21\n0\n"
+                                                        "0\nARC\n8\nA-ARC\n10\n0\n20\n0\n40\n1000\n"
+                                                        "0\nARC\n8\nA-ARC\n10\n0\n20\n0\n40\n2000\n"
+                                                        "0\nINSERT\n8\nA21\n2\nStair\n"  // its keyword on line 38
+                                                        "0\nENDSEC\n0\nEOF\n"));
+  ASSERT_NE(child, nullptr);
+  EXPECT_EQ(child->document()->plan.drawing.Count(), 1u);
+  ASSERT_EQ(script.asked().size(), 1u);
+  const QString told = script.asked()[0].text;
+  EXPECT_TRUE(told.contains(QStringLiteral("2 entities are left out of the plan: 2 ARC on layer 'A-ARC'"))) << told.toStdString();
+  EXPECT_TRUE(told.contains(QStringLiteral("Line 38: INSERT on layer 'A21' inserts block 'Stair', which the drawing does not define")))
+      << told.toStdString();
+  EXPECT_EQ(script.asked()[0].type, static_cast<unsigned>(plat::MB_OK | plat::MB_ICONWARNING));
+}
+
 TEST(Program, OpensAnEzdxfPlanWithBaseAndView) {
   Program p;
   const fs::path file = p.dir / "House.DXF";
