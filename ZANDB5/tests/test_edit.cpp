@@ -85,12 +85,13 @@ TEST(Edit, EditedMaterialAddsChangesAndDeletesAspectRows) {
   edit.LoadAspects(db, true);
   ASSERT_TRUE(edit.thermal.shown && edit.thermal.exists);
   ASSERT_TRUE(edit.moisture.exists);
+  const MaterialEdit loaded = edit;
   edit.thermal.row = {};                 // cleared: the row goes
   edit.moisture.row.lambda = 9.5;        // changed
   edit.environment.row.co2 = 0;          // an empty new row writes nothing
   edit.material.name = "Granite, edited";
   std::string error;
-  ASSERT_TRUE(WriteEditedMaterial(db, edit, &error)) << error;
+  ASSERT_TRUE(WriteEditedMaterial(db, loaded, edit, &error)) << error;
   EXPECT_EQ(Count(path, "SELECT count(*) FROM construction_material WHERE made_of='e10'"), 0);
   EXPECT_EQ(Count(path, "SELECT count(*) FROM moist_material WHERE made_of='e10' AND lambda=9.5"), 1);
   EXPECT_EQ(Count(path, "SELECT count(*) FROM material WHERE sfb='e10' AND name='Granite, edited'"), 1);
