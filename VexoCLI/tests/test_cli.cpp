@@ -1014,6 +1014,20 @@ const MessageCase kDamagedCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, DamagedInputs, ::testing::ValuesIn(kDamagedCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A glazing whose a0 to a3 are all 0 has no curve of its own: it runs on the standard glazing's
+// transmittance, and the run says so naming the glazing.
+TEST(OwnDatabase, GlazingWithoutTransmittanceRunsOnTheStandardOneAndSaysSo) {
+  const fs::path dir = TestDir();
+  const fs::path model =
+      ExampleOnDatabase("UPDATE \"glazing_material\" SET \"a0\" = 0, \"a1\" = 0, \"a2\" = 0, \"a3\" = 0 "
+                        "WHERE \"made_of\" = 'a02';")(dir);
+  const Outcome o = RunCli({"--model", model.string(), "--results", (dir / "r.txt").string()}, dir);
+  EXPECT_EQ(o.code, 0) << o.err;
+  EXPECT_TRUE(Contains(o.out, "Glazing 'Double glazing 4-16-4, low-e, argon': a0 to a3 are 0, no solar transmittance "
+                              "of its own; the standard glazing's counts (0.76 at normal incidence)"))
+      << o.out;
+}
+
 // The hourly values of the results table's column `col` (0: year), decimal commas read.
 std::vector<double> ResultColumn(const fs::path& results, int col) {
   std::ifstream table(results);

@@ -358,10 +358,14 @@ STEPheader* Builder::CompletionLayers(BuildingElement* el) {
         if (!mat && (mat = NewFrame(madeOf))) frames->Front(mat);
       }
       layer->MadeOf(mat);
-      layer->Thickness(layers.GetDouble(CLayerSet::kThickness));
-      layer->Resistance(layers.GetDouble(CLayerSet::kResistance));
+      // A window's or door's layer: [resistance] its share of the element in percent,
+      // [thickness] a glazing's edge coefficient, a frame's width or a panel's percentage.
       int order = 0;
-      if (!WholeNumber(layers, CLayerSet::kOrder, "order", LayerRow(el, madeOf), order)) layer->MadeOf(nullptr);
+      Checked c;
+      if (!WholeNumber(layers, CLayerSet::kOrder, "order", LayerRow(el, madeOf), order)) c.Stop();
+      layer->Thickness(c.Get(layers, true, CLayerSet::kThickness, LayerRow(el, madeOf), {0, 100}));
+      layer->Resistance(c.Get(layers, true, CLayerSet::kResistance, LayerRow(el, madeOf), kPercent));
+      if (!c.ok()) layer->MadeOf(nullptr);
       layer->Order(order);
       list->Append(layer);
     }

@@ -83,6 +83,29 @@ TEST_F(Builders, ThermalLayersWithSharedMaterials) {
   EXPECT_EQ(Count<Layer>(), 4 + 3 + 3);  // old layers stay for the caller to remove
 }
 
+// The ranges hold what real products span: every element of the standard database, with its
+// thermal and its moisture layers, completes without a refused value.
+TEST_F(Builders, EveryStandardElementCompletesWithinTheRanges) {
+  std::vector<std::string> sfbs;
+  {
+    plat::db::Database file;
+    ASSERT_TRUE(file.Open(StandardDatabase()));
+    plat::db::Statement st(file, "SELECT sfb FROM building_element");
+    while (st.Step() == plat::db::Statement::Result::Row) sfbs.push_back(st.GetText(0));
+  }
+  ASSERT_GT(sfbs.size(), 20u);
+  CapturedMessages msgs;
+  for (const std::string& sfb : sfbs)
+    for (auto aspect : {ZanDB::ThermalLayers, ZanDB::MoistureLayers}) {
+      if (sfb[0] == '3' && aspect == ZanDB::MoistureLayers) continue;  // windows and doors have none
+      BuildingElement* e = sfb[0] == '3' ? static_cast<BuildingElement*>(Element<CompletionElement>(sfb.c_str()))
+                                         : static_cast<BuildingElement*>(Element<ConstructionElement>(sfb.c_str()));
+      ASSERT_EQ(db.Get(e, aspect), e) << sfb;
+      for (Layer* l : Layers(e)) EXPECT_NE(l->MadeOf(), nullptr) << sfb << " " << l->Id();
+    }
+  EXPECT_TRUE(msgs.texts.empty()) << ::testing::PrintToString(msgs.texts);
+}
+
 TEST_F(Builders, MoistureLayersAndCurves) {
   TempDir dir;
   ZanDB partial;
