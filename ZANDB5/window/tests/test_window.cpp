@@ -419,6 +419,27 @@ TEST_F(Window, CancelTakesBackTheLayerEditsAndOkWritesThem) {
   EXPECT_EQ(others(Dump(path)), others(before));
 }
 
+// Another program sets the density while this window's sheet is open on the same material;
+// this sheet's OK of a new name tells the user and keeps the other program's density.
+TEST_F(Window, AnotherProgramsChangeMadeWhileTheSheetIsOpenIsKept) {
+  Select(1, "m11");
+  Scripts s;
+  s.queue.push_back([&](QDialog& d) {
+    plat::db::Database other;
+    EXPECT_TRUE(other.Open(path));
+    EXPECT_TRUE(other.Exec("UPDATE material SET density = 25 WHERE sfb = 'm11'"));
+    auto& sheet = static_cast<CEditSheet&>(d);
+    Find<QLineEdit>(sheet.page(0), "name")->setText("Glass wool, renamed");
+    return Ok(d);
+  });
+  window->OnEdit();
+  EXPECT_EQ(Column(path, "SELECT name||' '||density FROM material WHERE sfb = 'm11'"),
+            std::vector<std::string>{"Glass wool roll 25.0"});
+  ASSERT_FALSE(questions.asked().empty());
+  EXPECT_TRUE(questions.asked().back().text.startsWith("Another program changed material 'm11'"))
+      << questions.asked().back().text.toStdString();
+}
+
 // Also run under a decimal-comma locale: the texts must not lose their decimals there.
 TEST_F(Window, LayerListShowsTheThicknessesWithTheUsersDecimalSign) {
   Select(0, "21.10.01");
