@@ -76,6 +76,7 @@ constexpr Range kAngleCoefficient{-100, 100};
 constexpr const char* kA0Text = "0 to 1, or above 10 to 100 in percent";
 constexpr Range kA0{0, 100, false, "", kA0Text};
 constexpr Range kPercent{0, 100, false, " %"};
+constexpr Range kAnyNumber{-1e30, 1e30, false, "", "a number"};
 
 std::string RangeText(const Range& r) {
   if (r.text) return r.text;
@@ -221,8 +222,9 @@ class Builder {
   GlazingMaterial* NewGlazing(const std::string& sfb, bool angleTable);
   FrameMaterial* NewFrame(const std::string& sfb);
   EnvironmentMaterial* NewEnvironment(const std::string& sfb);
-  PcmMaterial* NewPcm(const std::string& sfb);
+  PcmMaterial* NewPcm(const std::string& sfb, Checked& c);
   STEPheader* MaterialAspect(Material* m, int aspect);
+  void CheckCurve(Checked& c, CCurveSet& set, const std::string& sfb);
   void LoadCurve(CCurveSet& set, const std::string& sfb, STEPaggr* curve);
 
   CZanDBDlg* dlg_;
@@ -385,6 +387,16 @@ void Builder::CopyHead(Material* m) {
   m->Density(set.GetDouble(CMaterialSet::kDensity));
 }
 
+// The points of a curve are numbers, told like every other field before any point is made.
+void Builder::CheckCurve(Checked& c, CCurveSet& set, const std::string& sfb) {
+  points_.Clear();
+  if (c.ok() && set.IsOpen() && set.LoadCurve(sfb, points_))
+    for (set.MoveFirst(); !set.IsEOF() && c.ok(); set.MoveNext())
+      for (int col = 2; col <= 3; ++col)
+        c.Get(set, true, col, plat::Format("'%s' [order] %s", sfb.c_str(), set.Stored(1).c_str()), kAnyNumber);
+  points_.Clear();
+}
+
 void Builder::LoadCurve(CCurveSet& set, const std::string& sfb, STEPaggr* curve) {
   points_.Clear();
   if (set.LoadCurve(sfb, points_)) {
@@ -436,11 +448,15 @@ MoistureMaterial* Builder::NewMoisture(const std::string& sfb) {
   m->Ucr(c.Get(moist, true, CMoistMaterialSet::kUcr, row, content));
   m->UCap(c.Get(moist, true, CMoistMaterialSet::kUcap, row, content));
   m->UVac(c.Get(moist, true, CMoistMaterialSet::kUvac, row, content));
+  CheckCurve(c, db_.m_SorptionSet, sfb);
+  CheckCurve(c, db_.m_DesorptionSet, sfb);
+  CheckCurve(c, db_.m_DeltaRhSet, sfb);
+  CheckCurve(c, db_.m_DeltaXSet, sfb);
+  if (c.ok()) m->HasPcm(NewPcm(sfb, c));
   if (!c.ok()) {
     delete m;
     return nullptr;
   }
-  m->HasPcm(NewPcm(sfb));
   LoadCurve(db_.m_SorptionSet, sfb, m->SorptionCurve());
   LoadCurve(db_.m_DesorptionSet, sfb, m->DesorptionCurve());
   LoadCurve(db_.m_DeltaRhSet, sfb, m->DeltaRhCurve());
@@ -513,12 +529,17 @@ EnvironmentMaterial* Builder::NewEnvironment(const std::string& sfb) {
   return m;
 }
 
-PcmMaterial* Builder::NewPcm(const std::string& sfb) {
+// Null when the material has no conductivity curve, or when a point is no number (c tells).
+PcmMaterial* Builder::NewPcm(const std::string& sfb, Checked& c) {
   if (!db_.m_PcmLambdaSet.IsOpen()) return nullptr;
   points_.Clear();
   if (!db_.m_PcmLambdaSet.LoadCurve(sfb, points_)) return nullptr;
   points_.Clear();
   if (dlg_) dlg_->m_bStale = true;
+  for (CCurveSet* set : {static_cast<CCurveSet*>(&db_.m_PcmLambdaSet), static_cast<CCurveSet*>(&db_.m_PcmSolidSet),
+                         static_cast<CCurveSet*>(&db_.m_PcmMeltSet)})
+    CheckCurve(c, *set, sfb);
+  if (!c.ok()) return nullptr;
   auto* p = new PcmMaterial();
   LoadCurve(db_.m_PcmLambdaSet, sfb, p->LambdaCurve());
   LoadCurve(db_.m_PcmSolidSet, sfb, p->SolidCurve());
@@ -528,7 +549,10 @@ PcmMaterial* Builder::NewPcm(const std::string& sfb) {
 
 STEPheader* Builder::MaterialAspect(Material* given, int aspect) {
   const std::string sfb = given->Sfb().c_str();
-  if (aspect == 7) return NewPcm(sfb);
+  if (aspect == 7) {
+    Checked c;
+    return NewPcm(sfb, c);
+  }
   if (aspect == 1) return NewMoisture(sfb);
   CMadeOfSet* table;
   switch (aspect) {
@@ -563,11 +587,11 @@ STEPheader* Builder::MaterialAspect(Material* given, int aspect) {
       CopyHead(m);
       Checked c;
       ReadThermal(c, m, sfb, db_.m_MaterialSet, *table, true);
+      if (c.ok()) m->HasPcm(NewPcm(sfb, c));
       if (!c.ok()) {
         delete m;
         return nullptr;
       }
-      m->HasPcm(NewPcm(sfb));
       return m;
     }
     case 2: {

@@ -384,4 +384,35 @@ TEST(BuilderRanges, AbsurdValuesAreNotCopied) {
   }
 }
 
+// A point of a moisture or phase-change curve that is no number is told like any field, and the
+// material is not copied.
+TEST(BuilderRanges, CurvePointsThatAreNoNumbersAreTold) {
+  struct Case {
+    const char* sql;
+    const char* material;
+    ZanDB::aspect aspect;
+    const char* message;
+  } cases[] = {
+      {"UPDATE moist_absorp SET x = NULL WHERE part_of = 'e10' AND \"order\" = 1", "e10", ZanDB::MoistureMat,
+       "Database value out of range: [x] of [moist_absorp] row 'e10' [order] 1 is NULL (a number)"},
+      {"UPDATE pcm_lambda SET lambda = 'x' WHERE part_of = 'f72' AND \"order\" = 2", "f72", ZanDB::ConstructionMat,
+       "Database value out of range: [lambda] of [pcm_lambda] row 'f72' [order] 2 is 'x' (a number)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sql);
+    TempDir dir;
+    ZanTotalModel model;
+    CurrentModel(&model);
+    CapturedMessages msgs;
+    ZanDB db;
+    db.Setup(dir.CopyWith("d.zandb", c.sql), 0, zandb::kHide);
+    ASSERT_EQ(db.IsOpen(), 1);
+    auto* key = new Material(&model);
+    key->Sfb(c.material);
+    EXPECT_EQ(db.Get(key, c.aspect), nullptr);
+    EXPECT_EQ(msgs.texts, std::vector<std::string>{c.message});
+    CurrentModel(nullptr);
+  }
+}
+
 }  // namespace
