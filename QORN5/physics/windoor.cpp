@@ -393,6 +393,15 @@ bool SimWindoor::Setup(double rotationDegrees) {
             Report(text, element);
           }
           anyCoeff = AnyNonZero(aCurve, 4);
+          if (!anyCoeff && a0 == 0) {
+            // a0 to a3 all 0 is a glazing without a curve of its own: the standard one counts.
+            char text[512];
+            std::snprintf(text, sizeof text,
+                          "@Glazing '%s': a0 to a3 are 0, no solar transmittance of its own; the standard "
+                          "glazing's counts (%lg at normal incidence)",
+                          g->Name().c_str(), 0.76);
+            Report(text, element);
+          }
           tauN = anyCoeff ? aCurve[0] : 0.76;
           tauD = g->DiffuseTransm();
           GlazingTransmittances(false, anyCoeff, aCurve[0], tauD);

@@ -849,20 +849,20 @@ const MessageCase kDamagedCases[] = {
      {}, 31, [](const fs::path&) { return Told("[order] of [layer] row 'f40' of '21.10.01' is 3e+09"); }},
     {"DensityNegative",
      [](const fs::path& dir) { return BoxOnDatabase(dir, "UPDATE \"material\" SET \"density\" = -1 WHERE \"sfb\" = 'm10';"); },
-     {}, 31, [](const fs::path&) { return Told("Database value out of range: density of 'm10' is -1 (0 to 30000)"); }},
+     {}, 31, [](const fs::path&) { return Told("Database value out of range: [density] of [material] row 'm10' is -1 (0 to 30000 kg/m3)"); }},
     {"DensityText",
      [](const fs::path& dir) { return BoxOnDatabase(dir, "UPDATE \"material\" SET \"density\" = 'x' WHERE \"sfb\" = 'm10';"); },
-     {}, 31, [](const fs::path&) { return Told("Database value out of range: density of 'm10' is 'x' (0 to 30000)"); }},
+     {}, 31, [](const fs::path&) { return Told("Database value out of range: [density] of [material] row 'm10' is 'x' (0 to 30000 kg/m3)"); }},
     {"HeatCapacityNegative",
      [](const fs::path& dir) {
        return BoxOnDatabase(dir, "UPDATE \"construction_material\" SET \"cp\" = -1 WHERE \"made_of\" = 'f40';");
      },
-     {}, 31, [](const fs::path&) { return Told("Database value out of range: cp of 'f40' is -1 (0 to 100000)"); }},
+     {}, 31, [](const fs::path&) { return Told("Database value out of range: [cp] of [construction_material] row 'f40' is -1 (0 to 100000 J/(kg K))"); }},
     {"ConductivityZero",
      [](const fs::path& dir) {
        return BoxOnDatabase(dir, "UPDATE \"construction_material\" SET \"lambda\" = 0 WHERE \"made_of\" = 'g20';");
      },
-     {}, 31, [](const fs::path&) { return Told("Database value out of range: lambda of 'g20' is 0 (above 0 to 1000)"); }},
+     {}, 31, [](const fs::path&) { return Told("Database value out of range: [lambda] of [construction_material] row 'g20' is 0 (0.002 to 500 W/(m K))"); }},
     // The example's partition layer placed by no whole number; its window's pane passing no heat
     // or sun below none, its frame passing no heat; a wall layer of no thickness.
     {"LayerOrderNull",
@@ -876,17 +876,56 @@ const MessageCase kDamagedCases[] = {
      {}, 31, [](const fs::path&) { return Told("[order] of [layer] row 'm11' of '22.10.01' is 2.5 (a whole number of"); }},
     {"PaneUValueZero",
      ExampleOnDatabase("UPDATE \"glazing_material\" SET \"cnt_r_value\" = 0 WHERE \"made_of\" = 'a02';"), {}, 31,
-     [](const fs::path&) { return Told("Database value out of range: cnt_r_value of 'a02' is 0 (above 0 to 100)"); }},
+     [](const fs::path&) { return Told("Database value out of range: [cnt_r_value] of [glazing_material] row 'a02' is 0 (0.2 to 7 W/(m2 K))"); }},
     {"FrameUValueZero", ExampleOnDatabase("UPDATE \"frame_material\" SET \"u_value\" = 0 WHERE \"made_of\" = 'b03';"),
-     {}, 31, [](const fs::path&) { return Told("Database value out of range: u_value of 'b03' is 0 (above 0 to 100)"); }},
+     {}, 31, [](const fs::path&) { return Told("Database value out of range: [u_value] of [frame_material] row 'b03' is 0 (0.2 to 8 W/(m2 K))"); }},
     {"SolarTransmittanceNegative",
      ExampleOnDatabase("UPDATE \"glazing_material\" SET \"a0\" = -5 WHERE \"made_of\" = 'a02';"), {}, 31,
      [](const fs::path&) {
-       return Told("Database value out of range: a0 of 'a02' is -5 (0 to 1, or above 10 to 100 in percent)");
+       return Told("Database value out of range: [a0] of [glazing_material] row 'a02' is -5 (0 to 1, or above 10 to 100 in percent)");
      }},
     {"LayerThicknessZero",
      ExampleOnDatabase("UPDATE \"layer\" SET \"thickness\" = 0 WHERE \"part_of\" = '22.10.01' AND \"made_of\" = 'm11';"),
-     {}, 31, [](const fs::path&) { return Told("Database value out of range: layer thickness of '22.10.01' is 0 (1e-05 to 10)"); }},
+     {}, 31, [](const fs::path&) { return Told("Database value out of range: [thickness] of [layer] row 'm11' of '22.10.01' is 0 (1e-05 to 5 m)"); }},
+    // No number where one belongs, and values no real product has, on the example's window
+    // (a02 pane, b03 frame) and partition (m11 wool): each refused with its table, row and range.
+    {"PaneSolarNull", ExampleOnDatabase("UPDATE \"glazing_material\" SET \"a0\" = NULL WHERE \"made_of\" = 'a02';"),
+     {}, 31, [](const fs::path&) {
+       return Told("Database value out of range: [a0] of [glazing_material] row 'a02' is NULL (0 to 1, or above 10 to 100 in percent)");
+     }},
+    {"PaneSolarText", ExampleOnDatabase("UPDATE \"glazing_material\" SET \"a0\" = 'x' WHERE \"made_of\" = 'a02';"),
+     {}, 31, [](const fs::path&) { return Told("[a0] of [glazing_material] row 'a02' is 'x' (0 to 1"); }},
+    {"PaneCurveNull",
+     ExampleOnDatabase("UPDATE \"glazing_material\" SET \"a1\" = 0.001, \"a2\" = NULL WHERE \"made_of\" = 'a02';"),
+     {}, 31, [](const fs::path&) { return Told("[a2] of [glazing_material] row 'a02' is NULL (-100 to 100)"); }},
+    {"PaneCurveText",
+     ExampleOnDatabase("UPDATE \"glazing_material\" SET \"a1\" = 'x', \"a2\" = 0.0001 WHERE \"made_of\" = 'a02';"),
+     {}, 31, [](const fs::path&) { return Told("[a1] of [glazing_material] row 'a02' is 'x' (-100 to 100)"); }},
+    {"PaneDiffuseNull",
+     ExampleOnDatabase("UPDATE \"glazing_material\" SET \"diffuse_transm\" = NULL WHERE \"made_of\" = 'a02';"), {}, 31,
+     [](const fs::path&) { return Told("[diffuse_transm] of [glazing_material] row 'a02' is NULL (0 to 1)"); }},
+    {"PaneDirectNull", ExampleOnDatabase("UPDATE \"glazing_material_ex\" SET \"tau\" = NULL WHERE \"made_of\" = 'a02';"),
+     {}, 31, [](const fs::path&) { return Told("[tau] of [glazing_material_ex] row 'a02' is NULL (0 to 1)"); }},
+    {"PaneUValueTiny",
+     ExampleOnDatabase("UPDATE \"glazing_material\" SET \"cnt_r_value\" = 1e-6 WHERE \"made_of\" = 'a02';"), {}, 31,
+     [](const fs::path&) { return Told("[cnt_r_value] of [glazing_material] row 'a02' is 1e-06 (0.2 to 7 W/(m2 K))"); }},
+    {"FrameUValueTiny", ExampleOnDatabase("UPDATE \"frame_material\" SET \"u_value\" = 1e-6 WHERE \"made_of\" = 'b03';"),
+     {}, 31, [](const fs::path&) { return Told("[u_value] of [frame_material] row 'b03' is 1e-06 (0.2 to 8 W/(m2 K))"); }},
+    {"FrameUValueSubnormal",
+     ExampleOnDatabase("UPDATE \"frame_material\" SET \"u_value\" = 4.9e-324 WHERE \"made_of\" = 'b03';"), {}, 31,
+     [](const fs::path&) { return Told("[u_value] of [frame_material] row 'b03' is 4.94066e-324 (0.2 to 8"); }},
+    {"ConductivityTiny",
+     ExampleOnDatabase("UPDATE \"construction_material\" SET \"lambda\" = 1e-300 WHERE \"made_of\" = 'm11';"), {}, 31,
+     [](const fs::path&) { return Told("[lambda] of [construction_material] row 'm11' is 1e-300 (0.002 to 500 W/(m K))"); }},
+    {"LayerThicknessNull",
+     ExampleOnDatabase("UPDATE \"layer\" SET \"thickness\" = NULL WHERE \"part_of\" = '22.10.01' AND \"made_of\" = 'm11';"),
+     {}, 31, [](const fs::path&) { return Told("[thickness] of [layer] row 'm11' of '22.10.01' is NULL (1e-05 to 5 m)"); }},
+    {"LayerThicknessText",
+     ExampleOnDatabase("UPDATE \"layer\" SET \"thickness\" = 'x' WHERE \"part_of\" = '22.10.01' AND \"made_of\" = 'm11';"),
+     {}, 31, [](const fs::path&) { return Told("[thickness] of [layer] row 'm11' of '22.10.01' is 'x' (1e-05 to 5 m)"); }},
+    {"LayerThicknessTenMetres",
+     ExampleOnDatabase("UPDATE \"layer\" SET \"thickness\" = 10 WHERE \"part_of\" = '22.10.01' AND \"made_of\" = 'm11';"),
+     {}, 31, [](const fs::path&) { return Told("[thickness] of [layer] row 'm11' of '22.10.01' is 10 (1e-05 to 5 m)"); }},
     // The weather file's header.
     {"LatitudeNaN", [](const fs::path& dir) { return BoxOnWeather(dir, {-1, 0, 40, BytesOf(std::nan(""))}); }, {}, 31,
      [](const fs::path& m) {
@@ -974,6 +1013,20 @@ const MessageCase kDamagedCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, DamagedInputs, ::testing::ValuesIn(kDamagedCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A glazing whose a0 to a3 are all 0 has no curve of its own: it runs on the standard glazing's
+// transmittance, and the run says so naming the glazing.
+TEST(OwnDatabase, GlazingWithoutTransmittanceRunsOnTheStandardOneAndSaysSo) {
+  const fs::path dir = TestDir();
+  const fs::path model =
+      ExampleOnDatabase("UPDATE \"glazing_material\" SET \"a0\" = 0, \"a1\" = 0, \"a2\" = 0, \"a3\" = 0 "
+                        "WHERE \"made_of\" = 'a02';")(dir);
+  const Outcome o = RunCli({"--model", model.string(), "--results", (dir / "r.txt").string()}, dir);
+  EXPECT_EQ(o.code, 0) << o.err;
+  EXPECT_TRUE(Contains(o.out, "Glazing 'Double glazing 4-16-4, low-e, argon': a0 to a3 are 0, no solar transmittance "
+                              "of its own; the standard glazing's counts (0.76 at normal incidence)"))
+      << o.out;
+}
 
 // The hourly values of the results table's column `col` (0: year), decimal commas read.
 std::vector<double> ResultColumn(const fs::path& results, int col) {
@@ -1207,7 +1260,7 @@ TEST(RunsAndFiles, OutputsAreCheckedBeforeTheRun) {
   const Outcome glass =
       RunCli({"--model", example.string(), "--results", (dir / "r.txt").string(), "--database", database.string()}, dir);
   EXPECT_EQ(glass.code, 31) << glass.err << glass.out;
-  EXPECT_TRUE(Contains(glass.out, "diffuse_transm of '")) << glass.out;
+  EXPECT_TRUE(Contains(glass.out, "[diffuse_transm] of [glazing_material] row '")) << glass.out;
   EXPECT_TRUE(Contains(glass.out, "is 5 (0 to 1)")) << glass.out;
   EXPECT_FALSE(fs::exists(dir / "r.txt"));
 

@@ -3,7 +3,6 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
-#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,8 +20,6 @@ std::vector<std::string>* g_refusedValues = nullptr;
 
 namespace {
 
-// Thinnest layer of a construction, m (a run counts nothing thinner as a layer).
-constexpr double kMinLayerThickness = 1e-5;
 // Rows of the angle table that the model reads: [az] 0 to 90 degrees in 15 degree steps.
 constexpr int kAngleRows = 7;
 // The model's table holds one value it skips, then the 7 x 7 grid; rows from the database
@@ -53,46 +50,87 @@ class SearchList {
   std::vector<Material*> made_;
 };
 
-// A value no building material has (infinite, NaN or far outside its physical range) would
-// reach every zone of a run: the record is told and not copied.
-struct Quantity {
-  const char* name;
-  double value, low, high;
-  bool aboveLow = false;  // the low end itself is refused too (a conductivity of 0 conducts nothing)
-  std::string stored = {};  // what the file holds instead of a number (NULL, a text); empty for a number
-};
-
-// What a field holds when it is no number, for the message that refuses it; empty for a number.
-// `set` is null when the material has no row in the field's table.
-std::string NotNumber(const plat::db::Recordset* set, int col) {
-  if (!set) return "missing";
-  return set->IsNumber(col) ? std::string() : set->Stored(col);
-}
-
 void Refuse(const std::string& text) {
   if (zandb::g_refusedValues) zandb::g_refusedValues->push_back(text);
   plat::MessageBox(0, text, "Error", plat::MB_OK | plat::MB_ICONWARNING);
 }
 
-bool Plausible(const std::string& sfb, std::initializer_list<Quantity> quantities) {
-  for (const Quantity& q : quantities) {
-    if (q.stored.empty() && std::isfinite(q.value) && (q.aboveLow ? q.value > q.low : q.value >= q.low) &&
-        q.value <= q.high)
-      continue;
-    const std::string value = q.stored.empty() ? plat::Format("%g", q.value) : q.stored;
-    Refuse(plat::Format("Database value out of range: %s of '%s' is %s (%s%g to %g)", q.name, sfb.c_str(), value.c_str(),
-                        q.aboveLow ? "above " : "", q.low, q.high));
-    return false;
-  }
-  return true;
+// What real products span; a value outside (or no number: NULL, a text, no row at all) would
+// reach every zone of a run, so the record is told and not copied. Where each range comes
+// from is in the README's database section.
+struct Range {
+  double low, high;
+  bool aboveLow = false;  // the low end itself is refused too
+  const char* unit = "";
+  const char* text = nullptr;  // how the message gives the range, when not "low to high unit"
+};
+constexpr Range kFraction{0, 1};
+constexpr Range kDensity{0, 30000, false, " kg/m3"};  // 0: a layer whose mass does not count
+constexpr Range kHeatCapacity{0, 100000, false, " J/(kg K)"};
+constexpr Range kConductivity{0.002, 500, false, " W/(m K)"};
+constexpr Range kPaneU{0.2, 7, false, " W/(m2 K)"};
+constexpr Range kFrameU{0.2, 8, false, " W/(m2 K)"};
+constexpr Range kLayerThickness{1e-5, 5, false, " m"};  // a run counts nothing thinner as a layer
+constexpr Range kLayerResistance{0, 100, false, " m2 K/W"};
+constexpr Range kAngleCoefficient{-100, 100};
+constexpr const char* kA0Text = "0 to 1, or above 10 to 100 in percent";
+constexpr Range kA0{0, 100, false, "", kA0Text};
+constexpr Range kPercent{0, 100, false, " %"};
+constexpr Range kAnyNumber{-1e30, 1e30, false, "", "a number"};
+
+std::string RangeText(const Range& r) {
+  if (r.text) return r.text;
+  return plat::Format("%s%g to %g%s", r.aboveLow ? "above " : "", r.low, r.high, r.unit);
 }
+
+// One message form for every table: "[field] of [table] row <row> is <value> (<range>)".
+std::string FieldMessage(const plat::db::Recordset& set, const char* field, const std::string& row,
+                         const std::string& value, const std::string& range) {
+  return plat::Format("Database value out of range: [%s] of [%s] row %s is %s (%s)", field, set.Table(), row.c_str(),
+                      value.c_str(), range.c_str());
+}
+
+// Reads the number fields of the rows that make one material or layer. The first field that
+// is no number or out of its range is told; afterwards ok() is false and nothing more is told.
+class Checked {
+ public:
+  // `found`: the table has the row (else every field of it is missing).
+  double Get(const plat::db::Recordset& set, bool found, int col, const std::string& row, const Range& r) {
+    if (!ok_) return 0;
+    std::string value = "missing";
+    if (found) {
+      if (!set.IsNumber(col)) {
+        value = set.Stored(col);
+      } else {
+        const double v = set.GetDouble(col);
+        if (std::isfinite(v) && (r.aboveLow ? v > r.low : v >= r.low) && v <= r.high) return v;
+        value = plat::Format("%g", v);
+      }
+    }
+    Fail(FieldMessage(set, set.ColumnName(col), row, value, RangeText(r)));
+    return 0;
+  }
+  // A value the row's fields make together.
+  void Fail(const std::string& text) {
+    if (!ok_) return;
+    Refuse(text);
+    ok_ = false;
+  }
+  // A failure told already.
+  void Stop() { ok_ = false; }
+  bool ok() const { return ok_; }
+
+ private:
+  bool ok_ = true;
+};
+
+std::string Quoted(const std::string& sfb) { return "'" + sfb + "'"; }
 
 // A whole number of a row (a layer's place, a flag) that is missing, a text, a fraction or beyond
 // an int is refused like a value out of range: `row` names the row within its table.
 bool WholeNumber(const plat::db::Recordset& set, int col, const char* field, const std::string& row, int& out) {
   if (set.GetWhole(col, out)) return true;
-  Refuse(plat::Format("Database value out of range: [%s] of [%s] row %s is %s (a whole number of %d to %d)", field,
-                      set.Table(), row.c_str(), set.Stored(col).c_str(), INT_MIN, INT_MAX));
+  Refuse(FieldMessage(set, field, row, set.Stored(col), plat::Format("a whole number of %d to %d", INT_MIN, INT_MAX)));
   return false;
 }
 
@@ -104,71 +142,62 @@ std::string LayerRow(BuildingElement* el, const std::string& madeOf) {
 // The solar transmittance a run takes from a glazing: a0 at normal incidence, in percent when
 // above 10 (the run divides all four coefficients by 100 then); with a1 to a3 not all 0 the
 // curve a0 + a1 t + a2 t^2 + a3 t^3 over the angle of incidence t in degrees, else a0 times the
-// standard angle factor (itself 0 to 1). Both must be transmittances over 0 to 90 degrees. A
-// curve fitted in the editor through typed points may stray a little past 0 or 1 (the run
-// clips it): kCurveSlack of that passes.
+// standard angle factor (itself 0 to 1); a0 to a3 all 0 is no curve (the run's own). Both must
+// be transmittances over 0 to 90 degrees. A curve fitted in the editor through typed points may
+// stray a little past 0 or 1 (the run clips it): kCurveSlack of that passes.
 constexpr double kCurveSlack = 0.05;
-bool PlausibleCurve(const std::string& sfb, GlazingMaterial* m) {
-  double a[4] = {};
-  int k = 0;
-  for (STEPlist* l = m->A() ? m->A()->first : nullptr; l && k < 4; l = l->next) a[k++] = l->value.real;
-  const double a0 = a[0];
-  if (a0 > 10)
-    for (double& c : a) c /= 100;
+void CheckCurve(Checked& c, const plat::db::Recordset& set, const std::string& row, const double (&given)[4]) {
+  if (!c.ok()) return;
+  double a[4] = {given[0], given[1], given[2], given[3]};
+  if (a[0] > 10)
+    for (double& v : a) v /= 100;
   if (!(a[0] >= 0 && a[0] <= 1)) {
-    Refuse(plat::Format("Database value out of range: a0 of '%s' is %g (0 to 1, or above 10 to 100 in percent)",
-                        sfb.c_str(), a0));
-    return false;
+    c.Fail(FieldMessage(set, "a0", row, plat::Format("%g", given[0]), kA0Text));
+    return;
   }
-  if (std::fabs(a[1]) <= 1e-5 && std::fabs(a[2]) <= 1e-5 && std::fabs(a[3]) <= 1e-5) return true;
+  if (std::fabs(a[1]) <= 1e-5 && std::fabs(a[2]) <= 1e-5 && std::fabs(a[3]) <= 1e-5) return;
   for (int t = 0; t <= 90; ++t) {
     const double v = a[0] + t * (a[1] + t * (a[2] + t * a[3]));
     if (v >= -kCurveSlack && v <= 1 + kCurveSlack) continue;
-    Refuse(plat::Format("Database value out of range: angle curve a0 to a3 of '%s' gives %g at %d degrees "
+    c.Fail(plat::Format("Database value out of range: [a0] to [a3] of [%s] row %s give %g at %d degrees "
                         "(0 to 1 over 0 to 90 degrees)",
-                        sfb.c_str(), v, t));
-    return false;
+                        set.Table(), row.c_str(), v, t));
+    return;
   }
-  return true;
 }
 
-// Density in kg/m3, heat capacity in J/(kg K), conductivity in W/(m K).
-// Fractions of light and energy between 0 and 1; U-values in W/(m2 K), a pane's or frame's
-// above 0 (nothing passes no heat at all).
-// `values` stands on the glazing's [glazing_material] row (null: none).
-bool PlausibleGlazing(const std::string& sfb, GlazingMaterial* m, const plat::db::Recordset* values) {
-  if (!Plausible(sfb, {{"density", m->Density(), 0, 30000},
-                       {"diffuse_transm", m->DiffuseTransm(), 0, 1},
-                       {"cnt_r_value", m->CntRValue(), 0, 100, true, NotNumber(values, CGlazingMaterialSet::kCntRValue)},
-                       {"lin_therm_resist", m->LightTransm(), 0, 1},
-                       {"tau", m->DirTrans(), 0, 1},
-                       {"refl", m->TotRefl(), 0, 1},
-                       {"absorp", m->TotAbsorp(), 0, 1},
-                       {"refl2", m->Refl2(), 0, 1},
-                       {"absorp2", m->Absorp2(), 0, 1}}))
-    return false;
-  for (STEPlist* l = m->A() ? m->A()->first : nullptr; l; l = l->next)
-    if (!Plausible(sfb, {{"angle coefficient", l->value.real, -100, 100}})) return false;
-  if (!PlausibleCurve(sfb, m)) return false;
-  // Rows of the angle table: the azimuth difference in degrees, then six fractions.
-  if (m->refl_table)
-    for (int i = 0; i < kAngleTableSize; ++i) {
-      const bool azimuth = i % kAngleRows == 0;
-      if (!Plausible(sfb, {{azimuth ? "angle table azimuth" : "angle table value", m->refl_table[i], 0, azimuth ? 90.0 : 1.0}}))
-        return false;
-    }
-  return true;
+// Density, heat capacity and conductivity of a layer's material from its [material] and
+// [construction_material] rows (`thermal`: that row was found). A density or heat capacity of
+// 0 makes a massless layer (insulation whose mass does not matter): its resistance counts and
+// it stores no heat.
+void ReadThermal(Checked& c, ConstructionMaterial* m, const std::string& sfb, const plat::db::Recordset& material,
+                 const plat::db::Recordset& table, bool thermal) {
+  m->Density(c.Get(material, true, CMaterialSet::kDensity, Quoted(sfb), kDensity));
+  m->Cp(c.Get(table, thermal, CConstMaterialSet::kCp, Quoted(sfb), kHeatCapacity));
+  m->Lambda(c.Get(table, thermal, CConstMaterialSet::kLambda, Quoted(sfb), kConductivity));
 }
 
-// A layer's material conducts heat: its conductivity is above 0. A density or heat capacity of
-// 0 makes a massless layer (insulation whose mass does not matter): its resistance counts and it
-// stores no heat. Negative values and fields that hold no number are refused. `material` and
-// `thermal` stand on the material's [material] and [construction_material] rows (null: none).
-bool PlausibleThermal(const std::string& sfb, const ConstructionMaterial* m, const plat::db::Recordset& material,
-                      const plat::db::Recordset* thermal) {
-  return Plausible(sfb, {{"density", m->Density(), 0, 30000, false, NotNumber(&material, CMaterialSet::kDensity)},
-                         {"cp", m->Cp(), 0, 100000, false, NotNumber(thermal, CConstMaterialSet::kCp)},
-                         {"lambda", m->Lambda(), 0, 1000, true, NotNumber(thermal, CConstMaterialSet::kLambda)}});
+// The [glazing_material] row (found or not) and the [glazing_material_ex] row when there is one.
+void ReadGlazing(Checked& c, GlazingMaterial* m, const std::string& sfb, const plat::db::Recordset& material,
+                 const CGlazingMaterialSet& g, bool found, CGlazingMatExSet& ex) {
+  const std::string row = Quoted(sfb);
+  m->Density(c.Get(material, true, CMaterialSet::kDensity, row, kDensity));
+  m->DiffuseTransm(c.Get(g, found, CGlazingMaterialSet::kDiffuseTransm, row, kFraction));
+  m->CntRValue(c.Get(g, found, CGlazingMaterialSet::kCntRValue, row, kPaneU));
+  m->LightTransm(c.Get(g, found, CGlazingMaterialSet::kLinThermResist, row, kFraction));
+  double a[4] = {};
+  for (int i = 0; i < 4; ++i)
+    a[i] = c.Get(g, found, CGlazingMaterialSet::kA0 + i, row, i == 0 ? kA0 : kAngleCoefficient);
+  CheckCurve(c, g, row, a);
+  for (double v : a) m->A()->Append(v);
+  if (ex.IsOpen() && ex.FindMadeOf(sfb)) {
+    m->SetEx();
+    m->DirTrans(c.Get(ex, true, CGlazingMatExSet::kTau, row, kFraction));
+    m->TotRefl(c.Get(ex, true, CGlazingMatExSet::kRefl, row, kFraction));
+    m->TotAbsorp(c.Get(ex, true, CGlazingMatExSet::kAbsorp, row, kFraction));
+    m->Refl2(c.Get(ex, true, CGlazingMatExSet::kRefl2, row, kFraction));
+    m->Absorp2(c.Get(ex, true, CGlazingMatExSet::kAbsorp2, row, kFraction));
+  }
 }
 
 class Builder {
@@ -193,8 +222,9 @@ class Builder {
   GlazingMaterial* NewGlazing(const std::string& sfb, bool angleTable);
   FrameMaterial* NewFrame(const std::string& sfb);
   EnvironmentMaterial* NewEnvironment(const std::string& sfb);
-  PcmMaterial* NewPcm(const std::string& sfb);
+  PcmMaterial* NewPcm(const std::string& sfb, Checked& c);
   STEPheader* MaterialAspect(Material* m, int aspect);
+  void CheckCurve(Checked& c, CCurveSet& set, const std::string& sfb);
   void LoadCurve(CCurveSet& set, const std::string& sfb, STEPaggr* curve);
 
   CZanDBDlg* dlg_;
@@ -266,15 +296,13 @@ STEPheader* Builder::ThermalLayers(BuildingElement* el, bool moisture) {
         if (mat) search.Front(mat);
       }
       layer->MadeOf(mat);
-      layer->Thickness(layers.GetDouble(CLayerSet::kThickness));
-      layer->Resistance(layers.GetDouble(CLayerSet::kResistance));
-      int order = 0;
       // A layer of absurd size or place shows the element as incomplete, like one without material.
-      // A run takes a layer thinner than kMinLayerThickness for none.
-      if (!Plausible(el->Sfb().c_str(), {{"layer thickness", layer->Thickness(), kMinLayerThickness, 10},
-                                         {"layer resistance", layer->Resistance(), 0, 100}}) ||
-          !WholeNumber(layers, CLayerSet::kOrder, "order", LayerRow(el, madeOf), order))
-        layer->MadeOf(nullptr);
+      int order = 0;
+      Checked c;
+      if (!WholeNumber(layers, CLayerSet::kOrder, "order", LayerRow(el, madeOf), order)) c.Stop();
+      layer->Thickness(c.Get(layers, true, CLayerSet::kThickness, LayerRow(el, madeOf), kLayerThickness));
+      layer->Resistance(c.Get(layers, true, CLayerSet::kResistance, LayerRow(el, madeOf), kLayerResistance));
+      if (!c.ok()) layer->MadeOf(nullptr);
       layer->Order(order);
       list->Append(layer);
     }
@@ -332,10 +360,14 @@ STEPheader* Builder::CompletionLayers(BuildingElement* el) {
         if (!mat && (mat = NewFrame(madeOf))) frames->Front(mat);
       }
       layer->MadeOf(mat);
-      layer->Thickness(layers.GetDouble(CLayerSet::kThickness));
-      layer->Resistance(layers.GetDouble(CLayerSet::kResistance));
+      // A window's or door's layer: [resistance] its share of the element in percent,
+      // [thickness] a glazing's edge coefficient, a frame's width or a panel's percentage.
       int order = 0;
-      if (!WholeNumber(layers, CLayerSet::kOrder, "order", LayerRow(el, madeOf), order)) layer->MadeOf(nullptr);
+      Checked c;
+      if (!WholeNumber(layers, CLayerSet::kOrder, "order", LayerRow(el, madeOf), order)) c.Stop();
+      layer->Thickness(c.Get(layers, true, CLayerSet::kThickness, LayerRow(el, madeOf), {0, 100}));
+      layer->Resistance(c.Get(layers, true, CLayerSet::kResistance, LayerRow(el, madeOf), kPercent));
+      if (!c.ok()) layer->MadeOf(nullptr);
       layer->Order(order);
       list->Append(layer);
     }
@@ -353,6 +385,16 @@ void Builder::CopyHead(Material* m) {
   m->Name(set.GetText(CMaterialSet::kName).c_str());
   m->Unit(set.GetText(CMaterialSet::kUnit).c_str());
   m->Density(set.GetDouble(CMaterialSet::kDensity));
+}
+
+// The points of a curve are numbers, told like every other field before any point is made.
+void Builder::CheckCurve(Checked& c, CCurveSet& set, const std::string& sfb) {
+  points_.Clear();
+  if (c.ok() && set.IsOpen() && set.LoadCurve(sfb, points_))
+    for (set.MoveFirst(); !set.IsEOF() && c.ok(); set.MoveNext())
+      for (int col = 2; col <= 3; ++col)
+        c.Get(set, true, col, plat::Format("'%s' [order] %s", sfb.c_str(), set.Stored(1).c_str()), kAnyNumber);
+  points_.Clear();
 }
 
 void Builder::LoadCurve(CCurveSet& set, const std::string& sfb, STEPaggr* curve) {
@@ -377,11 +419,9 @@ ConstructionMaterial* Builder::NewConstructionLayerMaterial(const std::string& s
   CopyHead(m);
   m->Sfb(sfb.c_str());
   const bool thermal = db_.m_ConstMaterialSet.FindMadeOf(sfb);
-  if (thermal) {
-    m->Cp(db_.m_ConstMaterialSet.GetDouble(CConstMaterialSet::kCp));
-    m->Lambda(db_.m_ConstMaterialSet.GetDouble(CConstMaterialSet::kLambda));
-  }
-  if (!PlausibleThermal(sfb, m, db_.m_MaterialSet, thermal ? &db_.m_ConstMaterialSet : nullptr)) {
+  Checked c;
+  ReadThermal(c, m, sfb, db_.m_MaterialSet, db_.m_ConstMaterialSet, thermal);
+  if (!c.ok()) {
     delete m;
     return nullptr;
   }
@@ -396,31 +436,31 @@ MoistureMaterial* Builder::NewMoisture(const std::string& sfb) {
   auto* m = new MoistureMaterial();
   CopyHead(m);
   const bool thermal = db_.m_ConstMaterialSet.FindMadeOf(sfb);
-  if (thermal) {
-    m->Cp(db_.m_ConstMaterialSet.GetDouble(CConstMaterialSet::kCp));
-    m->Lambda(db_.m_ConstMaterialSet.GetDouble(CConstMaterialSet::kLambda));
+  Checked c;
+  ReadThermal(c, m, sfb, db_.m_MaterialSet, db_.m_ConstMaterialSet, thermal);
+  const std::string row = Quoted(sfb);
+  const Range any{-1e6, 1e6}, content{0, 1e5};
+  m->DtFreez(c.Get(moist, true, CMoistMaterialSet::kDtFreez, row, {-1e3, 1e3}));
+  m->Lambda0(c.Get(moist, true, CMoistMaterialSet::kLambda, row, {0, 1000}));
+  m->LambdaUw(c.Get(moist, true, CMoistMaterialSet::kLambdaUw, row, any));
+  m->LambdaUi(c.Get(moist, true, CMoistMaterialSet::kLambdaUi, row, any));
+  m->TcLambda(c.Get(moist, true, CMoistMaterialSet::kTcLambda, row, any));
+  m->Ucr(c.Get(moist, true, CMoistMaterialSet::kUcr, row, content));
+  m->UCap(c.Get(moist, true, CMoistMaterialSet::kUcap, row, content));
+  m->UVac(c.Get(moist, true, CMoistMaterialSet::kUvac, row, content));
+  CheckCurve(c, db_.m_SorptionSet, sfb);
+  CheckCurve(c, db_.m_DesorptionSet, sfb);
+  CheckCurve(c, db_.m_DeltaRhSet, sfb);
+  CheckCurve(c, db_.m_DeltaXSet, sfb);
+  if (c.ok()) m->HasPcm(NewPcm(sfb, c));
+  if (!c.ok()) {
+    delete m;
+    return nullptr;
   }
-  m->HasPcm(NewPcm(sfb));
-  m->DtFreez(moist.GetDouble(CMoistMaterialSet::kDtFreez));
-  m->Lambda0(moist.GetDouble(CMoistMaterialSet::kLambda));
-  m->LambdaUw(moist.GetDouble(CMoistMaterialSet::kLambdaUw));
-  m->LambdaUi(moist.GetDouble(CMoistMaterialSet::kLambdaUi));
-  m->TcLambda(moist.GetDouble(CMoistMaterialSet::kTcLambda));
-  m->Ucr(moist.GetDouble(CMoistMaterialSet::kUcr));
-  m->UCap(moist.GetDouble(CMoistMaterialSet::kUcap));
-  m->UVac(moist.GetDouble(CMoistMaterialSet::kUvac));
   LoadCurve(db_.m_SorptionSet, sfb, m->SorptionCurve());
   LoadCurve(db_.m_DesorptionSet, sfb, m->DesorptionCurve());
   LoadCurve(db_.m_DeltaRhSet, sfb, m->DeltaRhCurve());
   LoadCurve(db_.m_DeltaXSet, sfb, m->DeltaXCurve());
-  if (!PlausibleThermal(sfb, m, db_.m_MaterialSet, thermal ? &db_.m_ConstMaterialSet : nullptr) ||
-      !Plausible(sfb, {{"lambda0", m->Lambda0(), 0, 1000}, {"lambda_uw", m->LambdaUw(), -1e6, 1e6},
-                       {"lambda_ui", m->LambdaUi(), -1e6, 1e6}, {"tc_lambda", m->TcLambda(), -1e6, 1e6},
-                       {"dt_freez", m->DtFreez(), -1e3, 1e3}, {"ucr", m->Ucr(), 0, 1e5},
-                       {"ucap", m->UCap(), 0, 1e5}, {"uvac", m->UVac(), 0, 1e5}})) {
-    delete m;
-    return nullptr;
-  }
   return m;
 }
 
@@ -431,32 +471,24 @@ GlazingMaterial* Builder::NewGlazing(const std::string& sfb, bool angleTable) {
   CopyHead(m);
   m->Sfb(sfb.c_str());
   CGlazingMaterialSet& g = db_.m_GlazingMaterialSet;
-  if (!g.FindMadeOf(sfb)) {
-    PlausibleGlazing(sfb, m, nullptr);
-    delete m;
-    return nullptr;
-  }
-  m->DiffuseTransm(g.GetDouble(CGlazingMaterialSet::kDiffuseTransm));
-  m->CntRValue(g.GetDouble(CGlazingMaterialSet::kCntRValue));
-  m->LightTransm(g.GetDouble(CGlazingMaterialSet::kLinThermResist));
-  for (int i = CGlazingMaterialSet::kA0; i <= CGlazingMaterialSet::kA3; ++i) m->A()->Append(g.GetDouble(i));
-  CGlazingMatExSet& ex = db_.m_GlazingMatExSet;
-  if (ex.FindMadeOf(sfb)) {
-    m->SetEx();
-    m->DirTrans(ex.GetDouble(CGlazingMatExSet::kTau));
-    m->TotRefl(ex.GetDouble(CGlazingMatExSet::kRefl));
-    m->TotAbsorp(ex.GetDouble(CGlazingMatExSet::kAbsorp));
-    m->Refl2(ex.GetDouble(CGlazingMatExSet::kRefl2));
-    m->Absorp2(ex.GetDouble(CGlazingMatExSet::kAbsorp2));
-  }
-  if (angleTable && db_.m_GlazingMaterialStSet.CountRows(sfb) > 0) {
-    // Always the full table the model reads; rows beyond the seventh are not read.
+  Checked c;
+  ReadGlazing(c, m, sfb, db_.m_MaterialSet, g, g.FindMadeOf(sfb), db_.m_GlazingMatExSet);
+  CGlazingMaterialStSet& st = db_.m_GlazingMaterialStSet;
+  if (c.ok() && angleTable && st.CountRows(sfb) > 0) {
+    // Always the full table the model reads; rows beyond the seventh are not read. Rows: the
+    // azimuth difference in degrees, then six fractions.
     auto* table = new double[kAngleTableSize]();
-    db_.m_GlazingMaterialStSet.LoadTable(sfb, table, kAngleRows);
+    st.LoadTable(sfb, table, kAngleRows);
+    int r = 0;
+    for (st.MoveFirst(); !st.IsEOF() && r < kAngleRows && c.ok(); st.MoveNext(), ++r)
+      for (int k = 0; k < 7; ++k) {
+        const std::string row = plat::Format("'%s' [az] %s", sfb.c_str(), st.Stored(CGlazingMaterialStSet::kAz).c_str());
+        c.Get(st, true, CGlazingMaterialStSet::kAz + k, row, k == 0 ? Range{0, 90, false, " degrees"} : kFraction);
+      }
     delete[] m->refl_table;
     m->refl_table = table;
   }
-  if (!PlausibleGlazing(sfb, m, &g)) {
+  if (!c.ok()) {
     delete m;
     return nullptr;
   }
@@ -468,11 +500,11 @@ FrameMaterial* Builder::NewFrame(const std::string& sfb) {
   auto* m = new FrameMaterial();
   CopyHead(m);
   m->Sfb(sfb.c_str());
-  const bool row = db_.m_FrameMaterialSet.FindMadeOf(sfb);
-  if (row) m->UValue(db_.m_FrameMaterialSet.GetDouble(CFrameMaterialSet::kUValue));
-  if (!Plausible(sfb, {{"density", m->Density(), 0, 30000},
-                       {"u_value", m->UValue(), 0, 100, true,
-                        NotNumber(row ? &db_.m_FrameMaterialSet : nullptr, CFrameMaterialSet::kUValue)}})) {
+  Checked c;
+  m->Density(c.Get(db_.m_MaterialSet, true, CMaterialSet::kDensity, Quoted(sfb), kDensity));
+  m->UValue(c.Get(db_.m_FrameMaterialSet, db_.m_FrameMaterialSet.FindMadeOf(sfb), CFrameMaterialSet::kUValue,
+                  Quoted(sfb), kFrameU));
+  if (!c.ok()) {
     delete m;
     return nullptr;
   }
@@ -497,12 +529,17 @@ EnvironmentMaterial* Builder::NewEnvironment(const std::string& sfb) {
   return m;
 }
 
-PcmMaterial* Builder::NewPcm(const std::string& sfb) {
+// Null when the material has no conductivity curve, or when a point is no number (c tells).
+PcmMaterial* Builder::NewPcm(const std::string& sfb, Checked& c) {
   if (!db_.m_PcmLambdaSet.IsOpen()) return nullptr;
   points_.Clear();
   if (!db_.m_PcmLambdaSet.LoadCurve(sfb, points_)) return nullptr;
   points_.Clear();
   if (dlg_) dlg_->m_bStale = true;
+  for (CCurveSet* set : {static_cast<CCurveSet*>(&db_.m_PcmLambdaSet), static_cast<CCurveSet*>(&db_.m_PcmSolidSet),
+                         static_cast<CCurveSet*>(&db_.m_PcmMeltSet)})
+    CheckCurve(c, *set, sfb);
+  if (!c.ok()) return nullptr;
   auto* p = new PcmMaterial();
   LoadCurve(db_.m_PcmLambdaSet, sfb, p->LambdaCurve());
   LoadCurve(db_.m_PcmSolidSet, sfb, p->SolidCurve());
@@ -512,7 +549,10 @@ PcmMaterial* Builder::NewPcm(const std::string& sfb) {
 
 STEPheader* Builder::MaterialAspect(Material* given, int aspect) {
   const std::string sfb = given->Sfb().c_str();
-  if (aspect == 7) return NewPcm(sfb);
+  if (aspect == 7) {
+    Checked c;
+    return NewPcm(sfb, c);
+  }
   if (aspect == 1) return NewMoisture(sfb);
   CMadeOfSet* table;
   switch (aspect) {
@@ -545,13 +585,13 @@ STEPheader* Builder::MaterialAspect(Material* given, int aspect) {
     case 0: {
       auto* m = new ConstructionMaterial();
       CopyHead(m);
-      m->Cp(table->GetDouble(CConstMaterialSet::kCp));
-      m->Lambda(table->GetDouble(CConstMaterialSet::kLambda));
-      if (!PlausibleThermal(sfb, m, db_.m_MaterialSet, table)) {
+      Checked c;
+      ReadThermal(c, m, sfb, db_.m_MaterialSet, *table, true);
+      if (c.ok()) m->HasPcm(NewPcm(sfb, c));
+      if (!c.ok()) {
         delete m;
         return nullptr;
       }
-      m->HasPcm(NewPcm(sfb));
       return m;
     }
     case 2: {
@@ -569,20 +609,9 @@ STEPheader* Builder::MaterialAspect(Material* given, int aspect) {
     case 3: {
       auto* m = new GlazingMaterial();
       CopyHead(m);
-      m->DiffuseTransm(table->GetDouble(CGlazingMaterialSet::kDiffuseTransm));
-      m->CntRValue(table->GetDouble(CGlazingMaterialSet::kCntRValue));
-      m->LightTransm(table->GetDouble(CGlazingMaterialSet::kLinThermResist));
-      for (int i = CGlazingMaterialSet::kA0; i <= CGlazingMaterialSet::kA3; ++i) m->A()->Append(table->GetDouble(i));
-      CGlazingMatExSet& ex = db_.m_GlazingMatExSet;
-      if (ex.FindMadeOf(sfb)) {
-        m->SetEx();
-        m->DirTrans(ex.GetDouble(CGlazingMatExSet::kTau));
-        m->TotRefl(ex.GetDouble(CGlazingMatExSet::kRefl));
-        m->TotAbsorp(ex.GetDouble(CGlazingMatExSet::kAbsorp));
-        m->Refl2(ex.GetDouble(CGlazingMatExSet::kRefl2));
-        m->Absorp2(ex.GetDouble(CGlazingMatExSet::kAbsorp2));
-      }
-      if (!PlausibleGlazing(sfb, m, table)) {
+      Checked c;
+      ReadGlazing(c, m, sfb, db_.m_MaterialSet, *static_cast<CGlazingMaterialSet*>(table), true, db_.m_GlazingMatExSet);
+      if (!c.ok()) {
         delete m;
         return nullptr;
       }
@@ -591,9 +620,10 @@ STEPheader* Builder::MaterialAspect(Material* given, int aspect) {
     case 4: {
       auto* m = new FrameMaterial();
       CopyHead(m);
-      m->UValue(table->GetDouble(CFrameMaterialSet::kUValue));
-      if (!Plausible(sfb, {{"density", m->Density(), 0, 30000},
-                           {"u_value", m->UValue(), 0, 100, true, NotNumber(table, CFrameMaterialSet::kUValue)}})) {
+      Checked c;
+      m->Density(c.Get(db_.m_MaterialSet, true, CMaterialSet::kDensity, Quoted(sfb), kDensity));
+      m->UValue(c.Get(*table, true, CFrameMaterialSet::kUValue, Quoted(sfb), kFrameU));
+      if (!c.ok()) {
         delete m;
         return nullptr;
       }
@@ -601,31 +631,37 @@ STEPheader* Builder::MaterialAspect(Material* given, int aspect) {
     }
     case 5: {
       // Fractions of the surface between 0 and 1, its resistance in m2 K/W.
-      if (!Plausible(sfb, {{"emissivity", table->GetDouble(CFinishMaterialSet::kEmissivity), 0, 1},
-                           {"solar_absorptance", table->GetDouble(CFinishMaterialSet::kSolarAbsorptance), 0, 1},
-                           {"reflectance", table->GetDouble(CFinishMaterialSet::kReflectance), 0, 1},
-                           {"surface_resist", table->GetDouble(CFinishMaterialSet::kSurfaceResist), 0, 100}}))
-        return nullptr;
+      Checked c;
+      double v[9];
+      const int cols[9] = {CFinishMaterialSet::kEmissivity, CFinishMaterialSet::kSolarAbsorptance,
+                           CFinishMaterialSet::kReflectance, CFinishMaterialSet::kSurfaceResist,
+                           CFinishMaterialSet::kSpecularity,  CFinishMaterialSet::kRoughness,
+                           CFinishMaterialSet::kRed,          CFinishMaterialSet::kGreen,
+                           CFinishMaterialSet::kBlue};
+      for (int k = 0; k < 9; ++k)
+        v[k] = c.Get(*table, true, cols[k], Quoted(sfb), k == 3 ? kLayerResistance : kFraction);
+      if (!c.ok()) return nullptr;
       auto* m = static_cast<FinishMaterial*>(given);
-      m->Emissivity(table->GetDouble(CFinishMaterialSet::kEmissivity));
-      m->SolarAbsorptance(table->GetDouble(CFinishMaterialSet::kSolarAbsorptance));
-      m->Reflectance(table->GetDouble(CFinishMaterialSet::kReflectance));
-      m->SurfaceResist(table->GetDouble(CFinishMaterialSet::kSurfaceResist));
-      m->Specularity(table->GetDouble(CFinishMaterialSet::kSpecularity));
-      m->Roughness(table->GetDouble(CFinishMaterialSet::kRoughness));
-      m->Red(table->GetDouble(CFinishMaterialSet::kRed));
-      m->Green(table->GetDouble(CFinishMaterialSet::kGreen));
-      m->Blue(table->GetDouble(CFinishMaterialSet::kBlue));
+      m->Emissivity(v[0]);
+      m->SolarAbsorptance(v[1]);
+      m->Reflectance(v[2]);
+      m->SurfaceResist(v[3]);
+      m->Specularity(v[4]);
+      m->Roughness(v[5]);
+      m->Red(v[6]);
+      m->Green(v[7]);
+      m->Blue(v[8]);
       CopyHead(m);
       return m;
     }
     case 6: {
       auto* m = new PvMaterial();
       CopyHead(m);
-      m->Efficiency(table->GetDouble(CPvMaterialSet::kEfficiency));
-      m->ShadEff(table->GetDouble(CPvMaterialSet::kShadEff));
+      Checked c;
+      m->Efficiency(c.Get(*table, true, CPvMaterialSet::kEfficiency, Quoted(sfb), kPercent));
+      m->ShadEff(c.Get(*table, true, CPvMaterialSet::kShadEff, Quoted(sfb), kPercent));
       int prop = 0;
-      if (!WholeNumber(*table, CPvMaterialSet::kProp, "prop", "'" + sfb + "'", prop)) {
+      if (!c.ok() || !WholeNumber(*table, CPvMaterialSet::kProp, "prop", Quoted(sfb), prop)) {
         delete m;
         return nullptr;
       }

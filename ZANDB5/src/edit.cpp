@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <vector>
 
 #include "platform/text.h"
@@ -341,22 +343,52 @@ bool WriteNewMaterial(CZanDB& db, const MaterialEdit& edit, bool copy, const std
   return t.Commit();
 }
 
-bool WriteEditedMaterial(CZanDB& db, const MaterialEdit& edit, std::string* error) {
+namespace {
+
+std::string Changed(const std::string& what) {
+  return "Another program changed " + what +
+         " since this editor read it: nothing of this edit was stored, and the other change is kept. "
+         "Open it again to edit it.";
+}
+
+// An aspect as this editor would write it: found by the material's SfB text, written only when
+// the pages changed it, and only when the file still holds what the editor read.
+template <class Row, class Set>
+bool WriteChangedAspect(Transaction& t, Set& set, const Aspect<Row>& loaded, const Aspect<Row>& a,
+                        const std::string& sfb) {
+  if (!a.shown || !set.IsOpen() || a.row == loaded.row) return true;
+  const bool found = set.FindMadeOf(sfb);
+  Row now;
+  if (found) now.Load(set);
+  if (found != loaded.exists || (found && !(now == loaded.row)))
+    return t.Fail(Changed(std::string("the [") + set.Table() + "] row of material '" + sfb + "'"));
+  return WriteAspect(t, set, a, sfb);
+}
+
+}  // namespace
+
+bool WriteEditedMaterial(CZanDB& db, const MaterialEdit& loaded, const MaterialEdit& edit, std::string* error) {
   Transaction t(db, error);
   if (!t.ok()) return false;
-  const std::string& sfb = edit.material.sfb;
+  const std::string& sfb = loaded.material.sfb;
   CMaterialSet& materials = db.m_MaterialSet;
   if (!materials.Select(sfb, false)) return t.Fail("The material is no longer in the database");
-  if (!materials.Edit()) return t.Fail();
-  edit.material.Store(materials);
-  if (!t.Update(materials)) return false;
-  if (!WriteAspect(t, db.m_ConstMaterialSet, edit.thermal, sfb) ||
-      !WriteAspect(t, db.m_EnvMaterialSet, edit.environment, sfb) ||
-      !WriteAspect(t, db.m_GlazingMaterialSet, edit.glazing, sfb) ||
-      !WriteAspect(t, db.m_GlazingMatExSet, edit.glazingEx, sfb) ||
-      !WriteAspect(t, db.m_FinishMaterialSet, edit.finish, sfb) ||
-      !WriteAspect(t, db.m_FrameMaterialSet, edit.frame, sfb) || !WriteAspect(t, db.m_PvMaterialSet, edit.pv, sfb) ||
-      !WriteAspect(t, db.m_MoistMaterialSet, edit.moisture, sfb))
+  if (!(edit.material == loaded.material)) {
+    MaterialRow now;
+    now.Load(materials);
+    if (!(now == loaded.material)) return t.Fail(Changed("material '" + sfb + "'"));
+    if (!materials.Edit()) return t.Fail();
+    edit.material.Store(materials);
+    if (!t.Update(materials)) return false;
+  }
+  if (!WriteChangedAspect(t, db.m_ConstMaterialSet, loaded.thermal, edit.thermal, sfb) ||
+      !WriteChangedAspect(t, db.m_EnvMaterialSet, loaded.environment, edit.environment, sfb) ||
+      !WriteChangedAspect(t, db.m_GlazingMaterialSet, loaded.glazing, edit.glazing, sfb) ||
+      !WriteChangedAspect(t, db.m_GlazingMatExSet, loaded.glazingEx, edit.glazingEx, sfb) ||
+      !WriteChangedAspect(t, db.m_FinishMaterialSet, loaded.finish, edit.finish, sfb) ||
+      !WriteChangedAspect(t, db.m_FrameMaterialSet, loaded.frame, edit.frame, sfb) ||
+      !WriteChangedAspect(t, db.m_PvMaterialSet, loaded.pv, edit.pv, sfb) ||
+      !WriteChangedAspect(t, db.m_MoistMaterialSet, loaded.moisture, edit.moisture, sfb))
     return false;
   return t.Commit();
 }
@@ -372,14 +404,159 @@ bool WriteNewElement(CZanDB& db, const ElementRow& element, std::string* error) 
   return t.Update(set) && t.Commit();
 }
 
-bool WriteEditedElement(CZanDB& db, const ElementRow& element, std::string* error) {
+namespace {
+
+constexpr const char* kLayerRows =
+    "SELECT rowid, \"made_of\", \"resistance\", \"thickness\", \"order\" FROM \"layer\" "
+    "WHERE \"part_of\" = ? COLLATE NOCASE ORDER BY \"order\", rowid";
+constexpr const char* kAmountRows =
+    "SELECT rowid, \"made_of\", \"volume\", \"unit\" FROM \"material_amount\" "
+    "WHERE \"part_of\" = ? COLLATE NOCASE ORDER BY \"made_of\" COLLATE NOCASE, rowid";
+
+// The rows of an element with the row ids they have now (for the transaction that reads them).
+bool LoadRows(CZanDB& db, const std::string& sfb, ElementRows& rows, std::vector<std::int64_t>* layerIds,
+              std::vector<std::int64_t>* amountIds, std::string* error) {
+  plat::db::Database& c = db.Connection();
+  rows = {};
+  plat::db::Statement layers(c, kLayerRows, error);
+  if (!layers.Valid()) return false;
+  layers.Bind(1, std::string_view(sfb));
+  while (layers.Step() == plat::db::Statement::Result::Row) {
+    LayerRow l;
+    l.madeOf = layers.GetText(1);
+    l.resistance = layers.GetDouble(2);
+    l.thickness = layers.GetDouble(3);
+    l.order = layers.GetInt(4);
+    l.loaded = static_cast<int>(rows.layers.size());
+    rows.layers.push_back(l);
+    if (layerIds) layerIds->push_back(layers.GetInt64(0));
+  }
+  plat::db::Statement amounts(c, kAmountRows, error);
+  if (!amounts.Valid()) return false;
+  amounts.Bind(1, std::string_view(sfb));
+  while (amounts.Step() == plat::db::Statement::Result::Row) {
+    AmountRow a;
+    a.madeOf = amounts.GetText(1);
+    a.volume = amounts.GetDouble(2);
+    a.unit = amounts.GetText(3);
+    a.loaded = static_cast<int>(rows.amounts.size());
+    rows.amounts.push_back(a);
+    if (amountIds) amountIds->push_back(amounts.GetInt64(0));
+  }
+  return true;
+}
+
+template <class Row>
+bool SameRows(const std::vector<Row>& a, const std::vector<Row>& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (!a[i].SameValues(b[i])) return false;
+  return true;
+}
+
+// True when the editor's rows are those it read, each in its place.
+template <class Row>
+bool Unchanged(const std::vector<Row>& loaded, const std::vector<Row>& rows) {
+  if (loaded.size() != rows.size()) return false;
+  for (size_t i = 0; i < rows.size(); ++i)
+    if (rows[i].loaded != static_cast<int>(i) || !rows[i].SameValues(loaded[i])) return false;
+  return true;
+}
+
+// Rows the editor dropped are deleted, changed ones updated, new ones added; rows are the ones
+// the transaction found by the element's key.
+template <class Row, class Bind>
+bool ApplyRows(Transaction& t, plat::db::Database& c, const char* table, std::initializer_list<const char*> columns,
+               const std::vector<Row>& loaded, const std::vector<Row>& rows, const std::vector<std::int64_t>& ids,
+               const std::string& sfb, Bind bind) {
+  std::vector<char> kept(loaded.size(), 0);
+  for (const Row& r : rows)
+    if (r.loaded >= 0 && r.loaded < static_cast<int>(loaded.size())) kept[r.loaded] = 1;
+  const std::string quoted = plat::db::QuoteIdentifier(table);
+  const int count = static_cast<int>(columns.size());
+  std::string set, names, marks;
+  for (const char* name : columns) {
+    set += (set.empty() ? "" : ", ") + plat::db::QuoteIdentifier(name) + " = ?";
+    names += plat::db::QuoteIdentifier(name) + ", ";
+    marks += "?, ";
+  }
+  auto run = [&](plat::db::Statement& st) {
+    if (!st.Valid() || !st.Run()) return t.Fail();
+    Step();
+    return true;
+  };
+  for (size_t i = 0; i < loaded.size(); ++i) {
+    if (kept[i]) continue;
+    plat::db::Statement del(c, "DELETE FROM " + quoted + " WHERE rowid = ?");
+    if (del.Valid()) del.BindInt64(1, ids[i]);
+    if (!run(del)) return false;
+  }
+  for (const Row& r : rows) {
+    if (r.loaded >= 0 && r.SameValues(loaded[r.loaded])) continue;
+    // The row's values go to places 1..count, then its row id or its element's key.
+    plat::db::Statement st(c, r.loaded >= 0 ? "UPDATE " + quoted + " SET " + set + " WHERE rowid = ?"
+                                            : "INSERT INTO " + quoted + " (" + names + "\"part_of\") VALUES (" + marks + "?)");
+    if (st.Valid()) {
+      bind(st, r);
+      if (r.loaded >= 0) st.BindInt64(count + 1, ids[r.loaded]);
+      else st.Bind(count + 1, std::string_view(sfb));
+    }
+    if (!run(st)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ElementRows::Load(CZanDB& db, const std::string& sfb, std::string* error) {
+  return LoadRows(db, sfb, *this, nullptr, nullptr, error);
+}
+
+bool WriteEditedElement(CZanDB& db, const ElementRow& loaded, const ElementRow& element, const ElementRows& loadedRows,
+                        const ElementRows& rows, std::string* error) {
   Transaction t(db, error);
   if (!t.ok()) return false;
+  const std::string& sfb = loaded.sfb;
   CBuildElemSet& set = db.m_BuildElemSet;
-  if (!set.FindSfb(element.sfb)) return t.Fail("The element is no longer in the database");
-  if (!set.Edit()) return t.Fail();
-  element.Store(set);
-  return t.Update(set) && t.Commit();
+  if (!set.FindSfb(sfb)) return t.Fail("The element is no longer in the database");
+  if (!(element == loaded)) {
+    ElementRow now;
+    now.Load(set);
+    if (!(now == loaded)) return t.Fail(Changed("building element '" + sfb + "'"));
+    if (!set.Edit()) return t.Fail();
+    element.Store(set);
+    if (!t.Update(set)) return false;
+  }
+  const bool layers = !Unchanged(loadedRows.layers, rows.layers);
+  const bool amounts = !Unchanged(loadedRows.amounts, rows.amounts);
+  if (layers || amounts) {
+    ElementRows now;
+    std::vector<std::int64_t> layerIds, amountIds;
+    if (!LoadRows(db, sfb, now, &layerIds, &amountIds, error)) return t.Fail();
+    if (layers && !SameRows(now.layers, loadedRows.layers))
+      return t.Fail(Changed("the layers of building element '" + sfb + "'"));
+    if (amounts && !SameRows(now.amounts, loadedRows.amounts))
+      return t.Fail(Changed("the material amounts of building element '" + sfb + "'"));
+    plat::db::Database& c = db.Connection();
+    if (layers &&
+        !ApplyRows(t, c, "layer", {"made_of", "resistance", "thickness", "order"}, loadedRows.layers, rows.layers, layerIds,
+                   sfb, [](plat::db::Statement& st, const LayerRow& r) {
+                     st.Bind(1, std::string_view(r.madeOf));
+                     st.Bind(2, r.resistance);
+                     st.Bind(3, r.thickness);
+                     st.Bind(4, r.order);
+                   }))
+      return false;
+    if (amounts &&
+        !ApplyRows(t, c, "material_amount", {"made_of", "volume", "unit"}, loadedRows.amounts, rows.amounts, amountIds,
+                   sfb, [](plat::db::Statement& st, const AmountRow& r) {
+                     st.Bind(1, std::string_view(r.madeOf));
+                     st.Bind(2, r.volume);
+                     st.Bind(3, std::string_view(r.unit));
+                   }))
+      return false;
+  }
+  return t.Commit();
 }
 
 bool CopyElement(CZanDB& db, const std::string& source, const std::string& target, bool layers, bool amounts,

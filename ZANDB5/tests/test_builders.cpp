@@ -83,6 +83,29 @@ TEST_F(Builders, ThermalLayersWithSharedMaterials) {
   EXPECT_EQ(Count<Layer>(), 4 + 3 + 3);  // old layers stay for the caller to remove
 }
 
+// The ranges hold what real products span: every element of the standard database, with its
+// thermal and its moisture layers, completes without a refused value.
+TEST_F(Builders, EveryStandardElementCompletesWithinTheRanges) {
+  std::vector<std::string> sfbs;
+  {
+    plat::db::Database file;
+    ASSERT_TRUE(file.Open(StandardDatabase()));
+    plat::db::Statement st(file, "SELECT sfb FROM building_element");
+    while (st.Step() == plat::db::Statement::Result::Row) sfbs.push_back(st.GetText(0));
+  }
+  ASSERT_GT(sfbs.size(), 20u);
+  CapturedMessages msgs;
+  for (const std::string& sfb : sfbs)
+    for (auto aspect : {ZanDB::ThermalLayers, ZanDB::MoistureLayers}) {
+      if (sfb[0] == '3' && aspect == ZanDB::MoistureLayers) continue;  // windows and doors have none
+      BuildingElement* e = sfb[0] == '3' ? static_cast<BuildingElement*>(Element<CompletionElement>(sfb.c_str()))
+                                         : static_cast<BuildingElement*>(Element<ConstructionElement>(sfb.c_str()));
+      ASSERT_EQ(db.Get(e, aspect), e) << sfb;
+      for (Layer* l : Layers(e)) EXPECT_NE(l->MadeOf(), nullptr) << sfb << " " << l->Id();
+    }
+  EXPECT_TRUE(msgs.texts.empty()) << ::testing::PrintToString(msgs.texts);
+}
+
 TEST_F(Builders, MoistureLayersAndCurves) {
   TempDir dir;
   ZanDB partial;
@@ -301,9 +324,9 @@ TEST(BuilderRanges, AbsurdValuesAreNotCopied) {
       // A massless layer: its resistance counts, it stores no heat.
       {"UPDATE material SET density = 0 WHERE sfb = 'm10'; UPDATE construction_material SET cp = 0 WHERE made_of = 'm10'",
        "21.10.01", -1, nullptr},
-      {"UPDATE material SET density = NULL WHERE sfb = 'm10'", "21.10.01", 2, "density of 'm10' is NULL (0 to 30000)"},
-      {"UPDATE construction_material SET cp = 'x' WHERE made_of = 'f40'", "21.10.01", 1, "cp of 'f40' is 'x' (0 to 100000)"},
-      {"DELETE FROM construction_material WHERE made_of = 'f40'", "21.10.01", 1, "cp of 'f40' is missing"},
+      {"UPDATE material SET density = NULL WHERE sfb = 'm10'", "21.10.01", 2, "[density] of [material] row 'm10' is NULL (0 to 30000 kg/m3)"},
+      {"UPDATE construction_material SET cp = 'x' WHERE made_of = 'f40'", "21.10.01", 1, "[cp] of [construction_material] row 'f40' is 'x' (0 to 100000 J/(kg K))"},
+      {"DELETE FROM construction_material WHERE made_of = 'f40'", "21.10.01", 1, "[cp] of [construction_material] row 'f40' is missing"},
       // The solar transmittance: percent is read as such; a curve fitted through the typed points
       // (0.697 - 0.000247 t + 5.69e-5 t^2 - 1.57e-6 t^3 dips to -0.008 at 90 degrees) passes.
       {"UPDATE glazing_material SET a0 = 45 WHERE made_of = 'a03'", "31.10.03", -1, nullptr},
@@ -311,23 +334,23 @@ TEST(BuilderRanges, AbsurdValuesAreNotCopied) {
        "WHERE made_of = 'a03'",
        "31.10.03", -1, nullptr},
       {"UPDATE glazing_material SET a0 = 5 WHERE made_of = 'a03'", "31.10.03", 0,
-       "a0 of 'A03' is 5 (0 to 1, or above 10 to 100 in percent)"},
-      {"UPDATE glazing_material SET a0 = -0.2 WHERE made_of = 'a03'", "31.10.03", 0, "a0 of 'A03' is -0.2"},
+       "[a0] of [glazing_material] row 'A03' is 5 (0 to 1, or above 10 to 100 in percent)"},
+      {"UPDATE glazing_material SET a0 = -0.2 WHERE made_of = 'a03'", "31.10.03", 0, "[a0] of [glazing_material] row 'A03' is -0.2"},
       // 0.7 + 0.012 t passes 1.05 after 29.2 degrees, 0.7 - 0.012 t falls below -0.05 after 62.5.
       {"UPDATE glazing_material SET a0 = 0.7, a1 = 0.012 WHERE made_of = 'a03'", "31.10.03", 0,
-       "angle curve a0 to a3 of 'A03' gives 1.06 at 30 degrees (0 to 1 over 0 to 90 degrees)"},
+       "[a0] to [a3] of [glazing_material] row 'A03' give 1.06 at 30 degrees (0 to 1 over 0 to 90 degrees)"},
       {"UPDATE glazing_material SET a0 = 0.7, a1 = -0.012 WHERE made_of = 'a03'", "31.10.03", 0,
-       "angle curve a0 to a3 of 'A03' gives -0.056 at 63 degrees"},
-      {"DELETE FROM glazing_material WHERE made_of = 'a03'", "31.10.03", 0, "cnt_r_value of 'A03' is missing"},
+       "[a0] to [a3] of [glazing_material] row 'A03' give -0.056 at 63 degrees"},
+      {"DELETE FROM glazing_material WHERE made_of = 'a03'", "31.10.03", 0, "[diffuse_transm] of [glazing_material] row 'A03' is missing"},
       {"UPDATE glazing_material SET lin_therm_resist = 71 WHERE made_of = 'a03'", "31.10.03", 0,
-       "lin_therm_resist of 'A03' is 71 (0 to 1)"},
-      {"DELETE FROM frame_material WHERE made_of = 'b01'", "31.10.03", 1, "u_value of 'b01' is missing (above 0 to 100)"},
-      {"UPDATE glazing_material SET a0 = 1e308 WHERE made_of = 'a03'", "31.10.03", 0, "angle coefficient of 'A03' is 1e+308"},
-      {"UPDATE glazing_material_ex SET tau = 2 WHERE made_of = 'a03'", "31.10.03", 0, "tau of 'A03' is 2"},
-      {"UPDATE frame_material SET u_value = -1 WHERE made_of = 'b01'", "31.10.03", 1, "u_value of 'b01' is -1"},
-      {"UPDATE construction_material SET lambda = 1e308 WHERE made_of = 'f40'", "21.10.01", 1, "lambda of 'f40' is 1e+308"},
+       "[lin_therm_resist] of [glazing_material] row 'A03' is 71 (0 to 1)"},
+      {"DELETE FROM frame_material WHERE made_of = 'b01'", "31.10.03", 1, "[u_value] of [frame_material] row 'b01' is missing (0.2 to 8 W/(m2 K))"},
+      {"UPDATE glazing_material SET a0 = 1e308 WHERE made_of = 'a03'", "31.10.03", 0, "[a0] of [glazing_material] row 'A03' is 1e+308"},
+      {"UPDATE glazing_material_ex SET tau = 2 WHERE made_of = 'a03'", "31.10.03", 0, "[tau] of [glazing_material_ex] row 'A03' is 2"},
+      {"UPDATE frame_material SET u_value = -1 WHERE made_of = 'b01'", "31.10.03", 1, "[u_value] of [frame_material] row 'b01' is -1"},
+      {"UPDATE construction_material SET lambda = 1e308 WHERE made_of = 'f40'", "21.10.01", 1, "[lambda] of [construction_material] row 'f40' is 1e+308"},
       {"UPDATE layer SET thickness = 1e6 WHERE part_of = '21.10.01' AND made_of = 'm10'", "21.10.01", 2,
-       "layer thickness of '21.10.01' is 1e+06"},
+       "[thickness] of [layer] row 'm10' of '21.10.01' is 1e+06 (1e-05 to 5 m)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.sql);
@@ -357,6 +380,37 @@ TEST(BuilderRanges, AbsurdValuesAreNotCopied) {
     ASSERT_EQ(msgs.texts.size(), 1u) << ::testing::PrintToString(msgs.texts);
     EXPECT_NE(msgs.texts[0].find(std::string("Database value out of range: ") + c.message), std::string::npos)
         << msgs.texts[0];
+    CurrentModel(nullptr);
+  }
+}
+
+// A point of a moisture or phase-change curve that is no number is told like any field, and the
+// material is not copied.
+TEST(BuilderRanges, CurvePointsThatAreNoNumbersAreTold) {
+  struct Case {
+    const char* sql;
+    const char* material;
+    ZanDB::aspect aspect;
+    const char* message;
+  } cases[] = {
+      {"UPDATE moist_absorp SET x = NULL WHERE part_of = 'e10' AND \"order\" = 1", "e10", ZanDB::MoistureMat,
+       "Database value out of range: [x] of [moist_absorp] row 'e10' [order] 1 is NULL (a number)"},
+      {"UPDATE pcm_lambda SET lambda = 'x' WHERE part_of = 'f72' AND \"order\" = 2", "f72", ZanDB::ConstructionMat,
+       "Database value out of range: [lambda] of [pcm_lambda] row 'f72' [order] 2 is 'x' (a number)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sql);
+    TempDir dir;
+    ZanTotalModel model;
+    CurrentModel(&model);
+    CapturedMessages msgs;
+    ZanDB db;
+    db.Setup(dir.CopyWith("d.zandb", c.sql), 0, zandb::kHide);
+    ASSERT_EQ(db.IsOpen(), 1);
+    auto* key = new Material(&model);
+    key->Sfb(c.material);
+    EXPECT_EQ(db.Get(key, c.aspect), nullptr);
+    EXPECT_EQ(msgs.texts, std::vector<std::string>{c.message});
     CurrentModel(nullptr);
   }
 }

@@ -85,15 +85,112 @@ TEST(Edit, EditedMaterialAddsChangesAndDeletesAspectRows) {
   edit.LoadAspects(db, true);
   ASSERT_TRUE(edit.thermal.shown && edit.thermal.exists);
   ASSERT_TRUE(edit.moisture.exists);
+  const MaterialEdit loaded = edit;
   edit.thermal.row = {};                 // cleared: the row goes
   edit.moisture.row.lambda = 9.5;        // changed
   edit.environment.row.co2 = 0;          // an empty new row writes nothing
   edit.material.name = "Granite, edited";
   std::string error;
-  ASSERT_TRUE(WriteEditedMaterial(db, edit, &error)) << error;
+  ASSERT_TRUE(WriteEditedMaterial(db, loaded, edit, &error)) << error;
   EXPECT_EQ(Count(path, "SELECT count(*) FROM construction_material WHERE made_of='e10'"), 0);
   EXPECT_EQ(Count(path, "SELECT count(*) FROM moist_material WHERE made_of='e10' AND lambda=9.5"), 1);
   EXPECT_EQ(Count(path, "SELECT count(*) FROM material WHERE sfb='e10' AND name='Granite, edited'"), 1);
+}
+
+// Two programs on one file. B changes a row after A read it: A's edit of that row is refused
+// with a message and B's change stays; A's edits of rows B did not touch are stored, and only
+// the fields A changed.
+TEST(Edit, AnotherProgramsChangeIsKeptAndTheEditorIsTold) {
+  TempDir dir;
+  const std::string path = dir.CopyWith("two.zandb", "");
+  CZanDB a, b;
+  ASSERT_TRUE(a.Open(path));
+  ASSERT_TRUE(b.Open(path));
+  auto read = [](CZanDB& db, const char* sfb) {
+    MaterialEdit e;
+    EXPECT_TRUE(db.m_MaterialSet.Select(sfb, false));
+    e.material.Load(db.m_MaterialSet);
+    e.LoadAspects(db, true);
+    return e;
+  };
+  const MaterialEdit loaded = read(a, "m11");  // A opens the editor on glass wool
+  MaterialEdit other = read(b, "m11");
+  const MaterialEdit otherLoaded = other;
+  other.material.density = 25;  // B: density 25, OK
+  std::string error;
+  ASSERT_TRUE(WriteEditedMaterial(b, otherLoaded, other, &error)) << error;
+
+  MaterialEdit mine = loaded;
+  mine.material.name = "Glass wool, renamed";  // A: the name only, OK
+  const std::string before = DumpAll(path);
+  EXPECT_FALSE(WriteEditedMaterial(a, loaded, mine, &error));
+  EXPECT_EQ(error, "Another program changed material 'm11' since this editor read it: nothing of this edit was "
+                   "stored, and the other change is kept. Open it again to edit it.");
+  EXPECT_EQ(DumpAll(path), before);
+  EXPECT_EQ(Count(path, "SELECT count(*) FROM material WHERE sfb='m11' AND density=25 AND name='Glass wool roll'"), 1);
+
+  // A's change of the thermal row alone, which B left as it was, is stored beside B's density.
+  mine = loaded;
+  mine.thermal.row.lambda = 0.035;
+  error.clear();
+  ASSERT_TRUE(WriteEditedMaterial(a, loaded, mine, &error)) << error;
+  EXPECT_EQ(Count(path, "SELECT count(*) FROM material WHERE sfb='m11' AND density=25"), 1);
+  EXPECT_EQ(Count(path, "SELECT count(*) FROM construction_material WHERE made_of='m11' AND lambda=0.035 AND cp=1030"), 1);
+
+  // A name of 300 characters is stored whole.
+  MaterialEdit longName = read(a, "m12");
+  const MaterialEdit longLoaded = longName;
+  longName.material.name = std::string(300, 'n');
+  ASSERT_TRUE(WriteEditedMaterial(a, longLoaded, longName, &error)) << error;
+  EXPECT_EQ(Count(path, "SELECT length(name) FROM material WHERE sfb='m12'"), 300);
+}
+
+// The layers of an element are found by the element's key when written: a layer another
+// program deleted (its row id taken by another element's new layer) is neither rewritten as
+// this element's nor counted as written.
+TEST(Edit, LayersAnotherProgramChangedAreNotOverwritten) {
+  TempDir dir;
+  const std::string path = dir.CopyWith("layers.zandb", "");
+  CZanDB a, b;
+  ASSERT_TRUE(a.Open(path));
+  ASSERT_TRUE(b.Open(path));
+  ElementRow element;
+  ASSERT_TRUE(a.m_BuildElemSet.FindSfb("21.10.01"));
+  element.Load(a.m_BuildElemSet);
+  ElementRows loaded;
+  ASSERT_TRUE(loaded.Load(a, "21.10.01"));
+  ASSERT_EQ(loaded.layers.size(), 4u);
+  EXPECT_EQ(loaded.layers[2].madeOf, "m10");
+
+  // B deletes the wool layer; its row id goes to a new layer of 21.10.02.
+  plat::db::Database& other = b.Connection();
+  plat::db::Statement id(other, "SELECT rowid FROM layer WHERE part_of='21.10.01' AND made_of='m10'");
+  ASSERT_EQ(id.Step(), plat::db::Statement::Result::Row);
+  const std::string rowid = std::to_string(id.GetInt64(0));
+  id.Reset();
+  ASSERT_TRUE(other.Exec(("DELETE FROM layer WHERE rowid=" + rowid + "; INSERT INTO layer (rowid, part_of, made_of, "
+                          "resistance, thickness, \"order\") VALUES (" + rowid + ", '21.10.02', 'n70', 0, 0.05, 9)")
+                             .c_str()));
+  const std::string before = DumpAll(path);
+
+  ElementRows mine = loaded;
+  mine.layers[2].thickness = 0.2;  // A thickens the wool
+  std::string error;
+  EXPECT_FALSE(WriteEditedElement(a, element, element, loaded, mine, &error));
+  EXPECT_EQ(error, "Another program changed the layers of building element '21.10.01' since this editor read it: "
+                   "nothing of this edit was stored, and the other change is kept. Open it again to edit it.");
+  EXPECT_EQ(DumpAll(path), before);
+
+  // Read again, A's edit goes to the element's own rows only.
+  ASSERT_TRUE(loaded.Load(a, "21.10.01"));
+  ASSERT_EQ(loaded.layers.size(), 3u);
+  mine = loaded;
+  mine.layers[1].thickness = 0.15;
+  error.clear();
+  ASSERT_TRUE(WriteEditedElement(a, element, element, loaded, mine, &error)) << error;
+  EXPECT_EQ(Count(path, "SELECT count(*) FROM layer WHERE rowid=" + rowid + " AND part_of='21.10.02' AND made_of='n70'"), 1);
+  EXPECT_EQ(Count(path, "SELECT count(*) FROM layer WHERE part_of='21.10.01' AND made_of='f40' AND thickness=0.15"), 1);
+  EXPECT_EQ(Count(path, "SELECT count(*) FROM layer WHERE part_of='21.10.01'"), 3);
 }
 
 TEST(Edit, CopiedMaterialTakesItsMoistureCurvesAndAFinishNoSurfaceResistance) {

@@ -7,6 +7,7 @@
 // page that was never shown still stores what was loaded.
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "zandb5/api.h"
 #include "zandb5/database.h"
@@ -18,18 +19,21 @@ struct MaterialRow {  // [material]
   double density = 0;
   void Load(const CMaterialSet& s);
   void Store(CMaterialSet& s) const;
+  bool operator==(const MaterialRow&) const = default;
 };
 struct ConstRow {  // [construction_material]
   double cp = 0, lambda = 0;
   void Load(const CConstMaterialSet& s);
   void Store(CConstMaterialSet& s) const;
   bool IsEmpty() const { return cp == 0 && lambda == 0; }
+  bool operator==(const ConstRow&) const = default;
 };
 struct EnvRow {  // [environment_material]
   double grossEnergy = 0, coal = 0, oil = 0, naturalGas = 0, co2 = 0, so2 = 0, nox = 0;
   void Load(const CEnvMaterialSet& s);
   void Store(CEnvMaterialSet& s) const;
   bool IsEmpty() const;
+  bool operator==(const EnvRow&) const = default;
 };
 struct FinishRow {  // [finish_material]; [surface_resist] is always stored 0
   double emissivity = 0, solarAbsorptance = 0, reflectance = 0, roughness = 0, specularity = 0;
@@ -37,6 +41,7 @@ struct FinishRow {  // [finish_material]; [surface_resist] is always stored 0
   void Load(const CFinishMaterialSet& s);
   void Store(CFinishMaterialSet& s) const;
   bool IsEmpty() const;
+  bool operator==(const FinishRow&) const = default;
 };
 struct GlazingRow {  // [glazing_material]; light = [lin_therm_resist]
   double diffuse = 0, centreU = 0, light = 0, a[4] = {0, 0, 0, 0};
@@ -46,6 +51,7 @@ struct GlazingRow {  // [glazing_material]; light = [lin_therm_resist]
   bool UserDefinedCurve() const { return a[1] != 0 || a[2] != 0 || a[3] != 0; }
   // Solar transmittance at `theta` degrees of incidence.
   double Transmittance(double theta) const;
+  bool operator==(const GlazingRow&) const = default;
 };
 struct GlazingExRow {  // [glazing_material_ex]
   double tau = 0, refl = 0, absorp = 0, refl2 = 0, absorp2 = 0;
@@ -53,12 +59,14 @@ struct GlazingExRow {  // [glazing_material_ex]
   void Load(const CGlazingMatExSet& s);
   void Store(CGlazingMatExSet& s) const;
   bool IsEmpty() const;
+  bool operator==(const GlazingExRow&) const = default;
 };
 struct FrameRow {  // [frame_material]
   double uValue = 0;
   void Load(const CFrameMaterialSet& s);
   void Store(CFrameMaterialSet& s) const;
   bool IsEmpty() const { return uValue == 0; }
+  bool operator==(const FrameRow&) const = default;
 };
 struct PvRow {  // [pv_material]
   double efficiency = 0, shadEff = 0;
@@ -67,18 +75,21 @@ struct PvRow {  // [pv_material]
   void Load(const CPvMaterialSet& s);
   void Store(CPvMaterialSet& s) const;
   bool IsEmpty() const { return efficiency == 0 && shadEff == 0 && prop == 0 && desc.empty(); }
+  bool operator==(const PvRow&) const = default;
 };
 struct MoistRow {  // [moist_material]
   double dtfreez = 0, lambda = 0, lambdauw = 0, lambdaui = 0, tclambda = 0, ucr = 0, ucap = 0, uvac = 0;
   void Load(const CMoistMaterialSet& s);
   void Store(CMoistMaterialSet& s) const;
   bool IsEmpty() const;
+  bool operator==(const MoistRow&) const = default;
 };
 struct ElementRow {  // [building_element]
   std::string sfb, name = "NewName", unit = "m2";
   double lifetime = 1.0;
   void Load(const CBuildElemSet& s);
   void Store(CBuildElemSet& s) const;
+  bool operator==(const ElementRow&) const = default;
 };
 
 // One property row of a material as the sheet holds it: shown = its page is in the sheet,
@@ -88,6 +99,7 @@ struct Aspect {
   bool shown = false;
   bool exists = false;
   Row row;
+  bool operator==(const Aspect&) const = default;
 };
 
 // The aspects in the order they are written.
@@ -104,8 +116,34 @@ struct MaterialEdit {
   Aspect<PvRow> pv;
   Aspect<MoistRow> moisture;
   bool pcm = false;  // the material has a conductivity curve
+  bool operator==(const MaterialEdit&) const = default;
   // Loads every aspect row the material has (found by its SfB text) and marks them existing.
   void LoadAspects(CZanDB& db, bool withEnvironment);
+};
+
+// A layer or a material amount of an element as the editor holds it; `loaded` is its place
+// among the rows the editor read (-1: added in the editor).
+struct LayerRow {
+  std::string madeOf;
+  double resistance = 0, thickness = 0;
+  int order = 0;
+  int loaded = -1;
+  bool SameValues(const LayerRow& o) const {
+    return madeOf == o.madeOf && resistance == o.resistance && thickness == o.thickness && order == o.order;
+  }
+};
+struct AmountRow {
+  std::string madeOf, unit = "m2";
+  double volume = 0;
+  int loaded = -1;
+  bool SameValues(const AmountRow& o) const { return madeOf == o.madeOf && unit == o.unit && volume == o.volume; }
+};
+// The layers ([order] first) and material amounts (by material) of one element.
+struct ElementRows {
+  std::vector<LayerRow> layers;
+  std::vector<AmountRow> amounts;
+  // Reads them by the element's SfB text, each row's `loaded` its place.
+  ZANDB5_API bool Load(CZanDB& db, const std::string& sfb, std::string* error = nullptr);
 };
 
 // Which aspect pages the editor shows for a material: by the first character of its SfB text,
@@ -119,12 +157,17 @@ ZANDB5_API EditKind EditKindOf(std::string_view sfb);
 // written). Refused without writing when the SfB text is empty or already used.
 ZANDB5_API bool WriteNewMaterial(CZanDB& db, const MaterialEdit& edit, bool copy, const std::string& source,
                                  std::string* error);
-// The material the material set stands on, and its shown aspects: rows kept, changed, added
-// or deleted as the pages say.
-ZANDB5_API bool WriteEditedMaterial(CZanDB& db, const MaterialEdit& edit, std::string* error);
+// An edited material and its shown aspects: rows kept, changed, added or deleted as the pages
+// say. Only what differs from `loaded` (what the editor read) is written, rows found by their
+// SfB text; when another program changed such a row since, nothing is written and `error`
+// says so (the other program's change stays).
+ZANDB5_API bool WriteEditedMaterial(CZanDB& db, const MaterialEdit& loaded, const MaterialEdit& edit,
+                                    std::string* error);
 ZANDB5_API bool WriteNewElement(CZanDB& db, const ElementRow& element, std::string* error);
-// The element the element set stands on.
-ZANDB5_API bool WriteEditedElement(CZanDB& db, const ElementRow& element, std::string* error);
+// An edited element with its layers and material amounts, written as the material above:
+// only what differs from what was loaded, and nothing when another program changed it since.
+ZANDB5_API bool WriteEditedElement(CZanDB& db, const ElementRow& loaded, const ElementRow& element,
+                                   const ElementRows& loadedRows, const ElementRows& rows, std::string* error);
 // A copy of element `source` under `target`, with its layers and material amounts when asked.
 ZANDB5_API bool CopyElement(CZanDB& db, const std::string& source, const std::string& target, bool layers,
                             bool amounts, std::string* error);

@@ -75,7 +75,7 @@ bool CBuildingElementPage::onSetActive() {
   updateData(false);
   CZanDB* db = sheet_.db;
   if (new_ || !db) return true;
-  // The element's content; this also puts the layer and amount cursors on its rows.
+  // The element's content as the sheet holds it (edits of the other pages included).
   elements_->clear();
   auto* layers = new QTreeWidgetItem({"Layers"});
   auto* amounts = new QTreeWidgetItem({"MaterialAmount"});
@@ -84,15 +84,9 @@ bool CBuildingElementPage::onSetActive() {
   auto name = [db](const std::string& sfb) {
     return db->m_MaterialSet.Select(sfb, false) ? Q(db->m_MaterialSet.GetText(CMaterialSet::kName)) : QString("???");
   };
-  if (db->m_LayerSet.SelectPartOf(sheet_.element.sfb))
-    for (db->m_LayerSet.MoveFirst(); !db->m_LayerSet.IsEOF(); db->m_LayerSet.MoveNext())
-      new QTreeWidgetItem(layers, {name(db->m_LayerSet.GetText(CLayerSet::kMadeOf))});
-  if (db->m_MaterialAmountSet.SelectPartOf(sheet_.element.sfb))
-    for (db->m_MaterialAmountSet.MoveFirst(); !db->m_MaterialAmountSet.IsEOF(); db->m_MaterialAmountSet.MoveNext())
-      new QTreeWidgetItem(amounts, {name(db->m_MaterialAmountSet.GetText(CMaterialAmountSet::kMadeOf))});
-  db->m_LayerSet.MoveToIndexChecked(0);
-  db->m_LayerSet.MoveFirst();
-  db->m_MaterialAmountSet.MoveFirst();
+  for (const LayerRow& l : sheet_.rows.layers) new QTreeWidgetItem(layers, {name(l.madeOf)});
+  for (const AmountRow& a : sheet_.rows.amounts) new QTreeWidgetItem(amounts, {name(a.madeOf)});
+  if (sheet_.m_pOwner) sheet_.m_pOwner->m_bStale = true;
   layers->setExpanded(true);
   amounts->setExpanded(true);
   return true;
@@ -233,8 +227,7 @@ CLayerPage::CLayerPage(CEditSheet& sheet, bool amounts)
       if (item) OnRowClicked(list_->indexOfTopLevelItem(item));
     });
   auto edited = [this] {
-    CIndexedSet& s = set();
-    if (s.m_nCurrent < 0 || s.m_nCurrent >= rows_) return;
+    if (current_ < 0 || current_ >= rows_) return;
     updateData(true);
     writeListText();
   };
@@ -243,8 +236,8 @@ CLayerPage::CLayerPage(CEditSheet& sheet, bool amounts)
   connect(unit_, &QLineEdit::textEdited, this, edited);
 }
 
-CIndexedSet& CLayerPage::set() const {
-  return amounts_ ? static_cast<CIndexedSet&>(sheet_.db->m_MaterialAmountSet) : sheet_.db->m_LayerSet;
+int CLayerPage::count() const {
+  return static_cast<int>(amounts_ ? sheet_.rows.amounts.size() : sheet_.rows.layers.size());
 }
 
 void CLayerPage::onInitPage() {
@@ -301,73 +294,71 @@ void CLayerPage::exchange(vui::DataExchange& dx) {
 void CLayerPage::writeListText() {
   for (int i = 0; i < list_->topLevelItemCount(); ++i) {
     QTreeWidgetItem* item = list_->topLevelItem(i);
-    const int index = amounts_ ? i : item->data(0, Qt::UserRole).toInt();
-    if (index != set().m_nCurrent) continue;
+    if (item->data(0, Qt::UserRole).toInt() != current_) continue;
     item->setText(1, Q(FormatNumber(thicknessValue_, plat::UserDecimalPoint())));
     item->setText(2, amounts_ ? Q(unitText_) : Q(FormatNumber(resistanceValue_, plat::UserDecimalPoint())));
   }
 }
 
+// The fields take the values of row `index` of the sheet's rows.
+void CLayerPage::showRow(int index) {
+  current_ = index;
+  if (amounts_) {
+    const AmountRow& a = sheet_.rows.amounts[static_cast<size_t>(index)];
+    madeOfText_ = a.madeOf;
+    thicknessValue_ = a.volume;
+    unitText_ = a.unit;
+  } else {
+    const LayerRow& l = sheet_.rows.layers[static_cast<size_t>(index)];
+    madeOfText_ = l.madeOf;
+    thicknessValue_ = l.thickness;
+    resistanceValue_ = l.resistance;
+    order_ = l.order;
+  }
+}
+
 void CLayerPage::FillList(int select) {
   CZanDB& db = *sheet_.db;
-  CIndexedSet& s = set();
   list_->setUpdatesEnabled(false);
   list_->clear();
-  const bool any = amounts_ ? db.m_MaterialAmountSet.SelectPartOf(sheet_.element.sfb)
-                            : db.m_LayerSet.SelectPartOf(sheet_.element.sfb);
-  group_->setEnabled(any);
-  material_->setEnabled(any);
-  if (any) {
-    int index = 0;
-    for (s.MoveFirst(); !s.IsEOF(); s.MoveNext(), ++index) {
-      const std::string made = s.GetText(amounts_ ? static_cast<int>(CMaterialAmountSet::kMadeOf) : static_cast<int>(CLayerSet::kMadeOf));
-      // The material cursor is moved by a lookup of its own: the row's texts first.
-      QStringList texts;
-      if (amounts_)
-        texts = {QString(), Q(FormatNumber(s.GetDouble(CMaterialAmountSet::kVolume), plat::UserDecimalPoint())),
-                 Q(s.GetText(CMaterialAmountSet::kUnit))};
-      else
-        texts = {QString(), Q(FormatNumber(s.GetDouble(CLayerSet::kThickness), plat::UserDecimalPoint())),
-                 Q(FormatNumber(s.GetDouble(CLayerSet::kResistance), plat::UserDecimalPoint()))};
-      texts[0] = Q(made);  // replaced below by the name
-      auto* item = new QTreeWidgetItem(list_, texts);
-      item->setData(0, Qt::UserRole, index);
-      item->setData(1, Qt::UserRole, Q(made));
+  const int n = count();
+  group_->setEnabled(n > 0);
+  material_->setEnabled(n > 0);
+  for (int index = 0; index < n; ++index) {
+    std::string made;
+    QStringList texts;
+    if (amounts_) {
+      const AmountRow& a = sheet_.rows.amounts[static_cast<size_t>(index)];
+      made = a.madeOf;
+      texts = {QString(), Q(FormatNumber(a.volume, plat::UserDecimalPoint())), Q(a.unit)};
+    } else {
+      const LayerRow& l = sheet_.rows.layers[static_cast<size_t>(index)];
+      made = l.madeOf;
+      texts = {QString(), Q(FormatNumber(l.thickness, plat::UserDecimalPoint())),
+               Q(FormatNumber(l.resistance, plat::UserDecimalPoint()))};
     }
-    s.m_nCurrent = s.RowCount();
-    for (int i = 0; i < list_->topLevelItemCount(); ++i) {
-      QTreeWidgetItem* item = list_->topLevelItem(i);
-      const std::string made = S(item->data(1, Qt::UserRole).toString());
-      item->setText(0, db.m_MaterialSet.Select(made, false) ? Q(db.m_MaterialSet.GetText(CMaterialSet::kName))
-                                                            : QString(amounts_ ? "?" : "(NoType)"));
+    texts[0] = db.m_MaterialSet.Select(made, false) ? Q(db.m_MaterialSet.GetText(CMaterialSet::kName))
+                                                    : QString(amounts_ ? "?" : "(NoType)");
+    auto* item = new QTreeWidgetItem(list_, texts);
+    item->setData(0, Qt::UserRole, index);
+  }
+  if (sheet_.m_pOwner) sheet_.m_pOwner->m_bStale = true;
+  if (select >= 0 && select < n) {
+    showRow(select);
+    if (QTreeWidgetItem* item = list_->topLevelItem(select)) {
+      const QSignalBlocker block(list_);
+      list_->setCurrentItem(item);
     }
-    if (sheet_.m_pOwner) sheet_.m_pOwner->m_bStale = true;
-    if (s.MoveToIndexChecked(select) >= 0 && !s.IsEOF()) {
-      if (amounts_) {
-        madeOfText_ = s.GetText(CMaterialAmountSet::kMadeOf);
-        thicknessValue_ = s.GetDouble(CMaterialAmountSet::kVolume);
-        unitText_ = s.GetText(CMaterialAmountSet::kUnit);
-      } else {
-        madeOfText_ = s.GetText(CLayerSet::kMadeOf);
-        thicknessValue_ = s.GetDouble(CLayerSet::kThickness);
-        resistanceValue_ = s.GetDouble(CLayerSet::kResistance);
-        order_ = s.GetInt(CLayerSet::kOrder);
-      }
-      if (QTreeWidgetItem* item = list_->topLevelItem(select)) {
-        const QSignalBlocker block(list_);
-        list_->setCurrentItem(item);
-      }
-      fillMaterials(madeOfText_.empty() ? 0 : madeOfText_[0]);
-    }
+    fillMaterials(madeOfText_.empty() ? 0 : madeOfText_[0]);
   } else {
-    s.m_nCurrent = -1;
+    current_ = -1;
     madeOfText_.clear();
     thicknessValue_ = resistanceValue_ = 0;
     material_->clear();
   }
   list_->setUpdatesEnabled(true);
   updateData(false);
-  rows_ = list_->topLevelItemCount();
+  rows_ = n;
   delete_->setEnabled(rows_ > 0);
 }
 
@@ -395,68 +386,57 @@ void CLayerPage::fillMaterials(char letter) {
 }
 
 void CLayerPage::SaveCurrent() {
-  CIndexedSet& s = set();
-  if (s.m_nCurrent < 0 || s.m_nCurrent >= s.RowCount()) return;
+  if (current_ < 0 || current_ >= count()) return;
   if (!updateData(true)) return;
-  s.MoveToIndex(s.m_nCurrent);
-  bool differs;
-  if (amounts_)
-    differs = s.GetDouble(CMaterialAmountSet::kVolume) != thicknessValue_ ||
-              s.GetText(CMaterialAmountSet::kUnit) != unitText_ || s.GetText(CMaterialAmountSet::kMadeOf) != madeOfText_;
-  else
-    differs = s.GetDouble(CLayerSet::kThickness) != thicknessValue_ ||
-              s.GetDouble(CLayerSet::kResistance) != resistanceValue_ ||
-              s.GetText(CLayerSet::kMadeOf) != madeOfText_ || s.GetInt(CLayerSet::kOrder) != order_;
-  if (!differs || !s.Edit()) return;
   if (amounts_) {
-    s.SetField(CMaterialAmountSet::kVolume, thicknessValue_);
-    s.SetField(CMaterialAmountSet::kUnit, unitText_);
-    s.SetField(CMaterialAmountSet::kMadeOf, madeOfText_);
+    AmountRow& a = sheet_.rows.amounts[static_cast<size_t>(current_)];
+    a.volume = thicknessValue_;
+    a.unit = unitText_;
+    a.madeOf = madeOfText_;
   } else {
-    s.SetField(CLayerSet::kResistance, resistanceValue_);
-    s.SetField(CLayerSet::kThickness, thicknessValue_);
-    s.SetField(CLayerSet::kMadeOf, madeOfText_);
-    s.SetField(CLayerSet::kOrder, order_);
+    LayerRow& l = sheet_.rows.layers[static_cast<size_t>(current_)];
+    l.resistance = resistanceValue_;
+    l.thickness = thicknessValue_;
+    l.madeOf = madeOfText_;
+    l.order = order_;
   }
-  std::string error;
-  if (!s.Update(&error)) plat::MessageBox(0, error, "Error", plat::MB_OK | plat::MB_ICONWARNING);
 }
 
+// The layers take the order of the list's rows: [order] 0, 1, 2 ... from the top.
 void CLayerPage::SaveOrder() {
   SaveCurrent();
   if (amounts_) return;
-  CLayerSet& s = sheet_.db->m_LayerSet;
-  if (s.m_nCurrent < 0 && s.IsEmpty()) return;
+  std::vector<LayerRow>& layers = sheet_.rows.layers;
+  std::vector<LayerRow> ordered;
+  int current = -1;
   for (int i = 0; i < list_->topLevelItemCount(); ++i) {
-    const int index = list_->topLevelItem(i)->data(0, Qt::UserRole).toInt();
-    s.MoveToIndex(index);
-    if (s.IsEOF() || s.GetInt(CLayerSet::kOrder) == i) continue;
-    if (!s.Edit()) continue;
-    s.SetField(CLayerSet::kOrder, i);
-    s.Update();
-    if (index == s.m_nCurrent) order_ = i;
+    QTreeWidgetItem* item = list_->topLevelItem(i);
+    const int index = item->data(0, Qt::UserRole).toInt();
+    if (index < 0 || index >= static_cast<int>(layers.size())) continue;
+    ordered.push_back(layers[static_cast<size_t>(index)]);
+    ordered.back().order = static_cast<int>(ordered.size()) - 1;
+    if (index == current_) current = static_cast<int>(ordered.size()) - 1;
+    item->setData(0, Qt::UserRole, static_cast<int>(ordered.size()) - 1);
   }
+  if (ordered.size() != layers.size()) return;  // the list shows other rows: keep these
+  layers = std::move(ordered);
+  current_ = current;
+  if (current_ >= 0) order_ = layers[static_cast<size_t>(current_)].order;
 }
 
 void CLayerPage::OnNew() {
-  if (amounts_) SaveCurrent();
-  else SaveOrder();
-  CIndexedSet& s = set();
-  s.AddNew();
   if (amounts_) {
-    s.SetField(CMaterialAmountSet::kPartOf, sheet_.element.sfb);
-    s.SetField(CMaterialAmountSet::kMadeOf, "?");
-    s.SetField(CMaterialAmountSet::kVolume, 0.0);
-    s.SetField(CMaterialAmountSet::kUnit, "m2");
+    SaveCurrent();
+    AmountRow a;
+    a.madeOf = "?";
+    sheet_.rows.amounts.push_back(a);
   } else {
-    s.SetField(CLayerSet::kPartOf, sheet_.element.sfb);
-    s.SetField(CLayerSet::kMadeOf, "(NoType)");
-    s.SetField(CLayerSet::kResistance, 0.0);
-    s.SetField(CLayerSet::kThickness, 0.0);
-    s.SetField(CLayerSet::kOrder, rows_);
+    SaveOrder();
+    LayerRow l;
+    l.madeOf = "(NoType)";
+    l.order = rows_;
+    sheet_.rows.layers.push_back(l);
   }
-  std::string error;
-  if (!s.Update(&error)) plat::MessageBox(0, error, "Error", plat::MB_OK | plat::MB_ICONWARNING);
   FillList(0);
 }
 
@@ -464,38 +444,26 @@ void CLayerPage::OnDelete() {
   if (plat::MessageBox(0, amounts_ ? "Delete current material amount" : "Delete current layer", "Question",
                        plat::MB_YESNO | plat::MB_ICONQUESTION) != plat::IDYES)
     return;
-  CIndexedSet& s = set();
-  const int current = s.m_nCurrent;
   if (!amounts_) SaveOrder();
-  if (current < 0) return;
-  s.MoveToIndex(current);
-  std::string error;
-  if (!s.IsEOF() && !s.Delete(&error)) plat::MessageBox(0, error, "Error", plat::MB_OK | plat::MB_ICONWARNING);
+  const int current = current_;
+  if (current < 0 || current >= count()) return;
+  if (amounts_) sheet_.rows.amounts.erase(sheet_.rows.amounts.begin() + current);
+  else sheet_.rows.layers.erase(sheet_.rows.layers.begin() + current);
+  current_ = -1;
   FillList(0);
 }
 
 void CLayerPage::OnRowClicked(int row) {
   QTreeWidgetItem* item = list_->topLevelItem(row);
   if (!item) return;
-  CIndexedSet& s = set();
-  if (s.m_nCurrent >= 0) {
+  if (current_ >= 0) {
     updateData(true);
     writeListText();
     SaveCurrent();
   }
-  const int index = amounts_ ? row : item->data(0, Qt::UserRole).toInt();
-  s.MoveToIndex(index);
-  if (s.IsEOF() || s.IsBOF()) return;
-  if (amounts_) {
-    madeOfText_ = s.GetText(CMaterialAmountSet::kMadeOf);
-    thicknessValue_ = s.GetDouble(CMaterialAmountSet::kVolume);
-    unitText_ = s.GetText(CMaterialAmountSet::kUnit);
-  } else {
-    madeOfText_ = s.GetText(CLayerSet::kMadeOf);
-    thicknessValue_ = s.GetDouble(CLayerSet::kThickness);
-    resistanceValue_ = s.GetDouble(CLayerSet::kResistance);
-    order_ = s.GetInt(CLayerSet::kOrder);
-  }
+  const int index = item->data(0, Qt::UserRole).toInt();
+  if (index < 0 || index >= count()) return;
+  showRow(index);
   fillMaterials(madeOfText_.empty() ? 0 : madeOfText_[0]);
   updateData(false);
 }
@@ -507,7 +475,11 @@ void CLayerPage::OnRowDoubleClicked(int row) {
   CEditSheet nested("Edit Material", &sheet_);
   owner->EditMaterial(nested, false);
   sheet_.raise();
-  FillList(std::max(set().m_nCurrent, 0));
+  int shown = 0;
+  for (int i = 0; i < list_->topLevelItemCount(); ++i)
+    if (list_->topLevelItem(i)->data(0, Qt::UserRole).toInt() == current_) shown = i;
+  SaveOrder();
+  FillList(shown);
 }
 
 void CLayerPage::OnGroupChosen(int index) {
@@ -523,17 +495,16 @@ void CLayerPage::OnMaterialChosen(int index) {
     fillMaterials(madeOfText_.empty() ? 0 : madeOfText_[0]);
     return;
   }
-  const int remembered = set().m_nCurrent;
+  const int remembered = current_;
   updateData(true);
   madeOfText_ = chosen;
   updateData(false);
   SaveCurrent();
-  // The list shows rows in their stored order, so the row of this layer keeps its place.
-  int row = remembered;
-  if (!amounts_)
-    for (int i = 0; i < list_->topLevelItemCount(); ++i)
-      if (list_->topLevelItem(i)->data(0, Qt::UserRole).toInt() == remembered) row = i;
-  if (!amounts_) SaveOrder();
+  // The row of this layer keeps its place in the list.
+  int row = std::max(remembered, 0);
+  for (int i = 0; i < list_->topLevelItemCount(); ++i)
+    if (list_->topLevelItem(i)->data(0, Qt::UserRole).toInt() == remembered) row = i;
+  SaveOrder();
   FillList(row);
 }
 
@@ -653,9 +624,10 @@ void CZanDBWindow::EditMaterial(CEditSheet& sheet, bool raise) {
   if (db.m_MaterialSet.IsEOF() || db.m_MaterialSet.IsBOF()) return;
   AddMaterialPages(sheet);
   MaterialEdit& m = sheet.mat;
+  sheet.loadedMat = m;
   if (RunDialog(sheet) == QDialog::Accepted) {
     std::string error;
-    WriteEditedMaterial(db, m, &error);
+    WriteEditedMaterial(db, sheet.loadedMat, m, &error);
     Report(error);
     if (kind_ == 1) select_ = m.material.sfb;
   }
@@ -712,7 +684,7 @@ void CZanDBWindow::EditElement(CEditSheet& sheet) {
   AddElementPages(sheet);
   if (RunDialog(sheet) == QDialog::Accepted) {
     std::string error;
-    WriteEditedElement(db, sheet.element, &error);
+    WriteEditedElement(db, sheet.loadedElement, sheet.element, sheet.loadedRows, sheet.rows, &error);
     Report(error);
   }
   select_ = sheet.element.sfb;
@@ -725,6 +697,10 @@ void CZanDBWindow::AddElementPages(CEditSheet& sheet) {
   sheet.db = &db;
   sheet.m_pOwner = this;
   sheet.element.Load(db.m_BuildElemSet);
+  sheet.loadedElement = sheet.element;
+  std::string error;
+  if (!sheet.rows.Load(db, sheet.element.sfb, &error)) Report(error);
+  sheet.loadedRows = sheet.rows;
   m_bStale = true;
   sheet.addPage(new CBuildingElementPage(sheet, false));
   if (!sheet.element.sfb.empty()) {

@@ -351,8 +351,7 @@ TEST_F(Window, LayersReorderedByDraggingAreStoredInTheirNewOrder) {
     // A new layer goes to the end as "(NoType)".
     page->OnNew();
     EXPECT_EQ(page->list()->topLevelItem(page->list()->topLevelItemCount() - 1)->text(0), "(NoType)");
-    d.reject();  // the rows are already written
-    return d.result();
+    return Ok(d);
   });
   window->OnEdit();
   auto stored = Column(path, "SELECT made_of FROM layer WHERE part_of='21.10.01' ORDER BY \"order\"");
@@ -361,6 +360,84 @@ TEST_F(Window, LayersReorderedByDraggingAreStoredInTheirNewOrder) {
   EXPECT_EQ(stored[1], layers[0]);
   EXPECT_EQ(stored[2], layers[1]);
   EXPECT_EQ(stored.back(), "(NoType)");
+}
+
+// Every row of the tables an element edit touches, in file order, values quoted.
+std::vector<std::string> Dump(const std::string& path) {
+  std::vector<std::string> out;
+  for (const char* sql : {"SELECT quote(sfb)||quote(name)||quote(unit)||quote(lifetime) FROM building_element ORDER BY rowid",
+                          "SELECT quote(part_of)||quote(made_of)||quote(resistance)||quote(thickness)||quote(\"order\") "
+                          "FROM layer ORDER BY rowid",
+                          "SELECT quote(part_of)||quote(made_of)||quote(volume)||quote(unit) FROM material_amount ORDER BY rowid"})
+    for (std::string& row : Column(path, sql)) out.push_back(std::move(row));
+  return out;
+}
+
+// The layer page's edits (a thickness changed and left, a new layer, a deleted layer, a
+// reorder) are taken back by Cancel and written by OK, as the material pages' are.
+TEST_F(Window, CancelTakesBackTheLayerEditsAndOkWritesThem) {
+  Select(0, "21.10.01");
+  Scripts s;
+  const auto edit = [&](QDialog& d) {
+    auto& sheet = static_cast<CEditSheet&>(d);
+    EXPECT_TRUE(sheet.setActivePage(1));
+    auto* page = static_cast<CLayerPage*>(sheet.page(1));
+    page->OnRowClicked(0);  // f71, 13 mm
+    Find<QLineEdit>(page, "thickness")->setText(QString("0") + QChar::fromLatin1(plat::UserDecimalPoint()) + "015");
+    page->OnRowClicked(1);  // leaves the row
+    page->OnNew();
+    page->OnRowClicked(2);  // m10
+    questions.answer(plat::IDYES);
+    page->OnDelete();
+    EXPECT_EQ(page->list()->topLevelItemCount(), 4);
+  };
+  const auto before = Dump(path);
+  s.queue.push_back([&](QDialog& d) {
+    edit(d);
+    d.reject();
+    return d.result();
+  });
+  window->OnEdit();
+  EXPECT_EQ(Dump(path), before);
+
+  Select(0, "21.10.01");
+  s.queue.push_back([&](QDialog& d) {
+    edit(d);
+    return Ok(d);
+  });
+  window->OnEdit();
+  EXPECT_EQ(Column(path, "SELECT made_of||' '||thickness||' '||\"order\" FROM layer WHERE part_of='21.10.01' "
+                         "ORDER BY \"order\""),
+            (std::vector<std::string>{"f71 0.015 0", "f40 0.1 1", "g20 0.102 2", "(NoType) 0.0 3"}));
+  // The other elements' rows are as they were.
+  const auto others = [](const std::vector<std::string>& rows) {
+    std::vector<std::string> kept;
+    for (const std::string& r : rows)
+      if (r.find("'21.10.01'") == std::string::npos) kept.push_back(r);
+    return kept;
+  };
+  EXPECT_EQ(others(Dump(path)), others(before));
+}
+
+// Another program sets the density while this window's sheet is open on the same material;
+// this sheet's OK of a new name tells the user and keeps the other program's density.
+TEST_F(Window, AnotherProgramsChangeMadeWhileTheSheetIsOpenIsKept) {
+  Select(1, "m11");
+  Scripts s;
+  s.queue.push_back([&](QDialog& d) {
+    plat::db::Database other;
+    EXPECT_TRUE(other.Open(path));
+    EXPECT_TRUE(other.Exec("UPDATE material SET density = 25 WHERE sfb = 'm11'"));
+    auto& sheet = static_cast<CEditSheet&>(d);
+    Find<QLineEdit>(sheet.page(0), "name")->setText("Glass wool, renamed");
+    return Ok(d);
+  });
+  window->OnEdit();
+  EXPECT_EQ(Column(path, "SELECT name||' '||density FROM material WHERE sfb = 'm11'"),
+            std::vector<std::string>{"Glass wool roll 25.0"});
+  ASSERT_FALSE(questions.asked().empty());
+  EXPECT_TRUE(questions.asked().back().text.startsWith("Another program changed material 'm11'"))
+      << questions.asked().back().text.toStdString();
 }
 
 // Also run under a decimal-comma locale: the texts must not lose their decimals there.

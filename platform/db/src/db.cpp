@@ -259,6 +259,7 @@ bool Statement::Run() {
   return r == Result::Done;
 }
 
+int Statement::Changes() const { return stmt_ ? sqlite3_changes(sqlite3_db_handle(stmt_)) : 0; }
 int Statement::ColumnCount() const { return stmt_ ? sqlite3_column_count(stmt_) : 0; }
 bool Statement::IsNull(int col) const { return !stmt_ || sqlite3_column_type(stmt_, col) == SQLITE_NULL; }
 bool Statement::IsNumber(int col) const {
@@ -524,7 +525,7 @@ void Recordset::SetField(int col, double v) {
 void Recordset::SetField(int col, int v) { SetField(col, static_cast<double>(v)); }
 void Recordset::SetField(int col, std::string_view v) {
   if (col < 0 || static_cast<size_t>(col) >= ncol_) return;
-  edit_[col].text.assign(v.substr(0, 255));  // text columns hold at most 255 characters
+  edit_[col].text.assign(v);
   edit_[col].null = false;
 }
 
@@ -580,9 +581,15 @@ bool Recordset::Update(std::string* error) {
   }
   if (mode_ == Mode::Edit) st->BindInt64(static_cast<int>(ncol_) + 1, rowids_[pos_]);
   const bool ok = st->Run();
+  const int changed = ok ? st->Changes() : 0;
   st->Reset();
   if (!ok) {
     SetError(error, db_->LastError());
+    mode_ = Mode::None;
+    return false;
+  }
+  if (changed != 1) {  // another program deleted the row meanwhile
+    SetError(error, std::string("the row of [") + table_ + "] is no longer in the database");
     mode_ = Mode::None;
     return false;
   }
@@ -610,9 +617,14 @@ bool Recordset::Delete(std::string* error) {
   delete_.Reset();
   delete_.BindInt64(1, rowids_[pos_]);
   const bool ok = delete_.Run();
+  const int changed = ok ? delete_.Changes() : 0;
   delete_.Reset();
   if (!ok) {
     SetError(error, db_->LastError());
+    return false;
+  }
+  if (changed != 1) {
+    SetError(error, std::string("the row of [") + table_ + "] is no longer in the database");
     return false;
   }
   deleted_[pos_] = 1;

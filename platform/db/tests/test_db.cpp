@@ -185,6 +185,36 @@ TEST_F(DbTest, CurrentRowIsUpdatedAndDeletedByItsHiddenId) {
   EXPECT_EQ(st.GetText(0), "C3A6677465");
 }
 
+// A row another connection deleted is neither updated nor deleted as if it were there; a text
+// of any length is stored whole.
+TEST_F(DbTest, RowsGoneMeanwhileAreToldAndLongTextsKept) {
+  Database a, b;
+  ASSERT_TRUE(a.Open(path));
+  ASSERT_TRUE(b.Open(path));
+  Recordset rs("layer", kLayerColumns);
+  rs.SetFilter("\"made_of\" = 'm10'");
+  ASSERT_TRUE(rs.Open(&a));
+  ASSERT_EQ(rs.RowCount(), 1);
+  ASSERT_TRUE(b.Exec("DELETE FROM \"layer\" WHERE \"made_of\" = 'm10'"));
+  ASSERT_TRUE(rs.Edit());
+  rs.SetField(2, 0.3);
+  std::string error;
+  EXPECT_FALSE(rs.Update(&error));
+  EXPECT_EQ(error, "the row of [layer] is no longer in the database");
+  error.clear();
+  EXPECT_FALSE(rs.Delete(&error));
+  EXPECT_EQ(error, "the row of [layer] is no longer in the database");
+
+  const std::string name(300, 'w');
+  rs.AddNew();
+  rs.SetField(0, std::string_view("21.10.09"));
+  rs.SetField(1, std::string_view(name));
+  ASSERT_TRUE(rs.Update());
+  Statement st(b, "SELECT \"made_of\" FROM \"layer\" WHERE \"part_of\" = '21.10.09'");
+  ASSERT_EQ(st.Step(), Statement::Result::Row);
+  EXPECT_EQ(st.GetText(0), name);
+}
+
 // A cursor's rows are those of the query made at opening, whenever they are first looked
 // at: its own insert shows only after a new query, a parameter set later changes nothing.
 TEST_F(DbTest, RowsAreThoseOfTheOpeningQuery) {

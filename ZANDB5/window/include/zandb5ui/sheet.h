@@ -53,6 +53,12 @@ class CEditSheet : public vui::PropertySheet {
   CEditSheet(const QString& caption, QWidget* parent);
   MaterialEdit mat;
   ElementRow element;
+  // Layers and material amounts as the pages edit them; written by OK, dropped by Cancel.
+  ElementRows rows;
+  // What the edit read, for writing only what changed and seeing another program's change.
+  MaterialEdit loadedMat;
+  ElementRow loadedElement;
+  ElementRows loadedRows;
   CZanDBWindow* m_pOwner = nullptr;
   CZanDB* db = nullptr;
   // The name the pages show in their header.
@@ -326,7 +332,7 @@ class CBuildingElementPage : public CEditPage {
   QLineEdit *lifetime_, *name_, *sfb_, *unit_;
 };
 
-// Layers (or material amounts) of an element: rows are written as they are left.
+// Layers (or material amounts) of an element, edited in the sheet's rows.
 class CLayerPage : public CEditPage {
   Q_OBJECT
  public:
@@ -356,7 +362,8 @@ class CLayerPage : public CEditPage {
  private:
   void fillMaterials(char letter);
   void writeListText();
-  CIndexedSet& set() const;
+  void showRow(int index);
+  int count() const;
   bool amounts_;
   bool windoor_ = false;
   CDragLocalListCtrl* list_;
@@ -369,6 +376,7 @@ class CLayerPage : public CEditPage {
   double thicknessValue_ = 0, resistanceValue_ = 0;
   int order_ = 0;
   int rows_ = 0;
+  int current_ = -1;  // the row shown in the fields: its place in the sheet's rows
 };
 
 // Asks for the SfB text of a copied element.

@@ -98,6 +98,8 @@ class Statement {
   enum class Result { Row, Done, Error };
   Result Step();
   bool Run();  // steps to the end; false on an error
+  // Rows the last INSERT, UPDATE or DELETE of the connection changed.
+  int Changes() const;
 
   int ColumnCount() const;
   bool IsNull(int col) const;
@@ -132,6 +134,10 @@ class Recordset {
   Recordset& operator=(const Recordset&) = delete;
 
   const char* Table() const { return table_; }
+  // The name of a column of the recordset's list ("" beyond it).
+  const char* ColumnName(int col) const {
+    return col >= 0 && static_cast<size_t>(col) < ncol_ ? columns_[col].name : "";
+  }
   // Opens the cursor on `db`: the table and every column must exist. Runs the query with
   // the current filter and sort; its rows are read when first looked at. On failure `error`
   // names the table or column.
@@ -191,7 +197,8 @@ class Recordset {
 
   // Editing. AddNew or Edit, then SetField, then Update. Update after AddNew inserts a row
   // (the snapshot does not show it until the next Requery); after Edit it writes the current
-  // row by its row id. Delete removes the current row from the file.
+  // row by its row id, and fails when the file no longer holds that row. Delete removes the
+  // current row from the file, and fails the same way. Texts are stored whole.
   void AddNew();
   bool Edit();
   void SetField(int col, double v);
