@@ -118,6 +118,23 @@ void DataExchange::text(QLineEdit* field, std::string& value) {
   else field->setText(QString::fromStdString(plat::Cp1252ToUtf8(value)));
 }
 
+void DataExchange::modelText(QLineEdit* field, std::string& value, size_t maxBytes) {
+  if (skip()) return;
+  if (!saving_) {
+    field->setText(QString::fromStdString(plat::Utf8FromPathText(value)));
+    return;
+  }
+  std::string kept = plat::PathTextFromUtf8(field->text().toStdString());
+  if (kept.size() > maxBytes) {
+    fail(field, QStringLiteral("The name is too long to be kept: it takes %1 places of the %2 a name has "
+                               "(letters outside Western European ones take two to four). Please shorten it.")
+                    .arg(kept.size())
+                    .arg(maxBytes));
+    return;
+  }
+  value = std::move(kept);
+}
+
 void DataExchange::check(QAbstractButton* field, bool& value) {
   if (skip()) return;
   if (saving_) value = field->isChecked();
