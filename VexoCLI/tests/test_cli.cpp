@@ -347,6 +347,26 @@ TEST(ModelFile, ResaveKeepsFarCoordinatesAndLineBreaks) {
   EXPECT_TRUE(Contains(last, "<x>512345.678</x><y>6172839.25</y>"));
 }
 
+// A text longer than the text form reads back is not written as if saved: the error names the
+// object and the file there before stays.
+TEST(ModelFile, ResaveRefusesATextTheTextFormCannotHold) {
+  const fs::path dir = TestDir();
+  const fs::path model = CopyExample(dir);
+  const fs::path xml = dir / "long.vexoxml", zan = dir / "long.zan";
+  ASSERT_EQ(RunCli({"--model", model.string(), "--resave", xml.string()}, dir).code, 0);
+  std::string text = ReadText(xml);
+  const std::string weather = "<weather_file>Synthetic.dry</weather_file>";
+  ASSERT_TRUE(Contains(text, weather));
+  text.replace(text.find(weather), weather.size(), "<weather_file>" + std::string(300, 'w') + ".dry</weather_file>");
+  WriteText(xml, text);
+  WriteText(zan, "kept");
+  const Outcome o = RunCli({"--model", xml.string(), "--resave", zan.string()}, dir);
+  EXPECT_EQ(o.code, 50);
+  EXPECT_TRUE(Contains(o.err, "ERROR 50 Cannot write --resave model " + zan.string() + ": ")) << o.err;
+  EXPECT_TRUE(Contains(o.err, "Text of 'Copenhagen' too long for this file form")) << o.err;
+  EXPECT_EQ(ReadText(zan), "kept");
+}
+
 // ---- model not ready ----------------------------------------------------------------------
 
 TEST(ModelNotReady, UnknownParamsAndMissingMoistureData) {
