@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QLocale>
+#include <QStringList>
 
 #include <cmath>
 
@@ -122,6 +123,17 @@ void DataExchange::modelText(QLineEdit* field, std::string& value, size_t maxByt
   if (skip()) return;
   if (!saving_) {
     field->setText(QString::fromStdString(plat::Utf8FromPathText(value)));
+    return;
+  }
+  // Control characters: no project file form keeps them all, and a name never needs them.
+  QStringList control;
+  for (QChar ch : field->text())
+    if (ch.unicode() < 0x20 || ch.unicode() == 0x7F)
+      control << QStringLiteral("U+%1").arg(ch.unicode(), 4, 16, QLatin1Char('0')).toUpper();
+  if (!control.isEmpty()) {
+    control.removeDuplicates();
+    fail(field, QStringLiteral("The name holds control characters that a project file cannot keep (%1). Please remove them.")
+                    .arg(control.join(QStringLiteral(", "))));
     return;
   }
   std::string kept = plat::PathTextFromUtf8(field->text().toStdString());

@@ -382,6 +382,13 @@ TEST(PropertyDialogs, NamesKeepEveryCharacterThroughBothFileForms) {
   ASSERT_EQ(q.asked().size(), 1u);
   EXPECT_TRUE(q.asked()[0].text.contains(QStringLiteral("too long"))) << q.asked()[0].text.toStdString();
   EXPECT_EQ(std::string(room->Id()), before);
+  // A control character, which no file form keeps, is named and refused as well.
+  Type(dlg, "name", QStringLiteral("Bell\x07"));
+  Ok(dlg);
+  ASSERT_FALSE(dlg.isNull());
+  ASSERT_EQ(q.asked().size(), 2u);
+  EXPECT_TRUE(q.asked()[1].text.contains(QStringLiteral("U+0007"))) << q.asked()[1].text.toStdString();
+  EXPECT_EQ(std::string(room->Id()), before);
   Type(dlg, "name", QString(21, QChar(0x6771)));
   Ok(dlg);
   EXPECT_TRUE(dlg.isNull());
