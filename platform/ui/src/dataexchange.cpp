@@ -125,10 +125,10 @@ void DataExchange::modelText(QLineEdit* field, std::string& value, size_t maxByt
     field->setText(QString::fromStdString(plat::Utf8FromPathText(value)));
     return;
   }
-  // Control characters: no project file form keeps them all, and a name never needs them.
+  // Control characters other than tab and line ends: the XML project form cannot hold them.
   QStringList control;
   for (QChar ch : field->text())
-    if (ch.unicode() < 0x20 || ch.unicode() == 0x7F)
+    if (ch.unicode() < 0x20 && ch != QLatin1Char('\t') && ch != QLatin1Char('\n') && ch != QLatin1Char('\r'))
       control << QStringLiteral("U+%1").arg(ch.unicode(), 4, 16, QLatin1Char('0')).toUpper();
   if (!control.isEmpty()) {
     control.removeDuplicates();
