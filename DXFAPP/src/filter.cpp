@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "cadora/plan.h"
+#include "platform/text.h"
 
 namespace cadora {
 
@@ -253,7 +254,7 @@ int WriteFilteredCopy(DxfReader& reader, const FilterSettings& filter, const Cop
       case DxfValueClass::Real: {
         // The shortest text that reads back as the same number: a plan far from the origin keeps
         // every millimetre. A capital exponent, in the classic notation.
-        char* end = std::to_chars(buf + 32, buf + 64, t->realValue).ptr;
+        char* end = buf + 32 + plat::FormatExactReal(buf + 32, t->realValue);
         for (char* c = buf + 32; c < end; ++c)
           if (*c >= 'a' && *c <= 'z') *c = static_cast<char>(*c - 'a' + 'A');
         pair(t->code, std::string_view(buf + 32, static_cast<size_t>(end - (buf + 32))));

@@ -429,11 +429,14 @@ double PlanSpaceList::Area(const PlanSpace& s) {
     ring.push_back(current);
     used = next;
   }
+  // Measured from the ring's first corner: at grid coordinates the products of whole
+  // coordinates would swallow the area's last digits.
+  const double ox = ring.front()->x, oy = ring.front()->y;
   double sum = 0;
   for (size_t i = 0; i < ring.size(); ++i) {
     const PlanPoint* p = ring[i];
     const PlanPoint* q = ring[(i + 1) % ring.size()];
-    sum += p->x * q->y - p->y * q->x;
+    sum += (p->x - ox) * (q->y - oy) - (p->y - oy) * (q->x - ox);
   }
   return std::fabs(sum) / 2;
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -229,4 +230,41 @@ TEST(Archive, SavedFilesKeepTheirModeAndNameThemselves) {
   ::umask(mask);
   for (const auto& e : fs::directory_iterator(dir))  // nothing left under another name
     EXPECT_TRUE(e.path().extension() != ".tmp" && e.path().string().find(".writing-") == std::string::npos) << e.path();
+}
+
+// Every real of the archive reads back as the same double: points of a plan drawn at grid
+// coordinates and the storey settings, small, thirds and signed zeros among them.
+TEST(Archive, RealsReadBackBitForBit) {
+  const fs::path dir = cadora_test::TestDir();
+  Work before;
+  Build(before, WriteDrawing(dir));
+  const std::vector<std::pair<double, double>> far = {
+      {512345.678, 6172839.123}, {6172839.123, 512345.678}, {0.1, 100}, {1.0 / 3.0, 200}, {1e-9, 300}, {-0.0, 400}};
+  for (auto [x, y] : far) before.doc.points.FindOrAdd(x, y);
+  before.filter.floor = 1.0 / 3.0;
+  before.filter.height = 0.1;
+  before.filter.winOffset = 1e-9;
+  before.filter.winHeight = -0.0;
+  before.filter.doorHeight = 6172839.123;
+  before.filter.delta = 512345.678e-8;
+  const fs::path arc = dir / "far.arc";
+  ASSERT_TRUE(SaveArchive(before.doc, before.filter, arc, &before.nodes));
+
+  Work after;
+  ArchiveHooks hooks;
+  hooks.nodes = &after.nodes;
+  ASSERT_TRUE(LoadArchive(after.doc, after.filter, &after.project, arc, hooks));
+  auto same = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+  for (auto [x, y] : far) {
+    bool found = false;
+    for (int b = 0; b < 256 && !found; ++b)
+      for (PlanPoint* p = after.doc.points.First(b); p && !found; p = p->next) found = same(p->x, x) && same(p->y, y);
+    EXPECT_TRUE(found) << x << " " << y;
+  }
+  EXPECT_TRUE(same(after.filter.floor, 1.0 / 3.0));
+  EXPECT_TRUE(same(after.filter.height, 0.1));
+  EXPECT_TRUE(same(after.filter.winOffset, 1e-9));
+  EXPECT_TRUE(same(after.filter.winHeight, -0.0));
+  EXPECT_TRUE(same(after.filter.doorHeight, 6172839.123));
+  EXPECT_TRUE(same(after.filter.delta, 512345.678e-8));
 }

@@ -205,6 +205,41 @@ TEST(Export, WrittenProjectReadsBackWithItsRecordAndElements) {
   for (Wall* w : All<Wall>(&back)) EXPECT_EQ(w->of_type, All<ConstructionElement>(&back)[0]);
 }
 
+// A plan drawn at grid coordinates, exported in both forms and read back: every room keeps the
+// floor area it has on the plan (a six-digit file would flatten it to a line).
+TEST(Export, FarPlanKeepsItsRoomAreas) {
+  const fs::path dir = cadora_test::TestDir();
+  const double x0 = 512345.678, y0 = 6172839.123;
+  PlanDocument doc;
+  std::vector<PlanFace*> west = Ring(doc, {{x0, y0}, {x0 + 3.25, y0}, {x0 + 3.25, y0 + 4.125}, {x0, y0 + 4.125}});
+  std::vector<PlanFace*> east =
+      Ring(doc, {{x0 + 3.25, y0}, {x0 + 5.5, y0}, {x0 + 5.5, y0 + 4.125}, {x0 + 3.25, y0 + 4.125}});
+  const double planWest = PlanSpaceList::Area(*NewSpace(doc, "West", 0, west));
+  const double planEast = PlanSpaceList::Area(*NewSpace(doc, "East", 0, east));
+  EXPECT_NEAR(planWest, 3.25 * 4.125, 1e-6);
+  EXPECT_NEAR(planEast, 2.25 * 4.125, 1e-6);
+  for (const char* name : {"far.zan", "far.vexoxml"}) {
+    ZanTotalModel model;
+    new ZanProject(&model);
+    ASSERT_TRUE(WriteProject(doc, &model, FilterSettings{}, dir / name)) << name;
+    ZanTotalModel back;
+    CurrentModel(&back);
+    const std::string path = (dir / name).string();
+    back.Name(path.c_str());
+    ASSERT_EQ(path.ends_with(".zan") ? back.Read(true, path.c_str()) : back.ReadXml(), 0) << name;
+    for (auto [room, area] : {std::pair{"West", planWest}, std::pair{"East", planEast}}) {
+      Room* r = Named<Room>(&back, room);
+      ASSERT_NE(r, nullptr) << name;
+      auto* cell = static_cast<Cell*>(r->represented_by_cell);
+      ASSERT_NE(cell, nullptr);
+      cell->Initialize();
+      double outer = 0, inner = 0;
+      r->FloorArea(outer, inner);
+      EXPECT_NEAR(outer, area, 1e-6) << name << " " << room;
+    }
+  }
+}
+
 #ifdef CADORA_VEXOCLI
 namespace {
 int RunCli(const std::vector<std::string>& args, const fs::path& out) {

@@ -233,13 +233,23 @@ int CliRun::Resave() {
   const std::string pathText = plat::PathTextFromUtf8(path);
   int result;
   errno = 0;
+  static std::string lastWriteMessage;
+  lastWriteMessage.clear();
   {
     plat::ClassicLocale english;
+    // The writer's own reason is kept for the error line (a text the file form cannot hold).
+    const StepMessageFn own = run_.Model()->Message();
+    run_.Model()->Message([](const char* line) {
+      if (line) lastWriteMessage = line;
+      InfoCp1252(line);
+    });
     result = run_.Model()->WriteExact(pathText.c_str(), vexorun::IsXmlExtension(pathText), "VexoCLI");
+    run_.Model()->Message(own);
   }
   if (result < 0) {
     const int why = errno ? errno : EIO;
-    Error(kOutput, plat::Format(text::kResaveFailed, options_.resave.c_str(), std::strerror(why)));
+    const std::string reason = !errno && !lastWriteMessage.empty() ? lastWriteMessage : std::strerror(why);
+    Error(kOutput, plat::Format(text::kResaveFailed, options_.resave.c_str(), reason.c_str()));
     return kOutput;
   }
   return kSuccess;

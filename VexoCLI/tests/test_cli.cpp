@@ -315,6 +315,58 @@ TEST(ModelFile, ResaveToXmlAndBackGivesTheSameModel) {
   EXPECT_EQ(body(ReadText(back)), body(ReadText(again)));
 }
 
+// A point at grid coordinates keeps every digit, and a building name holding a line break is
+// written so that the resaved file reads back with the name whole.
+TEST(ModelFile, ResaveKeepsFarCoordinatesAndLineBreaks) {
+  const fs::path dir = TestDir();
+  const fs::path model = CopyExample(dir);
+  std::string text = ReadText(model);
+  const std::string vertex = "#44 = VECTOR3D('',0,8,0);";
+  ASSERT_TRUE(Contains(text, vertex));
+  text.replace(text.find(vertex), vertex.size(), "#44 = VECTOR3D('',512345.678,6172839.25,0);");
+  WriteText(model, text);
+  const fs::path far = dir / "far.vexoxml";
+  const Outcome toXml = RunCli({"--model", model.string(), "--resave", far.string()}, dir);
+  ASSERT_EQ(toXml.code, 0) << toXml.err;
+  std::string xml = ReadText(far);
+  EXPECT_TRUE(Contains(xml, "<x>512345.678</x><y>6172839.25</y>")) << xml.substr(0, 2000);
+
+  const std::string name = "<BUILDING rid=\"#2\"><id>Office</id>";
+  ASSERT_TRUE(Contains(xml, name));
+  xml.replace(xml.find(name), name.size(), "<BUILDING rid=\"#2\"><id>Office&#10;north</id>");
+  WriteText(far, xml);
+  const fs::path zan = dir / "lines.zan", again = dir / "again.vexoxml";
+  const Outcome toZan = RunCli({"--model", far.string(), "--resave", zan.string()}, dir);
+  ASSERT_EQ(toZan.code, 0) << toZan.err;
+  EXPECT_EQ(toZan.out, "Model resaved to " + zan.string() + "\n");
+  const Outcome back = RunCli({"--model", zan.string(), "--resave", again.string()}, dir);
+  ASSERT_EQ(back.code, 0) << back.err;
+  EXPECT_EQ(back.err, "");
+  const std::string last = ReadText(again);
+  EXPECT_TRUE(Contains(last, "<BUILDING rid=\"#2\"><id>Office\nnorth</id>")) << last.substr(0, 2000);
+  EXPECT_TRUE(Contains(last, "<x>512345.678</x><y>6172839.25</y>"));
+}
+
+// A text longer than the text form reads back is not written as if saved: the error names the
+// object and the file there before stays.
+TEST(ModelFile, ResaveRefusesATextTheTextFormCannotHold) {
+  const fs::path dir = TestDir();
+  const fs::path model = CopyExample(dir);
+  const fs::path xml = dir / "long.vexoxml", zan = dir / "long.zan";
+  ASSERT_EQ(RunCli({"--model", model.string(), "--resave", xml.string()}, dir).code, 0);
+  std::string text = ReadText(xml);
+  const std::string weather = "<weather_file>Synthetic.dry</weather_file>";
+  ASSERT_TRUE(Contains(text, weather));
+  text.replace(text.find(weather), weather.size(), "<weather_file>" + std::string(300, 'w') + ".dry</weather_file>");
+  WriteText(xml, text);
+  WriteText(zan, "kept");
+  const Outcome o = RunCli({"--model", xml.string(), "--resave", zan.string()}, dir);
+  EXPECT_EQ(o.code, 50);
+  EXPECT_TRUE(Contains(o.err, "ERROR 50 Cannot write --resave model " + zan.string() + ": ")) << o.err;
+  EXPECT_TRUE(Contains(o.err, "Text of 'Copenhagen' too long for this file form")) << o.err;
+  EXPECT_EQ(ReadText(zan), "kept");
+}
+
 // ---- model not ready ----------------------------------------------------------------------
 
 TEST(ModelNotReady, UnknownParamsAndMissingMoistureData) {

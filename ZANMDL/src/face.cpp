@@ -134,9 +134,16 @@ void Face::CalcArea() {
   }
   if (loop.empty()) return;
   Vector sum;
-  Vector prev = Pos(loop.back());
+  // Corners taken from the first one: far from the origin (grid coordinates) the products of
+  // whole coordinates would swallow the area's last digits.
+  const Vector origin = Pos(loop.front());
+  auto local = [&origin](Vector p) {
+    p.x -= origin.x, p.y -= origin.y, p.z -= origin.z;
+    return p;
+  };
+  Vector prev = local(Pos(loop.back()));
   for (Vertex* v : loop) {
-    Vector cur = Pos(v);
+    Vector cur = local(Pos(v));
     double dx = cur.x - prev.x, dy = cur.y - prev.y, dz = cur.z - prev.z;
     round += std::sqrt(dx * dx + dy * dy + dz * dz);
     Vector c;

@@ -282,4 +282,47 @@ TEST_F(RoundTrip, EmptyTimeTextsStayEmpty) {
   EXPECT_STREQ(def->Day(), "");
 }
 
+// Coordinates and other reals read back from both project forms as the doubles written; six
+// digits would move a point at grid coordinates by decimetres.
+TEST_F(RoundTrip, RealsReadBackBitForBit) {
+  const double values[] = {512345.678, 6172839.123, 0.1, 1.0 / 3.0, 1e-9, -0.0, 5, 0.1234567, 1e6};
+  for (const char* name : {"reals.zan", "reals.vexoxml"}) {
+    const std::string path = Path(name);
+    {
+      ZanTotalModel m;
+      CurrentModel(&m);
+      for (double v : values) {
+        auto* p = new Vector3d(&m);
+        p->X(v);
+        p->Y(-v);
+        p->Z(v * 2);
+      }
+      const bool xml = path.ends_with(".vexoxml");
+      ASSERT_EQ(xml ? m.WriteXml(path.c_str()) : m.Write(path.c_str()), static_cast<int>(std::size(values)));
+    }
+    ZanTotalModel back;
+    back.Name(path.c_str());
+    ASSERT_EQ(path.ends_with(".zan") ? back.Read(true, path.c_str()) : back.ReadXml(), 0) << name;
+    size_t i = 0;
+    auto same = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    for (STEPheader* h = back.Inst(); h; h = h->NextHead()) {
+      if (h->Type() != Vector3d::kType) continue;
+      ASSERT_LT(i, std::size(values));
+      auto* p = static_cast<Vector3d*>(h);
+      EXPECT_TRUE(same(p->X(), values[i]) && same(p->Y(), -values[i]) && same(p->Z(), values[i] * 2))
+          << name << " " << values[i];
+      ++i;
+    }
+    EXPECT_EQ(i, std::size(values)) << name;
+  }
+  // Where six digits keep the value the file reads as before: 0.1, 5 and 1e+06 as they were.
+  const std::string text = Slurp(Path("reals.zan"));
+  EXPECT_NE(text.find("VECTOR3D('',512345.678,-512345.678,1024691.356)"), std::string::npos) << text;
+  EXPECT_NE(text.find("VECTOR3D('',0.3333333333333333,-0.3333333333333333,0.6666666666666666)"), std::string::npos);
+  EXPECT_NE(text.find("VECTOR3D('',0.1,-0.1,0.2)"), std::string::npos);
+  EXPECT_NE(text.find("VECTOR3D('',-0,0,-0)"), std::string::npos);
+  EXPECT_NE(text.find("VECTOR3D('',5,-5,10)"), std::string::npos);
+  EXPECT_NE(text.find("VECTOR3D('',1e+06,-1e+06,2e+06)"), std::string::npos);
+}
+
 }  // namespace

@@ -249,11 +249,21 @@ void ChildFrame::RefreshPanes(const QPoint* position) {
 
 void ChildFrame::ShowStatusText(const QString& text) { main_->ShowStatusText(text); }
 
+namespace {
+QString Millimetres(double metres) {
+  // Rounded to the millimetre, without trailing zeros: grid coordinates keep every digit.
+  QString t = QString::number(metres, 'f', 3);
+  while (t.endsWith(QLatin1Char('0'))) t.chop(1);
+  if (t.endsWith(QLatin1Char('.'))) t.chop(1);
+  return t == QLatin1String("-0") ? QStringLiteral("0") : t;
+}
+}  // namespace
+
 void ChildFrame::SetCurrentNode(FrameNode* node, bool toggle) {
   if (node && toggle) node->selected = !node->selected;
   currentNode = node;
   if (node && node->point)
-    ShowStatusText(QStringLiteral("X=%1 Y=%2").arg(QString::number(node->point->x, 'g', 6), QString::number(node->point->y, 'g', 6)));
+    ShowStatusText(QStringLiteral("X=%1 Y=%2").arg(Millimetres(node->point->x), Millimetres(node->point->y)));
   for (int i = 0; i < paneCount(); ++i) view(i)->viewport()->update();
 }
 

@@ -247,6 +247,28 @@ TEST(Nodes, ABandAroundAWallCornerPutsTheNodeWhereTheCentreLinesCross) {
   }
 }
 
+// A node made at national-grid coordinates shows its position to the millimetre in the status
+// bar.
+TEST(Nodes, StatusBarShowsAFarNodeToTheMillimetre) {
+  const char* walls =
+      "0\nSECTION\n2\nENTITIES\n"
+      "0\nLINE\n8\nA21\n10\n512344678\n20\n6172839123\n11\n512350678\n21\n6172839123\n"
+      "0\nLINE\n8\nA21\n10\n512345678\n20\n6172838123\n11\n512345678\n21\n6172843123\n"
+      "0\nENDSEC\n0\nEOF\n";
+  Program p;
+  vui::ScriptedQuestions script;
+  ChildFrame* child = p.frame.OpenFile(p.write("far.dxf", walls));
+  ASSERT_NE(child, nullptr);
+  PlanLineList& d = child->document()->plan.drawing;
+  d.AddCenterLine(512344.678, 6172839.123, 512350.678, 6172839.123, 0.3, kPenLightGreen);
+  d.AddCenterLine(512345.678, 6172838.123, 512345.678, 6172843.123, 0.3, kPenLightGreen);
+  DxfView* v = child->view(0);
+  v->SetBand(QRect(v->ToLogical(512345.178, 6172839.623), v->ToLogical(512346.178, 6172838.623)));
+  ASSERT_TRUE(p.frame.commands().run(kCmdMakeNode));
+  ASSERT_EQ(child->nodes.size(), 1u) << (script.asked().empty() ? "" : script.asked()[0].text.toStdString());
+  EXPECT_EQ(p.frame.statusBar()->currentMessage(), QStringLiteral("X=512345.678 Y=6172839.123"));
+}
+
 // Files named on the command line open one after the other; a path relative to the working
 // folder is taken from there, and one that cannot be read is told without stopping the rest.
 TEST(CommandLine, NamedFilesOpen) {

@@ -72,6 +72,10 @@ void AppendRef(STEPcontext* c, STEPaggr* list, int n, int expected, bool nullsAl
 
 int IntOf(long long v) { return static_cast<int>(v); }
 
+// An integer token where a real is expected, read from its text: "-0" keeps its sign and a
+// whole number beyond the integer range keeps its value.
+double WholeReal(const STEPcontext* c) { return plat::ParseDouble(c->text); }
+
 // Infinities and NaN ("1e999", "inf", "nan") make no quantity of a model: told, and the
 // attribute keeps its default.
 double Finite(STEPcontext* c, double v, double def) {
@@ -106,7 +110,7 @@ int rSTEPint(STEPcontext* c, const char* name) {
 double rSTEPreal(STEPcontext* c, const char* name) {
   if (c->xml) return Finite(c, plat::ParseDouble(XmlText(c, name)), 0.0);
   int t = NextAttributeToken(c);
-  if (t == T_INT) return static_cast<double>(c->token.i);
+  if (t == T_INT) return WholeReal(c);
   if (t == T_REAL) return Finite(c, c->token.r, 0.0);
   if (t == T_SEMI) return 0.0;
   ReportStepError(c, "Missing real");
@@ -121,7 +125,7 @@ double rSTEPrealDef(STEPcontext* c, const char* name, double def) {
     return a->hasText ? Finite(c, plat::ParseDouble(a->text.c_str()), def) : 0.0;
   }
   int t = NextAttributeToken(c);
-  if (t == T_INT) return static_cast<double>(c->token.i);
+  if (t == T_INT) return WholeReal(c);
   if (t == T_REAL) return Finite(c, c->token.r, def);
   if (t == T_NULL || t == T_SEMI) return def;
   ReportStepError(c, "Missing real");
@@ -391,7 +395,7 @@ void xrSTEPaggrPrim(STEPcontext* c, const char* name, STEPaggr** slot) {
     if (t == T_CLOSE) return;
     if (t == T_COMMA) continue;
     if (t == T_INT || t == T_REAL || t == T_NULL) {
-      double v = t == T_INT ? static_cast<double>(c->token.i) : t == T_REAL ? Finite(c, c->token.r, 0.0) : 0.0;
+      double v = t == T_INT ? WholeReal(c) : t == T_REAL ? Finite(c, c->token.r, 0.0) : 0.0;
       if (list) list->AppendNode()->value.real = v;
       continue;
     }

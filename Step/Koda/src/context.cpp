@@ -155,6 +155,12 @@ void ResolveRefs(STEPcontext* c) {
   std::memcpy(c->entity, entity, sizeof entity);
 }
 
+int StepTextEscape(std::string_view rest) {
+  if (rest.size() < 5 || rest.substr(0, 3) != "\\X\\") return -1;
+  const std::string_view hex = rest.substr(3, 2);
+  return hex == "0A" ? '\n' : hex == "0D" ? '\r' : hex == "5C" ? '\\' : -1;
+}
+
 void ReportStepError(STEPcontext* c, const char* message) {
   if (!c) return;
   ++c->errors;

@@ -3,6 +3,7 @@
 // that wait for instances read later.
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -73,6 +74,9 @@ struct STEPcontext {
   bool deferReports = false;
   std::vector<std::pair<int, std::string>> reports;
   int current = 0;  // the instance number being read (0 between instances)
+  // Writing: the instance being written, and whether a text of it cannot be read back.
+  const STEPheader* writing = nullptr;
+  bool textLost = false;
 
   ~STEPcontext();
 };
@@ -111,6 +115,10 @@ void ResolveRefs(STEPcontext* c);
 // Whether a reference to instance `n` (its table entry, null when there is none) finds an
 // instance of the expected kind; a fault is reported naming what was found and what was due.
 bool CheckRef(STEPcontext* c, int n, int expected, STEPheader** entry);
+// The character an escape of a text-form text stands for at the start of `rest`: '\n', '\r' or
+// '\\' for "\X\0A", "\X\0D" and "\X\5C"; -1 when `rest` starts with no escape. Each escape is
+// five characters long.
+int StepTextEscape(std::string_view rest);
 void ReportStepErrorF(STEPcontext* c, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 // A message told as it is (not counted, no place added), in its turn among the others.
 void TellStep(STEPcontext* c, const char* text);

@@ -71,6 +71,14 @@ int ReadText(STEPcontext* c) {
       break;
     }
     if (ch == '\r') continue;
+    if (ch == '\\') {
+      const int escaped = StepTextEscape(std::string_view(c->in - 1, static_cast<size_t>(c->inEnd - c->in + 1)));
+      if (escaped >= 0) {
+        c->in += 4;
+        Keep(c, len, reported, static_cast<char>(escaped));
+        continue;
+      }
+    }
     if (ch == '\n') {
       ++c->line;
       c->text[len] = 0;

@@ -31,10 +31,10 @@ void PutInt(STEPcontext* c, long long v) {
   c->out.append(buf, static_cast<size_t>(n));
 }
 
+// Every digit that tells the double: a plan at grid coordinates keeps its millimetres.
 void PutReal(STEPcontext* c, double v) {
-  char buf[64];
-  int n = std::snprintf(buf, sizeof buf, "%lg", v);
-  c->out.append(buf, static_cast<size_t>(n));
+  char buf[32];
+  c->out.append(buf, plat::FormatExactReal(buf, v));
 }
 
 void Separator(STEPcontext* c) {
@@ -123,21 +123,31 @@ std::string CommentText(const std::string& s) {
   return out;
 }
 
-// A text the text form cannot carry back unchanged is written as it is and reported.
+// A quoted text of the text form. Line ends, which a text line cannot hold, are written as the
+// escapes the reader turns back into them; a backslash that would start such an escape is
+// escaped itself. A text longer than the reader keeps is reported and fails the write.
 void PutQuoted(STEPcontext* c, const char* s) {
   size_t len = 0;
-  bool lineEnd = false;
   Put(c, '\'');
   for (const char* p = s; *p; ++p, ++len) {
-    if (*p == '\n' || *p == '\r') lineEnd = true;
+    if (*p == '\n' || *p == '\r' || (*p == '\\' && StepTextEscape(p) >= 0)) {
+      const char* hex = *p == '\n' ? "0A" : *p == '\r' ? "0D" : "5C";
+      Put(c, "\\X\\");
+      Put(c, hex);
+      continue;
+    }
     Put(c, *p);
     if (*p == '\'') Put(c, '\'');
   }
   Put(c, '\'');
-  if (len >= static_cast<size_t>(kMaxToken))
-    ReportStepError(c, "Text too long for this file form");
-  else if (lineEnd)
-    ReportStepError(c, "Text with a line end cannot be kept in this file form");
+  if (len >= static_cast<size_t>(kMaxToken)) {
+    const char* id = c->writing ? c->writing->Id() : "";
+    if (*id)
+      ReportStepErrorF(c, "Text of '%s' too long for this file form", id);
+    else
+      ReportStepError(c, "Text too long for this file form");
+    c->textLost = true;
+  }
 }
 
 void PutRef(STEPcontext* c, STEPheader* inst) {
@@ -249,6 +259,7 @@ int WriteModel(Form form, const char* path, const char* text, STEPheader* first,
     }
     if (!row->write) continue;
     SetEntity(c, row->name);
+    c->writing = h;
     int n = NumberOf(c, h);
     if (form == Form::Text) {
       o += '#';
@@ -285,7 +296,9 @@ int WriteModel(Form form, const char* path, const char* text, STEPheader* first,
     o += "ENDSEC;\n\nEND-ISO-10303-21;\n";
   else
     o += plat::Format("</%s>\n", schemaName);
-  bool ok = !failed && Flush(c);
+  // A file its own reader would refuse is not put in the previous one's place.
+  bool ok = !failed && !c->textLost && Flush(c);
+  if (c->textLost) reported = true;
   c->file = nullptr;
   if (ok) ok = target.Commit();
   target.Abandon();

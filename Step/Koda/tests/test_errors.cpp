@@ -396,16 +396,27 @@ TEST(WriteErrors, ReportedAndCounted) {
   EXPECT_EQ(m.WriteXml("/nonexistent-dir/x/model.xml"), -1);
   EXPECT_EQ(ToyMessages(), (std::vector<std::string>{"STEP error: /nonexistent-dir/x/model.stp (1) [Write]Can't create file",
                                                      "STEP error: /nonexistent-dir/x/model.xml (1) [Write]Can't create file"}));
-  // Texts the text form cannot carry back are told, not changed silently.
+  // A text longer than the text form's reader keeps fails the write, naming its object; the
+  // file written before stays as it was.
   auto* s = new ToyShape;
   s->name = "two\nlines";
   s->Id(std::string(63, 'i').c_str());
   s->tags->Append(std::string(300, 't').c_str());
   ToyMessages().clear();
   std::string path = ::testing::TempDir() + "/koda_write_errors_" + std::to_string(::getpid()) + ".stp";
-  EXPECT_EQ(m.Write(path.c_str()), 1);
-  EXPECT_EQ(ToyMessages(), (std::vector<std::string>{"STEP error: " + path + " (10) [SHAPE]Text with a line end cannot be kept in this file form",
-                                                     "STEP error: " + path + " (10) [SHAPE]Text too long for this file form"}));
+  std::FILE* before = std::fopen(path.c_str(), "w");
+  ASSERT_NE(before, nullptr);
+  std::fputs("kept", before);
+  std::fclose(before);
+  EXPECT_EQ(m.Write(path.c_str()), -1);
+  EXPECT_EQ(ToyMessages(), (std::vector<std::string>{"STEP error: " + path + " (10) [SHAPE]Text of '" + std::string(63, 'i') +
+                                                     "' too long for this file form"}));
+  char kept[8] = {};
+  before = std::fopen(path.c_str(), "r");
+  ASSERT_NE(before, nullptr);
+  EXPECT_EQ(std::fread(kept, 1, sizeof kept, before), 4u);
+  std::fclose(before);
+  EXPECT_STREQ(kept, "kept");
   std::remove(path.c_str());
 }
 

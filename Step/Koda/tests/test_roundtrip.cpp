@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "toy_schema.h"
 
@@ -58,7 +60,7 @@ TEST_F(RoundTrip, TextFormIsReproducedByteForByte) {
             "FILE_DESCRIPTION(('TOY model', 'Koda version 7, 7, 10, 29','KVA','Vexo version 7.10.2.13'));\n"
             "FILE_NAME('a.stp','13.05.2024 09.07');\nFILE_SCHEMA(('TOY'));\nENDSEC;\n\nDATA;\n");
   EXPECT_NE(first.find("#1 = SHAPE('Shape1','O''Brien''s <plan> & co',-42,.T.,.STAR.,(#2,$,#3),"
-                       "(0.123457,1e-07,100000,1e+06),('first','it''s','a<b & c>d'),#3);"),
+                       "(0.1234567,1e-07,100000,1e+06),('first','it''s','a<b & c>d'),#3);"),
             std::string::npos)
       << first;
   EXPECT_NE(first.find("#5 = NOTE('Note',.T.,#4,(.SQUARE.,.ROUND.),0.5,$);"), std::string::npos) << first;
@@ -91,7 +93,7 @@ TEST_F(RoundTrip, XmlFormIsReproducedByteForByte) {
             "<TOY format=\"1\" version=\"7.10.2.13\">\n");
   EXPECT_NE(first.find("\t<SHAPE rid=\"#1\"><id>Shape1</id><name>O'Brien's &lt;plan&gt; &amp; co</name>"
                        "<count>-42</count><visible>.T.</visible><kind>.STAR.</kind><points>#2 $ #3</points>"
-                       "<weights>0.123457;1e-07;100000;1e+06</weights>"
+                       "<weights>0.1234567;1e-07;100000;1e+06</weights>"
                        "<tags>'first';'it''s';'a&lt;b &amp; c&gt;d'</tags><anchor>#3</anchor></SHAPE>\n"),
             std::string::npos)
       << first;
@@ -171,6 +173,83 @@ TEST_F(RoundTrip, XmlTextsReadAsTheirCharactersByAnyReader) {
   auto* shape = static_cast<ToyShape*>(old.FindFirst(TOY_SHAPE));
   ASSERT_NE(shape, nullptr);
   EXPECT_EQ(std::string(shape->name.c_str()), "C:/\xC5\x81\xC3\xB3" "d\xC5\xBA/x \xC5rhus");
+}
+
+// Every real reads back as the same double in both forms; where six digits keep the value the
+// text is the one files always held.
+TEST_F(RoundTrip, RealsReadBackBitForBit) {
+  struct Case {
+    double value;
+    const char* text;
+  } cases[] = {
+      {512345.678, "512345.678"}, {6172839.123, "6172839.123"}, {0.1, "0.1"},
+      {1.0 / 3.0, "0.3333333333333333"}, {1e-9, "1e-09"}, {-0.0, "-0"}, {0, "0"}, {5, "5"},
+      {100000, "100000"}, {1e6, "1e+06"}, {-2.5, "-2.5"}, {123456789012.0, "123456789012"},
+      {1.0000001e-10, "1.0000001e-10"},
+  };
+  for (bool xml : {false, true}) {
+    ToyModel a(ToyCollect);
+    auto* shape = new ToyShape(&a);
+    shape->Id("S");
+    for (const Case& c : cases) shape->weights->Append(c.value);
+    const std::string path = P(xml ? "reals.xml" : "reals.stp");
+    ASSERT_EQ(xml ? a.WriteXml(path.c_str()) : a.Write(path.c_str()), 1);
+    const std::string file = Slurp(path);
+    std::string expected;
+    for (const Case& c : cases) expected += (expected.empty() ? "" : xml ? ";" : ",") + std::string(c.text);
+    EXPECT_NE(file.find(xml ? "<weights>" + expected + "</weights>" : "(" + expected + ")"), std::string::npos) << file;
+    ToyModel b(ToyCollect);
+    if (xml) {
+      b.Name(path.c_str());
+      ASSERT_EQ(b.ReadXml(), 0);
+    } else {
+      ASSERT_EQ(b.Read(true, path.c_str()), 0);
+    }
+    auto* back = static_cast<ToyShape*>(b.Inst());
+    ASSERT_NE(back, nullptr);
+    size_t i = 0;
+    for (STEPlist* l = back->weights->first; l; l = l->next, ++i) {
+      ASSERT_LT(i, std::size(cases));
+      EXPECT_EQ(std::memcmp(&l->value.real, &cases[i].value, sizeof(double)), 0) << cases[i].text << (xml ? " xml" : " text");
+    }
+    EXPECT_EQ(i, std::size(cases));
+  }
+  EXPECT_TRUE(ToyMessages().empty());
+}
+
+// Line ends in texts read back from the text form; texts of files written before, backslashes
+// of paths included, read as they always did.
+TEST_F(RoundTrip, TextFormKeepsLineEndsAndOlderTexts) {
+  const char* texts[] = {"two\nlines", "dos\r\nend\n", "C:\\plans\\X\\0Anew", "\\X\\5C", "C:\\Weather\\Dk.dxy"};
+  ToyModel a(ToyCollect);
+  auto* shape = new ToyShape(&a);
+  shape->Id("S");
+  shape->name = texts[0];
+  for (const char* t : texts) shape->tags->Append(t);
+  ASSERT_EQ(a.Write(P("lines.stp").c_str()), 1);
+  const std::string file = Slurp(P("lines.stp"));
+  EXPECT_NE(file.find("'two\\X\\0Alines'"), std::string::npos) << file;
+  ToyModel b(ToyCollect);
+  ASSERT_EQ(b.Read(true, P("lines.stp").c_str()), 0);
+  auto* back = static_cast<ToyShape*>(b.Inst());
+  ASSERT_NE(back, nullptr);
+  EXPECT_STREQ(back->name, texts[0]);
+  std::vector<std::string> tags;
+  for (STEPlist* l = back->tags->first; l; l = l->next) tags.push_back(l->value.text);
+  EXPECT_EQ(tags, std::vector<std::string>(std::begin(texts), std::end(texts)));
+  EXPECT_TRUE(ToyMessages().empty());
+
+  // A file written before: its texts hold backslashes and no escapes.
+  const std::string older =
+      "ISO-10303-21;\nHEADER;\nFILE_SCHEMA(('TOY'));\nENDSEC;\nDATA;\n"
+      "#1 = SHAPE('S','D:\\X\\12-plans\\a\\b',0,.F.,.ROUND.,(),(),('\\\\server\\X\\'),$);\nENDSEC;\nEND-ISO-10303-21;\n";
+  std::ofstream(P("older.stp"), std::ios::binary) << older;
+  ToyModel c(ToyCollect);
+  ASSERT_EQ(c.Read(true, P("older.stp").c_str()), 0);
+  auto* old = static_cast<ToyShape*>(c.Inst());
+  ASSERT_NE(old, nullptr);
+  EXPECT_STREQ(old->name, "D:\\X\\12-plans\\a\\b");
+  EXPECT_STREQ(old->tags->first->value.text, "\\\\server\\X\\");
 }
 
 }  // namespace

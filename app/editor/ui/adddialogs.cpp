@@ -90,8 +90,8 @@ BuildingDialog::BuildingDialog(const EditCommands::BuildingSpec& start, QWidget*
 
 bool BuildingDialog::exchange(bool saving) {
   vui::DataExchange dx(saving);
-  dx.text(building_, request_.building);
-  dx.text(room_, request_.room);
+  dx.modelText(building_, request_.building);
+  dx.modelText(room_, request_.room);
   dx.number(x_, request_.x);
   dx.number(y_, request_.y);
   dx.number(z_, request_.z);
@@ -218,7 +218,7 @@ void SpaceDialog::choose(EditCommands::Shape shape) {
 
 void SpaceDialog::accept() {
   vui::DataExchange dx(true);
-  dx.text(nameEdit_, name_);
+  dx.modelText(nameEdit_, name_);
   if (projectionEdit_->isEnabled()) dx.number(projectionEdit_, projection_);
   if (dx.ok()) QDialog::accept();
 }
@@ -255,7 +255,7 @@ WindoorDialog::WindoorDialog(int kind, std::unique_ptr<EditCommands::WindoorBatc
   new HelpKey(this, "kestra\\kestra-add_windoor.htm");
   auto* layout = new QVBoxLayout(this);
   auto* included = new QLabel(
-      QStringLiteral("Included in %1").arg(QString::fromStdString(plat::Cp1252ToUtf8(batch_->Wall()->Id()))), this);
+      QStringLiteral("Included in %1").arg(QString::fromStdString(plat::Utf8FromPathText(batch_->Wall()->Id()))), this);
   included->setObjectName("included");
   layout->addWidget(included);
   auto* form = new QFormLayout;
@@ -306,7 +306,7 @@ WindoorDialog::~WindoorDialog() {
 bool WindoorDialog::onApply() {
   if (applied_) return true;
   vui::DataExchange dx(true);
-  dx.text(name_, layout_.name);
+  dx.modelText(name_, layout_.name);
   dx.number(width_, layout_.width);
   dx.number(height_, layout_.height);
   dx.number(offset_, layout_.offset);
@@ -505,7 +505,7 @@ bool AddCommandsTarget::runCommand(int id) {
     case ID_INSERT_WINDOOR: {
       if (!commands.CheckInsertWindoor()) return true;
       STEPheader* current = frame_.CurrentObject();
-      InsertWindoorDialog dialog(QString::fromStdString(plat::Cp1252ToUtf8(current ? current->Id() : "")), parent_);
+      InsertWindoorDialog dialog(QString::fromStdString(plat::Utf8FromPathText(current ? current->Id() : "")), parent_);
       if (dialog.exec() != QDialog::Accepted) return true;
       commands.InsertWindoor(dialog.windoor(), EditCommands::RememberedDt(), EditCommands::RememberedDt0());
       break;

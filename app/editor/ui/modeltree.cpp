@@ -28,13 +28,14 @@ const unsigned WM_UpdateTree = plat::RegisterWindowMessage(vui::msg::kUpdateZanT
 const unsigned WM_NotifyTree = plat::RegisterWindowMessage(vui::msg::kNotifyTree);
 const unsigned WM_TreeDrop = plat::RegisterWindowMessage(vui::msg::kDragTreeCtrlDrop);
 
-// Model texts are Windows-1252; most are plain ASCII and need no conversion.
+// Model texts are Windows-1252, or UTF-8 when they hold characters beyond it; most are plain
+// ASCII and need no conversion.
 QString Text(const char* s) {
   if (!s) return {};
   const char* p = s;
   while (*p && static_cast<unsigned char>(*p) < 0x80) ++p;
   if (!*p) return QString::fromLatin1(s, static_cast<int>(p - s));
-  return QString::fromStdString(plat::Cp1252ToUtf8(s));
+  return QString::fromStdString(plat::Utf8FromPathText(s));
 }
 QString Text(const STEPstring& s) { return Text(s.c_str()); }
 QString IdText(const STEPheader* h) { return h ? Text(h->Id()) : QString(); }
@@ -202,7 +203,7 @@ void ModelTree::OnRenamed(QTreeWidgetItem* item) {
   if (filling_ || !frame_ || !frame_->Model()) return;
   auto* b = Typed<Building>(ObjectOf(item));
   if (!b) return;
-  const std::string text = plat::Utf8ToCp1252(item->text(0).toStdString());
+  const std::string text = plat::PathTextFromUtf8(item->text(0).toStdString());
   if (text.empty() || text == b->Id()) return;
   frame_->Undo().Push(frame_->Model(), ("Rename " + std::string(b->Id())).c_str());
   b->Id(text.c_str());

@@ -35,7 +35,7 @@ using zanmdl::Typed;
 const unsigned WM_UpdateTree = plat::RegisterWindowMessage(vui::msg::kUpdateZanTree);
 const unsigned WM_TreeDrop = plat::RegisterWindowMessage(vui::msg::kDragTreeCtrlDrop);
 
-QString Q(const char* s) { return QString::fromStdString(plat::Cp1252ToUtf8(s ? s : "")); }
+QString Q(const char* s) { return QString::fromStdString(plat::Utf8FromPathText(s ? s : "")); }
 QString Q(const STEPheader* h) { return h ? Q(h->Id()) : QString(); }
 
 bool Is(const STEPheader* h, int type) { return h && h->IsKindOf(type); }
@@ -396,7 +396,7 @@ void ModelTree::OnDelete() {
     const QString text = RemoveText(building ? Q(zone) : QStringLiteral("Systems"), Q(parent));
     if (confirm_) {
       if (!Ask(this, text)) return;
-      if (frame_) frame_->Undo().Push(model, plat::Utf8ToCp1252(text.toStdString()).c_str());
+      if (frame_) frame_->Undo().Push(model, plat::PathTextFromUtf8(text.toStdString()).c_str());
     }
     for (STEPlist* n = zone->has_service ? zone->has_service->first : nullptr; n; n = n->next)
       if (auto* s = Typed<System>(n->value.inst)) Unlink(s);

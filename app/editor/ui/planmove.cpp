@@ -18,7 +18,7 @@
 namespace vexo {
 namespace {
 
-QString Text(const std::string& cp1252) { return QString::fromStdString(plat::Cp1252ToUtf8(cp1252)); }
+QString Text(const std::string& model) { return QString::fromStdString(plat::Utf8FromPathText(model)); }
 
 void Inform(QWidget* owner, const QString& text) { vui::MessageBox(owner, text, {}, plat::MB_OK | plat::MB_ICONINFORMATION); }
 

@@ -34,7 +34,7 @@ QString Format(const char* format, double a, double b, double c) {
   return QString::fromUtf8(buffer);
 }
 
-QString Text(const char* cp1252) { return QString::fromStdString(plat::Cp1252ToUtf8(cp1252 ? cp1252 : "")); }
+QString Text(const char* model) { return QString::fromStdString(plat::Utf8FromPathText(model ? model : "")); }
 
 // Context menu of the panes; a null text is a separator.
 const vui::PopupRow kPaneMenu[] = {

@@ -35,8 +35,8 @@ std::vector<QPointer<QWidget>>& OpenWindows() {
 
 // ---- Helpers ---------------------------------------------------------------------------
 
-QString ModelText(const char* text) { return QString::fromStdString(plat::Cp1252ToUtf8(text ? text : "")); }
-std::string ToModelText(const QString& text) { return plat::Utf8ToCp1252(text.toStdString()); }
+QString ModelText(const char* text) { return QString::fromStdString(plat::Utf8FromPathText(text ? text : "")); }
+std::string ToModelText(const QString& text) { return plat::PathTextFromUtf8(text.toStdString()); }
 std::string Printf(const char* format, const char* text) {
   const int n = std::snprintf(nullptr, 0, format, text);
   std::string out(n > 0 ? n : 0, '\0');

@@ -25,7 +25,8 @@ class QVBoxLayout;
 
 namespace vexo {
 
-// Model texts (Windows-1252) shown and read back.
+// Model texts shown and read back with every character: Windows-1252 bytes, or UTF-8 for a
+// text with characters beyond it (as path texts are kept).
 QString ModelText(const char* text);
 std::string ToModelText(const QString& text);
 // A model text put into a format with one "%s".

@@ -83,7 +83,7 @@ CBuildingProperty::CBuildingProperty(Building* building, const PropertyContext& 
 }
 
 void CBuildingProperty::exchange(vui::DataExchange& dx) {
-  dx.text(nameEdit_, name_);
+  dx.modelText(nameEdit_, name_);
   dx.number(rotation_e_, rotation_);
   dx.number(height_e_, height_);
   dx.check(hide_c_, hide_);
@@ -198,7 +198,7 @@ void CRoomProperty::FillThermalCombo() {
 }
 
 void CRoomProperty::exchange(vui::DataExchange& dx) {
-  dx.text(nameEdit_, name_);
+  dx.modelText(nameEdit_, name_);
   dx.check(hide_c_, hide_);
 }
 

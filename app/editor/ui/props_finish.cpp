@@ -151,7 +151,7 @@ void CFinishProperty::applyFacing(int index) {
 }
 
 void CFinishProperty::exchange(vui::DataExchange& dx) {
-  dx.text(nameEdit_, name_);
+  dx.modelText(nameEdit_, name_);
   dx.number(r_e_, r_);
   dx.number(rc_e_, rc_);
   dx.number(z_e_, z_);
@@ -222,7 +222,7 @@ CHoleProperty::CHoleProperty(Hole* hole, const PropertyContext& context)
 }
 
 void CHoleProperty::exchange(vui::DataExchange& dx) {
-  dx.text(nameEdit_, name_);
+  dx.modelText(nameEdit_, name_);
   dx.number(cd_e_, cd_, 0, 1);
   dx.number(ka_e_, ka_);
 }
@@ -270,7 +270,7 @@ CPvProperty::CPvProperty(PvArray* pv, const PropertyContext& context)
 }
 
 void CPvProperty::exchange(vui::DataExchange& dx) {
-  dx.text(nameEdit_, name_);
+  dx.modelText(nameEdit_, name_);
   dx.number(active_e_, active_, 0, 100);
   dx.number(frame_e_, frame_);
   dx.number(recess_e_, recess_);

@@ -91,7 +91,7 @@ void CSiteProperty::EnableLocation() {
 }
 
 void CSiteProperty::exchange(vui::DataExchange& dx) {
-  dx.text(nameEdit_, name_);
+  dx.modelText(nameEdit_, name_);
   dx.number(lat_e_, lat_, -90, 90);
   dx.number(lon_e_, lon_, -180, 180);
   dx.number(tz_e_, tz_, weather_range::kTimeZone.low, weather_range::kTimeZone.high);
@@ -213,7 +213,7 @@ CGroundProperty::CGroundProperty(Ground* ground, const PropertyContext& context)
 }
 
 void CGroundProperty::exchange(vui::DataExchange& dx) {
-  dx.text(nameEdit_, name_);
+  dx.modelText(nameEdit_, name_);
   dx.number(maxT_e_, maxT_);
   dx.number(maxX_e_, maxX_);
   dx.text(date_e_, date_);
@@ -252,7 +252,7 @@ CRoomTempProperty::CRoomTempProperty(RoomTemp* temp, const PropertyContext& cont
 }
 
 void CRoomTempProperty::exchange(vui::DataExchange& dx) {
-  dx.text(nameEdit_, name_);
+  dx.modelText(nameEdit_, name_);
   dx.number(tMax_e_, tMax_);
   dx.number(xMax_e_, xMax_);
   dx.text(date_e_, date_);

@@ -138,7 +138,7 @@ CThermalZoneProperty::CThermalZoneProperty(ThermalZone* zone, const PropertyCont
 CThermalZoneProperty::~CThermalZoneProperty() = default;
 
 void CThermalZoneProperty::exchange(vui::DataExchange& dx) {
-  dx.text(nameEdit_, name_);
+  dx.modelText(nameEdit_, name_);
   dx.number(toAir_e_, toAir_, 0, 1);
   dx.number(toFloor_e_, toFloor_, 0, 100);
   dx.number(toWalls_e_, toWalls_, 0, 100);

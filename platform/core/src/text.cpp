@@ -1,6 +1,8 @@
 #include "platform/text.h"
 
+#include <charconv>
 #include <clocale>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -297,6 +299,21 @@ std::string UserNumber(std::string text) {
     for (char& c : text)
       if (c == '.') c = point;
   return text;
+}
+
+size_t FormatExactReal(char* out, double value) {
+  char* const end = out + 32;
+  auto r = std::to_chars(out, end, value, std::chars_format::general, 6);  // "%.6g", no locale
+  if (!std::isfinite(value)) return static_cast<size_t>(r.ptr - out);
+  double back = 0;
+  std::from_chars(out, r.ptr, back);
+  if (std::memcmp(&back, &value, sizeof value) != 0) r = std::to_chars(out, end, value);
+  return static_cast<size_t>(r.ptr - out);
+}
+
+std::string ExactReal(double value) {
+  char buf[32];
+  return std::string(buf, FormatExactReal(buf, value));
 }
 
 double ParseDouble(const char* text, size_t* used) {

@@ -2,6 +2,7 @@
 
 #include <clocale>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/text.h"
 #include "platform/version.h"
@@ -64,6 +65,27 @@ TEST(Text, FormatTable) {
   EXPECT_EQ(buf, "x=1.5");
   std::string big(1000, 'a');
   EXPECT_EQ(plat::Format("%s!", big.c_str()).size(), 1001u);
+}
+
+// Reals as files keep them: the six-digit text where it holds the value, every needed digit
+// where it does not, a point whatever the process locale.
+TEST(Text, ExactRealsReadBackAsTheSameDouble) {
+  const char* comma = CommaLocale();
+  NumericLocale use(comma ? comma : "C");
+  struct Case {
+    double value;
+    const char* text;
+  } cases[] = {
+      {0, "0"}, {5, "5"}, {0.05, "0.05"}, {1e-7, "1e-07"}, {100000, "100000"}, {1e6, "1e+06"}, {-0.0, "-0"},
+      {512345.678, "512345.678"}, {6172839.25, "6172839.25"}, {1.0 / 3.0, "0.3333333333333333"},
+      {0.1234567, "0.1234567"}, {-1234567.5, "-1234567.5"}, {2.5e-12, "2.5e-12"}, {1.25e-12 / 3.0, "4.1666666666666664e-13"},
+  };
+  for (const Case& c : cases) {
+    const std::string text = plat::ExactReal(c.value);
+    EXPECT_EQ(text, c.text);
+    const double back = plat::ParseDouble(text.c_str());
+    EXPECT_EQ(std::memcmp(&back, &c.value, sizeof back), 0) << c.text;
+  }
 }
 
 TEST(Text, ParseNumbers) {

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QLocale>
+#include <QStringList>
 
 #include <cmath>
 
@@ -116,6 +117,34 @@ void DataExchange::text(QLineEdit* field, std::string& value) {
   if (skip()) return;
   if (saving_) value = plat::Utf8ToCp1252(field->text().toStdString());
   else field->setText(QString::fromStdString(plat::Cp1252ToUtf8(value)));
+}
+
+void DataExchange::modelText(QLineEdit* field, std::string& value, size_t maxBytes) {
+  if (skip()) return;
+  if (!saving_) {
+    field->setText(QString::fromStdString(plat::Utf8FromPathText(value)));
+    return;
+  }
+  // Control characters other than tab and line ends: the XML project form cannot hold them.
+  QStringList control;
+  for (QChar ch : field->text())
+    if (ch.unicode() < 0x20 && ch != QLatin1Char('\t') && ch != QLatin1Char('\n') && ch != QLatin1Char('\r'))
+      control << QStringLiteral("U+%1").arg(ch.unicode(), 4, 16, QLatin1Char('0')).toUpper();
+  if (!control.isEmpty()) {
+    control.removeDuplicates();
+    fail(field, QStringLiteral("The name holds control characters that a project file cannot keep (%1). Please remove them.")
+                    .arg(control.join(QStringLiteral(", "))));
+    return;
+  }
+  std::string kept = plat::PathTextFromUtf8(field->text().toStdString());
+  if (kept.size() > maxBytes) {
+    fail(field, QStringLiteral("The name is too long to be kept: it takes %1 places of the %2 a name has "
+                               "(letters outside Western European ones take two to four). Please shorten it.")
+                    .arg(kept.size())
+                    .arg(maxBytes));
+    return;
+  }
+  value = std::move(kept);
 }
 
 void DataExchange::check(QAbstractButton* field, bool& value) {

@@ -12,7 +12,7 @@
 
 // ---- Attribute writers ----------------------------------------------------------------
 void wSTEPint(STEPcontext* c, const char* name, int v);
-void wSTEPreal(STEPcontext* c, const char* name, double v);  // "%lg"
+void wSTEPreal(STEPcontext* c, const char* name, double v);  // "%lg", or the shortest exact text when six digits lose the value
 void wSTEPtext(STEPcontext* c, const char* name, const char* s);  // null: "$" (text form)
 void wSTEPbool(STEPcontext* c, const char* name, bool b);
 // names[index] as it stands (".ON_OFF."); with n >= 0 an index outside 0..n-1 writes "$".

@@ -327,6 +327,76 @@ TEST(PropertyDialogs, CancelChangesNothingInTheModel) {
   EXPECT_TRUE(ex.frame.Undo().Steps().empty());
 }
 
+// ---- Names beyond Windows-1252 -------------------------------------------------------------
+
+// A name typed in a property dialog comes back as typed from both project forms; one too long to
+// be kept whole is refused at OK with a message, never cut or turned into '?'.
+TEST(PropertyDialogs, NamesKeepEveryCharacterThroughBothFileForms) {
+  const QString typed = QString::fromUtf8("K\xC3\xBC" "che \xC5\x81\xC3\xB3" "d\xC5\xBA \xE6\x9D\xB1");
+  const std::string utf8 = "K\xC3\xBC" "che \xC5\x81\xC3\xB3" "d\xC5\xBA \xE6\x9D\xB1";
+  const fs::path dir = fs::temp_directory_path() / ("props-names-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  Example ex;
+  std::vector<STEPheader*> objects = {ex.find<Building>("Office"), ex.find<Room>("Ground 1"),
+                                      ex.find<ThermalZone>("Upper 1"), ex.find<Windoor>("Ground 1 south window"),
+                                      ex.model.FindFirst(Site::kType)};
+  for (size_t i = 0; i < objects.size(); ++i) {
+    STEPheader* o = objects[i];
+    ASSERT_NE(o, nullptr) << i;
+    const QString name = typed + QString::number(i);
+    QPointer<QWidget> dlg = OpenProperties(o, ex.context());
+    ASSERT_NE(dlg.data(), nullptr) << i;
+    vui::ScriptedQuestions q;
+    Type(dlg, "name", name);
+    Ok(dlg);
+    EXPECT_TRUE(q.asked().empty()) << i;
+    EXPECT_EQ(std::string(o->Id()), utf8 + std::to_string(i));
+    dlg = OpenProperties(o, ex.context());
+    EXPECT_EQ(Field(dlg, "name")->text(), name);
+    delete dlg.data();
+  }
+  for (const char* file : {"names.zan", "names.vexoxml"}) {
+    const std::string path = (dir / file).string();
+    const bool xml = path.ends_with(".vexoxml");
+    ASSERT_GT(xml ? ex.model.WriteXml(path.c_str()) : ex.model.Write(path.c_str()), 0);
+    ZanTotalModel back;
+    back.Name(path.c_str());
+    ASSERT_EQ(xml ? back.ReadXml() : back.Read(true, path.c_str()), 0) << file;
+    for (size_t i = 0; i < objects.size(); ++i) {
+      bool found = false;
+      for (STEPheader* h = back.Inst(); h && !found; h = h->NextHead())
+        found = h->Type() == objects[i]->Type() && std::string(h->Id()) == utf8 + std::to_string(i);
+      EXPECT_TRUE(found) << file << " " << i;
+    }
+  }
+  fs::remove_all(dir);
+
+  // Sixty-three places hold 21 of these characters, not 22.
+  auto* room = static_cast<Room*>(objects[1]);
+  const std::string before = room->Id();
+  QPointer<QWidget> dlg = OpenProperties(room, ex.context());
+  vui::ScriptedQuestions q;
+  Type(dlg, "name", QString(22, QChar(0x6771)));
+  Ok(dlg);
+  ASSERT_FALSE(dlg.isNull());
+  ASSERT_EQ(q.asked().size(), 1u);
+  EXPECT_TRUE(q.asked()[0].text.contains(QStringLiteral("too long"))) << q.asked()[0].text.toStdString();
+  EXPECT_EQ(std::string(room->Id()), before);
+  // A control character, which no file form keeps, is named and refused as well.
+  Type(dlg, "name", QStringLiteral("Bell\x07"));
+  Ok(dlg);
+  ASSERT_FALSE(dlg.isNull());
+  ASSERT_EQ(q.asked().size(), 2u);
+  EXPECT_TRUE(q.asked()[1].text.contains(QStringLiteral("U+0007"))) << q.asked()[1].text.toStdString();
+  EXPECT_EQ(std::string(room->Id()), before);
+  Type(dlg, "name", QString(21, QChar(0x6771)));
+  Ok(dlg);
+  EXPECT_TRUE(dlg.isNull());
+  std::string kept;
+  for (int k = 0; k < 21; ++k) kept += "\xE6\x9D\xB1";
+  EXPECT_EQ(std::string(room->Id()), kept);
+}
+
 // ---- Building and room ----------------------------------------------------------------------
 
 TEST(BuildingDialog, CurrentBuildingClearsTheOthers) {

@@ -59,6 +59,12 @@ void RecordUserDecimalPoint();
 // `text` (classic form) with its decimal points turned into the user's decimal sign.
 std::string UserNumber(std::string text);
 
+// A real as files keep it, in the classic form whatever the locale: "%lg" when its six digits
+// read back as the same double (so 0, 5, 0.1 and 1e+06 look as they always have), else the
+// shortest text that does ("512345.678"). Writes at most 32 characters and returns their count.
+size_t FormatExactReal(char* out, double value);
+std::string ExactReal(double value);
+
 // strtod / strtol in the classic locale. `end` (optional) receives the number of characters
 // used; 0 when no number was read.
 double ParseDouble(const char* text, size_t* used = nullptr);

@@ -37,6 +37,9 @@ class DataExchange {
   void text(QLineEdit* field, QString& value);
   // A model text (Windows-1252 bytes).
   void text(QLineEdit* field, std::string& value);
+  // A model name kept as typed: Windows-1252 bytes when every character has one, else its UTF-8
+  // (as path texts are kept). A name longer than `maxBytes` in that form is refused.
+  void modelText(QLineEdit* field, std::string& value, size_t maxBytes = 63);
   void check(QAbstractButton* field, bool& value);
   // The index of the chosen entry, -1 for none.
   void choice(QComboBox* field, int& index);
