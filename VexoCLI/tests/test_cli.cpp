@@ -1641,7 +1641,7 @@ TEST(OwnWeather, ClimateFoldersWeatherIsNamed) {
   const fs::path dir = TestDir();
   const fs::path recorded = dir / "gone" / "Synthetic.dry";
   const fs::path model = WriteBoxProject(dir, "21.10.01", VEXOCLI_STANDARD_DATABASE, recorded);
-  const Outcome o = RunCli(RunArgs(model, dir / "r.txt", "1"), dir);
+  const Outcome o = RunCli({"--model", model.string(), "--results", (dir / "r.txt").string(), "--options", "1"}, dir);
   ASSERT_EQ(o.code, 0) << o.err;
   const std::string prefix = "Weather file recorded in the model was not found at '" + recorded.string() +
                              "'; using the program's weather file '";
@@ -1651,7 +1651,8 @@ TEST(OwnWeather, ClimateFoldersWeatherIsNamed) {
   const std::string used = o.out.substr(from, o.out.find("'\n", from) - from);
   EXPECT_TRUE(fs::equivalent(used, VEXOCLI_SYNTHETIC_WEATHER)) << used;
   const fs::path plain = WriteBoxProject(dir, "21.10.01", VEXOCLI_STANDARD_DATABASE, VEXOCLI_SYNTHETIC_WEATHER);
-  const Outcome named = RunCli(RunArgs(plain, dir / "plain.txt", "1"), dir);
+  const Outcome named =
+      RunCli({"--model", plain.string(), "--results", (dir / "plain.txt").string(), "--options", "1"}, dir);
   ASSERT_EQ(named.code, 0) << named.err;
   EXPECT_FALSE(Contains(named.out, "program's weather file")) << named.out;
   EXPECT_EQ(ReadText(dir / "r.txt"), ReadText(dir / "plain.txt"));

@@ -9,6 +9,7 @@
 #include "firstproject.h"
 #include "run_and_save.h"
 #include "vexoui/questions.h"
+#include "zanmdl/entities.h"
 
 namespace {
 
@@ -21,9 +22,15 @@ vexo::COptionsPage* ShowOptions(vexo::CSplitterFrame& f) {
   return view->sheet()->optionsPage();
 }
 
+// The end of the period a saved project holds, as the runner reads it.
+std::string SavedEnd(const fs::path& saved) {
+  vexorun::ModelRun run(nullptr);
+  if (run.Load(saved.string()).status != vexorun::LoadStatus::kLoaded) return "not read";
+  auto* project = static_cast<ZanProject*>(run.Model()->FindFirst(ZanProject::kType));
+  return project ? project->EndTime().c_str() : "no project";
+}
+
 TEST(OptionsPageSave, ThePeriodShownGoesWithEveryWayOfSaving) {
-  // The example runs 2001.1.1 to 2001.12.31; Last Day becomes 31 January.
-  const std::string kept = "'2001.1.1','2001.1.31'";
   for (const char* route : {"File > Save", "File > Save As...", "quit"}) {
     SCOPED_TRACE(route);
     const fs::path dir = Folder("optionspagesave");
@@ -35,26 +42,25 @@ TEST(OptionsPageSave, ThePeriodShownGoesWithEveryWayOfSaving) {
     app.document()->SetModifiedFlag(false);
     vexo::COptionsPage* page = ShowOptions(f);
     ASSERT_NE(page, nullptr);
+    // The example runs to 31 December 2001; Last Day becomes 31 January.
     page->findChild<QDateEdit*>("lastDay")->setDate(QDate(2001, 1, 31));
-    fs::path saved = zan;
     if (std::string(route) == "quit") {
       q.answer(plat::IDYES);
-      f.close();
+      EXPECT_TRUE(f.close());  // asked, saved, then closed
       ASSERT_FALSE(q.asked().empty());
       EXPECT_TRUE(q.asked().front().text.startsWith("Save changes to office.zan?")) << q.asked().front().text.toStdString();
     } else {
-      if (std::string(route) != "File > Save") {
-        saved = dir / "again.zan";
-        q.answerFile(Q(saved));
-      }
+      if (std::string(route) != "File > Save") q.answerFile(Q(dir / "again.vexoxml"));
       QAction* save = vexo::MenuCommand(f.menuBar(), QString::fromLatin1(route));
       ASSERT_NE(save, nullptr);
       save->trigger();
-      EXPECT_EQ(f.workArea(2)->isVisible() ? qobject_cast<vexo::CQorn5View*>(f.workArea(2))->sheet()->activePage() : nullptr,
-                page);
+      EXPECT_EQ(qobject_cast<vexo::CQorn5View*>(f.workArea(2))->sheet()->activePage(), page);
       EXPECT_FALSE(f.windowTitle().contains('*')) << f.windowTitle().toStdString();
     }
-    EXPECT_NE(Content(saved).find(kept), std::string::npos) << Content(saved).substr(0, 600);
+    // An older project file is saved beside itself as .vexoxml.
+    const fs::path saved = app.document()->path().toStdString();
+    EXPECT_NE(saved, zan);
+    EXPECT_EQ(SavedEnd(saved), "2001.1.31");
     app.document()->SetModifiedFlag(false);
   }
 }
@@ -64,7 +70,6 @@ TEST(OptionsPageSave, ThePeriodShownGoesWithEveryWayOfSaving) {
 TEST(OptionsPageSave, AValueOutOfRangeStopsTheSave) {
   const fs::path dir = Folder("optionspagerange");
   const fs::path zan = Example(dir);
-  const std::string before = Content(zan);
   vui::ScriptedQuestions q;
   vexo::CZanApp app;
   ASSERT_TRUE(app.InitInstance(Q(zan)));
@@ -74,7 +79,7 @@ TEST(OptionsPageSave, AValueOutOfRangeStopsTheSave) {
   page->findChild<QLineEdit*>("timeSteps")->setText(QStringLiteral("1"));
   q.clear();
   vexo::MenuCommand(f.menuBar(), QStringLiteral("File > Save"))->trigger();
-  EXPECT_EQ(Content(zan), before);
+  EXPECT_FALSE(fs::exists(dir / "office.vexoxml"));
   ASSERT_FALSE(q.asked().empty());
   EXPECT_TRUE(q.asked().front().text.contains(QStringLiteral("4096"))) << q.asked().front().text.toStdString();
   page->findChild<QLineEdit*>("timeSteps")->setText(QStringLiteral("2"));

@@ -90,15 +90,18 @@ TEST(ProjectDatabase, ImportChangeDefaultAndMissing) {
   EXPECT_EQ(vexo::AppProfile().GetProfileString("ViewSettings", "StandardDB"), (dir / "Default.zandb").string());
   EXPECT_EQ(std::string(Project(app)->Database().c_str()), (dir / "Other.zandb").string());
 
-  // The recorded database is gone: the warning and the selection once; after Cancel the model
+  // The recorded database is gone (one of the project's own, not the program's standard one,
+  // which is found by its name): the warning and the selection once; after Cancel the model
   // set-up goes on without asking.
   app.document()->SetModifiedFlag(false);
-  fs::remove(dir / "Standard.zandb");
+  std::string text = Content(zan);
+  text.replace(text.find("'Standard.zandb'"), 16, "'Gone.zandb'");
+  Write(zan, text);
   q.clear();
   ASSERT_TRUE(app.OpenDocumentFile(Q(zan)));
   ASSERT_EQ(q.asked().size(), 2u);
   EXPECT_TRUE(q.asked()[0].text.startsWith("The database recorded in this project could not be found at:\n" +
-                                           Q(dir / "Standard.zandb")));
+                                           Q(dir / "Gone.zandb")));
   EXPECT_EQ(q.asked()[1].kind, vui::Asked::File);
   EXPECT_TRUE(app.document()->databaseDeclined());
   EXPECT_EQ(Status(app), "No building components database selected - use File | Data Base... | Change to select one");

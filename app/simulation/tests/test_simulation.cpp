@@ -777,6 +777,9 @@ TEST(SimulationView, ExportsTheModelAsQorn3AndGeometryText) {
                         {true, "missing/office.geo", false, true},
                         {false, "run/alone.qo3", true, false},
                         {true, "run/alone.geo", true, false}};
+  auto* site = static_cast<Site*>(ex.loader->Model()->FindFirst(Site::kType));
+  ASSERT_NE(site, nullptr);
+  const std::string named = site->WeatherFile().c_str();
   for (const Case& c : cases) {
     if (!c.weatherBeside) QFile::remove(ex.dir.filePath(QStringLiteral("run/Synthetic.dry")));
     vui::ScriptedQuestions questions;
@@ -798,9 +801,7 @@ TEST(SimulationView, ExportsTheModelAsQorn3AndGeometryText) {
                                                          : QStringLiteral("Failed to create the qorn3 file"));
     }
     // The project keeps the weather file name it gives.
-    auto* site = static_cast<Site*>(ex.loader->Model()->FindFirst(Site::kType));
-    ASSERT_NE(site, nullptr);
-    EXPECT_STREQ(site->WeatherFile().c_str(), "Synthetic.dry") << c.file;
+    EXPECT_EQ(site->WeatherFile().c_str(), named) << c.file;
   }
 }
 
