@@ -123,8 +123,9 @@ endif()
 if(TARGET synthetic_weather)
   # The weather files the runs read; the text data and its conversion definition (which names
   # the build tree) stay behind.
+  # Synthetic.dxy: the same year under the name projects saved before the rename still give.
   install(DIRECTORY ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/Climate DESTINATION ${VEXO_INSTALL_DATADIR}
-          FILES_MATCHING PATTERN "*.dry")
+          FILES_MATCHING PATTERN "*.dry" PATTERN "Synthetic.dxy")
 endif()
 # The example project, beside the standard database that it names.
 install(FILES ${CMAKE_SOURCE_DIR}/examples/office.zan DESTINATION ${VEXO_INSTALL_DATADIR})

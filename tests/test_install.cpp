@@ -153,7 +153,7 @@ TEST_F(Installed, HoldsEveryPieceInItsPlaceAndNothingOfTheBuildTree) {
         Bin("zandb_make"), lib / "libQorn5.so", lib / "libLumet.so", lib / "libplatform_core.so",
         plugins / "VexoFht.so", plugins / "VexoNv.so", plugins / "NoxaTrm.so", plugins / "NoxaTrmDlg.so",
         plugins / "VexoEcorb.so", Data() / "Standard.zandb", Data() / "EcorbData_DK.mdb",
-        Data() / "Climate" / "Synthetic.dry", Data() / "office.zan", Bin("VexoHelp"), Data() / "Office.stp",
+        Data() / "Climate" / "Synthetic.dry", Data() / "Climate" / "Synthetic.dxy", Data() / "office.zan", Bin("VexoHelp"), Data() / "Office.stp",
         Data() / "Dwelling.stp", Data() / "People.stp",
         share / "applications" / "vexo.desktop", share / "applications" / "cadora.desktop",
         share / "applications" / "vexobatch.desktop", share / "mime" / "packages" / "vexo.xml",
@@ -195,6 +195,29 @@ TEST_F(Installed, ACopyOfTheExampleRunsOnTheInstalledDatabase) {
   const fs::path used = log.substr(from, log.find("'\n", from) - from);
   EXPECT_TRUE(fs::equivalent(used, Data() / "Standard.zandb")) << used;
   EXPECT_EQ(ResultRows(work_ / "temperatures.txt"), 8760);
+}
+
+// A project saved before the example's weather took its present name names Synthetic.dxy:
+// the installed runner finds it in the installed Climate folder and says which file it uses.
+TEST_F(Installed, AProjectOfTheEarlierWeatherNameRuns) {
+  const fs::path model = work_ / "old" / "office.zan";
+  fs::create_directories(model.parent_path());
+  std::string text = ReadText(Data() / "office.zan");
+  for (const auto& [from, to] : {std::pair<std::string, std::string>{"'Synthetic.dry'", "'Synthetic.dxy'"},
+                                 {"'2001.12.31'", "'2001.1.7'"}}) {
+    const std::size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    text.replace(at, from.size(), to);
+  }
+  std::ofstream(model, std::ios::binary) << text;
+  ASSERT_EQ(RunExample(model), 0) << Output() << ReadText(work_ / "run.log");
+  EXPECT_EQ(ResultRows(work_ / "temperatures.txt"), 7 * 24);
+  const std::string log = ReadText(work_ / "run.log");
+  const std::string prefix = "using the program's weather file '";
+  const std::size_t at = log.find(prefix);
+  ASSERT_NE(at, std::string::npos) << log;
+  const std::size_t from = at + prefix.size();
+  EXPECT_TRUE(fs::equivalent(log.substr(from, log.find("'\n", from) - from), Data() / "Climate" / "Synthetic.dxy"));
 }
 
 TEST_F(Installed, TheMainProgramAnswersItsVersion) {

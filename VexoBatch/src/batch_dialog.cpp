@@ -259,7 +259,9 @@ void CVexoBatchDlg::LoadModel(const QString& given) {
   if (loaded.status == vexorun::LoadStatus::kLoaded) {
     vexorun::PrepareSettings settings;
     settings.searchDatabase = false;
-    settings.climateFolder = false;
+    // A weather file neither where the project names it nor beside it is the program's own
+    // of that name, as the command-line runner finds it.
+    settings.climateFolder = true;
     settings.weatherBesideModel = true;
     settings.host.runner = true;
     settings.host.showCommand = zandb::kShowMinimized;

@@ -327,11 +327,14 @@ TEST(BatchDialog, LoadingNamesTheFileAtFault) {
        [](const fs::path& m) { return "Model incomplete: Database not found or not readable: " + (m.parent_path() / "Own.zandb").string(); }},
       {"missing weather",
        [](const fs::path& d) {
+         // A name the program's Climate folder does not hold either.
          const fs::path m = CopyExample(d);
-         fs::remove(d / "Synthetic.dry");
+         std::string text = ReadText(m);
+         text.replace(text.find("'Synthetic.dry'"), 15, "'Nowhere.dry'");
+         std::ofstream(m, std::ios::binary) << text;
          return m;
        },
-       [](const fs::path& m) { return "Model incomplete: Missing or unreadable weather file: " + (m.parent_path() / "Synthetic.dry").string(); }},
+       [](const fs::path& m) { return "Model incomplete: Missing or unreadable weather file: " + (m.parent_path() / "Nowhere.dry").string(); }},
   };
   int n = 0;
   for (const Case& c : cases) {
@@ -362,6 +365,21 @@ TEST(BatchDialog, MissingStandardDatabaseIsTheProgramsOwn) {
   ASSERT_TRUE(msg.starts_with(prefix)) << msg;
   const std::string used = msg.substr(prefix.size(), msg.size() - prefix.size() - 1);
   EXPECT_TRUE(fs::equivalent(used, VEXOBATCH_STANDARD_DATABASE)) << used;
+}
+
+// A copy of the example alone in its folder (no weather beside it) runs on the weather file of
+// that name in the program's Climate folder, as the command-line runner does.
+TEST(BatchDialog, WeatherNotBesideTheModelIsTheClimateFolders) {
+  const fs::path dir = TestDir();
+  const fs::path model = CopyExample(dir);
+  fs::remove(dir / "Synthetic.dry");
+  Dialog d;
+  d.dlg.LoadModel(QString::fromStdString(model.string()));
+  EXPECT_TRUE(d.dlg.Complete()) << d.get<QLabel>("msg")->text().toStdString();
+  EXPECT_EQ(d.get<QLabel>("msg")->text(), "Model complete");
+  d.selectParams("Energy");
+  d.rotations("0", "90", "0");
+  EXPECT_TRUE(d.get<QPushButton>("simulation")->isEnabled());
 }
 
 // A fresh copy of the example in `sub`, loaded, with one variant (rotation 0) to run.

@@ -266,6 +266,9 @@ bool ModelRun::InitializeBuildings(bool report) {
           FindWeatherFile(stored, model_->Name(), settings_.weatherBesideModel, settings_.climateFolder, &tried, &why);
       if (!path.empty()) {
         if (path != stored) site->WeatherFile(path.c_str());
+        // Found elsewhere than first looked for: the Climate folder's file, said as such.
+        if (report && path != tried && settings_.line)
+          settings_.line(plat::Format(text::kClimateWeather, tried.c_str(), path.c_str()).c_str());
         // A damaged file (cut short, days out of order, values no weather has) is named with
         // its fault before the run.
         Weather weather(site);

@@ -1750,6 +1750,29 @@ TEST(OwnDatabase, MissingStandardDatabaseIsTheProgramsOwn) {
   EXPECT_EQ(ReadText(dir / "r.txt"), ReadText(dir / "plain.txt"));
 }
 
+// A weather file not where the project names it runs on the Climate folder's file of that
+// name, and an info line names both; a weather file found where named says nothing of it.
+TEST(OwnWeather, ClimateFoldersWeatherIsNamed) {
+  const fs::path dir = TestDir();
+  const fs::path recorded = dir / "gone" / "Synthetic.dry";
+  const fs::path model = WriteBoxProject(dir, "21.10.01", VEXOCLI_STANDARD_DATABASE, recorded);
+  const Outcome o = RunCli({"--model", model.string(), "--results", (dir / "r.txt").string(), "--options", "1"}, dir);
+  ASSERT_EQ(o.code, 0) << o.err;
+  const std::string prefix = "Weather file recorded in the model was not found at '" + recorded.string() +
+                             "'; using the program's weather file '";
+  const std::size_t at = o.out.find(prefix);
+  ASSERT_NE(at, std::string::npos) << o.out;
+  const std::size_t from = at + prefix.size();
+  const std::string used = o.out.substr(from, o.out.find("'\n", from) - from);
+  EXPECT_TRUE(fs::equivalent(used, VEXOCLI_SYNTHETIC_WEATHER)) << used;
+  const fs::path plain = WriteBoxProject(dir, "21.10.01", VEXOCLI_STANDARD_DATABASE, VEXOCLI_SYNTHETIC_WEATHER);
+  const Outcome named =
+      RunCli({"--model", plain.string(), "--results", (dir / "plain.txt").string(), "--options", "1"}, dir);
+  ASSERT_EQ(named.code, 0) << named.err;
+  EXPECT_FALSE(Contains(named.out, "program's weather file")) << named.out;
+  EXPECT_EQ(ReadText(dir / "r.txt"), ReadText(dir / "plain.txt"));
+}
+
 }  // namespace
 
 namespace {

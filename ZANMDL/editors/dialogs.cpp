@@ -486,7 +486,10 @@ void CSiteDlg::onBrowse() {
   vui::FileDialogSpec fd;
   fd.title = tr("Open");
   fd.filter = "Weather Data File (*.try; *.dry)|*.try;*.dry|All Files (*.*)|*.*||";
-  fd.start = s->weather_file.IsEmpty() ? folder_ : Text(s->weather_file.c_str());
+  // Where the project's weather file is found, so the program's own files are listed.
+  fd.start = s->weather_file.IsEmpty() && !folder_.isEmpty()
+                 ? folder_
+                 : Text(WeatherBrowseStart(s->weather_file.c_str(), model()->Name()).c_str());
   const QString chosen = vui::AskFileName(this, fd);
   if (chosen.isEmpty()) return;
   if (!Store(s)) return;

@@ -172,6 +172,23 @@ std::string FindWeatherFile(const std::string& stored, const std::string& modelP
   return fault(climate).empty() ? plat::TextFromPath(climate) : std::string();
 }
 
+std::string FindProjectWeather(const std::string& stored, const std::string& modelPath) {
+  if (stored.empty()) return {};
+  const bool beside = plat::PathFromText(modelPath).has_parent_path();
+  std::string why;
+  const std::string found = FindWeatherFile(stored, modelPath, beside, false, nullptr, &why);
+  if (!found.empty() || !why.empty()) return found;
+  const plat::PathParts parts = plat::SplitPath(stored);
+  return FindWeatherFile(parts.name + parts.extension, modelPath, beside, true);
+}
+
+std::string WeatherBrowseStart(const std::string& stored, const std::string& modelPath) {
+  const std::string found = FindProjectWeather(stored, modelPath);
+  std::error_code ec;
+  if (!found.empty()) return plat::TextFromPath(std::filesystem::absolute(plat::PathFromText(found), ec));
+  return plat::TextFromPath(plat::DataDir() / "Climate");
+}
+
 const double Weather::terrain[4][2] = {{0.68, 0.17}, {0.52, 0.20}, {0.35, 0.25}, {0.21, 0.33}};
 
 Weather::Weather(Site* site) : site_(site) {}

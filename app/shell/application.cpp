@@ -138,6 +138,10 @@ QWidget* SimulationArea(CSplitterFrame& f) {
   host.showModelList = [&f] { f.ShowModelList(); };
   host.running = [&f](bool on) { f.SetSimulationRunning(on); };
   host.project = [&f] { return f.GetProject(); };
+  // Options, moisture defaults and output lists changed on the pages are changes to the project.
+  host.modified = [&f] {
+    if (f.document()) f.document()->SetModifiedFlag(true);
+  };
   auto* view = new CQorn5View(host, &f);
   // The view's commands also in the frame's Simulation menu.
   if (QMenu* menu = f.modeMenu(2))

@@ -195,6 +195,30 @@ std::string ResolveRelativePath(const std::string& path, const std::string& proj
   return (fs::absolute(fs::path(project).parent_path()) / p).lexically_normal().string();
 }
 
+std::string StandardByName(const std::string& recorded) {
+  const fs::path standard = plat::StandardDatabase();
+  const plat::PathParts parts = plat::SplitPath(plat::PathTextFromUtf8(recorded));
+  if (recorded.empty() || !plat::EqualNoCase(parts.name + parts.extension, plat::TextFromPath(standard.filename())))
+    return {};
+  std::error_code ec;
+  return fs::is_regular_file(standard, ec) ? standard.string() : std::string();
+}
+
+std::string RecordedDatabase(const std::string& used, const std::string& project) {
+  if (used.empty()) return {};
+  std::error_code ec;
+  const fs::path file = fs::absolute(fs::path(used), ec).lexically_normal();
+  const fs::path folder = fs::absolute(fs::path(project), ec).parent_path().lexically_normal();
+  const fs::path below = file.lexically_relative(folder);
+  if (!below.empty() && *below.begin() != ".." && !below.is_absolute()) return below.string();
+  // The program's standard database is found by its name wherever the project goes, unless a
+  // file of that name beside the project would be taken instead.
+  const fs::path standard = plat::StandardDatabase();
+  if (fs::equivalent(file, standard, ec) && !fs::exists(folder / standard.filename(), ec))
+    return standard.filename().string();
+  return file.string();
+}
+
 // ---- Recent files -------------------------------------------------------------------------
 int RecentFiles::Size() {
   const unsigned n = static_cast<unsigned>(ReadSetting(Setting::RecentFiles));
@@ -428,8 +452,17 @@ bool CZanDoc::OnOpenDocument(const QString& qpath) {
     // The project keeps its database path as stored (a relative one travels with the project
     // folder); the frame opens the file it names from the project's folder.
     const std::string stored = plat::Utf8FromPathText(project->Database().c_str());
-    const std::string db = ResolveRelativePath(stored, path);
-    frame_->SetDatabasePath(QString::fromStdString(db.empty() ? stored : db));
+    std::string db = ResolveRelativePath(stored, path);
+    if (db.empty()) db = stored;
+    // The program's standard database named by its file name and not where it points: the
+    // program's own, as every runner takes it.
+    if (PathStatus(db) == 2)
+      if (const std::string standard = StandardByName(stored); !standard.empty()) {
+        frame_->SetStatusText(QStringLiteral("Database %1 not found; using the program's standard database %2")
+                                  .arg(QString::fromStdString(db), QString::fromStdString(standard)));
+        db = standard;
+      }
+    frame_->SetDatabasePath(QString::fromStdString(db));
     if (project->Scale() > 0) frame_->SetPlanScale(project->Scale(), project->Grid());
     frame_->SetModel(model_.get(), true);
     frame_->ShowPlanViews();
@@ -446,7 +479,7 @@ bool CZanDoc::OnSaveDocument(const QString& qpath) {
   // A name without an extension is written in the text form with ".stp" added; the document
   // follows the file written.
   if (fs::path(path).filename().string().find('.') == std::string::npos) path += ".stp";
-  if (frame_) frame_->CommitShownPages();
+  if (frame_ && !frame_->CommitShownPages()) return false;
   RemoveUnusedObjects();
   if (frame_) {
     // The plan scale and grid of the frame go with the project.
@@ -454,12 +487,16 @@ bool CZanDoc::OnSaveDocument(const QString& qpath) {
     project->Scale(frame_->PlanScale());
     project->Grid(frame_->PlanGrid());
     // A relative database path stays as it is while it names the same file from the folder
-    // saved to; saved elsewhere, the project names the database it uses.
+    // saved to (so does the standard database's name); else the project names the database it
+    // uses, relative to its folder when it lies in or below it.
     const std::string stored = plat::Utf8FromPathText(project->Database().c_str());
     const std::string used = Local(frame_->databasePath());
     const std::string from = ResolveRelativePath(stored, path);
-    if (!from.empty() && !used.empty() && from != fs::path(used).lexically_normal().string())
-      project->Database(plat::PathTextFromUtf8(used).c_str());
+    const std::string standard = StandardByName(stored);
+    std::error_code ec;
+    const bool keeps = !from.empty() && (from == fs::path(used).lexically_normal().string() ||
+                                         (PathStatus(from) == 2 && !standard.empty() && fs::equivalent(standard, used, ec)));
+    if (!used.empty() && !keeps) project->Database(plat::PathTextFromUtf8(RecordedDatabase(used, path)).c_str());
   }
   std::string why;
   Backup backup(path);
@@ -538,6 +575,8 @@ void CZanDoc::OnRecover() {
 }
 
 bool CZanDoc::SaveModified() {
+  // What the simulation page on show holds counts as a change to the project.
+  if (frame_ && !frame_->CommitShownPages()) return false;
   if (!modified_) return true;
   const int answer = vui::MessageBox(frame_, QStringLiteral("Save changes to %1?").arg(title()),
                                      QStringLiteral("Vexo"), plat::MB_YESNOCANCEL | plat::MB_ICONWARNING);
@@ -704,7 +743,7 @@ void CZanDoc::OnDefaultDatabase() {
 // ---- Copy and mail ---------------------------------------------------------------------------
 
 int CZanDoc::SaveCopyWithDatabase(const QString& qtarget, const QString& title) {
-  if (frame_) frame_->CommitShownPages();
+  if (frame_ && !frame_->CommitShownPages()) return 0;
   CheckDatabase(true);
   RemoveUnusedObjects();
   if (!qtarget.contains('/')) return 0;

@@ -29,6 +29,12 @@ bool CheckFileVersion(const std::string& path, QWidget* owner);
 // A project's database path resolved against the project file's folder; empty when it is
 // empty or already absolute.
 std::string ResolveRelativePath(const std::string& path, const std::string& project);
+// The program's standard database when `recorded` (UTF-8) names it by its file name; empty else.
+std::string StandardByName(const std::string& recorded);
+// What a project saved at `project` records for the database file `used` (UTF-8): a path
+// relative to the project's folder when the file lies in or below it, the standard database's
+// name for the program's standard database, else the absolute path.
+std::string RecordedDatabase(const std::string& used, const std::string& project);
 
 // The recent-file list of the settings ("Recent File List", File1 ...).
 class RecentFiles {

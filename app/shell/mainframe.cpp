@@ -910,8 +910,9 @@ void CSplitterFrame::SetSimulationRunning(bool running) {
 
 QWidget* CSplitterFrame::workArea(int mode) const { return mode >= 0 && mode < 3 ? areas_[mode] : nullptr; }
 
-void CSplitterFrame::CommitShownPages() {
-  if (auto* view = qobject_cast<CQorn5View*>(workArea(2))) view->sheet()->commitActivePage();
+bool CSplitterFrame::CommitShownPages() {
+  auto* view = qobject_cast<CQorn5View*>(workArea(2));
+  return !view || view->sheet()->commitActivePage();
 }
 
 void CSplitterFrame::ShowPlanViews() {
@@ -1038,12 +1039,11 @@ double CSplitterFrame::PlanScale() const { return views_ ? views_->state().scale
 double CSplitterFrame::PlanGrid() const { return views_ ? views_->state().grid : grid_; }
 
 void CSplitterFrame::SetPlanScale(double scale, double grid) {
-  scale_ = scale;
-  grid_ = grid;
-  if (views_) {
-    views_->state().scale = scale;
-    views_->state().grid = grid;
-  }
+  // A project's scale and grid are its views'; the frame's own pair stays the user's option,
+  // written back on quit.
+  if (!views_) return;
+  views_->state().scale = scale;
+  views_->state().grid = grid;
 }
 
 void CSplitterFrame::shareViewSettings(bool toViews) {

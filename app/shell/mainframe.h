@@ -73,7 +73,8 @@ class CSplitterFrame : public QMainWindow, public EditorFrame, public vui::Comma
   QWidget* workArea(int mode) const;
   // What the simulation page on show holds but has not yet put into the project (the ticked
   // output parameters, a list name being typed) goes in now: before the project is written.
-  void CommitShownPages();
+  // False when the page holds a value out of its range (it has said so).
+  bool CommitShownPages();
   // The mode commands: the work area of the mode beside the tree.
   // The plan views, their first pane the active view: the plan's commands work at once, not
   // only after a click into a pane.

@@ -182,14 +182,21 @@ bool CMoisturePage::onSetActive() {
 }
 
 bool CMoisturePage::onKillActive() {
+  if (!commit()) return false;
+  return vui::PropertyPage::onKillActive();
+}
+
+bool CMoisturePage::commit() {
   if (!updateData(true)) return false;
-  if (init_) {
+  if (init_ && (init_->DefaultRh() != rh_ || init_->DefaultT() != t_ || init_->DefaultFirstLay() != firstLay_ ||
+                init_->DefaultExpansion() != expansion_)) {
     init_->DefaultRh(rh_);
     init_->DefaultT(t_);
     init_->DefaultFirstLay(firstLay_);
     init_->DefaultExpansion(expansion_);
+    sheet_->setModified();
   }
-  return vui::PropertyPage::onKillActive();
+  return true;
 }
 
 void CMoisturePage::fillConstructions() {

@@ -302,7 +302,10 @@ bool COptionsPage::onSetActive() {
   return vui::PropertyPage::onSetActive();
 }
 
-bool COptionsPage::onKillActive() {
+bool COptionsPage::onKillActive() { return commit(); }
+
+bool COptionsPage::commit() {
+  if (!initialised_) return true;
   if (!updateData(true)) return false;
   readDates();
   FillSheet();

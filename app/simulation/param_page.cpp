@@ -168,10 +168,11 @@ bool CParamPage::onSetActive() {
   return vui::PropertyPage::onSetActive();
 }
 
-void CParamPage::commit() {
-  if (!active_) return;
+bool CParamPage::commit() {
+  if (!active_) return true;
   finishRename();
   StoreCurrent();
+  return true;
 }
 
 bool CParamPage::onKillActive() {

@@ -97,8 +97,9 @@ int CQorn5PropertySheet::indexOf(const vui::PropertyPage* page) const {
 int CQorn5PropertySheet::simulationIndex() const { return indexOf(simulation_); }
 int CQorn5PropertySheet::paramIndex() const { return indexOf(params_); }
 
-void CQorn5PropertySheet::commitActivePage() {
-  if (params_ && activePage() == params_) params_->commit();
+bool CQorn5PropertySheet::commitActivePage() {
+  auto* page = dynamic_cast<ShownValues*>(activePage());
+  return !page || page->commit();
 }
 
 void CQorn5PropertySheet::sendTo(int index) {
@@ -267,6 +268,10 @@ QString CQorn5View::OnExportModel(bool geometry) {
   const QString chosen = vui::AskFileName(this, fd);
   if (chosen.isEmpty()) return {};
   plat::WaitCursor wait;
+  // The weather is found as a run finds it; the project keeps the names it holds.
+  SiteWeatherNames names(model);
+  for (STEPheader* h = model->Inst(); h; h = h->NextHead())
+    if (h->Type() == Site::kType) SettleWeather(static_cast<Site*>(h), plat::PathTextFromUtf8(document.toStdString()));
   bool written = false;
   const bool whole = WriteWhole(std::filesystem::path(chosen.toStdString()), [&](std::ostream& out) {
     qorn5 engine;  // settings in their default state

@@ -73,7 +73,8 @@ class CQorn5PropertySheet : public vui::PropertySheet {
   int simulationIndex() const;
   int paramIndex() const;
   // The page on show puts what it shows into the project, as leaving it would, and stays shown.
-  void commitActivePage();
+  // False when it holds a value out of range (it has said so): what was to follow stops.
+  bool commitActivePage();
   // A page that may not be shown now sends the user to another after the current event.
   void sendTo(int index);
   // The log of the project opened again (after a run or a copy).

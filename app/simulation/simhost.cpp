@@ -13,41 +13,17 @@
 #include "zandb5/import.h"
 #include "zandb5/zandb.h"
 #include "zanmdl/entities.h"
+#include "zanmdl/weather.h"
 
 namespace vexo {
 
-namespace {
-
-bool Readable(const std::filesystem::path& p) {
-  std::error_code ec;
-  return std::filesystem::is_regular_file(p, ec);
-}
-
-// A weather file named without a usable path is looked for beside the project and in the
-// program's climate folder, as the runners do.
 bool SettleWeather(Site* site, const std::string& project) {
   const std::string stored = site->WeatherFile().c_str();
-  if (stored.empty()) return false;
-  const std::filesystem::path as = plat::PathFromText(stored);
-  if (Readable(as)) return true;
-  const plat::PathParts parts = plat::SplitPath(stored);
-  const std::filesystem::path name = plat::PathFromText(parts.name + parts.extension);
-  std::vector<std::filesystem::path> tries;
-  if (!project.empty()) {
-    const std::filesystem::path folder = plat::PathFromText(project).parent_path();
-    if (as.is_relative()) tries.push_back(folder / as);
-    tries.push_back(folder / name);
-  }
-  tries.push_back(plat::DataDir() / "Climate" / name);
-  for (const auto& p : tries)
-    if (Readable(p)) {
-      site->WeatherFile(plat::TextFromPath(p).c_str());
-      return true;
-    }
-  return false;
+  const std::string found = FindProjectWeather(stored, project);
+  if (found.empty()) return false;
+  if (found != stored) site->WeatherFile(found.c_str());
+  return true;
 }
-
-}  // namespace
 
 SiteWeatherNames::SiteWeatherNames(ZanTotalModel* model) : model_(model) {
   for (STEPheader* h = model ? model->Inst() : nullptr; h; h = h->NextHead())

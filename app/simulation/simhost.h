@@ -37,6 +37,10 @@ struct SimulationHost {
 // run: 0 when done, else the number of problems, each told to `host.modelItem`.
 int PrepareModelForRun(const SimulationHost& host);
 
+// A run (and an export) reads a site's weather where FindProjectWeather finds it: the site
+// names the file found (within a SiteWeatherNames, for that run alone); false when none serves.
+bool SettleWeather(Site* site, const std::string& project);
+
 // Keeps the weather file names of a model's sites as the project holds them and puts them back
 // when it ends: the preparation of a run names the files it found, for that run alone.
 class SiteWeatherNames {

@@ -38,8 +38,17 @@ namespace vexo {
 class CQorn5PropertySheet;
 class CGraph;
 
+// A page whose values reach the project when it is left: a save, a run or a close made while
+// it is shown takes them first, and the page stays shown. False when a value is out of its
+// range (the page has said so) and nothing may go on.
+class ShownValues {
+ public:
+  virtual ~ShownValues() = default;
+  virtual bool commit() = 0;
+};
+
 // ---- Options -----------------------------------------------------------------------------
-class COptionsPage : public vui::PropertyPage {
+class COptionsPage : public vui::PropertyPage, public ShownValues {
   Q_OBJECT
  public:
   explicit COptionsPage(CQorn5PropertySheet* sheet);
@@ -48,6 +57,8 @@ class COptionsPage : public vui::PropertyPage {
   void onInitPage() override;
   bool onSetActive() override;
   bool onKillActive() override;
+  // The controls into the sheet's run settings and the project record.
+  bool commit() override;
 
   // Writes the options and the period into the project record.
   void SaveToProject();
@@ -97,7 +108,7 @@ class COptionsPage : public vui::PropertyPage {
 // ---- Moisture ----------------------------------------------------------------------------
 // The initial moisture state of the constructions: defaults, values layer by layer, and which
 // constructions the log keeps. Everything but the four defaults goes into the model at once.
-class CMoisturePage : public vui::PropertyPage {
+class CMoisturePage : public vui::PropertyPage, public ShownValues {
   Q_OBJECT
  public:
   explicit CMoisturePage(CQorn5PropertySheet* sheet);
@@ -106,6 +117,8 @@ class CMoisturePage : public vui::PropertyPage {
   void onInitPage() override;
   bool onSetActive() override;
   bool onKillActive() override;
+  // The four defaults into the model's moisture record.
+  bool commit() override;
 
   void OnInvertCheck();
   void OnUseDefault();
@@ -202,7 +215,7 @@ class CSimulationPage : public vui::PropertyPage, public Qorn5Dialog {
 };
 
 // ---- Parameter lists ---------------------------------------------------------------------
-class CParamPage : public vui::PropertyPage {
+class CParamPage : public vui::PropertyPage, public ShownValues {
   Q_OBJECT
  public:
   explicit CParamPage(CQorn5PropertySheet* sheet);
@@ -220,7 +233,7 @@ class CParamPage : public vui::PropertyPage {
   // Stores the chosen parameters (in the order shown) into the current list.
   void StoreCurrent();
   // While shown: a name being typed and the chosen parameters go into the project.
-  void commit();
+  bool commit() override;
   Params* current() const { return current_; }
   const QString& rememberedName() const { return remembered_; }
   ParmList& offered() { return offered_; }

@@ -139,7 +139,7 @@ void CSimulationPage::setRunning(bool running) {
 
 void CSimulationPage::Run(bool checkOnly) {
   if (sheet_->running) return;
-  sheet_->commitActivePage();
+  if (!sheet_->commitActivePage()) return;
   const SimulationHost& host = sheet_->host();
   auto statusBar = [&](const QString& text) {
     if (host.statusText) host.statusText(text);

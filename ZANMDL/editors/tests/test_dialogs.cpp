@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "dialogs.h"
+#include "platform/datadir.h"
 #include "editor_test.h"
 #include "vexoui/questions.h"
 #include "weather_writer.h"
@@ -214,6 +215,43 @@ TEST(SiteDialog, BrowseTakesTheLocationFromAWeatherFileAndRefusesAnythingElse) {
   EXPECT_FALSE(Find<QLineEdit>(&dlg, "latitude")->isEnabled());
   std::filesystem::remove(good);
   std::filesystem::remove(bad);
+}
+
+// Browse opens where the project's weather file is found: where it is named, beside the
+// project, or in the program's Climate folder; the Climate folder itself when no file is named
+// or none of the name is found.
+TEST(SiteDialog, BrowseOpensWhereTheWeatherFileIsFound) {
+  namespace fs = std::filesystem;
+  const fs::path climate = plat::DataDir() / "Climate";
+  if (!fs::exists(climate / "Synthetic.dry")) GTEST_SKIP() << "no Climate folder beside the program";
+  const fs::path dir = TempPath("browse");
+  fs::create_directories(dir / "named");
+  ASSERT_TRUE(zanfix::WriteFile((dir / "beside.dry").string(), "weather"));
+  ASSERT_TRUE(zanfix::WriteFile((dir / "named" / "there.dry").string(), "weather"));
+  struct Case {
+    std::string stored;
+    fs::path start;
+  } cases[] = {
+      {"", climate},
+      {(dir / "named" / "there.dry").string(), dir / "named" / "there.dry"},
+      {"Synthetic.dry", climate / "Synthetic.dry"},
+      {"C:\\Climate\\Synthetic.dry", climate / "Synthetic.dry"},
+      {"beside.dry", dir / "beside.dry"},
+      {"/gone/beside.dry", dir / "beside.dry"},  // moved with the project
+      {"nowhere.dry", climate},
+  };
+  for (const Case& c : cases) {
+    SiteProject p;
+    p.model.Name((dir / "house.zan").c_str());
+    p.site->WeatherFile(c.stored.c_str());
+    ModelJournal j;
+    CSiteDlg dlg(p.box.building, QString(), j);
+    vui::ScriptedQuestions q;  // no file chosen: the dialog is cancelled
+    Click(&dlg, "browse");
+    ASSERT_FALSE(q.asked().empty()) << c.stored;
+    EXPECT_EQ(q.asked()[0].text.toStdString(), c.start.string()) << c.stored;
+  }
+  fs::remove_all(dir);
 }
 
 TEST(SiteDialog, OutOfRangeValuesKeepTheDialogOpen) {

@@ -20,6 +20,16 @@ class Vector3d;
 ZANMDL_API std::string FindWeatherFile(const std::string& stored, const std::string& modelPath, bool besideModel,
                                        bool climateFolder, std::string* tried = nullptr, std::string* why = nullptr);
 
+// Where the main program finds a project's weather (a run, an export, the site's Browse): the
+// stored path, a relative one beside the model, the file's name beside the model (moved with
+// the project), then the Climate folder's file of that name. A file that is there but cannot
+// be read is not replaced by another. Empty when none serves; a model never saved has no folder.
+ZANMDL_API std::string FindProjectWeather(const std::string& stored, const std::string& modelPath);
+
+// Where the site's Browse opens: the project's weather file where it is found, else the
+// program's Climate folder.
+ZANMDL_API std::string WeatherBrowseStart(const std::string& stored, const std::string& modelPath);
+
 // Physical range of a quantity of a weather file. The reader refuses a file with a value
 // outside; the weather conversion checks what it would write against the same table.
 struct WeatherRange {

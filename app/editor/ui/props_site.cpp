@@ -108,7 +108,8 @@ void CSiteProperty::OnBrowse() {
   vui::FileDialogSpec fd;
   fd.title = QStringLiteral("Open");
   fd.filter = "Weather Data File (*.try; *.dry)|*.try;*.dry|All Files (*.*)|*.*||";
-  fd.start = ModelText(site_->WeatherFile());
+  // Where the project's weather file is found, so the program's own files are listed.
+  fd.start = ModelText(WeatherBrowseStart(site_->WeatherFile().c_str(), site_->Model()->Name()).c_str());
   const QString chosen = vui::AskFileName(this, fd);
   if (chosen.isEmpty()) return;
   site_->WeatherFile(ToModelText(chosen).c_str());

@@ -22,6 +22,7 @@
 #include <thread>
 
 #include "commands.h"
+#include "editor/program_settings.h"
 #include "document.h"
 #include "externalapps.h"
 #include "planview.h"
@@ -68,7 +69,10 @@ TEST(FrameSettings, DefaultsAndTheRoundTripThroughAClose) {
     EXPECT_EQ(f.UndoLevels(), 3);
     EXPECT_TRUE(f.AutoUpdateView());
     EXPECT_FALSE(f.EnglishHelp());
-    f.SetPlanScale(250.5, 0.25);
+    // The scale and grid as View > Options keeps them (a project's own never become the option).
+    vexo::WriteThousandths(vexo::Setting::Scale, 250.5);
+    vexo::WriteThousandths(vexo::Setting::Grid, 0.25);
+    f.OptionsChanged();
     f.planViews()->state().zoomFactor = 1.5;  // as the plan views' options set it
     f.setGeometry(40, 50, 700, 500);
     f.splitter()->setSizes({210, 490});

@@ -175,3 +175,39 @@ TEST(ProgramOptions, AProjectsScaleLeavesTheStoredScaleAlone) {
   EXPECT_DOUBLE_EQ(vexo::ReadThousandths(vexo::Setting::Scale), 150);
   EXPECT_DOUBLE_EQ(vexo::ReadThousandths(vexo::Setting::Snap), 0.05);
 }
+
+// The scale set in Options with no project open stays the option when a project of another
+// scale is opened afterwards and the program is quit.
+TEST(ProgramOptions, AProjectOpenedAfterTheOptionLeavesItAtQuit) {
+  plat::testing::ScopedSettingsFolder settings("vexo-options-open");
+  const fs::path dir = Folder("optionsopen");
+  const fs::path zan = Example(dir);
+  const fs::path project = dir / "hundred.vexoxml";
+  vui::ScriptedQuestions q;
+  auto setScale = [](vexo::CSplitterFrame& f, const char* scale) {
+    WhenOptionsShown([scale](vexo::CViewOptionsDlg* d) { d->findChild<QLineEdit*>("scale")->setText(scale); });
+    f.planViews()->OnViewOptions();
+  };
+  {
+    vexo::CZanApp app;
+    ASSERT_TRUE(app.InitInstance(Q(zan)));
+    setScale(*app.mainFrame(), "100");
+    ASSERT_TRUE(app.document()->OnSaveDocument(Q(project)));  // the project's scale: 100
+    app.document()->SetModifiedFlag(false);
+    ASSERT_TRUE(app.mainFrame()->close());
+    app.ExitInstance();
+  }
+  {
+    vexo::CZanApp app;
+    ASSERT_TRUE(app.InitInstance());
+    vexo::CSplitterFrame& f = *app.mainFrame();
+    setScale(f, "150");
+    ASSERT_DOUBLE_EQ(vexo::ReadThousandths(vexo::Setting::Scale), 150);
+    ASSERT_TRUE(app.OpenDocumentFile(Q(project)));
+    EXPECT_DOUBLE_EQ(f.PlanScale(), 100);
+    app.document()->SetModifiedFlag(false);
+    ASSERT_TRUE(f.close());
+    app.ExitInstance();
+  }
+  EXPECT_DOUBLE_EQ(vexo::ReadThousandths(vexo::Setting::Scale), 150);
+}

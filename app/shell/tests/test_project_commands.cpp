@@ -90,15 +90,18 @@ TEST(ProjectDatabase, ImportChangeDefaultAndMissing) {
   EXPECT_EQ(vexo::AppProfile().GetProfileString("ViewSettings", "StandardDB"), (dir / "Default.zandb").string());
   EXPECT_EQ(std::string(Project(app)->Database().c_str()), (dir / "Other.zandb").string());
 
-  // The recorded database is gone: the warning and the selection once; after Cancel the model
+  // The recorded database is gone (one of the project's own, not the program's standard one,
+  // which is found by its name): the warning and the selection once; after Cancel the model
   // set-up goes on without asking.
   app.document()->SetModifiedFlag(false);
-  fs::remove(dir / "Standard.zandb");
+  std::string text = Content(zan);
+  text.replace(text.find("'Standard.zandb'"), 16, "'Gone.zandb'");
+  Write(zan, text);
   q.clear();
   ASSERT_TRUE(app.OpenDocumentFile(Q(zan)));
   ASSERT_EQ(q.asked().size(), 2u);
   EXPECT_TRUE(q.asked()[0].text.startsWith("The database recorded in this project could not be found at:\n" +
-                                           Q(dir / "Standard.zandb")));
+                                           Q(dir / "Gone.zandb")));
   EXPECT_EQ(q.asked()[1].kind, vui::Asked::File);
   EXPECT_TRUE(app.document()->databaseDeclined());
   EXPECT_EQ(Status(app), "No building components database selected - use File | Data Base... | Change to select one");
@@ -116,14 +119,41 @@ TEST(ProjectDatabase, ImportChangeDefaultAndMissing) {
   EXPECT_EQ(Status(app), "No building components database selected - use File | Data Base... | Change to select one");
 }
 
-// A copy of the example without its database: the open offers the program's standard database
-// as the answer, records the one taken in the project, and the saved project opens without a
-// question; No leads to the file dialog.
+// A copy of the example without its database (it names the program's standard database by its
+// name) opens on the program's own database as the runners do, and is saved still naming it.
+// A project naming another database that is missing is offered the standard one: Yes records
+// the standard database's name, so the saved project opens without a question; No leads to the
+// file dialog, and a database chosen beside the project is recorded from there.
 TEST(ProjectDatabase, MissingDatabaseOffersTheStandardOneAndRemembersIt) {
   const fs::path dir = Folder("standarddb");
-  fs::copy_file(fs::path(VEXO_EXAMPLES) / "office.zan", dir / "office.zan", fs::copy_options::overwrite_existing);
+  const std::string example = Content(fs::path(VEXO_EXAMPLES) / "office.zan");
+  auto copyNaming = [&](const char* database) {
+    std::string text = example;
+    text.replace(text.find("'Standard.zandb'"), 16, std::string("'") + database + "'");
+    Write(dir / "office.zan", text);
+  };
+  // What the saved file records as its database.
+  auto recorded = [&] {
+    const std::string text = Content(dir / "office.zan");
+    const std::size_t at = text.find("ZAN_PROJECT(");
+    const std::size_t from = text.find("),'", at) + 3;
+    return text.substr(from, text.find('\'', from) - from);
+  };
   const QString standard = Q(fs::path(VEXO_STANDARD_DATABASE));
   vexo::AppProfile().WriteProfileString("ViewSettings", "StandardDB", VEXO_STANDARD_DATABASE);
+  copyNaming("Standard.zandb");
+  {
+    vui::ScriptedQuestions q;
+    vexo::CZanApp app;
+    ASSERT_TRUE(app.InitInstance(Q(dir / "office.zan")));
+    EXPECT_TRUE(q.asked().empty()) << q.asked()[0].text.toStdString();
+    EXPECT_TRUE(fs::equivalent(app.mainFrame()->databasePath().toStdString(), VEXO_STANDARD_DATABASE));
+    EXPECT_TRUE(app.mainFrame()->database().IsOpen());
+    ASSERT_TRUE(app.document()->OnSaveDocument(Q(dir / "office.zan")));
+    EXPECT_EQ(recorded(), "Standard.zandb");
+    app.document()->SetModifiedFlag(false);
+  }
+  copyNaming("Own.zandb");
   {
     vui::ScriptedQuestions q;
     q.answer(plat::IDYES);
@@ -131,13 +161,13 @@ TEST(ProjectDatabase, MissingDatabaseOffersTheStandardOneAndRemembersIt) {
     ASSERT_TRUE(app.InitInstance(Q(dir / "office.zan")));
     ASSERT_EQ(q.asked().size(), 1u);
     EXPECT_TRUE(q.asked()[0].text.startsWith("The database recorded in this project could not be found at:\n" +
-                                             Q(dir / "Standard.zandb")))
+                                             Q(dir / "Own.zandb")))
         << q.asked()[0].text.toStdString();
     EXPECT_TRUE(q.asked()[0].text.contains(standard));
     EXPECT_EQ(Files(q), 0);
-    EXPECT_EQ(std::string(Project(app)->Database().c_str()), std::string(VEXO_STANDARD_DATABASE));
     EXPECT_TRUE(app.mainFrame()->database().IsOpen());
     ASSERT_TRUE(app.document()->OnSaveDocument(Q(dir / "office.zan")));
+    EXPECT_EQ(recorded(), "Standard.zandb");
     app.document()->SetModifiedFlag(false);
   }
   {
@@ -145,12 +175,12 @@ TEST(ProjectDatabase, MissingDatabaseOffersTheStandardOneAndRemembersIt) {
     vexo::CZanApp app;
     ASSERT_TRUE(app.InitInstance(Q(dir / "office.zan")));
     EXPECT_TRUE(q.asked().empty()) << q.asked()[0].text.toStdString();
-    EXPECT_EQ(app.mainFrame()->databasePath(), standard);
+    EXPECT_TRUE(fs::equivalent(app.mainFrame()->databasePath().toStdString(), VEXO_STANDARD_DATABASE));
     app.document()->SetModifiedFlag(false);
   }
   {
     // Another database instead: No opens the file dialog.
-    fs::copy_file(fs::path(VEXO_EXAMPLES) / "office.zan", dir / "office.zan", fs::copy_options::overwrite_existing);
+    copyNaming("Own.zandb");
     fs::copy_file(VEXO_STANDARD_DATABASE, dir / "Mine.zandb", fs::copy_options::overwrite_existing);
     vui::ScriptedQuestions q;
     q.answer(plat::IDNO);
@@ -159,6 +189,8 @@ TEST(ProjectDatabase, MissingDatabaseOffersTheStandardOneAndRemembersIt) {
     ASSERT_TRUE(app.InitInstance(Q(dir / "office.zan")));
     EXPECT_EQ(Files(q), 1);
     EXPECT_EQ(std::string(Project(app)->Database().c_str()), (dir / "Mine.zandb").string());
+    ASSERT_TRUE(app.document()->OnSaveDocument(Q(dir / "office.zan")));
+    EXPECT_EQ(recorded(), "Mine.zandb");
     app.document()->SetModifiedFlag(false);
   }
   vexo::AppProfile().WriteProfileString("ViewSettings", "StandardDB", "");
@@ -436,7 +468,8 @@ TEST(ProjectWizard, TemplatePartsOfTheChosenProfiles) {
     EXPECT_GE(times, 5);
     EXPECT_STREQ(Project(app)->EndTime().c_str(), "2001.12.31");
     EXPECT_EQ(Project(app)->Tstep(), 2);
-    EXPECT_EQ(std::string(Project(app)->Database().c_str()), (dir / "p.mdb").string());  // not the part's
+    // Not the part's; the copy beside the project is named from there.
+    EXPECT_EQ(std::string(Project(app)->Database().c_str()), "p.mdb");
     EXPECT_TRUE(m->FindFirst(Site::kType));
     app.document()->SetModifiedFlag(false);
   }
@@ -492,7 +525,10 @@ TEST(ProjectWizard, PagesAndTheNewProject) {
   EXPECT_TRUE(fs::exists(dir / "house.vexoxml"));
   EXPECT_EQ(Content(dir / "house.mdb"), Content(dir / "Standard.zandb"));
   EXPECT_EQ(app.document()->path(), Q(dir / "house.vexoxml"));
-  EXPECT_EQ(std::string(Project(app)->Database().c_str()), (dir / "house.mdb").string());
+  // The copy lies beside the project: the file names it from there, without the folder.
+  EXPECT_EQ(std::string(Project(app)->Database().c_str()), "house.mdb");
+  EXPECT_NE(Content(dir / "house.vexoxml").find(">house.mdb<"), std::string::npos);
+  EXPECT_EQ(Content(dir / "house.vexoxml").find(dir.string()), std::string::npos);
   EXPECT_TRUE(app.document()->isModified());  // the template parts are not saved yet
 
   // A database that cannot be copied stops the project with its message.

@@ -769,12 +769,19 @@ TEST(SimulationView, ExportsTheModelAsQorn3AndGeometryText) {
     bool geometry;
     const char* file;
     bool written;
+    bool weatherBeside;  // else the program's Climate folder holds the project's weather
   };
-  const Case cases[] = {{false, "run/office.qo3", true},
-                        {true, "run/office.geo", true},
-                        {false, "missing/office.qo3", false},
-                        {true, "missing/office.geo", false}};
+  const Case cases[] = {{false, "run/office.qo3", true, true},
+                        {true, "run/office.geo", true, true},
+                        {false, "missing/office.qo3", false, true},
+                        {true, "missing/office.geo", false, true},
+                        {false, "run/alone.qo3", true, false},
+                        {true, "run/alone.geo", true, false}};
+  auto* site = static_cast<Site*>(ex.loader->Model()->FindFirst(Site::kType));
+  ASSERT_NE(site, nullptr);
+  const std::string named = site->WeatherFile().c_str();
   for (const Case& c : cases) {
+    if (!c.weatherBeside) QFile::remove(ex.dir.filePath(QStringLiteral("run/Synthetic.dry")));
     vui::ScriptedQuestions questions;
     const QString path = ex.dir.filePath(QString::fromLatin1(c.file));
     questions.answerFile(path);
@@ -793,6 +800,8 @@ TEST(SimulationView, ExportsTheModelAsQorn3AndGeometryText) {
       EXPECT_EQ(questions.asked().back().text, c.geometry ? QStringLiteral("Failed to create the geometry file")
                                                          : QStringLiteral("Failed to create the qorn3 file"));
     }
+    // The project keeps the weather file name it gives.
+    EXPECT_EQ(site->WeatherFile().c_str(), named) << c.file;
   }
 }
 
@@ -1005,6 +1014,35 @@ TEST(MoisturePage, TheValuesTravelWithTheProject) {
   EXPECT_EQ(cl->Trace(), 1);
   ASSERT_EQ(static_cast<std::size_t>(cl->Rh()->GetMemberCount()), layers);
   EXPECT_EQ(cl->Rh()->First()->value.real, 66.0);
+}
+
+// What a save, a run or a close takes from the page on show: the defaults typed go into the
+// moisture record and the project is marked changed, the page stays shown; a default out of
+// range stops what was to follow.
+TEST(MoisturePage, ASaveWhileShownTakesTheDefaultsTyped) {
+  MoistureSheet m;
+  int changed = 0;
+  ASSERT_TRUE(m.Make(true));
+  // The same sheet again, counting the changes it reports to the document.
+  m.sheet.reset();
+  SimulationHost counted = m.ex.Host();
+  counted.modified = [&] { ++changed; };
+  m.sheet = std::make_unique<CQorn5PropertySheet>(counted, true);
+  m.sheet->show();
+  m.page = m.sheet->moisturePage();
+  ASSERT_TRUE(m.sheet->setActivePage(1));
+  Child<QLineEdit>(m.page, "defaultValue")->setText(QStringLiteral("65"));
+  EXPECT_TRUE(m.sheet->commitActivePage());
+  EXPECT_EQ(m.sheet->activePage(), m.page);
+  EXPECT_EQ(m.page->record()->DefaultRh(), 65.0);
+  EXPECT_EQ(changed, 1);
+  EXPECT_TRUE(m.sheet->commitActivePage());
+  EXPECT_EQ(changed, 1);  // nothing new: nothing changed
+  vui::ScriptedQuestions questions;
+  Child<QLineEdit>(m.page, "defaultValue")->setText(QStringLiteral("101"));
+  EXPECT_FALSE(m.sheet->commitActivePage());
+  EXPECT_EQ(m.page->record()->DefaultRh(), 65.0);
+  EXPECT_FALSE(questions.asked().empty());
 }
 
 // Without the outside plant program nothing can be shown: the page says to simulate first.

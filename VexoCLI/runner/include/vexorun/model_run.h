@@ -32,6 +32,8 @@ inline constexpr const char* kImportFailed = "Database import failed";
 inline constexpr const char* kStandardDatabase =
     "Database recorded in the model was not found at '%s'; using the program's standard database '%s'";
 inline constexpr const char* kNoWeather = "Missing or unreadable weather file: %s";
+inline constexpr const char* kClimateWeather =
+    "Weather file recorded in the model was not found at '%s'; using the program's weather file '%s'";
 inline constexpr const char* kUnreadableWeather = "Weather file %s cannot be read: %s";
 inline constexpr const char* kNoSite = "Building has no Site (no weather data selected)";
 // Said in the main program's terms: a project made elsewhere (a drawing's import) has no period yet.

@@ -23,6 +23,7 @@
 #include <functional>
 #include <sstream>
 
+#include "platform/datadir.h"
 #include "fixtures.h"
 #include "modeltree.h"
 #include "objectselection.h"
@@ -630,6 +631,8 @@ TEST(SiteDialog, DefaultsAndABadWeatherFile) {
   QTest::mouseClick(Field<QPushButton>(dlg, "browse"), Qt::LeftButton);
   fs::remove(junk);
   ASSERT_EQ(q.asked().size(), 2u);
+  // A site without a weather file browses from the program's Climate folder.
+  EXPECT_EQ(q.asked()[0].text.toStdString(), (plat::DataDir() / "Climate").string());
   EXPECT_EQ(q.asked()[1].text, QString::fromStdString("Can't open the file, or the file has wrong format\n\nWeather file " +
                                                       junk.string() + " holds no hours: it is shorter than a header"));
   EXPECT_TRUE(site->WeatherFile().IsEmpty());
