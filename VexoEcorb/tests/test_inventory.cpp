@@ -255,7 +255,9 @@ TEST(EcorbInventory, WindowGlassAndFrameCoverTheAreasTheSimulationGives) {
     for (const lca::InventoryItem& m : c.materials) perYear[lca::KeySfb(m.key)] = m.total;
     EXPECT_NEAR(perYear["a02"], k.glass / 30, 1e-9);
     EXPECT_NEAR(perYear["b03"], k.frame / 30, 1e-9);
-    if (k.panelShare > 0) EXPECT_NEAR(perYear["b04"], k.panel / 30, 1e-9);
+    if (k.panelShare > 0) {
+      EXPECT_NEAR(perYear["b04"], k.panel / 30, 1e-9);
+    }
   }
 }
 
