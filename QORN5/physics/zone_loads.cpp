@@ -316,10 +316,11 @@ void SimZone::HeatingProcess(SimSystem* s, bool commit) {
   if (sensor->air.Top >= hc->set_point) return;
   const double u = zsys::UnitFactor(heat->unit, floorArea);
   const double Pf = u * hc->factor * zsys::HeatingLine(hc->te_min, hc->design_temp, hc->min_power, heat->max_power, Tout) -
-                    fixedHeating.total;
-  double Pp = Pf;
+                    fixedHeating.total - s->passPower;
+  double Pp = Pf + s->passPower;
   if (zsys::PlantActive(*this) && heat->central && building->plantHeating > 0)
     Pp = building->plantHeating * heat->run_value[0] - fixedHeating.total;
+  Pp -= s->passPower;
   if (Pp <= 0) return;
   double Pr = Pp;
   const double pta = heat->part_to_air;
@@ -330,6 +331,7 @@ void SimZone::HeatingProcess(SimSystem* s, bool commit) {
   }
   const double Pa = Pp * pta;
   AddToAirBalance(0, Pa);
+  s->passPower += Pp;
   const int cls = s->tariff & 7;
   if (commit) {
     if (heat->central) heat->run_value[1] += Pr;
