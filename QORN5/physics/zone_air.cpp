@@ -502,10 +502,11 @@ void SimZone::SolveBalance(double stepsPerHour, bool update, bool commit, bool m
 
     // Venting: through the network, what its openings carry in and out of the zone; else a
     // flow of outdoor air that leaves again.
-    double vVent = 0, xVent = 0;
+    double vVent = 0, xVent = 0, networkIn = 0;
     if (nvIn > 0 || nvOut > 0) {
       sums->qVenting += nvHeat - nvG * Ttop;
-      airChangeStep += nvIn;
+      // (Not in the step's air change, which the network's regulation reads as the zone's own.)
+      networkIn = nvIn;
       vVent = nvIn;
       xVent = nvMoist;
       period.ventingIn += nvIn;
@@ -548,7 +549,7 @@ void SimZone::SolveBalance(double stepsPerHour, bool update, bool commit, bool m
       period.infilt += -N;
     else
       period.exfilt += N;
-    period.airChange += airChangeStep;
+    period.airChange += airChangeStep + networkIn;
 
     // humidity and CO2
     const double xNew = flowSum > 0 ? moistSum / flowSum : x;
@@ -763,8 +764,6 @@ void SimZone::MeanRadiant(bool update) {
 }
 
 void SimZone::RunControlProcesses(bool commit) {
-  for (int i = 0; i < heatCount; ++i)
-    if (heatList[i].system) heatList[i].system->passPower = 0;
   if (flags & kDecide) {
     // Pairwise exchange sorts: heating set points descending, cooling ascending.
     for (int i = 0; i < heatCount; ++i)
@@ -805,7 +804,9 @@ void SimZone::RunControlProcesses(bool commit) {
   };
   auto rerun = [&] {
     if (rerunHeating) {
+      heatingAgain = true;
       runHeating();
+      heatingAgain = false;
       rerunHeating = false;
     }
   };

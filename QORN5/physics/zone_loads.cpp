@@ -311,16 +311,18 @@ void SimZone::HeatingProcess(SimSystem* s, bool commit) {
   auto* heat = As<Heating>(s->component);
   auto* hc = As<HeatingCtrl>(s->control);
   if (!heat || !hc) return;
+  if (!heatingAgain) s->passPower = 0;
   SimZone* sensor = hc->SensorZone();
   if (!sensor) sensor = this;
   if (sensor->air.Top >= hc->set_point) return;
   const double u = zsys::UnitFactor(heat->unit, floorArea);
+  const double given = heatingAgain ? s->passPower : 0.0;
   const double Pf = u * hc->factor * zsys::HeatingLine(hc->te_min, hc->design_temp, hc->min_power, heat->max_power, Tout) -
-                    fixedHeating.total - s->passPower;
-  double Pp = Pf + s->passPower;
+                    fixedHeating.total - given;
+  double Pp = Pf + given;
   if (zsys::PlantActive(*this) && heat->central && building->plantHeating > 0)
     Pp = building->plantHeating * heat->run_value[0] - fixedHeating.total;
-  Pp -= s->passPower;
+  Pp -= given;
   if (Pp <= 0) return;
   double Pr = Pp;
   const double pta = heat->part_to_air;

@@ -809,10 +809,10 @@ TEST_F(RunTest, WindowSunIsTheSameWithSunPatches) {
   for (int k = 0; k < 2; ++k) EXPECT_NEAR(mean(patched.col[k]), mean(plain.col[k]), 0.05 * mean(plain.col[k])) << k;
   int lit = 0;
   for (std::size_t h = 0; h < plain.col[2].size(); ++h) {
-    // Nothing of the building stands in front of the window: it is wholly in the sun or the
-    // sun is behind its wall.
+    // Nothing of the building stands in front of the window: in each half hour it is wholly
+    // in the sun or the sun is behind its wall (the hour gives their mean).
     EXPECT_EQ(patched.col[2][h], plain.col[2][h]) << h;
-    EXPECT_TRUE(plain.col[2][h] == 0.0 || plain.col[2][h] == 1.0) << h;
+    EXPECT_TRUE(plain.col[2][h] == 0.0 || plain.col[2][h] == 0.5 || plain.col[2][h] == 1.0) << h;
     if (plain.col[2][h] == 0.0) ++lit;
   }
   EXPECT_GT(lit, 5 * 4);  // the west sun of the afternoons

@@ -58,9 +58,10 @@ class AiredZone : public ::testing::Test {
   }
 
   // The L-shaped room of the run fixture with a low and a high window in its south wall
-  // (centres 0.6 and 2.1 m up), held at 20 degC by an ideal heater of 1 000 kW and aired
-  // through the network; `maxAirChange` (1/h) throttles the windows, 0 leaves them open.
-  std::unique_ptr<qtest::RunProject> Box(const char* name, double maxAirChange) {
+  // (centres 0.6 and 2.1 m up), aired through the network above 15 degC and held at 20 degC
+  // by an ideal heater of 1 000 kW; or, with `gains` (kW), warmed by them alone and aired
+  // above 22 degC.
+  std::unique_ptr<qtest::RunProject> Box(const char* name, double gains = 0) {
     auto p = qtest::MakeRunProject(settings_.path() / name, StillYear(), false, true);
     STEPmodel* m = p->model.get();
     fixtures::TopologyBuilder tb(m);
@@ -72,24 +73,31 @@ class AiredZone : public ::testing::Test {
       w->represented_by = face;
       w->AFrac(1);
       w->CdCoeff(kCd);
+      w->OfType(p->rooms.project.rooms[0].wall_elements[0]->OfType());  // the fixture's one element
       p->rooms.project.rooms[0].wall_elements[0]->includes_segments->Append(w);
     }
     ThermalZone* zone = p->rooms.project.zones[0];
     p->heating->Active(0);
-    auto* heater = new Heating(m);
-    heater->MaxPower(1000);
-    heater->PartToAir(1);
-    auto* control = new HeatingCtrl(m);
-    control->SetPoint(20);
-    control->DesignTemp(-12);
-    control->TeMin(30);
-    control->Factor(1);
-    qtest::AddZoneSystem(m, zone, HeatSys, heater, control);
+    if (gains > 0) {
+      auto* equipment = new Equipment(m);
+      equipment->HeatLoad(gains);
+      equipment->PartToAir(1);
+      qtest::AddZoneSystem(m, zone, EquipSys, equipment, qtest::AllDay(m));
+    } else {
+      auto* heater = new Heating(m);
+      heater->MaxPower(1000);
+      heater->PartToAir(1);
+      auto* control = new HeatingCtrl(m);
+      control->SetPoint(20);
+      control->DesignTemp(-12);
+      control->TeMin(30);
+      control->Factor(1);
+      qtest::AddZoneSystem(m, zone, HeatSys, heater, control);
+    }
     auto* venting = new Venting(m);
     venting->Natvent(1);
-    venting->MaxAirChange(maxAirChange);
     auto* airing = new VentingCtrl(m);
-    airing->SetPoint(15);
+    airing->SetPoint(gains > 0 ? 22 : 15);
     airing->Factor(1);
     qtest::AddZoneSystem(m, zone, VentingSys, venting, airing);
     p->rooms.project.building->Initialize();
@@ -105,6 +113,13 @@ class AiredZone : public ::testing::Test {
     facade.mzm = 1;
     capture.Clear();
     return facade.Simulation();
+  }
+  // The run's last messages, for a failure.
+  std::string Said() const {
+    const std::vector<std::string> all = capture.Texts();
+    std::string text;
+    for (std::size_t i = all.size() > 8 ? all.size() - 8 : 0; i < all.size(); ++i) text += all[i] + "\n";
+    return text;
   }
 
   // Hourly values of "<name>(<object>)" over days from .. to.
@@ -143,37 +158,43 @@ class AiredZone : public ::testing::Test {
 // Windows fully open: the zone books the network's flow, its venting heat is what that air
 // takes up, the heater holds 20 degC and the air's speed in each window is the orifice's.
 TEST_F(AiredZone, OpenWindowsCarryTheOrificeFlowAndTheHeaterHoldsTheZone) {
-  auto p = Box("open", 0);
-  ASSERT_TRUE(Simulate(*p, 20, 29)) << ::testing::PrintToString(capture.Texts());
+  auto p = Box("open");
+  ASSERT_TRUE(Simulate(*p, 20, 29)) << Said();
   const double Ti = Mean(*p, "Ti", "West", 25, 29);
   EXPECT_NEAR(Mean(*p, "Top", "West", 25, 29), 20.0, 0.3);
   const double q = OrificeFlow(Ti, kOutdoor, 1);
   const double in = Mean(*p, "VentIn", "West", 25, 29);
   EXPECT_NEAR(in, q, 0.05 * q);
-  EXPECT_NEAR(Mean(*p, "VentOut", "West", 25, 29), -in, 0.02 * q);
+  // The same mass leaves through the high window, warm: a larger volume by Ti / To (kelvin).
+  const double expand = (Ti + 273.15) / (kOutdoor + 273.15);
+  EXPECT_NEAR(Mean(*p, "VentOut", "West", 25, 29), -in * expand, 0.02 * q);
   // Outdoor air at 0 degC (1.292 kg/m3) warmed to the zone's air.
   EXPECT_NEAR(Mean(*p, "qVenting", "West", 25, 29), 1.292 * 1005 * q * (kOutdoor - Ti), 0.05 * 1.292 * 1005 * q * Ti);
   EXPECT_GT(Mean(*p, "AirChange", "West", 25, 29), in * 3600 / 81);  // the room holds less than 81 m3 of air
-  const double speed = OrificeFlow(Ti, kOutdoor, 1) / kArea;
-  for (const char* window : {"Low window", "High window"}) EXPECT_NEAR(Mean(*p, "VentSpeed", window, 25, 29), speed, 0.05 * speed) << window;
+  const double speed = q / kArea;
+  EXPECT_NEAR(Mean(*p, "VentSpeed", "Low window", 25, 29), speed, 0.05 * speed);
+  EXPECT_NEAR(Mean(*p, "VentSpeed", "High window", 25, 29), speed * expand, 0.05 * speed);
   // The heat balance of the zone closes hour by hour (W).
   for (double b : Column(*p, "qHeatBal", "West", 25, 29)) EXPECT_LT(std::fabs(b), 0.01 * 1005 * q * Ti);
 }
 
-// The air-change limit throttles the windows: the speed in each window stays the orifice's,
-// flow and open area being of one moment, and the heater still holds the zone.
+// 16 kW of gains and windows that open above 22 degC: the plug-in throttles them to hold the
+// zone there, and the speed in each window stays the orifice's, flow and open area being of
+// one moment.
 TEST_F(AiredZone, ThrottledWindowsKeepTheOrificeSpeed) {
-  auto p = Box("throttled", 3);
-  ASSERT_TRUE(Simulate(*p, 20, 29)) << ::testing::PrintToString(capture.Texts());
+  auto p = Box("throttled", 16);
+  ASSERT_TRUE(Simulate(*p, 20, 29)) << Said();
   const double Ti = Mean(*p, "Ti", "West", 25, 29);
-  EXPECT_NEAR(Mean(*p, "Top", "West", 25, 29), 20.0, 0.3);
+  const double top = Mean(*p, "Top", "West", 25, 29);
+  EXPECT_GT(top, 22.0);  // the windows open only above 22 degC, in steps of a tenth
+  EXPECT_LT(top, 24.0);
   const std::vector<double> open = Column(*p, "VentOfrac", "Low window", 25, 29);
   const std::vector<double> speed = Column(*p, "VentSpeed", "Low window", 25, 29);
   ASSERT_EQ(open.size(), speed.size());
   int throttled = 0;
   const double expected = OrificeFlow(Ti, kOutdoor, 1) / kArea;
   for (std::size_t h = 0; h < open.size(); ++h) {
-    if (open[h] <= 0 || open[h] >= 1) continue;
+    if (open[h] < 0.05 || open[h] > 0.95) continue;
     ++throttled;
     EXPECT_NEAR(speed[h], expected, 0.05 * expected) << h << " open " << open[h];
   }

@@ -29,7 +29,7 @@ class QORN5_API SimSystem : public SimObject {
   IHtCtrl* htCtrl = nullptr;
   HtCtrlContext* context = nullptr;
   double ctrlResistance = 0;  // the controller's surface resistance
-  // What a heating has given in the zone's pass so far: a second run of the pass (after
+  // What a heating gave in its first run of the zone's pass: a second run of the pass (after
   // venting) gives no more than its power in all.
   double passPower = 0;
   // Written by the lighting control.

@@ -282,6 +282,7 @@ class QORN5_API SimZone : public SimObject {
   // The highest heating and the lowest cooling set point, taken when the mode is decided.
   double heatPoint = -1e38, coolPoint = 1e38;
   bool rerunHeating = false;
+  bool heatingAgain = false;  // the heating runs a second time in the pass
   ZoneSums* sums = nullptr;  // owned
   float qPow[8] = {};
   ZonePeriodSums period;
