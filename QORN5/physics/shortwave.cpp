@@ -197,7 +197,6 @@ inline __attribute__((always_inline)) void SimZone::StepTotalsBody() {
   sums->qLighting += 2.0 * generalLight.total + taskLighting.total;
   sums->qSunRad += (transmitted - solarLost) - (absorbedOpenings - solarAirOpenings) + solarAirNeighbours;
 
-
   // A class without power takes nothing: a sum of power stays what it is when zero is added.
   // Each class's sum is held while the lighting, the equipment and the fixed heating are added
   // to it one after the other.
