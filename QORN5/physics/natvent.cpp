@@ -363,6 +363,7 @@ double SimZone::OpeningConductance(double dT) {
         o->nv.sumDp += dp;
         const double f = o->Cd * o->nv.A * std::sqrt(2.0 * std::fabs(dp) / rhoO);
         o->nv.flow = dp > 0 ? f : -f;
+        o->nv.flowArea = o->nv.A;
         if (o->nv.flow > 0) inflow += o->nv.flow;
       }
       return rhoCp * inflow;
@@ -372,8 +373,12 @@ double SimZone::OpeningConductance(double dT) {
       S = stack();
       break;
   }
+  // Each opening's flow fully open: the venting scales flow and open area alike.
   for (SimWindoor* o : nvOpenings)
-    if (o) o->nv.flow = Combine(o->nv.stackCoef, o->nv.windCoef, dT, vm);
+    if (o) {
+      o->nv.flow = Combine(o->nv.stackCoef, o->nv.windCoef, dT, vm);
+      o->nv.flowArea = o->nv.A;
+    }
   return Combine(S, W, dT, vm) * rhoCp;
 }
 
@@ -385,7 +390,7 @@ void SimZone::NatVentProcess(SimSystem* s, bool /*commit*/) {
   if (!v || !vc || volume <= 0) return;
   // 1. Windows closed for the step; holes stay open.
   for (SimWindoor* o : nvOpenings)
-    if (o && !PermanentHole(o)) o->nv.state = 0;
+    if (o && !PermanentHole(o)) o->nv.state = o->nv.flowArea = 0;
   Weather* w = WeatherOf(*this);
   const double vm = w ? w->Wv(0.0) : 0.0;
   if (v->max_wind > 0.001 && vm >= v->max_wind) return;
@@ -452,7 +457,10 @@ void SimZone::NatVentProcess(SimSystem* s, bool /*commit*/) {
   ventFrac = frac;
   // 7. Openings and balance.
   for (SimWindoor* o : nvOpenings)
-    if (IsOpening(o)) o->nv.state = frac;
+    if (IsOpening(o)) {
+      o->nv.state = frac;
+      if (frac <= 0) o->nv.flowArea = 0;
+    }
   AddToAirBalance(vv, vv * Tout);
   Gvent += vv;
   const double q = vv * dtV / rhoCp;
@@ -465,6 +473,7 @@ void SimZone::NatVentProcess(SimSystem* s, bool /*commit*/) {
 
 void SimZone::NatVentPlugInProcess(SimSystem* /*s*/, bool /*commit*/) {
   double g = 0, gh = 0;
+  nvIn = nvOut = nvMoist = 0;
   for (SimNode* n : Nodes(sides)) {
     auto* side = static_cast<SimFaceSide*>(n->obj);
     SimFace* f = side ? side->construction : nullptr;
@@ -476,7 +485,10 @@ void SimZone::NatVentPlugInProcess(SimSystem* /*s*/, bool /*commit*/) {
     for (NvOpeningRecord* r = f->nvOpenings; r; r = r->next) {
       if (r->openArea * r->fraction < 1e-5) continue;
       const double b = r->inflow[k];
-      if (b <= 0) continue;
+      if (b <= 0) {
+        nvOut -= b;
+        continue;
+      }
       const double q = b * dtV;
       flowSum += q;
       moistSum += q * oa->air.X();
@@ -485,11 +497,17 @@ void SimZone::NatVentPlugInProcess(SimSystem* /*s*/, bool /*commit*/) {
       const double c = oa->air.Rho() * 1005.0 * b;
       g += c;
       gh += c * oa->air.T();
+      nvIn += b;
+      nvMoist += b * oa->air.X();
     }
   }
+  nvG = g;
+  nvHeat = gh;
   if (g > 0) {
     AddToAirBalance(g, gh);
     Gvent = g;
+    // The heating of this pass ran before the network's air came in: it runs again on it.
+    rerunHeating = true;
   }
   if (flowSum > 0) air.air.Ppm(co2Sum / flowSum);
 }

@@ -197,15 +197,6 @@ inline __attribute__((always_inline)) void SimZone::StepTotalsBody() {
   sums->qLighting += 2.0 * generalLight.total + taskLighting.total;
   sums->qSunRad += (transmitted - solarLost) - (absorbedOpenings - solarAirOpenings) + solarAirNeighbours;
 
-  ++solarSteps;
-  solarPeriod[0] += solarLost;
-  solarPeriod[1] += absorbedOpenings - solarAirOpenings;
-  solarPeriod[2] += absorbedOpenings;
-  solarPeriod[3] += solarAirNeighbours;
-  solarPeriod[4] += transmitted;
-  solarPeriod[5] += convSolar;
-  solarPeriod[6] += transmitted;
-
   // A class without power takes nothing: a sum of power stays what it is when zero is added.
   // Each class's sum is held while the lighting, the equipment and the fixed heating are added
   // to it one after the other.

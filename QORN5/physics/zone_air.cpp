@@ -11,6 +11,7 @@
 #include "qorn5/plugins.h"
 #include "qorn5/services.h"
 #include "qorn5/simbuilding.h"
+#include "qorn5/simsystem.h"
 #include "qorn5/simwindoor.h"
 #include "qorn5/simzone.h"
 #include "qorn5/sunrad.h"
@@ -300,6 +301,7 @@ void SimZone::SolveBalance(double stepsPerHour, bool update, bool commit, bool m
     netFlow = 0;
   }
   G = H = Gvent = 0;
+  nvIn = nvOut = nvG = nvHeat = nvMoist = 0;
 
   // 3. mixing balance: the zone's own air (the excess of the last step as volume per step)
   const double h = 1.0 + std::max(e, 0.0) * dtv;
@@ -343,7 +345,6 @@ void SimZone::SolveBalance(double stepsPerHour, bool update, bool commit, bool m
     if (commit) {
       excess += (Gm - Gout) / rhoCp;
       netFlow = (Gm - Gout) / rhoCp;
-      period.xMixing += (gX - x * Gout) * V * dtv / rhoCp;
       airChangeStep += Gm / rhoCp;
       const double in = Gm / rhoCp, outFlow = -Gout / rhoCp;
       (in > 0 ? period.mixIn : period.mixOut) += in;
@@ -497,13 +498,24 @@ void SimZone::SolveBalance(double stepsPerHour, bool update, bool commit, bool m
     // infiltration) is a flow in m3/s: over the heat capacity it is no share of the step's
     // volume, and taken as one it would count the infiltration twice. What leaves is booked
     // as exfiltration below.
-    const double I = V * inflowA;
-    period.xInfilt += I > 0 ? (xOut - x) * I : x * I;
+    const double vInf = GinfUsed / rhoCp;  // m3/s
 
-    if (Gvent > 0 && !inNetwork) {
+    // Venting: through the network, what its openings carry in and out of the zone; else a
+    // flow of outdoor air that leaves again.
+    double vVent = 0, xVent = 0, networkIn = 0;
+    if (nvIn > 0 || nvOut > 0) {
+      sums->qVenting += nvHeat - nvG * Ttop;
+      // (Not in the step's air change, which the network's regulation reads as the zone's own.)
+      networkIn = nvIn;
+      vVent = nvIn;
+      xVent = nvMoist;
+      period.ventingIn += nvIn;
+      period.ventingOut -= nvOut;
+    } else if (Gvent > 0) {
       sums->qVenting += (Tout - Ttop) * Gvent;
       airChangeStep += Gvent / rhoCp;
-      period.xVenting += (xOut - x) * Gvent * V * dtv / rhoCp;
+      vVent = Gvent / rhoCp;
+      xVent = vVent * xOut;
       period.ventingIn += Gvent / rhoCp;
       period.ventingOut -= Gvent / rhoCp;  // what is vented in leaves again
     }
@@ -519,7 +531,6 @@ void SimZone::SolveBalance(double stepsPerHour, bool update, bool commit, bool m
       sums->qVentilat += rhoCp * Vs * (unit->supply.T() - Ttop);
       excess += Vs - Ve;
       airChangeStep += Vs;
-      period.xVentilat += (xs * q - x * Ve * dtv) * V;
       (Vs > 0 ? period.ventIn : period.ventOut) += Vs;
       (-Ve > 0 ? period.ventIn : period.ventOut) += -Ve;
       netFlow += Vs - Ve;
@@ -529,7 +540,7 @@ void SimZone::SolveBalance(double stepsPerHour, bool update, bool commit, bool m
                                               unit->power[kFanPow]));
     }
 
-    const double vi = GinfUsed / rhoCp;
+    const double vi = vInf;
     airChangeStep += vi;
     const double N = vi + netFlow;
     if (N < 0) airChangeStep += -N;
@@ -538,10 +549,17 @@ void SimZone::SolveBalance(double stepsPerHour, bool update, bool commit, bool m
       period.infilt += -N;
     else
       period.exfilt += N;
-    period.airChange += airChangeStep;
+    period.airChange += airChangeStep + networkIn;
 
     // humidity and CO2
     const double xNew = flowSum > 0 ? moistSum / flowSum : x;
+    // The moisture each inflow brings, in kg/h: the balance above takes in every inflow and
+    // lets as much air leave at the zone's new humidity.
+    const double kgh = rho * 3600.0;
+    period.xInfilt += kgh * vInf * (xOut - xNew);
+    period.xVenting += kgh * (xVent - vVent * xNew);
+    if (Gm != 0) period.xMixing += kgh * (gX - xNew * Gm) / rhoCp;
+    if (unit) period.xVentilat += kgh * unit->supplyFlow * (Humidity(unit->supply.Pv(), P) - xNew);
     double pv = xNew * P / (xNew + TX::kMolarRatio);
     // Above 0 degC the saturation pressures over water and over ice are one value.
     const double pvs = airPvs.At(Ttop);
@@ -786,7 +804,9 @@ void SimZone::RunControlProcesses(bool commit) {
   };
   auto rerun = [&] {
     if (rerunHeating) {
+      heatingAgain = true;
       runHeating();
+      heatingAgain = false;
       rerunHeating = false;
     }
   };

@@ -311,15 +311,18 @@ void SimZone::HeatingProcess(SimSystem* s, bool commit) {
   auto* heat = As<Heating>(s->component);
   auto* hc = As<HeatingCtrl>(s->control);
   if (!heat || !hc) return;
+  if (!heatingAgain) s->passPower = 0;
   SimZone* sensor = hc->SensorZone();
   if (!sensor) sensor = this;
   if (sensor->air.Top >= hc->set_point) return;
   const double u = zsys::UnitFactor(heat->unit, floorArea);
+  const double given = heatingAgain ? s->passPower : 0.0;
   const double Pf = u * hc->factor * zsys::HeatingLine(hc->te_min, hc->design_temp, hc->min_power, heat->max_power, Tout) -
-                    fixedHeating.total;
-  double Pp = Pf;
+                    fixedHeating.total - given;
+  double Pp = Pf + given;
   if (zsys::PlantActive(*this) && heat->central && building->plantHeating > 0)
     Pp = building->plantHeating * heat->run_value[0] - fixedHeating.total;
+  Pp -= given;
   if (Pp <= 0) return;
   double Pr = Pp;
   const double pta = heat->part_to_air;
@@ -330,6 +333,7 @@ void SimZone::HeatingProcess(SimSystem* s, bool commit) {
   }
   const double Pa = Pp * pta;
   AddToAirBalance(0, Pa);
+  s->passPower += Pp;
   const int cls = s->tariff & 7;
   if (commit) {
     if (heat->central) heat->run_value[1] += Pr;

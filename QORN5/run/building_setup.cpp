@@ -634,6 +634,19 @@ bool SimBuilding::SetupBuilding(ZanTotalModel* mdl, int yr, Qorn5Progress* progr
   systemVec.clear();
   for (SimNode* n : Nodes(systems)) systemVec.push_back(static_cast<SimSystem*>(n->obj));
 
+  // A site's ground that no construction faces leaves its floors on the outdoor air: told.
+  if (siteGround && site && site->HasGround()) {
+    const bool faced = std::any_of(faceVec.begin(), faceVec.end(), [&](const SimFace* f) {
+      return f->side[0] == siteGround || f->side[1] == siteGround;
+    });
+    if (!faced)
+      ShowMessage(window,
+                  plat::Format("@The site's ground %s faces no construction: the floors without a room "
+                               "below lie against the outdoor air",
+                               site->HasGround()->Id()),
+                  site);
+  }
+
   airSolve = Options().moisture ? &SimBuilding::SolveZonesMoist : &SimBuilding::SolveZones;
   Options().natVentPlugIn = false;
   if (INvent* nv = NatVentPlugIn()) {

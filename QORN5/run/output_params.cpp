@@ -277,8 +277,7 @@ float ZoneWorkedOut(void* object, int i) {
   switch (i) {
     case 1: v = z.air.Ti(); break;
     case 2: v = z.air.At(0.0); break;
-    case 6: v = z.solarDirect + z.solarDiffuse; break;
-    case 9: v = z.daylight[0] + z.elecIllum; break;
+    case 9: v = z.sunHour[10] + z.sunHour[12]; break;
     case 11: v = HumidityRatio(a.Pv(), pb); break;
     case 12: v = 100.0 * std::min(a.RHw(), 1.0); break;
     case 47: v = unit ? unit->supply.T() : 0.0; break;
@@ -320,9 +319,11 @@ ParamSource ZoneParamSource(SimZone& z, int i) {
     case 3: return Kept(z.air.Tin);
     case 4: return Kept(z.air.Tmrt);
     case 5: return Kept(p.airChange);
-    case 7: return Kept(z.solarAirNeighbours);
-    case 8: return Kept(z.daylight[0]);
-    case 10: return Kept(z.elecIllum);
+    // The sun and the light: the hour's means of its half hours.
+    case 6: return Kept(z.sunHour[0]);
+    case 7: return Kept(z.sunHour[1]);
+    case 8: return Kept(z.sunHour[10]);
+    case 10: return Kept(z.sunHour[12]);
     case 24: return Kept(z.hpHeat);
     case 25: return Kept(z.hpElec);
     case 26: return Kept(p.infilt);
@@ -343,19 +344,19 @@ ParamSource ZoneParamSource(SimZone& z, int i) {
     case 55: return Kept(p.Top);
     case 58: return Kept(p.ventFrac);
     case 59: return Kept(p.innerPressure);
-    case 60: return Kept(z.daylight[1]);
+    case 60: return Kept(z.sunHour[11]);
     case 61: return Kept(p.Ttop);
     case 62: return Kept(p.supply);
     case 63: return Kept(p.extract);
     case 64: return Kept(p.nvWaterTemp);
-    case 73: return Kept(z.transmitted);
-    case 74: return Kept(z.convSolar);
-    case 75: return Kept(z.absorbedOpenings);
-    case 76: return Kept(z.solarLost);
-    case 77: return Kept(z.solarToAir);
-    case 78: return Kept(z.lostSum);
-    case 79: return Kept(z.solarAirOpenings);
-    case 80: return Kept(z.solarAirNeighbours);
+    case 73: return Kept(z.sunHour[2]);
+    case 74: return Kept(z.sunHour[3]);
+    case 75: return Kept(z.sunHour[4]);
+    case 76: return Kept(z.sunHour[5]);
+    case 77: return Kept(z.sunHour[6]);
+    case 78: return Kept(z.sunHour[7]);
+    case 79: return Kept(z.sunHour[8]);
+    case 80: return Kept(z.sunHour[9]);
     case 82: return Kept(p.qConvGap);
     default:
       if (i >= 40 && i <= 46) return Kept(p.unit[i - 40]);
@@ -552,10 +553,9 @@ namespace {
 float WindoorWorkedOut(void* object, int i) {
   const SimWindoor& w = *static_cast<const SimWindoor*>(object);
   double v = 0;
-  if (i == 6) {
-    v = 1.0 - w.buildingSunlit;
-  } else if (i == 11) {
-    double open = w.nv.A * w.nv.state;
+  if (i == 11) {
+    // The flow and the area open when it was worked out: the opening may have moved since.
+    const double open = w.nv.flowArea;
     v = open < 0.00001 ? 0.0 : w.nv.flow / open;
   }
   return static_cast<float>(v);
@@ -568,17 +568,19 @@ ParamSource WindoorParamSource(SimWindoor& w, int i) {
     case 0: return Kept(w.Tpane[0]);
     case 1: return Kept(w.Tpane[1]);
     case 2: return Kept(w.incidentSum);
-    case 3: return Kept(w.transmitted);
+    // The sun and the light: the hour's means of its half hours.
+    case 3: return Kept(w.sunHour[0]);
+    case 6: return Kept(w.sunHour[1]);
     case 4: return Kept(w.ctrlState);
     case 5: return Kept(w.shutterStop);
-    case 7: return Kept(w.daylight[0]);
+    case 7: return Kept(w.sunHour[2]);
     case 8: return Kept(w.condIndex[0]);
     case 9: return Kept(w.condIndex[1]);
     case 10: return Kept(w.nv.sumDp);
     case 12: return Kept(w.nv.cpNow);
     case 13: return Kept(w.nv.state);
-    case 14: return Kept(w.daylight[1]);
-    case 15: return Kept(w.outsideIllum);
+    case 14: return Kept(w.sunHour[3]);
+    case 15: return Kept(w.sunHour[4]);
     case 16: return Kept(w.ctrlValue);
     default: return Worked<WindoorWorkedOut>(&w, i);
   }

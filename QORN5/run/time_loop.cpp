@@ -104,10 +104,12 @@ void SimBuilding::ResetHour() {
   }
   for (SimWindoor* w : windoorVec) {
     std::fill(std::begin(w->hourSums), std::end(w->hourSums), 0.0);
+    std::fill(std::begin(w->sunHour), std::end(w->sunHour), 0.0);
     w->incidentSum = 0;
   }
   for (SimZone* z : zoneVec) {
     z->period.Clear();
+    std::fill(std::begin(z->sunHour), std::end(z->sunHour), 0.0);
     if (z->sums) *z->sums = ZoneSums{};
     for (float& q : z->qPow) q = 0;
   }
@@ -322,11 +324,23 @@ void SimBuilding::SubStep(int halfHour) {
 
 void SimBuilding::AddHalfHourSums() {
   // The zones' solar gains reach the day's balance through their hourly means (EndHour).
-  for (SimWindoor* w : windoorVec)
+  for (SimWindoor* w : windoorVec) {
     if (w->internal) {
       w->hourSums[0] += w->absorbed[0] * 0.5;
       w->hourSums[1] += w->absorbed[1] * 0.5;
     }
+    // The sun and the light stand for a half hour: the log gives the hour's mean.
+    const double half[5] = {w->transmitted, 1.0 - w->buildingSunlit, w->daylight[0], w->daylight[1],
+                            w->outsideIllum};
+    for (int k = 0; k < 5; ++k) w->sunHour[k] += 0.5 * half[k];
+  }
+  for (SimZone* z : zoneVec) {
+    const double half[13] = {z->solarDirect + z->solarDiffuse, z->solarAirNeighbours, z->transmitted,
+                             z->convSolar, z->absorbedOpenings, z->solarLost, z->solarToAir, z->lostSum,
+                             z->solarAirOpenings, z->solarAirNeighbours, z->daylight[0], z->daylight[1],
+                             z->elecIllum};
+    for (int k = 0; k < 13; ++k) z->sunHour[k] += 0.5 * half[k];
+  }
 }
 
 void SimBuilding::EndHour() {

@@ -668,6 +668,97 @@ TEST_F(RunTest, FaceAndWindowValuesAreMeansOfTheHour) {
   EXPECT_GT(anyAbsorbed, 0.0);
 }
 
+// The rooms' floors on the site's ground: its cell, faced by the floors' outer sides (as the
+// finish dialog sets them when the ground is chosen), lets their outer surfaces follow the
+// soil, 9 +- 5 degC warmest on 1 August: 9 + 5 cos(2 pi (21 - 213) / 365) = 4.06 degC on
+// 21 January. A ground that no construction faces is told in an info line.
+TEST_F(RunTest, FloorsOnTheGroundFollowTheSoilAndAGroundFacedByNothingIsTold) {
+  const double soil = 9 + 5 * std::cos(2 * 3.141592653589793 * (21 - 213) / 365.0);
+  // Day 21's means of the floor's surfaces and its outer surface resistance.
+  double inner[2] = {0, 0}, outer[2] = {0, 0}, rse[2] = {0, 0};
+  for (int onGround = 0; onGround < 2; ++onGround) {
+    SCOPED_TRACE(onGround);
+    Make();
+    project->rooms.project.rooms[0].floor->Id("West floor");
+    if (onGround) {
+      auto* cell = new Cell(project->model.get());
+      project->ground->represented_by_cell = cell;
+      for (const fixtures::RoomParts& r : project->rooms.project.rooms)
+        for (STEPlist* n = r.floor->HasFaceSide()->First(); n; n = n->next)
+          if (auto* side = static_cast<FaceSide*>(n->value.inst); side && !side->FacesCell()) side->FacesCell(cell);
+    }
+    ASSERT_TRUE(Run(15, 21)) << ::testing::PrintToString(capture.Texts());
+    EXPECT_EQ(Contains(capture.Texts(), "The site's ground Soil faces no construction"), onGround == 0)
+        << ::testing::PrintToString(capture.Texts());
+    LogFile log;
+    ASSERT_TRUE(log.Open(project->modelPath, 0));
+    int cols[3] = {-1, -1, -1};
+    for (int i = 0; i < log.Zones(); ++i) {
+      const std::string id = log.Entry(i).Id();
+      if (id.starts_with("SurfTmp1(West floor)")) cols[0] = i;
+      if (id.starts_with("SurfTmp2(West floor)")) cols[1] = i;
+      if (id.starts_with("RSurf2(West floor)")) cols[2] = i;
+    }
+    ASSERT_GE(std::min({cols[0], cols[1], cols[2]}), 0);
+    ASSERT_TRUE(log.Read(21));
+    for (int h = 0; h < 24; ++h) {
+      inner[onGround] += log.Parm(cols[0], h) / 24;
+      outer[onGround] += log.Parm(cols[1], h) / 24;
+      rse[onGround] += log.Parm(cols[2], h) / 24;
+    }
+    facade.reset();
+    project.reset();
+    capture.Clear();
+  }
+  // On the soil the slab (0.2 m of concrete, 1.7 W/m K) and its outer surface resistance share
+  // the fall from its inner surface to the soil.
+  const double r = 0.2 / 1.7;
+  EXPECT_NEAR(outer[1], soil + (inner[1] - soil) * rse[1] / (rse[1] + r), 0.3)
+      << inner[1] << " " << rse[1];
+  EXPECT_GT(std::fabs(outer[0] - soil - (inner[0] - soil) * rse[0] / (rse[0] + r)), 1.0)
+      << outer[0] << " " << inner[0];  // on the outdoor air the surface is elsewhere
+}
+
+// The sun through a south window on 21 March and into its zone stands for half an hour at a
+// time: the hourly log gives each hour the mean of its two half hours, as they stood when
+// each had run, not the second alone.
+TEST_F(RunTest, WindowAndZoneSunAreTheMeansOfTheHalfHours) {
+  Make(zanfix::PatternYear(false), true);
+  qorn5* f = facade.get();
+  std::vector<double> net, zone;  // W per half hour of the period
+  plat::SetPumpHook([&] {
+    SimBuilding* b = f->building;
+    if (!b || b->preRun) return;
+    for (SimWindoor* w : b->windoorVec)
+      if (w->element == project->window) net.push_back(w->transmitted);
+    for (SimZone* z : b->zoneVec)
+      if (z->item == project->rooms.project.zones[0]) zone.push_back(z->transmitted);
+  });
+  ASSERT_TRUE(Run(80, 80)) << ::testing::PrintToString(capture.Texts());
+  ASSERT_EQ(net.size(), 48u);
+  ASSERT_EQ(zone.size(), 48u);
+  LogFile log;
+  ASSERT_TRUE(log.Open(project->modelPath, 0));
+  int cols[2] = {-1, -1};
+  for (int i = 0; i < log.Zones(); ++i) {
+    const std::string id = log.Entry(i).Id();
+    if (id.starts_with("NetSun(West window)")) cols[0] = i;
+    if (id.starts_with("qSunIn(West)")) cols[1] = i;
+  }
+  ASSERT_GE(cols[0], 0);
+  ASSERT_GE(cols[1], 0);
+  ASSERT_TRUE(log.Read(80));
+  int uneven = 0;
+  for (int h = 0; h < 24; ++h) {
+    SCOPED_TRACE(h);
+    const double n0 = net[2 * h], n1 = net[2 * h + 1], z0 = zone[2 * h], z1 = zone[2 * h + 1];
+    EXPECT_NEAR(log.Parm(cols[0], h), (n0 + n1) / 2, 1e-4 * std::max(n0, n1) + 1e-3);
+    EXPECT_NEAR(log.Parm(cols[1], h), (z0 + z1) / 2, 1e-4 * std::max(z0, z1) + 1e-3);
+    if (std::fabs(n0 - n1) > 0.1 * std::max(n0, n1) && std::max(n0, n1) > 10) ++uneven;
+  }
+  EXPECT_GE(uneven, 2);  // morning and evening: the two half hours differ
+}
+
 // The west window's columns of the hourly log, [gross, net, shaded fraction] by hour over
 // days 162-166 of a run of days 160-166.
 struct WindowHours {
@@ -718,10 +809,10 @@ TEST_F(RunTest, WindowSunIsTheSameWithSunPatches) {
   for (int k = 0; k < 2; ++k) EXPECT_NEAR(mean(patched.col[k]), mean(plain.col[k]), 0.05 * mean(plain.col[k])) << k;
   int lit = 0;
   for (std::size_t h = 0; h < plain.col[2].size(); ++h) {
-    // Nothing of the building stands in front of the window: it is wholly in the sun or the
-    // sun is behind its wall.
+    // Nothing of the building stands in front of the window: in each half hour it is wholly
+    // in the sun or the sun is behind its wall (the hour gives their mean).
     EXPECT_EQ(patched.col[2][h], plain.col[2][h]) << h;
-    EXPECT_TRUE(plain.col[2][h] == 0.0 || plain.col[2][h] == 1.0) << h;
+    EXPECT_TRUE(plain.col[2][h] == 0.0 || plain.col[2][h] == 0.5 || plain.col[2][h] == 1.0) << h;
     if (plain.col[2][h] == 0.0) ++lit;
   }
   EXPECT_GT(lit, 5 * 4);  // the west sun of the afternoons

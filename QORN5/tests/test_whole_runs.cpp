@@ -626,3 +626,126 @@ TEST_F(WholeRun, OverhangTakesMoreOfTheBeamThanOfTheDiffuseSun) {
 }
 
 }  // namespace
+
+// ---- moisture flows of a zone ------------------------------------------------------------------
+
+namespace {
+
+// The west zone with 0.1 kg/h of moisture from each of `people`, infiltration, mixing from
+// the east zone, venting by outdoor air above `ventAbove` degC (its equipment keeps it above
+// that when it is not heated) and a ventilation unit with both fans, all the time.
+void MoistWestZone(qtest::RunProject& p, int persons, bool heated, double ventAbove) {
+  STEPmodel* m = p.model.get();
+  ThermalZone* west = p.rooms.project.zones[0];
+  p.heating->Active(heated ? 1 : 0);
+  auto* person = new People(m);
+  person->PersonHeat(0.1);
+  person->PersonMoist(0.1);  // kg/h
+  auto* people = new PeopleLoad(m);
+  people->NumberOfPeople(persons);
+  people->PeopleType(person);
+  qtest::AddZoneSystem(m, west, PeopSys, people, qtest::AllDay(m));
+  auto* leak = new Infiltration(m);
+  leak->BasicAirChange(0.5);
+  qtest::AddZoneSystem(m, west, InfiltSys, leak, qtest::AllDay(m));
+  auto* mixing = new Mixing(m);
+  mixing->AirFlow(0.01);
+  mixing->AirSource().SetSTEPobj(p.rooms.project.zones[1]);
+  auto* mixCtrl = new MixingCtrl(m);
+  mixCtrl->MinOutdoorTemp(-50);
+  qtest::AddZoneSystem(m, west, MixSys, mixing, mixCtrl);
+  auto* equipment = new Equipment(m);
+  equipment->HeatLoad(3);
+  equipment->PartToAir(1);
+  qtest::AddZoneSystem(m, west, EquipSys, equipment, qtest::AllDay(m));
+  auto* venting = new Venting(m);
+  venting->BasicAirChange(1);
+  venting->MaxAirChange(3);
+  auto* ventCtrl = new VentingCtrl(m);
+  ventCtrl->SetPoint(ventAbove);
+  ventCtrl->Factor(1);
+  qtest::AddZoneSystem(m, west, VentingSys, venting, ventCtrl);
+  auto* supply = new Fan(m);
+  supply->Supply(0.02);
+  supply->PressureRise(300);
+  supply->Efficiency(0.6);
+  auto* exhaust = new Fan(m);
+  exhaust->Supply(0.02);
+  exhaust->PressureRise(300);
+  exhaust->Efficiency(0.6);
+  auto* unit = new Ventilation(m);
+  unit->MaxHeatingPower(1);
+  unit->HasInputFan(supply);
+  unit->HasOutputFan(exhaust);
+  auto* inlet = new InletCtrl(m);
+  inlet->PartOfNomFlow(1);
+  inlet->Te1(-10);
+  inlet->Tinl1(18);
+  inlet->Te2(20);
+  inlet->Tinl2(18);
+  qtest::AddZoneSystem(m, west, VentilationSys, unit, inlet);
+}
+
+// Density of moist air (kg/m3) at T degC, humidity ratio x and 101 300 Pa.
+double MoistAirDensity(double T, double x) {
+  return 101300.0 / (287.055 * (T + 273.15)) * (1 + x) / (1 + 1.6078 * x);
+}
+
+}  // namespace
+
+// Steady weather: each of the zone's four moisture flows is what its air brings in kg/h,
+// rho V (x_in - x_zone) by hand from the logged flow and humidities, and together they carry
+// off the people's 0.3 kg/h, whatever the number of time steps.
+TEST_F(WholeRun, MoistureFlowsCarryThePeoplesMoistureInKilogramsAnHour) {
+  constexpr double xOut = 0.002;
+  for (int steps : {6, 20}) {
+    SCOPED_TRACE(steps);
+    auto p = Project(SteadyYear(5.0, xOut), false);
+    MoistWestZone(*p, 3, false, 10);
+    qorn5 facade;
+    ASSERT_TRUE(Simulate(facade, p->model.get(), 1, 8, [&](qorn5& f) { f.timeSteps = steps; }))
+        << ::testing::PrintToString(capture.Texts());
+    ASSERT_EQ(facade.building->stepsPerHour, steps);
+    auto mean = [&](const char* name, const char* zone) { return Column(*p, name, zone, 8, 8).Mean(); };
+    const double xZone = mean("HumRatio", "West"), T = mean("Ti", "West");
+    const double kgh = MoistAirDensity(T, xZone) * 3600.0;
+    struct Flow {
+      const char* moisture;
+      const char* volume;
+      double xIn;
+    };
+    const Flow flows[] = {{"xInfilt", "Infilt", xOut},
+                          {"xMixing", "MixIn", mean("HumRatio", "East")},
+                          {"xVenting", "VentIn", xOut},
+                          {"xVentilat", "VentilIn", mean("InletHum", "West")}};
+    double sum = 0;
+    for (const Flow& f : flows) {
+      SCOPED_TRACE(f.moisture);
+      const double V = mean(f.volume, "West");
+      EXPECT_GT(V, 0.005);  // every flow runs
+      const double logged = mean(f.moisture, "West");
+      EXPECT_NEAR(logged, kgh * V * (f.xIn - xZone), 0.02 * std::fabs(logged) + 0.002);
+      sum += logged;
+    }
+    EXPECT_NEAR(mean("xPeople", "West"), 0.3, 1e-6);
+    EXPECT_NEAR(sum, -0.3, 0.003);
+  }
+}
+
+// Over a year of changing temperatures and sun the zone's moisture flows carry off what its
+// person gives off (0.1 kg/h; outdoor air of 0.003 kg/kg: nothing condenses in the zone): the
+// air stores next to nothing.
+TEST_F(WholeRun, MoistureBalanceOfAZoneClosesOverTheYear) {
+  std::vector<zanfix::WeatherDay> days = zanfix::PatternYear(false);
+  for (zanfix::WeatherDay& d : days)
+    for (zanfix::WeatherHour& h : d.hours) h.humidity = 300;
+  auto p = Project(days);
+  MoistWestZone(*p, 1, true, 24);
+  ASSERT_TRUE(Simulate(*p, 1, 365)) << ::testing::PrintToString(capture.Texts());
+  double source = 0, carried = 0;
+  source += Column(*p, "xPeople", "West", 1, 365).Sum() + Column(*p, "xLoad", "West", 1, 365).Sum();
+  for (const char* flow : {"xInfilt", "xMixing", "xVenting", "xVentilat"})
+    carried += Column(*p, flow, "West", 1, 365).Sum();
+  EXPECT_NEAR(source, 0.1 * 8760, 0.5);
+  EXPECT_NEAR(carried, -source, 0.005 * source);
+}

@@ -497,6 +497,8 @@ TEST(Example, RunsAYearAndWritesDecimalCommas) {
   EXPECT_TRUE(Contains(info, "Initializing Building\n")) << info;
   EXPECT_TRUE(Contains(info, "Result written to " + results.string() + "\n")) << info;
   EXPECT_TRUE(info.ends_with("Simulation completed successfully\n")) << info;
+  // The ground-floor slabs lie on the site's ground: no line says it faces nothing.
+  EXPECT_FALSE(Contains(info, "faces no construction")) << info;
 
   std::ifstream in(results);
   std::string header, row;

@@ -289,6 +289,11 @@ void NvModel::CollectOpenings() {
 // Flows and flags into the engine objects; records of closed or unsolved openings get 0.
 void NvModel::WriteBack() {
   for (auto& r : records_) r->inflow[0] = r->inflow[1] = 0;
+  // A window shut or unsolved carries nothing; the others carry their flow of this solve
+  // through the area open in it.
+  for (const ZoneData& d : data_)
+    for (const Candidate& c : d.candidates)
+      if (c.windoor) c.windoor->nv.flow = c.windoor->nv.flowArea = 0;
   for (auto& z : net.zones)
     if (z->engine) z->engine->inNetwork = net.solvable && z->kind == kZoneMultizone;
   for (Opening& o : net.openings) {
@@ -296,6 +301,7 @@ void NvModel::WriteBack() {
     if (o.record) o.record->inflow[0] = o.inflow[0], o.record->inflow[1] = o.inflow[1];
     if (o.windoor) {
       o.windoor->nv.flow = o.absFlow;
+      o.windoor->nv.flowArea = o.area * o.state;
       o.windoor->nv.cpNow = o.cpUsed;
     }
   }

@@ -5,6 +5,8 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -151,6 +153,37 @@ TEST_F(AiringYear, OpenWindowsCutTheSummerOverheating) {
   for (int z = 0; z < 2; ++z) {
     EXPECT_GT(before[z], 200) << kAiredZones[z];  // a real summer problem without airing
     EXPECT_LT(after[z], before[z] / 2) << kAiredZones[z] << ": " << before[z] << " -> " << after[z];
+  }
+
+  // The aired zones book the network's air: its heat is in their balance, which closes over
+  // the year as it does with the windows shut (hourly means in W; what is left is the
+  // example's own rounding, a few 1e-5 of the heat that passes).
+  for (const fs::path& m : {closed, aired}) {
+    SCOPED_TRACE(m.filename().string());
+    LogFile log;
+    ASSERT_TRUE(log.Open(m.string(), 0));
+    for (const char* zone : kAiredZones) {
+      SCOPED_TRACE(zone);
+      const int bal = Entry(log, std::string("qHeatBal(") + zone + ")");
+      const int vent = Entry(log, std::string("qVenting(") + zone + ")");
+      const int through = Entry(log, std::string("qTransmis(") + zone + ")");
+      const int in = Entry(log, std::string("VentIn(") + zone + ")");
+      ASSERT_GE(std::min({bal, vent, through, in}), 0);
+      double balance = 0, vented = 0, transmitted = 0, inflow = 0;
+      for (int day = log.FirstDn(); day <= log.LastDn(); ++day)
+        if (log.Read(day))
+          for (int h = 0; h < 24; ++h) {
+            balance += log.Parm(bal, h);
+            vented += log.Parm(vent, h);
+            transmitted += std::fabs(log.Parm(through, h));
+            inflow += log.Parm(in, h);
+          }
+      if (m == aired) {
+        EXPECT_GT(inflow, 0.0);
+        EXPECT_LT(vented, -1e6);  // the aired hours take some MWh out of the zone
+      }
+      EXPECT_LT(std::fabs(balance), 1e-4 * (transmitted - vented));
+    }
   }
 }
 

@@ -80,6 +80,22 @@ bool FacesOutside(Face* face) {
   return cells < 2;
 }
 
+// The site's ground gets its cell (named after it, as the ground dialog names it), and the
+// outer side of every floor on the ground faces that cell, as the finish dialog sets it when
+// the ground is chosen: the slab loses its heat to the soil, not to the outdoor air.
+void LayOnTheGround(STEPmodel* m, Site* site, const std::vector<fixtures::RoomParts>& groundRooms) {
+  Ground* ground = site ? site->HasGround() : nullptr;
+  if (!ground) return;
+  auto* cell = new Cell(m);
+  cell->Id((std::string(ground->Id()) + "Cell").c_str());
+  ground->represented_by_cell = cell;
+  for (const fixtures::RoomParts& r : groundRooms) {
+    STEPaggr* sides = r.floor ? r.floor->HasFaceSide() : nullptr;
+    for (STEPlist* n = sides ? sides->First() : nullptr; n; n = n->next)
+      if (auto* s = static_cast<FaceSide*>(n->value.inst); s && !s->FacesCell()) s->FacesCell(cell);
+  }
+}
+
 void AddText(STEPtextAggr*& aggr, const char* text) {
   if (!aggr) aggr = new STEPtextAggr;
   aggr->Append(text);
@@ -112,7 +128,9 @@ int WriteTestBox(const std::string& path, const char* weather, const std::string
   options.weatherFile = *weather ? plat::PathTextFromUtf8(weather) : std::string("Synthetic.dry");
   options.databaseElements = true;
   if (kind == "box-overhang") options.overhangDepth = 1, options.overhangDistance = 0.2;
-  fixtures::MakeTestBox(m, options);
+  fixtures::TestBox box = fixtures::MakeTestBox(m, options);
+  auto* building = box.project.building;
+  LayOnTheGround(m, building ? building->LocatedOnSite() : nullptr, box.project.rooms);
   auto* outputs = new ParamList(m);
   auto* energy = new Params(m);
   energy->Name("Energy");
@@ -262,6 +280,12 @@ int main(int argc, char** argv) {
   Site* site = fixtures::AddSite(m, building, weatherFile);
   site->Id("Copenhagen");
   site->HasLocation()->Elevation(10);
+  {
+    std::vector<fixtures::RoomParts> groundRooms;
+    for (std::size_t k = 0; k < rooms.size(); ++k)
+      if (k % perCopy < static_cast<std::size_t>(perStorey)) groundRooms.push_back(rooms[k]);
+    LayOnTheGround(m, site, groundRooms);
+  }
 
   // Schedules shared by all zones.
   TimeDefinition* always = Time(m, "Always", "1-24", "1-7");

@@ -29,6 +29,9 @@ class QORN5_API SimSystem : public SimObject {
   IHtCtrl* htCtrl = nullptr;
   HtCtrlContext* context = nullptr;
   double ctrlResistance = 0;  // the controller's surface resistance
+  // What a heating gave in its first run of the zone's pass: a second run of the pass (after
+  // venting) gives no more than its power in all.
+  double passPower = 0;
   // Written by the lighting control.
   double lightConvShare = 0;
   double lightExhaustShare = 0;

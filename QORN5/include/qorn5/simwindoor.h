@@ -31,6 +31,7 @@ struct NvOpening {
   double windCoef = 0;
   double stackCoef = 0;
   double flow = 0;  // m3/s
+  double flowArea = 0;  // m2 open when the flow was worked out (its speed is flow / flowArea)
   double* ventFrac = nullptr;  // the zone's venting fraction
   double sumDp = 0;
   double cpNow = 0;
@@ -171,6 +172,9 @@ class QORN5_API SimWindoor : public SimObject {
   // run sums (zone balance, output)
   double qTransmis = 0;
   double hourSums[4] = {};
+  // The hour's means of the half hours' sun: net (transmitted), the share of the glass the
+  // building shades, the two daylight levels and the outside illuminance.
+  double sunHour[5] = {};
   // The transmitted beam and diffuse sun of every half hour since set-up (pre-run included), W.
   double beamSum = 0, diffuseSum = 0;
   double relHeight[2] = {0, 0};

@@ -282,6 +282,7 @@ class QORN5_API SimZone : public SimObject {
   // The highest heating and the lowest cooling set point, taken when the mode is decided.
   double heatPoint = -1e38, coolPoint = 1e38;
   bool rerunHeating = false;
+  bool heatingAgain = false;  // the heating runs a second time in the pass
   ZoneSums* sums = nullptr;  // owned
   float qPow[8] = {};
   ZonePeriodSums period;
@@ -407,8 +408,10 @@ class QORN5_API SimZone : public SimObject {
   double radNoPower = 0;
   double radLight = 0;  // lighting flux last stored on the sides
   void PlanRadiation(bool latent, bool longwave);
-  double solarPeriod[7] = {};  // lost, openings net, openings, neighbours, transmitted, convective, zone
-  int solarSteps = 0;
+  // The hour's means of the half hours' sun and light: gross, from the neighbours, the eight
+  // solar terms of the log (transmitted .. from the neighbours' glass), the two daylight
+  // levels and the electric light.
+  double sunHour[13] = {};
   // Where floor heating reaches a floor side without a source: its imposed flux (W/m2) and
   // its power (W), which the radiation distribution of the committed step has just set.
   double* floorFlux = nullptr;
@@ -442,6 +445,10 @@ class QORN5_API SimZone : public SimObject {
   double windRefHeight = 0;
   bool inNetwork = false;  // set by the plug-in
   double nvInflow = 0;     // m3/s into the zone through its openings, set by the plug-in
+  // The network's flows of the pass through the zone's openings: m3/s in and out, the
+  // inflows' conductance (W/K), heat (W, conductance times temperature) and moisture
+  // (m3/s kg/kg).
+  double nvIn = 0, nvOut = 0, nvG = 0, nvHeat = 0, nvMoist = 0;
   double nvPrevTemp = 0;   // air temperature before a coupled trial solve
   std::vector<SimWindoor*> nvOpenings;
 
