@@ -713,7 +713,9 @@ struct SettingsStore::Impl {
       st.id = FileId::Of(sb);
       st.valid = true;
     }
-    return r;
+    // Written: a damaged file set aside on the way has been reported and kept, and the new
+    // value is in the new file.
+    return SettingsResult::Ok;
   }
 };
 

@@ -257,7 +257,7 @@ TEST_F(SettingsTest, DamagedFileFoundByAWriteKeepsTheNewValue) {
   const fs::path file = store_->HiveFile(Hive::ClassesRoot);
   WriteFile(file, "not a settings file");
   ::testing::internal::CaptureStderr();
-  EXPECT_EQ(Key("CLSID", Hive::ClassesRoot).WriteString("", "x"), SettingsResult::Damaged);
+  EXPECT_EQ(Key("CLSID", Hive::ClassesRoot).WriteString("", "x"), SettingsResult::Ok);
   ::testing::internal::GetCapturedStderr();
   ASSERT_EQ(store_->SetAsideFiles().size(), 1u);
   EXPECT_EQ(ReadFile(store_->SetAsideFiles()[0]), "not a settings file");
