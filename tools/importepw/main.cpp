@@ -109,10 +109,18 @@ int main(int argc, char** argv) {
   }
   Qorn5SetLogCallback(PrintLine);
   EpwImportInfo info;
+  errno = 0;
   const EpwImportResult r = ImportEpw(plat::TextFromPath(epw), 0, &info);
+  const int error = errno;
   Qorn5SetLogCallback(nullptr);
   if (r != EpwImportResult::Converted) {
-    std::fprintf(stderr, "importepw: %s: %s\n", epw.c_str(), Why(r));
+    // A file that could not be written says why (a full disk, say).
+    std::string why = Why(r);
+    if ((r == EpwImportResult::DefinitionFailed || r == EpwImportResult::DataFailed) && error) {
+      why += std::string(": ") + std::strerror(error);
+      if (error == ENOSPC || error == EDQUOT) why += ": the disk is full";
+    }
+    std::fprintf(stderr, "importepw: %s: %s\n", epw.c_str(), why.c_str());
     return 1;
   }
   // A year may hold fewer days than a whole one (a file that ends early is converted as it is):

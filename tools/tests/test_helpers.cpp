@@ -178,6 +178,17 @@ TEST(ImportEpw, AFullDiskLeavesNoCutCopyAndSaysSo) {
             "importepw: cannot copy " + (dir / "year.epw").string() + " into " + (disk / "w").string() +
                 ": No space left on device: the disk is full\n");
   EXPECT_EQ(plat::testing::ReadText(dir / "stdout.txt"), "");
+  // Room for the copy but not for the data file written beside it: said so, and no cut data
+  // file or weather file is left.
+  const std::string roomy = "mount -t tmpfs -o size=" + std::to_string(year.size() / 1024 + 64) +
+                            "k tmpfs \"$0\" || exit 99; \"$1\" \"$2\" \"$0/w\"; code=$?; ls -A \"$0/w\" >&2; exit $code";
+  EXPECT_EQ(plat::testing::RunProgram("/usr/bin/unshare", {"-Urm", "/bin/sh", "-c", roomy, disk.string(), TOOLS_IMPORTEPW,
+                                                           (dir / "year.epw").string()}, dir),
+            1);
+  const std::string copy = (disk / "w" / "year.epw").string();
+  EXPECT_EQ(plat::testing::ReadText(dir / "stderr.txt"),
+            "importepw: " + copy + ": the data file could not be written: No space left on device: the disk is full\n"
+            "year.epw\nyear.wdf\n");
 
   const fs::path w = dir / "w";
   fs::create_directory(w);
