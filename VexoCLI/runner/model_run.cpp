@@ -126,6 +126,8 @@ std::string WriteProblem(const std::filesystem::path& named) {
   if (std::filesystem::is_directory(status)) return "it is a folder";
   if (plat::IsSpecialFile(path)) return "it is not a regular file";
   if (std::filesystem::exists(status)) {
+    // A file its owner protected is not replaced, also when an administrator runs the runner.
+    if (plat::WriteProtected(path)) return std::strerror(EACCES);
     const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);  // never truncated here
     if (fd < 0) return std::strerror(errno);
     ::close(fd);

@@ -39,6 +39,7 @@ int CliRun::LoadModel() {
   const vexorun::LoadResult loaded = run_.Load(modelPath_);
   switch (loaded.status) {
     case vexorun::LoadStatus::kLoaded:
+      loaded_ = true;
       return kSuccess;
     case vexorun::LoadStatus::kUnreadable:
       Error(kModelFile, plat::Format(text::kModelUnreadable, options_.model.c_str()));
@@ -215,6 +216,24 @@ int CliRun::WriteResults() {
   if (!committed) return failed(why ? why : EIO);
   Info(plat::Format(text::kResultWritten, options_.results.c_str()));
   return kSuccess;
+}
+
+void CliRun::EmptyResults() {
+  if (!loaded_ || !options_.resave.empty() || options_.results.empty()) return;
+  const std::filesystem::path path = NormalizeSeparators(options_.results);
+  if (plat::StreamDescriptor(path) >= 0) return;
+  const std::filesystem::path target = plat::WriteTarget(path);
+  std::error_code ec;
+  if (target.empty() || !std::filesystem::is_regular_file(target, ec) || std::filesystem::file_size(target, ec) == 0 || ec)
+    return;
+  std::vector<vexorun::RunFile> kept = run_.Inputs();
+  for (const vexorun::RunFile& f : run_.RecordedInputs(NormalizeSeparators(options_.database))) kept.push_back(f);
+  for (const vexorun::RunFile& f : run_.EngineFiles()) kept.push_back(f);
+  if (!options_.log.empty()) kept.push_back({"--log file", NormalizeSeparators(options_.log)});
+  for (const vexorun::RunFile& f : kept)
+    if (vexorun::SameFile(target, f.path)) return;
+  if (plat::WriteProtected(target)) return;
+  (void)plat::ReplaceFileContents(path, "");
 }
 
 int CliRun::Resave() {

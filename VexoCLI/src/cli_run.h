@@ -34,6 +34,11 @@ class CliRun {
   bool SetupEngine(ZanProject* project);
   bool SelectParams();
 
+  // After a run that failed once its model was read: a results file left from an earlier run
+  // is emptied, so that no table passes for this run's. Never a file the run reads, its log or
+  // its engine files, and never a stream or a write-protected file.
+  void EmptyResults();
+
   ZanTotalModel* Model() const { return run_.Model(); }
   qorn5& Engine() { return run_.Engine(); }
 
@@ -44,6 +49,7 @@ class CliRun {
   vexorun::ModelRun run_;
   Params* selected_ = nullptr;
   bool complete_ = false;
+  bool loaded_ = false;
   std::string modelPath_;  // the model file as the file system names it
 };
 

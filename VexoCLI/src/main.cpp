@@ -190,6 +190,7 @@ int main(int argc, char** argv) {
       code = run.LoadAndPrepare();
       if (code == kSuccess) code = run.Simulate();
       if (code == kSuccess) code = run.WriteResults();
+      if (code != kSuccess) run.EmptyResults();
     } else {
       code = run.Resave();
     }

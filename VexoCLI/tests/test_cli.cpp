@@ -1195,6 +1195,45 @@ std::vector<std::string> RunArgs(const fs::path& model, const fs::path& results,
   return {"--model", model.string(), "--results", results.string(), "--options", options, "--quiet"};
 }
 
+// A run that fails once the model has loaded leaves the results file of an earlier run empty,
+// so no table passes for its own; a write-protected results file is refused and kept, also
+// when an administrator runs the runner.
+TEST(ModelProtection, AFailedRunLeavesNoEarlierTable) {
+  const fs::path dir = TestDir();
+  const fs::path good = WriteBoxProject(dir, "21.10.01", VEXOCLI_STANDARD_DATABASE);
+  const fs::path results = dir / "r.txt";
+  ASSERT_EQ(RunCli(RunArgs(good, results, "1"), dir).code, 0);
+  ASSERT_GT(fs::file_size(results), 100u);
+  const std::string table = ReadText(results);
+  const struct {
+    const char* what;
+    std::function<fs::path()> model;
+    int code;
+  } cases[] = {
+      {"database refused", [&] { return WriteBoxProject(dir, "21.10.01", dir / "gone" / "Own.zandb"); }, 31},
+      {"run failed", [&] {
+         return WriteBoxProject(dir, "21.10.01", VEXOCLI_STANDARD_DATABASE, VEXOCLI_SYNTHETIC_WEATHER,
+                                [](fixtures::Project& p, ZanProject*) { p.rooms[0].walls[1]->Id("North wall");
+                                                                        p.rooms[0].wall_elements[1]->RepresentedBy(nullptr);
+                                                                        p.rooms[0].walls[1]->RepresentsEnclElem(nullptr); });
+       }, 40},
+  };
+  for (const auto& c : cases) {
+    WriteText(results, table);
+    const Outcome o = RunCli(RunArgs(c.model(), results, "1"), dir);
+    EXPECT_EQ(o.code, c.code) << c.what << ": " << o.err;
+    EXPECT_TRUE(fs::exists(results)) << c.what;
+    EXPECT_EQ(ReadText(results), "") << c.what;
+  }
+  WriteText(results, table);
+  fs::permissions(results, fs::perms(0444));
+  const Outcome o = RunCli(RunArgs(good, results, "1"), dir);
+  EXPECT_EQ(o.code, 50);
+  EXPECT_EQ(o.err, "ERROR 50 Cannot open --results path for writing: " + results.string() + ": Permission denied\n");
+  EXPECT_EQ(ReadText(results), table);
+  EXPECT_EQ(fs::status(results).permissions(), fs::perms(0444));
+}
+
 // Two runs of one project with different options at the same time: each table is the one the
 // same run makes alone, or the later run is refused naming the engine files another run holds.
 TEST(RunsAndFiles, TwoRunsOfOneProjectNeverSwapResults) {
@@ -1609,6 +1648,12 @@ TEST(LinksAndStreams, OutputsAreWrittenThroughLinks) {
       {"link to a link", [](const fs::path& d) { WriteText(d / "energy.txt", "old\n"); fs::create_symlink(d / "energy.txt", d / "mid");
                                                  fs::create_symlink("mid", d / "out"); }, "energy.txt"},
       {"dangling link", [](const fs::path& d) { fs::create_symlink("new.txt", d / "out"); }, "new.txt"},
+      // cur -> store/2024, whose now.txt -> ../latest.txt: store/latest.txt on disk, while the
+      // text cur/../latest.txt names the latest.txt beside cur.
+      {"link in a linked folder", [](const fs::path& d) { fs::create_directories(d / "store/2024"); WriteText(d / "store/latest.txt", "old\n");
+                                                          fs::create_symlink("../latest.txt", d / "store/2024/now.txt");
+                                                          fs::create_symlink("store/2024", d / "cur"); WriteText(d / "latest.txt", "PRECIOUS\n");
+                                                          fs::create_symlink("cur/now.txt", d / "out"); }, "store/latest.txt"},
   };
   int n = 0;
   for (const char* option : {"--results", "--resave"})
@@ -1636,6 +1681,9 @@ TEST(LinksAndStreams, OutputsAreWrittenThroughLinks) {
         EXPECT_EQ(back.Read(true), 0);
         EXPECT_NE(back.FindFirst(ZanProject::kType), nullptr);
         EXPECT_TRUE(ReadText(sub / l.file).starts_with("ISO-10303-21;"));
+      }
+      if (fs::exists(sub / "latest.txt")) {
+        EXPECT_EQ(ReadText(sub / "latest.txt"), "PRECIOUS\n");
       }
     }
 

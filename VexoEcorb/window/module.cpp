@@ -49,8 +49,9 @@ PLAT_SERVER_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID iid, void** 
 // The windows hold code of this module: it stays loaded while the host runs.
 PLAT_SERVER_EXPORT HRESULT DllCanUnloadNow() { return S_FALSE; }
 
+// The class, then the value the main program reads; either one not written fails.
 PLAT_SERVER_EXPORT HRESULT DllRegisterServer() {
-  (void)RegisterServerTable(kClasses, reinterpret_cast<const void*>(&DllRegisterServer));
-  (void)WriteHostValue("Ecorb", "progID", kProgId);
-  return S_OK;
+  if (FAILED(RegisterServerTable(kClasses, reinterpret_cast<const void*>(&DllRegisterServer))))
+    return SELFREG_E_CLASS;
+  return WriteHostValue("Ecorb", "progID", kProgId) ? S_OK : E_FAIL;
 }

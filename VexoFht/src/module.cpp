@@ -47,12 +47,11 @@ PLAT_SERVER_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID iid, void** 
 
 PLAT_SERVER_EXPORT HRESULT DllCanUnloadNow() { return g_locks.CanUnloadNow(); }
 
-// The class, then the value the engine reads; a value that cannot be written is not an error.
+// The class, then the value the engine reads; either one not written fails.
 PLAT_SERVER_EXPORT HRESULT DllRegisterServer() {
   if (FAILED(RegisterServerTable(kClasses, reinterpret_cast<const void*>(&DllRegisterServer))))
     return SELFREG_E_CLASS;
-  (void)WriteHostValue(kFeature, "progID", kFloorHeatProgId);
-  return S_OK;
+  return WriteHostValue(kFeature, "progID", kFloorHeatProgId) ? S_OK : E_FAIL;
 }
 
 // Leaves the engine's value in place: without the class it no longer leads anywhere.

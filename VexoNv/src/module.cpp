@@ -61,9 +61,10 @@ PLAT_SERVER_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID iid, void** 
 
 PLAT_SERVER_EXPORT HRESULT DllCanUnloadNow() { return g_locks.CanUnloadNow(); }
 
-// The class and the engine's value; a value that cannot be written is not an error.
+// The class and the engine's value; either one not written fails the registration, so that
+// nobody is told the component is there when the engine would not find it.
 PLAT_SERVER_EXPORT HRESULT DllRegisterServer() {
-  (void)RegisterServerTable(kClasses, reinterpret_cast<const void*>(&DllRegisterServer));
-  (void)WriteHostValue("NaturalVentilation", "progID", kProgId);
-  return S_OK;
+  if (FAILED(RegisterServerTable(kClasses, reinterpret_cast<const void*>(&DllRegisterServer))))
+    return SELFREG_E_CLASS;
+  return WriteHostValue("NaturalVentilation", "progID", kProgId) ? S_OK : E_FAIL;
 }

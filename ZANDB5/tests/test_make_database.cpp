@@ -176,6 +176,27 @@ int ValueOfT(const fs::path& file) {
 // A database made onto a link lands in the file the link leads to (through a second link, or
 // where a dangling link points), keeping that file's mode; the link stays a link. Standard
 // output takes the database itself.
+// A database without write permission is refused and kept, whoever runs the maker (an
+// administrator too), also through a link.
+TEST(DatabaseMaker, WriteProtectedDatabaseIsRefusedAndKept) {
+  TempDir dir;
+  const fs::path own = dir.path / "own.sql";
+  std::ofstream(own) << "CREATE TABLE t (a INTEGER);\nINSERT INTO t VALUES (7);\n";
+  const fs::path db = dir.path / "db.zandb";
+  std::ofstream(db) << "kept";
+  fs::permissions(db, fs::perms(0444));
+  fs::create_symlink("db.zandb", dir.path / "link.zandb");
+  for (const fs::path& out : {db, dir.path / "link.zandb"}) {
+    const Outcome made = Make(dir, 0, {out.string(), own.string()});
+    EXPECT_NE(made.exit, 0) << out;
+    EXPECT_EQ(made.errors, "make_database: " + out.string() + " is write-protected (read-only); refused so that it is kept\n");
+    EXPECT_EQ(Bytes(db), "kept");
+    EXPECT_EQ(fs::status(db).permissions(), fs::perms(0444));
+  }
+  for (const auto& e : fs::directory_iterator(dir.path))
+    EXPECT_FALSE(e.path().filename().string().ends_with(".tmp")) << e.path();
+}
+
 TEST(DatabaseMaker, OutputsAreWrittenThroughLinks) {
   TempDir dir;
   const fs::path own = dir.path / "own.sql";
@@ -192,6 +213,12 @@ TEST(DatabaseMaker, OutputsAreWrittenThroughLinks) {
       {"link to a link", [](const fs::path& d) { std::ofstream(d / "db.zandb") << "old"; fs::create_symlink(d / "db.zandb", d / "mid");
                                                  fs::create_symlink("mid", d / "out.zandb"); }, "db.zandb"},
       {"dangling link", [](const fs::path& d) { fs::create_symlink("new.zandb", d / "out.zandb"); }, "new.zandb"},
+      // cur -> store/2024, whose now.zandb -> ../db.zandb: store/db.zandb on disk, not the
+      // db.zandb beside cur that the text cur/../db.zandb names.
+      {"link in a linked folder", [](const fs::path& d) { fs::create_directories(d / "store/2024"); std::ofstream(d / "store/db.zandb") << "old";
+                                                          fs::create_symlink("../db.zandb", d / "store/2024/now.zandb");
+                                                          fs::create_symlink("store/2024", d / "cur"); std::ofstream(d / "db.zandb") << "PRECIOUS";
+                                                          fs::create_symlink("cur/now.zandb", d / "out.zandb"); }, "store/db.zandb"},
   };
   int n = 0;
   for (const Case& c : cases) {
@@ -210,6 +237,9 @@ TEST(DatabaseMaker, OutputsAreWrittenThroughLinks) {
     }
     for (const auto& e : fs::directory_iterator(sub))
       EXPECT_FALSE(e.path().filename().string().ends_with(".tmp")) << e.path();
+    if (fs::exists(sub / "db.zandb") && std::string(c.file) != "db.zandb") {
+      EXPECT_EQ(Bytes(sub / "db.zandb"), "PRECIOUS");
+    }
   }
   const Outcome out = Make(dir, 0, {"/dev/stdout", own.string()});
   ASSERT_EQ(out.exit, 0) << out.errors;

@@ -88,6 +88,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "make_database: %s is not a regular file\n", named.c_str());
     return 1;
   }
+  // A database its owner protected is kept, whoever runs the program.
+  if (!stream && plat::WriteProtected(out)) {
+    std::fprintf(stderr, "make_database: %s is write-protected (read-only); refused so that it is kept\n", named.c_str());
+    return 1;
+  }
   for (int i = 2; i < argc; ++i)
     if (fs::equivalent(out, argv[i], ec) && !ec) {
       std::fprintf(stderr, "make_database: %s is the same file as the input %s; refused so that it is kept\n",

@@ -479,6 +479,16 @@ bool CZanDoc::OnSaveDocument(const QString& qpath) {
   // A name without an extension is written in the text form with ".stp" added; the document
   // follows the file written.
   if (fs::path(path).filename().string().find('.') == std::string::npos) path += ".stp";
+  // A file its owner protected is not replaced, whoever runs the program: the user is told and
+  // may save under another name.
+  if (plat::WriteProtected(path)) {
+    const int answer = vui::MessageBox(
+        frame_,
+        QStringLiteral("%1\nis read-only: the project was not saved.\n\nSave it under another name?")
+            .arg(QString::fromStdString(path)),
+        QStringLiteral("Vexo"), plat::MB_YESNO | plat::MB_ICONWARNING);
+    return answer == plat::IDYES && OnFileSaveAs();
+  }
   if (frame_ && !frame_->CommitShownPages()) return false;
   RemoveUnusedObjects();
   if (frame_) {

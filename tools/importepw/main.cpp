@@ -5,11 +5,14 @@
 // when missing; the EPW's own folder takes no copy): a year kept in a shared place is never
 // written beside. Prints the path of the weather file, which a project names as its site's
 // weather file. The days it holds are told on the standard error.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <system_error>
 
+#include "platform/files.h"
 #include "platform/text.h"
 #include "platform/helper_args.h"
 #include "qorn5/epw_import.h"
@@ -35,6 +38,47 @@ const char* Why(EpwImportResult r) {
   return "failed";
 }
 
+// Copies `from` to `to` whole or not at all (written beside it and renamed into place), so a
+// full disk leaves no cut copy behind. The copy is ours to replace on the next import, whatever
+// the year's own permissions. Empty on success, else why not.
+std::string CopyWhole(const std::filesystem::path& from, const std::filesystem::path& to) {
+  std::FILE* in = std::fopen(from.c_str(), "rb");
+  if (!in) return std::strerror(errno);
+  plat::ReplacingFile out;
+  if (!out.Open(to)) {
+    const int why = errno;
+    std::fclose(in);
+    return std::strerror(why);
+  }
+  char block[1 << 16];
+  int why = 0;
+  for (;;) {
+    const std::size_t n = std::fread(block, 1, sizeof block, in);
+    if (n > 0 && std::fwrite(block, 1, n, out.File()) != n) {
+      why = errno ? errno : EIO;
+      break;
+    }
+    if (n < sizeof block) {
+      if (std::ferror(in)) why = errno ? errno : EIO;
+      break;
+    }
+  }
+  std::fclose(in);
+  if (!why) {
+    errno = 0;
+    if (!out.Commit()) why = errno ? errno : EIO;
+  }
+  if (why) {
+    out.Abandon();
+    if (why == ENOSPC || why == EDQUOT) return std::string(std::strerror(why)) + ": the disk is full";
+    return std::strerror(why);
+  }
+  std::error_code ec;
+  std::filesystem::permissions(to, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::add, ec);
+  return {};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -54,23 +98,29 @@ int main(int argc, char** argv) {
     std::error_code ec;
     fs::create_directories(folder, ec);
     const fs::path copy = folder / epw.filename();
-    if (!ec && fs::weakly_canonical(copy, ec) != fs::weakly_canonical(epw, ec)) {
-      fs::copy_file(epw, copy, fs::copy_options::overwrite_existing, ec);
-      // A year kept read-only stays ours to replace on the next import.
-      if (!ec) fs::permissions(copy, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add, ec);
-    }
-    if (ec) {
-      std::fprintf(stderr, "importepw: cannot copy %s into %s: %s\n", argv[1], argv[2], ec.message().c_str());
+    std::string why;
+    if (ec) why = ec.message();
+    else if (fs::weakly_canonical(copy, ec) != fs::weakly_canonical(epw, ec)) why = CopyWhole(epw, copy);
+    if (!why.empty()) {
+      std::fprintf(stderr, "importepw: cannot copy %s into %s: %s\n", argv[1], argv[2], why.c_str());
       return 1;
     }
     epw = copy;
   }
   Qorn5SetLogCallback(PrintLine);
   EpwImportInfo info;
+  errno = 0;
   const EpwImportResult r = ImportEpw(plat::TextFromPath(epw), 0, &info);
+  const int error = errno;
   Qorn5SetLogCallback(nullptr);
   if (r != EpwImportResult::Converted) {
-    std::fprintf(stderr, "importepw: %s: %s\n", epw.c_str(), Why(r));
+    // A file that could not be written says why (a full disk, say).
+    std::string why = Why(r);
+    if ((r == EpwImportResult::DefinitionFailed || r == EpwImportResult::DataFailed) && error) {
+      why += std::string(": ") + std::strerror(error);
+      if (error == ENOSPC || error == EDQUOT) why += ": the disk is full";
+    }
+    std::fprintf(stderr, "importepw: %s: %s\n", epw.c_str(), why.c_str());
     return 1;
   }
   // A year may hold fewer days than a whole one (a file that ends early is converted as it is):

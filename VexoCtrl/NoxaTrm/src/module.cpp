@@ -67,13 +67,15 @@ PLAT_SERVER_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID iid, void** 
 
 PLAT_SERVER_EXPORT HRESULT DllCanUnloadNow() { return g_locks.CanUnloadNow(); }
 
-// Registers both classes without looking at the outcome, keeps the settings key and lists
-// each controller as a value of the hosts' controller list, where the floor-heating control
-// page offers it. Always S_OK.
+// Registers both classes, keeps the settings key and lists each controller as a value of the
+// hosts' controller list, where the floor-heating control page offers it. Anything not written
+// fails the registration.
 PLAT_SERVER_EXPORT HRESULT DllRegisterServer() {
-  (void)RegisterServerTable(kClasses, reinterpret_cast<const void*>(&DllRegisterServer));
-  SettingsKey(HKEY_CURRENT_USER, kSettingsPath).Create();
+  if (FAILED(RegisterServerTable(kClasses, reinterpret_cast<const void*>(&DllRegisterServer))))
+    return SELFREG_E_CLASS;
+  if (SettingsKey(HKEY_CURRENT_USER, kSettingsPath).Create() != SettingsResult::Ok) return E_FAIL;
   SettingsKey list(HKEY_CURRENT_USER, kListPath);
-  for (std::string_view progId : {kNoxaCtrlProgId, kBaseCtrlProgId}) list.WriteString(progId, kControllerName);
+  for (std::string_view progId : {kNoxaCtrlProgId, kBaseCtrlProgId})
+    if (list.WriteString(progId, kControllerName) != SettingsResult::Ok) return E_FAIL;
   return S_OK;
 }

@@ -201,7 +201,13 @@ TEST(ProjectDocument, SavesGoThroughLinks) {
       {"link.vexoxml", {{"link.vexoxml", "real/one.vexoxml"}}, "real/one.vexoxml"},
       {"twice.vexoxml", {{"mid.vexoxml", "real/two.vexoxml"}, {"twice.vexoxml", "mid.vexoxml"}}, "real/two.vexoxml"},
       {"dangling.vexoxml", {{"dangling.vexoxml", "real/three.vexoxml"}}, "real/three.vexoxml"},
+      // cur -> store/2024, whose now.vexoxml -> ../latest.vexoxml: store/latest.vexoxml on
+      // disk, not the latest.vexoxml beside cur that the text cur/../latest.vexoxml names.
+      {"cur/now.vexoxml", {{"store/2024/now.vexoxml", "../latest.vexoxml"}, {"cur", "store/2024"}}, "store/latest.vexoxml"},
   };
+  fs::create_directories(dir / "store/2024");
+  Write(dir / "store/latest.vexoxml", "previous four");
+  Write(dir / "latest.vexoxml", "PRECIOUS");
   fs::create_directories(dir / "real");
   Write(dir / "real/one.vexoxml", "previous one");
   Write(dir / "real/two.vexoxml", "previous two");
@@ -215,14 +221,52 @@ TEST(ProjectDocument, SavesGoThroughLinks) {
     const std::string saved = Content(dir / c.file);
     EXPECT_TRUE(saved.starts_with("<?xml")) << saved.substr(0, 40);
     EXPECT_NE(saved.find("<ZAN_PROJECT"), std::string::npos);
-    const fs::path backup = dir / (fs::path(c.link).stem().string() + ".dbk");
+    const fs::path backup = (dir / c.link).replace_extension(".dbk");
     if (!before.empty()) {
       EXPECT_EQ(Content(backup), before);
     }
   }
+  EXPECT_EQ(Content(dir / "latest.vexoxml"), "PRECIOUS");
   EXPECT_EQ(fs::status(dir / "real/one.vexoxml").permissions(), fs::perms(0604));
   EXPECT_TRUE(q.asked().empty());
   app.document()->SetModifiedFlag(false);
+}
+
+// A write-protected project is never replaced, also when an administrator saves it: File >
+// Save says it is read-only and offers to save under another name; No keeps the project
+// modified and the file, its mode and its (absent) backup as they were.
+TEST(ProjectDocument, WriteProtectedProjectIsNotReplaced) {
+  const fs::path dir = Folder("protected");
+  const fs::path zan = Example(dir);
+  vui::ScriptedQuestions q;
+  vexo::CZanApp app;
+  ASSERT_TRUE(app.InitInstance(QString::fromStdString(zan.string())));
+  const fs::path project = dir / "proj.vexoxml";
+  ASSERT_TRUE(app.document()->OnSaveDocument(Q(project)));
+  const std::string before = Content(project);
+  fs::permissions(project, fs::perms(0444));
+  app.document()->SetModifiedFlag(true);
+  q.clear();
+  q.answer(plat::IDNO);
+  ASSERT_TRUE(Command(app, vexo::ID_FILE_SAVE));
+  ASSERT_EQ(q.asked().size(), 1u);
+  EXPECT_EQ(q.asked()[0].text, Q(project) + "\nis read-only: the project was not saved.\n\nSave it under another name?");
+  EXPECT_TRUE(app.document()->isModified());
+  EXPECT_EQ(Content(project), before);
+  EXPECT_EQ(fs::status(project).permissions(), fs::perms(0444));
+  EXPECT_FALSE(fs::exists(dir / "proj.dbk"));
+
+  // Yes: the Save As dialog, and the project goes to the name chosen there.
+  q.clear();
+  q.answer(plat::IDYES);
+  q.answerFile(Q(dir / "other.vexoxml"));
+  ASSERT_TRUE(Command(app, vexo::ID_FILE_SAVE));
+  ASSERT_EQ(q.asked().size(), 2u);
+  EXPECT_EQ(q.asked()[1].kind, vui::Asked::File);
+  EXPECT_FALSE(app.document()->isModified());
+  EXPECT_EQ(app.document()->path(), Q(dir / "other.vexoxml"));
+  EXPECT_NE(Content(dir / "other.vexoxml").find("<ZAN_PROJECT"), std::string::npos);
+  EXPECT_EQ(Content(project), before);
 }
 
 // The version gate: a newer format is refused with its message, an unreadable one is asked

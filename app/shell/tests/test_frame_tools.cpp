@@ -7,6 +7,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstdlib>
+
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
@@ -710,22 +712,33 @@ TEST(FrameToolTips, UndoRedoAndTheDatabase) {
 }
 
 // Tools > Register Plug-in: a module with its registration entry is registered and said so in
-// the status bar; any other file is refused with its path.
+// the status bar; any other file is refused with its path, and so is a module whose
+// registration cannot be written to the settings (a file stands where their folder would be).
 TEST(RegisterPlugin, ModuleRegisteredOtherFilesRefused) {
   const fs::path dir = Folder("register");
   Write(dir / "notes.so", "not a library");
+  Write(dir / "blocked", "a file, not a folder");
   struct Case {
     QString path;
     bool ok;
+    bool settingsBlocked;
   };
-  const Case cases[] = {{Q(dir / "notes.so"), false}, {QString::fromUtf8(ECORB_MODULE), true}};
+  const Case cases[] = {{Q(dir / "notes.so"), false, false},
+                        {QString::fromUtf8(ECORB_MODULE), true, false},
+                        {QString::fromUtf8(ECORB_MODULE), false, true}};
   vui::ScriptedQuestions q;
   vexo::CZanApp app;
   ASSERT_TRUE(app.InitInstance());
+  const char* settings = std::getenv("KELVARA_CONFIG_DIR");
+  const std::string kept = settings ? settings : "";
   for (const Case& c : cases) {
     const size_t asked = q.asked().size();
     q.answerFile(c.path);
-    ASSERT_TRUE(Command(app, vexo::ID_REGISTER));
+    if (c.settingsBlocked) ::setenv("KELVARA_CONFIG_DIR", (dir / "blocked" / "Kelvara").c_str(), 1);
+    const bool ran = Command(app, vexo::ID_REGISTER);
+    if (settings) ::setenv("KELVARA_CONFIG_DIR", kept.c_str(), 1);
+    else ::unsetenv("KELVARA_CONFIG_DIR");
+    ASSERT_TRUE(ran);
     ASSERT_GE(q.asked().size(), asked + 1);
     EXPECT_EQ(q.asked()[asked].caption, "Register");
     if (c.ok) {

@@ -288,7 +288,11 @@ HRESULT RegisterServerModule(const std::string& modulePath, bool unregister, std
   if (FAILED(hr)) {
     char buf[64];
     std::snprintf(buf, sizeof buf, "%s answered 0x%08X", entry, static_cast<unsigned>(hr));
-    return fail(hr, buf);
+    std::string why = buf;
+    // What the module writes goes to the settings: a registration that failed left them short.
+    if (!unregister && (hr == SELFREG_E_CLASS || hr == E_FAIL))
+      why += ": its registration could not be written to the settings in " + SettingsStore::Default().Folder().string();
+    return fail(hr, why);
   }
   return hr;
 }

@@ -41,6 +41,25 @@ int StreamName(const std::filesystem::path& path) {
   return -1;
 }
 
+// The folder `path` lies in as the system finds it (links and `..` resolved), absolute.
+std::filesystem::path RealFolder(const std::filesystem::path& path) {
+  const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+  std::error_code ec;
+  std::filesystem::path real = std::filesystem::canonical(folder, ec);
+  if (!ec) return real;
+  real = std::filesystem::absolute(folder, ec);
+  return ec ? folder : real;
+}
+
+// `path` with its folder resolved by the system where that folder exists; left as it is
+// otherwise, so that the system still resolves each `..` where it meets it.
+std::filesystem::path Tidy(const std::filesystem::path& path) {
+  if (!path.has_parent_path() || !path.has_filename()) return path;
+  std::error_code ec;
+  const std::filesystem::path real = std::filesystem::canonical(path.parent_path(), ec);
+  return ec ? path : real / path.filename();
+}
+
 // Follows `path` link by link, stopping at a name of an open stream (whose link text is no
 // path) or at the first name that is no link. False for a loop or too deep a chain.
 bool Follow(const std::filesystem::path& path, std::filesystem::path& out, int& stream) {
@@ -65,12 +84,10 @@ bool Follow(const std::filesystem::path& path, std::filesystem::path& out, int& 
       out = p;
       return true;
     }
-    p = to.is_absolute() ? to : p.parent_path() / to;
-    if (!p.is_absolute()) {
-      const std::filesystem::path absolute = std::filesystem::absolute(p, ec);
-      if (!ec) p = absolute;
-    }
-    p = p.lexically_normal();
+    // Read from the folder the link really lies in: through a linked folder, the `..` of its
+    // text is that folder's parent on disk, not the one the path's text names.
+    p = to.is_absolute() ? to : RealFolder(p) / to;
+    p = Tidy(p);
   }
   errno = ELOOP;
   return false;
@@ -143,8 +160,12 @@ bool ReplacingFile::Open(const std::filesystem::path& target) {
       if (errno == EEXIST) continue;
       return false;
     }
-    // A file replaced keeps its permissions.
-    if (exists) ::fchmod(fd, st.st_mode & 07777);
+    // A file replaced keeps its owner, group and permissions (the owner first: a change of
+    // owner clears the set-id bits).
+    if (exists) {
+      if (st.st_uid != ::geteuid() || st.st_gid != ::getegid()) (void)::fchown(fd, st.st_uid, st.st_gid);
+      ::fchmod(fd, st.st_mode & 07777);
+    }
     file_ = ::fdopen(fd, "wb");
     if (!file_) {
       ::close(fd);
@@ -190,7 +211,19 @@ void ReplacingFile::Abandon() {
 
 void KeepModeOf(const std::filesystem::path& replaced, const std::filesystem::path& made) {
   struct stat st {};
-  if (::stat(replaced.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::chmod(made.c_str(), st.st_mode & 07777);
+  if (::stat(replaced.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+  if (st.st_uid != ::geteuid() || st.st_gid != ::getegid()) (void)::chown(made.c_str(), st.st_uid, st.st_gid);
+  ::chmod(made.c_str(), st.st_mode & 07777);
+}
+
+bool WriteProtected(const std::filesystem::path& path) {
+  const std::filesystem::path target = WriteTarget(path);
+  struct stat st {};
+  if (target.empty() || ::stat(target.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  // Decided by the file's own marks, so that an administrator, whom the system lets write
+  // anywhere, does not replace a file its owner protected either.
+  if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return true;
+  return ::access(target.c_str(), W_OK) != 0 && errno == EACCES;
 }
 
 bool ReplaceFileContents(const std::filesystem::path& target, std::string_view data) {

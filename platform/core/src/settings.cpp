@@ -533,6 +533,10 @@ bool WriteAtomically(const fs::path& file, const std::string& text) {
   temp += ".tmp";
   int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (fd < 0) return false;
+  // The user's settings stay the user's when an administrator writes them.
+  struct stat old {};
+  if (::stat(file.c_str(), &old) == 0 && (old.st_uid != ::geteuid() || old.st_gid != ::getegid()))
+    (void)::fchown(fd, old.st_uid, old.st_gid);
   size_t done = 0;
   bool ok = true;
   while (done < text.size()) {
@@ -713,7 +717,9 @@ struct SettingsStore::Impl {
       st.id = FileId::Of(sb);
       st.valid = true;
     }
-    return r;
+    // Written: a damaged file set aside on the way has been reported and kept, and the new
+    // value is in the new file.
+    return SettingsResult::Ok;
   }
 };
 

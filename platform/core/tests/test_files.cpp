@@ -66,6 +66,7 @@ TEST(ReplacingFile, WritesThroughLinksToTheirTarget) {
     std::function<void(const fs::path&)> make;  // makes "save.txt" and what it leads to
     const char* file;                            // the file that must hold the new text
     std::vector<std::string> after;              // every name in the folder afterwards
+    const char* untouched = nullptr;             // a file that must still hold "old"
   } cases[] = {
       {"link", [](const fs::path& d) { fs::create_directory(d / "report"); Write(d / "report/energy.txt", "old");
                                        fs::create_symlink("report/energy.txt", d / "save.txt"); },
@@ -75,10 +76,19 @@ TEST(ReplacingFile, WritesThroughLinksToTheirTarget) {
        "energy.txt", {"energy.txt", "mid", "save.txt"}},
       {"dangling link", [](const fs::path& d) { fs::create_directory(d / "out"); fs::create_symlink("out/new.txt", d / "save.txt"); },
        "out/new.txt", {"out", "out/new.txt", "save.txt"}},
+      // cur -> store/2024, whose now.txt -> ../latest.txt: that is store/latest.txt on disk,
+      // while the text cur/../latest.txt would name the other latest.txt.
+      {"link in a linked folder", [](const fs::path& d) { fs::create_directories(d / "store/2024"); Write(d / "store/latest.txt", "old");
+                                                          fs::create_symlink("../latest.txt", d / "store/2024/now.txt");
+                                                          fs::create_symlink("store/2024", d / "cur"); Write(d / "latest.txt", "old");
+                                                          fs::create_symlink("cur/now.txt", d / "save.txt"); },
+       "store/latest.txt", {"cur", "latest.txt", "save.txt", "store", "store/2024", "store/2024/now.txt", "store/latest.txt"},
+       "latest.txt"},
   };
   int n = 0;
+  const fs::path root = Dir();
   for (const Case& c : cases) {
-    const fs::path dir = Dir() / std::to_string(n++);
+    const fs::path dir = root / std::to_string(n++);
     fs::create_directories(dir);
     c.make(dir);
     const bool existed = fs::exists(dir / c.file);
@@ -90,6 +100,61 @@ TEST(ReplacingFile, WritesThroughLinksToTheirTarget) {
       EXPECT_EQ(Mode(dir / c.file), 0640u) << c.what;
     }
     EXPECT_EQ(Names(dir), c.after) << c.what;
+    if (c.untouched) {
+      EXPECT_EQ(Read(dir / c.untouched), "old") << c.what;
+    }
+  }
+  // The same through the linked folder's own name, from the folder the links lie in.
+  const fs::path dir = root / std::to_string(n - 1);
+  ASSERT_EQ(plat::WriteTarget(dir / "cur/now.txt"), fs::canonical(dir / "store") / "latest.txt");
+  ASSERT_TRUE(plat::ReplaceFileContents(dir / "cur/now.txt", "second\n"));
+  EXPECT_EQ(Read(dir / "store/latest.txt"), "second\n");
+  EXPECT_EQ(Read(dir / "latest.txt"), "old");
+}
+
+// A replaced file stays its owner's, in its group, with its mode, whoever writes it (an
+// administrator's save included).
+TEST(ReplacingFile, ReplacedFileKeepsItsOwnerGroupAndMode) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only an administrator can write another user's file";
+  const fs::path dir = Dir();
+  const fs::path file = dir / "project.vexoxml";
+  const fs::path made = dir / "made.tmp";
+  Write(file, "old");
+  ASSERT_EQ(::chown(file.c_str(), 4321, 4322), 0);
+  ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
+  ASSERT_TRUE(plat::ReplaceFileContents(file, "new"));
+  Write(made, "newer");
+  plat::KeepModeOf(file, made);
+  for (const fs::path& p : {file, made}) {
+    struct stat st {};
+    ASSERT_EQ(::stat(p.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 4321u) << p;
+    EXPECT_EQ(st.st_gid, 4322u) << p;
+    EXPECT_EQ(st.st_mode & 07777, 0640u) << p;
+  }
+  EXPECT_EQ(Read(file), "new");
+}
+
+// A file without write permission for anyone is protected whoever asks (as root too); one
+// writable by someone, a missing file and a folder are not. Links lead to the file judged.
+TEST(WriteProtected, DecidedByTheFilesOwnMarks) {
+  const fs::path dir = Dir();
+  fs::create_directory(dir / "folder");
+  const struct {
+    const char* name;
+    unsigned mode;  // 0: not made as a file
+    bool protectedFile;
+  } cases[] = {{"r--r--r--", 0444, true}, {"r--------", 0400, true}, {"rw-r--r--", 0644, false},
+               {"-w-------", 0200, false}, {"---------", 0000, true}, {"missing", 0, false}, {"folder", 0, false}};
+  for (const auto& c : cases) {
+    if (c.mode || std::string(c.name) == "---------") {
+      Write(dir / c.name, "x");
+      fs::permissions(dir / c.name, fs::perms(c.mode));
+    }
+    EXPECT_EQ(plat::WriteProtected(dir / c.name), c.protectedFile) << c.name;
+    const fs::path link = dir / (std::string("to ") + c.name);
+    fs::create_symlink(c.name, link);
+    EXPECT_EQ(plat::WriteProtected(link), c.protectedFile) << "link to " << c.name;
   }
 }
 

@@ -1,6 +1,7 @@
 #include "platform/settings.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -257,13 +258,29 @@ TEST_F(SettingsTest, DamagedFileFoundByAWriteKeepsTheNewValue) {
   const fs::path file = store_->HiveFile(Hive::ClassesRoot);
   WriteFile(file, "not a settings file");
   ::testing::internal::CaptureStderr();
-  EXPECT_EQ(Key("CLSID", Hive::ClassesRoot).WriteString("", "x"), SettingsResult::Damaged);
+  EXPECT_EQ(Key("CLSID", Hive::ClassesRoot).WriteString("", "x"), SettingsResult::Ok);
   ::testing::internal::GetCapturedStderr();
   ASSERT_EQ(store_->SetAsideFiles().size(), 1u);
   EXPECT_EQ(ReadFile(store_->SetAsideFiles()[0]), "not a settings file");
   std::string text;
   EXPECT_EQ(FreshKey("CLSID", Hive::ClassesRoot).ReadString("", text), SettingsResult::Ok);
   EXPECT_EQ(text, "x");
+}
+
+// A user's settings file written by an administrator stays the user's.
+TEST_F(SettingsTest, WrittenHiveFileKeepsItsOwner) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only an administrator can write another user's file";
+  ASSERT_EQ(Key("Software\\Kelvara").WriteInt("first", 1), SettingsResult::Ok);
+  const fs::path file = store_->HiveFile(Hive::CurrentUser);
+  ASSERT_EQ(::chown(file.c_str(), 4321, 4322), 0);
+  ASSERT_EQ(Key("Software\\Kelvara").WriteInt("second", 2), SettingsResult::Ok);
+  struct stat st {};
+  ASSERT_EQ(::stat(file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 4321u);
+  EXPECT_EQ(st.st_gid, 4322u);
+  uint32_t n = 0;
+  EXPECT_EQ(FreshKey("Software\\Kelvara").ReadInt("second", n), SettingsResult::Ok);
+  EXPECT_EQ(n, 2u);
 }
 
 // Two processes write into the same hive at the same time; every value of both survives, and

@@ -17,11 +17,12 @@ class ReplacingFile {
   ReplacingFile& operator=(const ReplacingFile&) = delete;
 
   // Creates the new file in the folder of the file the target names: a link (or a chain of
-  // them, or one to a file not there yet) is written through, never replaced. The new name is
-  // short whatever the target's and never belongs to an existing file or link. A target that
-  // is one of the process's open streams (/dev/stdout, /dev/fd/N) is written straight to;
-  // any other target that is not a regular file is refused (errno EISDIR for a folder, else
-  // EINVAL). False when it cannot be created.
+  // them, or one to a file not there yet) is written through, never replaced; a relative link
+  // is read from the folder it really lies in. A file replaced keeps its owner, group and
+  // mode. The new name is short whatever the target's and never belongs to an existing file
+  // or link. A target that is one of the process's open streams (/dev/stdout, /dev/fd/N) is
+  // written straight to; any other target that is not a regular file is refused (errno
+  // EISDIR for a folder, else EINVAL). False when it cannot be created.
   bool Open(const std::filesystem::path& target);
   // The stream to write (fully buffered); null before a successful Open.
   std::FILE* File() const { return file_; }
@@ -76,10 +77,15 @@ class FileStreamBuf : public std::streambuf {
   std::FILE* file_;
 };
 
-// Gives a finished new file `made` the permissions of the regular file `replaced` it is about to
-// be renamed over (through links); nothing when `replaced` does not exist (a new file keeps the
-// umask's).
+// Gives a finished new file `made` the owner, group and permissions of the regular file
+// `replaced` it is about to be renamed over (through links); nothing when `replaced` does not
+// exist (a new file keeps the umask's).
 void KeepModeOf(const std::filesystem::path& replaced, const std::filesystem::path& made);
+
+// True when the regular file a write to `path` would replace (links followed) is protected
+// against writing: no write permission for anyone, whoever runs the program (also an
+// administrator), or none for this user. False for a file not there and for any other kind.
+bool WriteProtected(const std::filesystem::path& path);
 
 // Writes `data` to `target` through a ReplacingFile.
 bool ReplaceFileContents(const std::filesystem::path& target, std::string_view data);

@@ -92,7 +92,7 @@ HRESULT UnregisterServerTable(std::span<const ServerEntry> table);
 // what its hosts read: "Software\Kelvara\ZanView".
 inline constexpr std::string_view kHostSettingsPath = "Software\\Kelvara\\ZanView";
 // Sets the string value `name` of key <kHostSettingsPath>\<feature>, creating the keys. False
-// when it could not be written (the modules then go on silently).
+// when it could not be written (the registration then fails).
 bool WriteHostValue(std::string_view feature, std::string_view name, std::string_view text);
 
 }  // namespace plat

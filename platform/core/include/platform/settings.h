@@ -16,8 +16,9 @@
 // and \r, other control bytes as \xHH).
 //
 // A hive file that cannot be read is reported on stderr, renamed to
-// "<file>.damaged-<date>-<time>" and the hive goes on empty; the operation that found it
-// answers SettingsResult::Damaged.
+// "<file>.damaged-<date>-<time>" and the hive goes on empty; a read that found it answers
+// SettingsResult::Damaged, a write that found it writes its value into the new file and answers
+// as any write does.
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -45,7 +46,7 @@ enum class SettingsResult {
   WrongType,    // the value exists with another type
   InvalidName,  // empty key path component, control byte or over-long name
   Failed,       // the settings folder or hive file could not be read, locked or written
-  Damaged,      // the hive file was damaged and set aside; the operation saw an empty hive
+  Damaged,      // the hive file was damaged and set aside; the read saw an empty hive
 };
 const char* SettingsResultText(SettingsResult result);
 
