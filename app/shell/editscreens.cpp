@@ -100,9 +100,11 @@ void AddEditingScreens() {
     auto* frame = qobject_cast<CSplitterFrame*>(main);
     STEPheader* site = frame && frame->Model() ? frame->Model()->FindFirst(Site::kType) : nullptr;
     if (!site) return nullptr;
-    frame->ShowModelItem(nullptr, "Check", "");
-    frame->ShowModelItem(site, "@Heating has no schedule: the system does nothing",
-                         "use Ins on the schedule page to add a control and a time definition");
+    // As the run's preparation sends them: a line of its own, and one on an object.
+    frame->ShowModelItem(nullptr, "Thermal zone 'Ground 1': Heating has no schedule: choose one in its property sheet",
+                         nullptr);
+    frame->ShowModelItem(site, "@Construction 'Const180' has no building element",
+                         "use Insert Defaults on the building to give every face the default construction");
     CModelListDlg* list = frame->modelList();
     if (!list) return nullptr;
     list->resize(900, 620);

@@ -845,7 +845,9 @@ bool CModelListDlg::eventFilter(QObject* watched, QEvent* event) {
 void CModelListDlg::FitColumn(int column, const QString& text) {
   if (text.isEmpty()) return;
   const int margin = 2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list_) + 8;
-  const int needed = list_->fontMetrics().horizontalAdvance(text) + margin;
+  // Column 0 holds the row's icon before its text.
+  const int icon = column == 0 ? list_->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, list_) + 8 : 0;
+  const int needed = list_->fontMetrics().horizontalAdvance(text) + margin + icon;
   if (column == 2) lastNeeded_ = std::max(lastNeeded_, needed);
   if (list_->header()->sectionSize(column) < needed) list_->header()->resizeSection(column, needed);
 }
@@ -863,7 +865,7 @@ void CModelListDlg::AddLine(STEPheader* object, const char* section, const char*
     w.cell(1, Text(text));
   }
   if (QTreeWidgetItem* line = list_->topLevelItem(list_->topLevelItemCount() - 1))
-    for (int c = 1; c < 3; ++c) FitColumn(c, line->text(c));
+    for (int c = 0; c < 3; ++c) FitColumn(c, line->text(c));
   list_->scrollToBottom();
 }
 

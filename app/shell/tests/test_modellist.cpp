@@ -237,6 +237,12 @@ TEST(ModelList, AMessageLongerThanItsColumnIsReadWhole) {
   sideways->setValue(sideways->maximum());
   const QRect cell = rows->visualRect(rows->model()->index(rows->topLevelItemCount() - 1, 2));
   EXPECT_LE(cell.left() + needed, rows->viewport()->width());
+  // A line of its own, as the run's preparation sends its findings, is read whole in column 0.
+  const char* own = "Thermal zone 'Ground 1': Heating has no schedule: choose one in its property sheet";
+  f.ShowModelItem(nullptr, own, nullptr);
+  EXPECT_EQ(Last(list)->text(0), QString::fromLatin1(own));
+  EXPECT_GE(header->sectionSize(0), rows->fontMetrics().horizontalAdvance(QString::fromLatin1(own)) + 16);
+  EXPECT_EQ(Last(list)->toolTip(0), QString::fromLatin1(own));
   for (int c : {0, 1, 2}) EXPECT_EQ(header->sectionResizeMode(c), QHeaderView::Interactive);
   header->resizeSection(0, 500);  // a drag of the divider
   EXPECT_EQ(header->sectionSize(0), 500);
