@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 
 #include "koda/koda.h"
@@ -14,6 +15,18 @@ void EntityComboBox::showPopup() {
   QComboBox::showPopup();
 }
 
+// The box picks the entry whose name the edit field holds when the edit ends; a rename under
+// way must be settled before, or a name in use would switch the page to that other entity.
+void EntityComboBox::focusOutEvent(QFocusEvent* event) {
+  emit aboutToFinish();
+  QComboBox::focusOutEvent(event);
+}
+
+void EntityComboBox::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) emit aboutToFinish();
+  QComboBox::keyPressEvent(event);
+}
+
 EntityCombo::EntityCombo(QWidget* parent, bool withApplied)
     : QWidget(parent), combo_(new EntityComboBox(this)), new_(new QPushButton(tr("&New"), this)),
       copy_(new QPushButton(tr("Copy"), this)), delete_(new QPushButton(tr("&Delete"), this)) {
@@ -21,6 +34,8 @@ EntityCombo::EntityCombo(QWidget* parent, bool withApplied)
   combo_->setEditable(true);
   combo_->setInsertPolicy(QComboBox::NoInsert);
   combo_->setMinimumContentsLength(22);
+  // Typing names an entity; completing it to another entry's name would only invite a clash.
+  combo_->setCompleter(nullptr);
   new_->setObjectName("new");
   copy_->setObjectName("copy");
   delete_->setObjectName("delete");
@@ -42,6 +57,7 @@ EntityCombo::EntityCombo(QWidget* parent, bool withApplied)
     emit chosen(index);
   });
   connect(combo_, &EntityComboBox::aboutToDrop, this, &EntityCombo::commitRename);
+  connect(combo_, &EntityComboBox::aboutToFinish, this, &EntityCombo::commitRename);
   combo_->lineEdit()->installEventFilter(this);
   connect(new_, &QPushButton::clicked, this, &EntityCombo::newClicked);
   connect(copy_, &QPushButton::clicked, this, &EntityCombo::copyClicked);

@@ -27,6 +27,12 @@ class EntityComboBox : public QComboBox {
   void showPopup() override;
  signals:
   void aboutToDrop();
+  // Focus leaves, or Enter ends the edit: sent before the box matches its text to an entry.
+  void aboutToFinish();
+
+ protected:
+  void focusOutEvent(QFocusEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 };
 
 class EntityCombo : public QWidget {

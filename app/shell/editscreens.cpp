@@ -3,6 +3,9 @@
 // with its tree opened out, and the file dialog made larger than it opens.
 #include "editscreens.h"
 
+#include <QApplication>
+#include <QHeaderView>
+#include <QScrollBar>
 #include <QLabel>
 #include <QTreeWidget>
 
@@ -12,7 +15,9 @@
 #include "document.h"
 #include "editor/add_commands.h"
 #include "mainframe.h"
+#include "modellist.h"
 #include "modeltree.h"
+#include "ombrix_view.h"
 #include "preview.h"
 #include "vexoui/screens.h"
 #include "zanmdl/entities.h"
@@ -73,6 +78,41 @@ void AddEditingScreens() {
     frame->tree()->expandAll();
     QWidget* picture = Picture(frame->grab(), frame->windowTitle());
     frame->tree()->collapseAll();
+    return picture;
+  });
+  // The model list of the sun tool at a summer afternoon, and the message list with a long line.
+  vui::AddScreen("model-list-sun", [](QWidget* main) -> QWidget* {
+    auto* frame = qobject_cast<CSplitterFrame*>(main);
+    if (!frame || !frame->Model()) return nullptr;
+    frame->ShowSunView();
+    auto* view = qobject_cast<COmbrixView*>(frame->workArea(1));
+    if (view && view->model()) view->ShowDay(view->model()->calendar.nDay(6, 21), 15.0);
+    frame->ShowModelList();
+    QWidget* picture = nullptr;
+    if (CModelListDlg* list = frame->modelList()) {
+      list->resize(900, 620);
+      picture = Picture(list->grab(), list->windowTitle());
+    }
+    frame->ShowPlanViews();
+    return picture;
+  });
+  vui::AddScreen("model-list-messages", [](QWidget* main) -> QWidget* {
+    auto* frame = qobject_cast<CSplitterFrame*>(main);
+    STEPheader* site = frame && frame->Model() ? frame->Model()->FindFirst(Site::kType) : nullptr;
+    if (!site) return nullptr;
+    // As the run's preparation sends them: a line of its own, and one on an object.
+    frame->ShowModelItem(nullptr, "Thermal zone 'Ground 1': Heating has no schedule: choose one in its property sheet",
+                         nullptr);
+    frame->ShowModelItem(site, "@Construction 'Const180' has no building element",
+                         "use Insert Defaults on the building to give every face the default construction");
+    CModelListDlg* list = frame->modelList();
+    if (!list) return nullptr;
+    list->resize(900, 620);
+    list->list()->header()->resizeSection(1, 420);
+    QApplication::processEvents();
+    list->list()->horizontalScrollBar()->setValue(list->list()->horizontalScrollBar()->maximum());
+    QWidget* picture = Picture(list->grab(), list->windowTitle());
+    frame->CloseModelList();
     return picture;
   });
   vui::AddScreen("browseResized", [](QWidget* main) -> QWidget* {

@@ -40,6 +40,7 @@
 #include "editor/program_settings.h"
 #include "modeltree.h"
 #include "objectselection.h"
+#include "ombrix_view.h"
 #include "planview.h"
 #include "props.h"
 #include "exportcommands.h"
@@ -1152,6 +1153,17 @@ void CSplitterFrame::ShowModelList() {
     host.project = [this] { return model_ ? GetProject() : nullptr; };
     host.databasePath = [this] { return database_; };
     host.showObject = [this](STEPheader* object) { tree_->ShowObject(object, true); };
+    host.sun = [this](SunListing& sun) {
+      if (mode_ != 1) return false;
+      auto* view = qobject_cast<COmbrixView*>(workArea(1));
+      sun.model = view ? view->model() : nullptr;
+      if (sun.model) {
+        sun.model->calendar.mDay(view->day, sun.month, sun.day);
+        sun.year = sun.model->calendar.Year();
+        sun.hour = view->hour;
+      }
+      return true;
+    };
     host.messagesOnly = [this] {
       auto* view = qobject_cast<CQorn5View*>(workArea(2));
       return mode_ == 2 && view && view->listsMessagesOnly();

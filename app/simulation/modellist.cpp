@@ -6,26 +6,33 @@
 #include <QContextMenuEvent>
 #include <QDateTime>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QResizeEvent>
 #include <QMenu>
+#include <QShowEvent>
+#include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 #include <unordered_set>
 
 #include "koda/stepaggr.h"
 #include "modeltree.h"
+#include "ombrix_model.h"
 #include "platform/text.h"
+#include "vexoui/propertysheet.h"
 #include "zanmdl/entities.h"
+#include "zanmdl/weather.h"
 
 namespace vexo {
 
 namespace {
 
-constexpr int kMissing = 22, kWarning = 33, kHeading = 35, kDatabase = 37, kMarked = 57;
+constexpr int kMissing = 22, kWarning = 33, kHeading = 35, kSun = 36, kDatabase = 37, kMarked = 57;
+constexpr int kIdHeader = 38, kSortedUp = 39, kSortedDown = 40;
 constexpr int kObjectRole = Qt::UserRole;
 constexpr int kIconRole = Qt::UserRole + 1;
 
@@ -54,10 +61,11 @@ bool TwoIntegers(const char* text) {
   return text && std::sscanf(text, "%d.%d", &a, &b) == 2;
 }
 
-bool Readable(const char* path) {
-  if (!path || !*path) return false;
-  std::error_code ec;
-  return std::filesystem::is_regular_file(plat::PathFromText(path), ec);
+// The weather file as a run finds it: as stored, beside the project, or in the program's
+// Climate folder.
+bool WeatherFound(const char* stored, ZanTotalModel* model) {
+  if (!stored || !*stored) return false;
+  return !FindWeatherFile(stored, model && model->Name() ? model->Name() : "", true, true).empty();
 }
 
 // Objects met while listing, each once, in the order met.
@@ -83,6 +91,7 @@ class CModelListDlg::Writer {
   QTreeWidgetItem* row(const QString& text, int icon, STEPheader* object) {
     auto* item = new QTreeWidgetItem(d_.list_);
     item->setText(0, text);
+    item->setToolTip(0, text);
     item->setData(0, kIconRole, icon);
     if (icon >= 0 && icon < static_cast<int>(d_.icons_.size())) item->setIcon(0, d_.icons_[static_cast<std::size_t>(icon)]);
     item->setData(0, kObjectRole, QVariant::fromValue(static_cast<void*>(object)));
@@ -91,7 +100,9 @@ class CModelListDlg::Writer {
     return item;
   }
   void cell(int column, const QString& text) {
-    if (last_ && !text.isEmpty()) last_->setText(column, text);
+    if (!last_ || text.isEmpty()) return;
+    last_->setText(column, text);
+    last_->setToolTip(column, text);  // the whole text, however narrow the column
   }
   void row3(const QString& a, int icon, STEPheader* o, const QString& b = {}, const QString& c = {}) {
     row(a, icon, o);
@@ -104,6 +115,7 @@ class CModelListDlg::Writer {
   }
 
   void Plan(ZanProject* project, const QString& database);
+  void Sun(const SunListing& sun);
 
  private:
   template <class Loss>
@@ -151,7 +163,7 @@ void CModelListDlg::Writer::Plan(ZanProject* project, const QString& database) {
   if (Building::loss l; parm && b->Heatloss(parm, l)) HeatLoss(l, b, F("DesignHeatLoss %lg W", l.design));
   if (Site* site = b->LocatedOnSite()) {
     const char* weather = site->WeatherFile().c_str();
-    row3(Text(site->Id()), Readable(weather) ? 26 : kMissing, site,
+    row3(Text(site->Id()), WeatherFound(weather, model_) ? 26 : kMissing, site,
          weather && *weather ? Text(weather) : QStringLiteral("No Weather File"),
          F("ReflRad/Light/Emis = %lg/%lg/%lg", site->ReflRad(), site->ReflLight(), site->Emissivity()));
     row3(Text(site->TerrainType()), 26, site, F("Co2 = %lg ppm", site->Co2Cons()), F(" Horizon = %lg deg", site->Horizon()));
@@ -181,6 +193,45 @@ void CModelListDlg::Writer::Plan(ZanProject* project, const QString& database) {
   });
   SystemComponents();
   DatabaseComponents(database);
+}
+
+void CModelListDlg::Writer::Sun(const SunListing& sun) {
+  const OmbrixModel* m = sun.model;
+  if (!m) return;
+  constexpr double kDeg = 180 / 3.141592654;
+  const double h = std::floor(sun.hour);
+  row3(m->building ? Text(m->building->Id()) : QString(), 0, m->building, F("%d.%02d %d", sun.day, sun.month, sun.year),
+       F("%02d:%02d", static_cast<int>(h), static_cast<int>((sun.hour - h) * 60)));
+  row3(QStringLiteral("SunPosition"), kSun, nullptr, F("Az=%lg \xB0", m->sun.Az() * kDeg), F("Hs=%lg \xB0", m->sun.Hs() * kDeg));
+  for (const Ombrix::XRoom* r : m->Rooms()) {
+    row(r->room ? Text(r->room->Id()) : QString(), 1, r->room);
+    for (const Ombrix::XFaceSide* side : r->faceSides) {
+      Face* face = side->faceSide ? side->faceSide->HasFace() : nullptr;
+      EnclosingElement* e = face ? face->RepresentsEnclElem() : nullptr;
+      auto& outline = const_cast<XPolygon2D&>(side->outline);
+      const bool degenerate = outline.Vectors() < 3;
+      XRegion2D* lit = side->sunlit.get();
+      const bool sunny = lit && !lit->IsEmpty();
+      row3(e ? Text(e->Id()) : QString(), degenerate ? kMissing : 2, face,
+           F("%lg m\xB2" "", degenerate ? 0.0 : std::fabs(outline.Area())),
+           sunny ? F("%lg m\xB2" "", lit->Area()) : QStringLiteral("No sun"));
+      if (sunny)
+        for (XPolygon2D* p = lit->First(); p; p = p->Next()) {
+          const auto* through = static_cast<const Ombrix::XHole*>(p->data);
+          const EnclosingElement* by = through ? through->element : nullptr;
+          row3(QStringLiteral("Area"), kSun, face, F("%lg m\xB2" "", std::fabs(p->Area())), by ? Text(by->Id()) : QString());
+        }
+      for (const Ombrix::XHole* hole : side->holes) {
+        const double received = hole->direct + hole->diffuse;
+        // The model measures only the openings the sun faces this hour; the others by their face.
+        Face* own = hole->element ? hole->element->RepresentedBy() : nullptr;
+        const double area = hole->area > 0 ? hole->area : own ? std::fabs(own->Area()) : 0.0;
+        row3(hole->element ? Text(hole->element->Id()) : QString(), As<Hole>(hole->element) ? 5 : 3, hole->element,
+             received > 0 ? F("%lg m\xB2 (%lg W/m\xB2)", area, received) : F("%lg m\xB2" "", area),
+             F("%lg m\xB2" "", hole->sunlitArea));
+      }
+    }
+  }
 }
 
 QString CModelListDlg::Writer::Volume(Cell* cell, Room* room) {
@@ -713,14 +764,23 @@ CModelListDlg::CModelListDlg(ModelListHost host, QWidget* parent) : QDialog(pare
   list_->setUniformRowHeights(true);
   list_->setColumnCount(3);
   list_->setHeaderLabels({QStringLiteral("Id"), QStringLiteral("Property 1"), QStringLiteral("Property 2")});
-  list_->header()->setSectionResizeMode(QHeaderView::Stretch);
+  // Columns the user can widen (a double click on a divider fits the texts); the last one fills
+  // the window and a message's columns grow to its text. Each cell's tooltip holds its text.
+  list_->header()->setSectionResizeMode(QHeaderView::Interactive);
+  list_->header()->setStretchLastSection(false);
   list_->header()->setSectionsClickable(true);
+  list_->setTextElideMode(Qt::ElideRight);
+  list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   layout->addWidget(list_);
+  list_->viewport()->installEventFilter(this);
   CreateTreeImageList(icons_, 96, devicePixelRatioF());
+  if (kIdHeader < static_cast<int>(icons_.size())) list_->headerItem()->setIcon(0, icons_[kIdHeader]);
   resize(760, 520);
   connect(list_->header(), &QHeaderView::sectionClicked, this, [this](int section) {
     if (section != 0) return;
     SortByKind(ascending_);
+    const int mark = ascending_ ? kSortedUp : kSortedDown;
+    if (mark < static_cast<int>(icons_.size())) list_->headerItem()->setIcon(0, icons_[mark]);
     ascending_ = !ascending_;
   });
   connect(list_, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
@@ -745,11 +805,51 @@ void CModelListDlg::FillList() {
   list_->clear();
   rows_ = 0;
   ZanTotalModel* m = host_.model ? host_.model() : nullptr;
-  if (m && !(host_.messagesOnly && host_.messagesOnly())) {
+  SunListing sun;
+  if (host_.sun && host_.sun(sun)) {
+    Writer(*this, m).Sun(sun);
+  } else if (m && !(host_.messagesOnly && host_.messagesOnly())) {
     Writer w(*this, m);
     w.Plan(host_.project ? host_.project() : nullptr, host_.databasePath ? host_.databasePath() : QString());
   }
   list_->setUpdatesEnabled(true);
+}
+
+bool CModelListDlg::event(QEvent* event) {
+  if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1) {
+    vui::PostHelpRequest("kestra\\kestra-print_model.htm");
+    return true;
+  }
+  return QDialog::event(event);
+}
+
+void CModelListDlg::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (widthsSet_) return;
+  widthsSet_ = true;
+  // Each column starts at a third of the list's width, or wider for a message shown already.
+  const int third = list_->viewport()->width() / 3;
+  for (int c = 0; c < 3; ++c) list_->header()->resizeSection(c, std::max(third, list_->header()->sectionSize(c)));
+}
+
+bool CModelListDlg::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == list_->viewport() && event->type() == QEvent::Resize && widthsSet_) {
+    // The last column reaches the list's right edge, and no further than its messages need.
+    QHeaderView* header = list_->header();
+    const int rest = static_cast<QResizeEvent*>(event)->size().width() - header->sectionPosition(2);
+    header->resizeSection(2, std::max({rest, lastNeeded_, 40}));
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+void CModelListDlg::FitColumn(int column, const QString& text) {
+  if (text.isEmpty()) return;
+  const int margin = 2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list_) + 8;
+  // Column 0 holds the row's icon before its text.
+  const int icon = column == 0 ? list_->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, list_) + 8 : 0;
+  const int needed = list_->fontMetrics().horizontalAdvance(text) + margin + icon;
+  if (column == 2) lastNeeded_ = std::max(lastNeeded_, needed);
+  if (list_->header()->sectionSize(column) < needed) list_->header()->resizeSection(column, needed);
 }
 
 void CModelListDlg::AddLine(STEPheader* object, const char* section, const char* text) {
@@ -764,6 +864,8 @@ void CModelListDlg::AddLine(STEPheader* object, const char* section, const char*
     w.row(Text(s), kHeading, nullptr);
     w.cell(1, Text(text));
   }
+  if (QTreeWidgetItem* line = list_->topLevelItem(list_->topLevelItemCount() - 1))
+    for (int c = 0; c < 3; ++c) FitColumn(c, line->text(c));
   list_->scrollToBottom();
 }
 

@@ -10,6 +10,7 @@
 #include <functional>
 #include <vector>
 
+class OmbrixModel;
 class QTreeWidget;
 class QTreeWidgetItem;
 class STEPheader;
@@ -18,6 +19,13 @@ class ZanProject;
 
 namespace vexo {
 
+// What the sun listing shows: the sun tool's model with its day and hour.
+struct SunListing {
+  const OmbrixModel* model = nullptr;
+  int day = 1, month = 1, year = 2003;
+  double hour = 12;
+};
+
 struct ModelListHost {
   std::function<ZanTotalModel*()> model;
   std::function<ZanProject*()> project;         // the project record (may be null)
@@ -25,6 +33,8 @@ struct ModelListHost {
   // True while the list serves only as the message list (the simulation page is shown or a
   // weather conversion is open): filling it only empties it.
   std::function<bool()> messagesOnly;
+  // True in the sun-tool mode: the listing is then the sun view's, filled in.
+  std::function<bool(SunListing&)> sun;
   std::function<void(STEPheader*)> showObject;  // the tree finds the object
   std::function<void()> print;                  // the frame prints the list
 };
@@ -53,14 +63,21 @@ class CModelListDlg : public QDialog {
 
  protected:
   void contextMenuEvent(QContextMenuEvent* event) override;
+  bool event(QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   class Writer;
+  // Widens a column to show a message's text whole (the list scrolls sideways to it).
+  void FitColumn(int column, const QString& text);
   ModelListHost host_;
   QTreeWidget* list_;
   std::vector<QIcon> icons_;  // the model tree's, made once
   int rows_ = 0;
   bool ascending_ = true;
+  bool widthsSet_ = false;
+  int lastNeeded_ = 0;  // the width the messages' texts need in the last column
 };
 
 }  // namespace vexo

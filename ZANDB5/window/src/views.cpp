@@ -6,6 +6,7 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLineSeries>
@@ -237,6 +238,15 @@ void CMoistTableDlg::showEvent(QShowEvent* event) {
     ++r;
   }
   grid_->editCell(2, 1);
+}
+
+// F1 from the table's editor or the buttons asks the program's help for the table's page.
+bool CMoistTableDlg::event(QEvent* event) {
+  if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1) {
+    vui::PostHelpRequest("stova\\moist-table.htm");
+    return true;
+  }
+  return QDialog::event(event);
 }
 
 void CMoistTableDlg::accept() {

@@ -331,3 +331,37 @@ TEST(SystemSheets, EachKindShowsItsOwnIcon) {
     seen.push_back(icon);
   }
 }
+
+// New, then another entry's name typed (in other letters) and the field left: the name in use is
+// refused with a beep, the new heating keeps its name and stays on the page, and OK links it.
+TEST(SystemSheets, ANewHeatingGivenAnotherEntrysNameKeepsItsOwnWhenTheFieldIsLeft) {
+  for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Return}) {
+    SCOPED_TRACE(key == Qt::Key_Tab ? "Tab" : "Enter");
+    ZoneSheet s(HeatSys);
+    CEntityPage* page = s.page(Heating::kType);
+    s.activate(page);
+    QApplication::setActiveWindow(s.sheet.get());
+    Click(page, "new");
+    STEPheader* made = page->current();
+    ASSERT_TRUE(made);
+    ASSERT_NE(made, s.p.radiator);
+    const QString own = QString::fromLatin1(made->Id());
+    QComboBox* combo = page->chooser()->combo();
+    combo->setFocus();
+    ASSERT_TRUE(combo->hasFocus());
+    combo->lineEdit()->selectAll();
+    vui::ScriptedQuestions q;
+    QTest::keyClicks(combo, "RADIATOR");
+    QTest::keyClick(combo, key);
+    EXPECT_EQ(q.beeps(), 1);
+    EXPECT_EQ(page->current(), made);
+    EXPECT_EQ(QString::fromLatin1(made->Id()), own);
+    EXPECT_EQ(std::string(s.p.radiator->Id()), "Radiator");
+    EXPECT_EQ(combo->currentText(), own);
+    int radiators = 0;
+    for (int i = 0; i < combo->count(); ++i) radiators += combo->itemText(i).compare("radiator", Qt::CaseInsensitive) == 0;
+    EXPECT_EQ(radiators, 1);
+    if (s.sheet->isVisible()) s.sheet->okButton()->click();
+    EXPECT_EQ(s.system->has_component, made);
+  }
+}

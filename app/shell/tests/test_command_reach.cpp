@@ -356,6 +356,7 @@ TEST(Help, EveryTopicOpensAnExistingPage) {
   } cases[] = {
       {"struktur.htm", "editor.htm", ""},
       {"ombrix\\ombrix.htm", "tools.htm", "ombrix"},
+      {"kestra\\kestra-print_model.htm", "tools.htm", "modellist"},
       {"qorn5\\qorn5.htm", "simulation.htm", ""},
       {"qorn5\\qorn5_tables.htm", "results.htm", "tables"},
       {"help\\index_chm.htm", "index.htm", ""},

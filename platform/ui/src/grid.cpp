@@ -43,9 +43,9 @@ GridMove GridMoveForKey(int key, Qt::KeyboardModifiers modifiers) {
     case Qt::Key_Tab:
     case Qt::Key_Return:
     case Qt::Key_Enter: return (shift || ctrl) ? GridMove::Previous : GridMove::Next;
-    // Shift with an arrow moves between cells; the arrows alone move in the cell's text.
-    case Qt::Key_Right: return shift ? GridMove::Next : GridMove::None;
-    case Qt::Key_Left: return shift ? GridMove::Previous : GridMove::None;
+    // Shift or Ctrl with an arrow moves between cells; the arrows alone move in the cell's text.
+    case Qt::Key_Right: return (shift || ctrl) ? GridMove::Next : GridMove::None;
+    case Qt::Key_Left: return (shift || ctrl) ? GridMove::Previous : GridMove::None;
     case Qt::Key_Down: return GridMove::Down;
     case Qt::Key_Up: return GridMove::Up;
     default: return GridMove::None;
@@ -137,12 +137,9 @@ CGrid::CGrid(QWidget* parent) : QTableWidget(parent) {
   connect(this, &QTableWidget::currentCellChanged, this, &CGrid::onCurrentChanged);
   // The editor never stays on a row scrolled out of view: it goes to the nearest visible row,
   // or column, keeping the other.
-  connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
-    if (busy_ || current_.row < 2) return;
-    const int top = topVisibleRow(), last = lastVisibleRow();
-    if (current_.row < top) editCell(top, current_.column);
-    else if (current_.row > last) editCell(last, current_.column);
-  });
+  connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &CGrid::keepEditorInView);
+  // A horizontal scroll bar that appears (a column made wider) hides the bottom row.
+  connect(horizontalScrollBar(), &QScrollBar::rangeChanged, this, &CGrid::keepEditorInView);
   connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] {
     if (busy_ || current_.row < 2) return;
     const int first = columnAt(0) + 1;
@@ -248,8 +245,29 @@ int CGrid::topVisibleRow() const {
   return (r < 0 ? 0 : r) + 2;
 }
 
+// The last row wholly in the viewport as it is now (a horizontal scroll bar, or a grid made
+// smaller than at its layout, shows fewer rows than fitted).
 int CGrid::lastVisibleRow() const {
-  return std::min(topVisibleRow() + std::max(fit_.visibleRows, 1) - 1, rowCount() + 1);
+  const int top = topVisibleRow();
+  if (rowCount() == 0) return top;
+  const int height = viewport()->height();
+  int last = rowAt(height - 1);
+  if (last < 0) last = rowCount() - 1;
+  if (last > top - 2 && rowViewportPosition(last) + rowHeight(last) > height) --last;
+  return std::max(last + 2, top);
+}
+
+bool CGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
+  const bool opened = QTableWidget::edit(index, trigger, event);
+  // The view selects an opened editor's text; a caret-only column leaves it unselected, so
+  // typing adds to the text.
+  const auto& table = definition_.table;
+  if (opened && index.column() < static_cast<int>(table.size()) && table[index.column()].flags == kGridCaretOnly)
+    if (auto* line = qobject_cast<QLineEdit*>(indexWidget(index)); line && line->hasSelectedText() && !event) {
+      line->deselect();
+      line->end(false);
+    }
+  return opened;
 }
 
 bool CGrid::moveByKey(int key, Qt::KeyboardModifiers modifiers) {
@@ -277,9 +295,17 @@ void CGrid::relayout() {
   for (int c = 0; c < columnCount(); ++c) setColumnWidth(c, std::max(widths[c], 10));
 }
 
+void CGrid::keepEditorInView() {
+  if (busy_ || current_.row < 2 || current_.row > rowCount() + 1) return;
+  const int top = topVisibleRow(), last = lastVisibleRow();
+  if (current_.row < top) editCell(top, current_.column);
+  else if (current_.row > last) editCell(last, current_.column);
+}
+
 void CGrid::resizeEvent(QResizeEvent* event) {
   QTableWidget::resizeEvent(event);
   relayout();
+  keepEditorInView();
 }
 
 void CGrid::focusInEvent(QFocusEvent* event) {

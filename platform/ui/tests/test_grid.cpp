@@ -47,6 +47,10 @@ TEST(GridRules, KeyNavigation) {
       {Qt::Key_Backtab, shift, {4, 1}, {3, 4}},
       {Qt::Key_Return, ctrl, {3, 1}, {7, 4}},   // before column 1 of the top row: the last visible
       {Qt::Key_Left, shift, {6, 2}, {6, 1}},
+      {Qt::Key_Right, ctrl, {5, 2}, {5, 3}},
+      {Qt::Key_Right, ctrl, {7, 4}, {3, 1}},
+      {Qt::Key_Left, ctrl, {5, 3}, {5, 2}},
+      {Qt::Key_Left, ctrl, {3, 1}, {7, 4}},
       {Qt::Key_Down, none, {6, 2}, {7, 2}},
       {Qt::Key_Down, none, {7, 2}, {3, 2}},
       {Qt::Key_Up, none, {3, 3}, {7, 3}},
@@ -57,24 +61,20 @@ TEST(GridRules, KeyNavigation) {
     EXPECT_EQ(vui::GridStep(m, c.from, 4, 3, 7), c.to) << "key " << std::hex << c.key << " from " << std::dec
                                                          << c.from.row << "," << c.from.column;
   }
-  // Left and Right without Shift (with Ctrl too), and typing, stay with the editor.
-  for (int key : {int(Qt::Key_Left), int(Qt::Key_Right), int(Qt::Key_A), int(Qt::Key_Home)}) {
+  // Left and Right alone, and typing, stay with the editor.
+  for (int key : {int(Qt::Key_Left), int(Qt::Key_Right), int(Qt::Key_A), int(Qt::Key_Home)})
     EXPECT_EQ(vui::GridMoveForKey(key, none), GridMove::None);
-    if (key == Qt::Key_Left || key == Qt::Key_Right) {
-      EXPECT_EQ(vui::GridMoveForKey(key, ctrl), GridMove::None);
-    }
-  }
 }
 
 struct GridDialog {
   QWidget dialog;
   vui::CGrid* grid = new vui::CGrid(&dialog);
-  explicit GridDialog(int rows) {
+  explicit GridDialog(int rows, int nameFlags = vui::kGridReadOnly) {
     vui::GridDefinition def;
     def.firstText = "m";
     def.rows = rows;
     def.columns = 3;
-    def.table = {{"Length", 0, 1}, {"Psi", 0, 1}, {"Name", vui::kGridReadOnly, 2}};
+    def.table = {{"Length", 0, 1}, {"Psi", 0, 1}, {"Name", nameFlags, 2}};
     grid->setup(def);
     auto* layout = new QVBoxLayout(&dialog);
     layout->addWidget(grid);
@@ -144,6 +144,78 @@ TEST(Grid, TabInTheLastCellOfTheLastVisibleRowGoesToTheTop) {
   EXPECT_EQ(g.topVisibleRow(), 2 + 5);
   EXPECT_EQ(g.currentGridCell(), (GridCell{7, 2}));
   EXPECT_EQ(g.textMatrix(7, 0), "+6");
+}
+
+// Ctrl+Right and Ctrl+Left typed in the editor move it a cell on and back, writing the text.
+TEST(Grid, CtrlArrowsMoveBetweenCells) {
+  GridDialog d(5);
+  vui::CGrid& g = *d.grid;
+  g.editCell(3, 1);
+  QTest::keyClicks(d.editor(), "4");
+  QTest::keyClick(d.editor(), Qt::Key_Right, Qt::ControlModifier);
+  EXPECT_EQ(g.textMatrix(3, 1), "4");
+  EXPECT_EQ(g.currentGridCell(), (GridCell{3, 2}));
+  QTest::keyClick(d.editor(), Qt::Key_Left, Qt::ControlModifier);
+  EXPECT_EQ(g.currentGridCell(), (GridCell{3, 1}));
+  // The arrow alone moves the caret in the text.
+  QTest::keyClick(d.editor(), Qt::Key_Left);
+  EXPECT_EQ(g.currentGridCell(), (GridCell{3, 1}));
+}
+
+// A column that leaves the text unselected takes typing after it, whether the editor came by a
+// move or by a click.
+TEST(Grid, ACaretOnlyColumnAddsTypingToItsText) {
+  GridDialog d(5, vui::kGridCaretOnly);
+  vui::CGrid& g = *d.grid;
+  g.setTextMatrix(2, 3, "Corner");
+  g.setTextMatrix(3, 3, "Sill");
+  g.editCell(2, 2);
+  QTest::keyClick(d.editor(), Qt::Key_Tab);
+  ASSERT_EQ(g.currentGridCell(), (GridCell{2, 3}));
+  EXPECT_FALSE(d.editor()->hasSelectedText());
+  QTest::keyClicks(d.editor(), " 2");
+  QTest::keyClick(d.editor(), Qt::Key_Down);
+  EXPECT_EQ(g.textMatrix(2, 3), "Corner 2");
+  QTest::keyClicks(d.editor(), "s");
+  QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, g.visualRect(g.model()->index(0, 2)).center());
+  EXPECT_EQ(g.textMatrix(3, 3), "Sills");
+  QTest::keyClicks(d.editor(), "!");
+  QTest::keyClick(d.editor(), Qt::Key_Up);
+  EXPECT_EQ(g.textMatrix(2, 3), "Corner 2!");
+  // Other columns still select the whole text, so typing replaces it.
+  g.setTextMatrix(4, 1, "1.5");
+  g.editCell(4, 1);
+  QTest::keyClicks(d.editor(), "2");
+  QTest::keyClick(d.editor(), Qt::Key_Tab);
+  EXPECT_EQ(g.textMatrix(4, 1), "2");
+}
+
+// Whatever moves the rows, the editor's cell is one the user sees whole: scrolling down, up, and
+// the dialog made lower while the editor stands on the bottom row.
+TEST(Grid, AfterAScrollTheEditorIsOnARowInView) {
+  GridDialog d(40);
+  vui::CGrid& g = *d.grid;
+  auto inView = [&g] {
+    const QRect cell = g.visualRect(g.currentIndex());
+    return g.viewport()->rect().contains(cell);
+  };
+  QScrollBar* bar = g.verticalScrollBar();
+  g.editCell(2, 1);
+  bar->setValue(bar->value() + 12);
+  EXPECT_TRUE(inView());
+  g.editCell(g.lastVisibleRow(), 2);
+  EXPECT_TRUE(inView());
+  bar->setValue(bar->value() - 6);
+  EXPECT_TRUE(inView());
+  EXPECT_EQ(g.currentGridCell().column, 2);
+  g.editCell(g.lastVisibleRow(), 1);
+  const int before = g.lastVisibleRow();
+  d.dialog.resize(500, 300);
+  QApplication::processEvents();
+  ASSERT_LT(g.lastVisibleRow(), before);
+  EXPECT_TRUE(inView());
+  QTest::keyClick(d.editor(), Qt::Key_Down);
+  EXPECT_TRUE(inView());
 }
 
 }  // namespace

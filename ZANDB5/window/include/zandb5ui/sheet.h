@@ -255,6 +255,9 @@ class CMoistTableDlg : public QDialog {
   vui::CGrid* grid() const { return grid_; }
   static constexpr int kRows = 40;
 
+ protected:
+  bool event(QEvent* event) override;
+
  private:
   vui::CGrid* grid_;
   bool filled_ = false;

@@ -78,6 +78,7 @@ class CGrid : public QTableWidget {
   void editCell(int row, int column);
   void editCell(GridCell cell) { editCell(cell.row, cell.column); }
   // Visible data rows: the first and last whole row in view.
+  using QTableWidget::edit;
   int topVisibleRow() const;
   int lastVisibleRow() const;
   int visibleRows() const { return fit_.visibleRows; }
@@ -90,8 +91,11 @@ class CGrid : public QTableWidget {
  protected:
   void resizeEvent(QResizeEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
+  bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
 
  private:
+  // After a scroll or a resize the editor goes to the nearest row in view.
+  void keepEditorInView();
   void onCurrentChanged(int row, int column, int previousRow, int previousColumn);
   void relayout();
   void numberRow(int dataRow, bool current);
