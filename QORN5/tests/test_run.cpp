@@ -943,6 +943,16 @@ const LaterConstructionFault kLaterFaults[] = {
        return std::string("Construction 'Thin board' needs 602 time steps an hour; the project has 2, and a run takes "
                           "at most 255 on its own: set the project's time steps (Tstep) to 602 or more");
      }},
+    // A 0.2 mm foil (980 kg/m3, 1800 J/kg K, 0.5 W/m K) as a construction of its own: its time
+    // constant is 1.25 x 980 x 1800 x 0.0002^2 / 0.5 = 0.1764 s, the half hour needs
+    // ceil(1800 / 0.1764) = 10205 steps: 20410 an hour, more than any run takes (3600, whole
+    // seconds). A step of 1 s needs 0.2 x sqrt(1 / 0.1764) = 0.476 mm.
+    {"FoilOnItsOwnNeedsMoreStepsThanAnyRunTakes",
+     [](STEPmodel* m, Construction* c) {
+       c->OfType(OneLayerElement(m, 0.0002, 0.5, 980, 1800));
+       return std::string("Construction 'Thin board' cannot be simulated: its layer 'Sheet' (0.2 mm) needs 20410 time "
+                          "steps an hour, and a run takes at most 3600: make that layer at least 0.48 mm thick");
+     }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, LaterConstructionFaults, ::testing::ValuesIn(kLaterFaults),
