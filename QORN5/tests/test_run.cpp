@@ -18,6 +18,7 @@
 #include "qorn5/logfile.h"
 #include "qorn5/options.h"
 #include "qorn5/qorn5.h"
+#include "qorn5/services.h"
 #include "qorn5/simbuilding.h"
 #include "qorn5/simface.h"
 #include "qorn5/simwindoor.h"
@@ -957,6 +958,28 @@ const LaterConstructionFault kLaterFaults[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, LaterConstructionFaults, ::testing::ValuesIn(kLaterFaults),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Where a person would be asked (no log callback), a construction no run can take is refused
+// with the runners' reason and no question: both programs decide alike on one project.
+TEST_F(RunTest, AConstructionNoRunCanTakeIsRefusedWithoutAQuestion) {
+  Make();
+  project->rooms.project.rooms[1].ceiling_element->OfType(OneLayerElement(project->model.get(), 0.0002, 0.5, 980, 1800));
+  qtest::MessageCapture windowed(qtest::MessageCapture::Route::Window);
+  SetEngineMainWindow(windowed.Window());
+  std::vector<std::string> boxes;
+  plat::SetMessageBoxHook([&](plat::WindowHandle, std::string_view text, std::string_view, unsigned) {
+    boxes.emplace_back(text);
+    return plat::IDYES;
+  });
+  facade->timeSteps = 2;
+  EXPECT_FALSE(Run(10, 11));
+  plat::SetMessageBoxHook({});
+  SetEngineMainWindow(0);
+  EXPECT_EQ(boxes, std::vector<std::string>{"Construction 'Thin board' cannot be simulated: its layer 'Sheet' (0.2 mm) "
+                                            "needs 20410 time steps an hour, and a run takes at most 3600: make that "
+                                            "layer at least 0.48 mm thick"});
+  EXPECT_FALSE(std::filesystem::exists(project->LogPath()));
+}
 
 // A construction without its element, after others: the reason names the face it belongs to.
 TEST_F(RunTest, LaterConstructionWithoutElementNamesItsFace) {

@@ -1701,8 +1701,13 @@ TEST(Outputs, AListThatMatchesNothingIsRefused) {
   const fs::path model = BoxWithOutputs(dir, {"Top(Room 9)\xB0" "C", "SurfTmp1(Room)\xB0" "C"});
   const Outcome o = RunCli({"--model", model.string(), "--results", (dir / "r.txt").string(), "--quiet"}, dir);
   EXPECT_EQ(o.code, 31);
-  EXPECT_EQ(o.err, "ERROR 31 No output parameter of the list 'Temperatures' matches an output of this run: "
-                   "'Top(Room 9)\xC2\xB0" "C', 'SurfTmp1(Room)\xC2\xB0" "C'\n");
+  // Each name's own line comes first, --quiet or not.
+  const char* lead = "WARNING Output parameter '";
+  const char* tail = "' of the list 'Temperatures' matches no output of this run (no such parameter of a zone, face "
+                     "or window, or another unit); it is left out\n";
+  EXPECT_EQ(o.err, lead + std::string("Top(Room 9)\xC2\xB0" "C") + tail + lead + "SurfTmp1(Room)\xC2\xB0" "C" + tail +
+                       "ERROR 31 No output parameter of the list 'Temperatures' matches an output of this run: "
+                       "'Top(Room 9)\xC2\xB0" "C', 'SurfTmp1(Room)\xC2\xB0" "C'\n");
   for (const char* left : {"r.txt", "box.g97", "box.s97"}) EXPECT_FALSE(fs::exists(dir / left)) << left;
 }
 
