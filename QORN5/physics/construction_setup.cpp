@@ -105,7 +105,7 @@ void SimFace::SetTmpHelpers(double* r, double* a1, double* a2, double* a3) {
   moist.SetTmpHelpers(r, a1, a2, a3);
 }
 
-bool SimFace::TimeStep(double& dt, int& maxNodes, int& maxLayers, std::string& name) {
+bool SimFace::TimeStep(double& dt, int& maxNodes, int& maxLayers, std::string& name, StepLimit* limit) {
   const plat::WindowHandle window = EngineMainWindow();
   BuildingElement* element = construction ? construction->of_type : nullptr;
   if (!element) {
@@ -121,6 +121,12 @@ bool SimFace::TimeStep(double& dt, int& maxNodes, int& maxLayers, std::string& n
   int nodes = 0;
   int layers = 0;
   bool ok = true;
+  double heldHeat = 0;  // J/(m2 K) of the whole construction
+  ForMaterialLayers(element, [&](Layer* layer, ConstructionMaterial* m) {
+    const double c = m->density * m->cp * layer->thickness;
+    if (c > 0 && std::isfinite(c)) heldHeat += c;
+    return true;
+  });
   ForMaterialLayers(element, [&](Layer* layer, ConstructionMaterial* m) {
     double t = layer->thickness;
     if (t < kMinThickness) {
@@ -138,9 +144,16 @@ bool SimFace::TimeStep(double& dt, int& maxNodes, int& maxLayers, std::string& n
       return false;
     }
     double tau = Rmax * m->density * m->cp * dx * dx / m->lambda;
-    if (tau > 0 && tau < dt) {
+    const bool negligible = m->density * m->cp * t < kNegligibleHeatShare * heldHeat;
+    if (tau > 0 && tau < dt && !negligible) {
       dt = tau;
       name = element->name.c_str();
+      if (limit) {
+        std::string label = m->name.c_str();
+        if (label.empty()) label = m->sfb.c_str();
+        if (label.empty() && m->Id()) label = m->Id();
+        *limit = StepLimit{label, t, dx, tau};
+      }
     }
     if (tracing)
       ShowNotice(window,

@@ -189,7 +189,15 @@ double TX::Ny(double t) {
 
 double TX::DP() const {
   double x = std::log(pv_ > 1e-5 ? pv_ : 1e-5);
-  if (t_ < 0.0) return (0.37 * x + 7.0322) * x - 60.45;
+  // Each fit is a parabola in ln(Pv): below its lowest point (about 2.2 Pa over water, 7.5e-5 Pa
+  // over ice) it would rise again, to 140 degC for dry air. Drier air keeps the lowest point.
+  if (t_ < 0.0) {
+    constexpr double kIceLowest = -7.0322 / (2 * 0.37);
+    if (x < kIceLowest) x = kIceLowest;
+    return (0.37 * x + 7.0322) * x - 60.45;
+  }
+  constexpr double kWaterLowest = 1.8726 / (2 * 1.1689);
+  if (x < kWaterLowest) x = kWaterLowest;
   return (1.1689 * x - 1.8726) * x - 35.957;
 }
 

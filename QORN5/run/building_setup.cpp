@@ -713,17 +713,24 @@ int SimBuilding::CalcTimeSteps(MoistInit* init, int requested) {
   const bool moist = Options().moisture;
   for (SimFace* f : faceVec) {
     std::string name;
+    StepLimit limit;
     const bool good = moist ? f->TimeStep(smallest, nodeMax, nodeTotal, init, name)
-                            : f->TimeStep(smallest, nodeMax, nodeTotal, name);
+                            : f->TimeStep(smallest, nodeMax, nodeTotal, name, &limit);
     if (!good) ok = false;
-    if (!name.empty()) limitingConstruction = name;
+    if (!name.empty()) {
+      limitingConstruction = name;
+      limitingLayer = limit;
+    }
   }
   const double b = std::min(smallest, 1800.0);
   nodeMax += 2;
-  const int R = static_cast<int>(std::floor(3600.0 / (1800.0 / std::ceil(1800.0 / b))));
+  // A layer far too thin for any step would overflow the count: it is held where it still
+  // tells how far off the layer is.
+  const double wanted = std::floor(3600.0 / (1800.0 / std::ceil(1800.0 / b)));
+  const int R = wanted < 2e9 ? static_cast<int>(wanted) : 2000000000;
 
   // Whole seconds a step: never more than 3600 steps (also where a request would overflow).
-  int i = std::max(2, std::min(requested, 3600));
+  int i = std::max(2, std::min(requested, kMaxStepsPerHour));
   i += i & 1;
   while (std::fabs(3600.0 / i - std::round(3600.0 / i)) > 1e-4) i += 2;
   stepsPerHour = i;

@@ -439,12 +439,23 @@ class DataReader {
         return true;
       }
       size_t i = 0;
+      badField_.clear();
       while (i < line.size()) {
         while (i < line.size() && IsDataSeparator(line[i])) ++i;
         size_t end = i;
         while (end < line.size() && !IsDataSeparator(line[end])) ++end;
         double v = 0;
-        if (end > i && ParseNumber(std::string_view(line).substr(i, end - i), v)) fields.push_back(v);
+        if (end > i) {
+          if (ParseNumber(std::string_view(line).substr(i, end - i), v)) {
+            fields.push_back(v);
+          } else if (static_cast<int>(fields.size()) < def_.maxColumn) {
+            // Dropping it would move every later column onto the quantity before it.
+            if (badField_.empty())
+              badField_ = plat::Format("field %d, \"%s\", is no number", static_cast<int>(fields.size()) + 1,
+                                       line.substr(i, std::min<size_t>(end - i, 40)).c_str());
+            fields.push_back(0);
+          }
+        }
         i = end;
       }
       if (fields.empty() && IsBlank(line)) continue;
@@ -453,12 +464,15 @@ class DataReader {
     return false;
   }
   bool Failed() const { return in_.bad(); }
+  // The first field of the last line, among the columns used, that is no number (empty: none).
+  const std::string& BadField() const { return badField_; }
   // Line of the data file last read (the skipped lines counted).
   int Line() const { return line_; }
   void Skipped(int lines) { line_ += lines; }
 
  private:
   int line_ = 0;
+  std::string badField_;
   static bool IsDataSeparator(char c) { return c == ' ' || c == '\t' || c == ':' || c == '\r'; }
   std::istream& in_;
   const Definition& def_;
@@ -684,6 +698,7 @@ bool ConvertData(const Definition& def, std::istream& data, const std::string& d
     bool dayOpen = false;
     if (def.format == kTimeFree) {
       if (!reader.Next(fields)) break;
+      if (!reader.BadField().empty()) return refuse(wconv::kNotANumber, reader.BadField());
       const int need = std::max({def.q[kMonth].column, def.q[kDay].column, def.q[kDayNumber].column});
       if (static_cast<int>(fields.size()) < need) {  // a damaged date line
         log(wconv::kMissingData);
@@ -713,6 +728,7 @@ bool ConvertData(const Definition& def, std::istream& data, const std::string& d
         }
         break;
       }
+      if (!reader.BadField().empty()) return refuse(wconv::kNotANumber, reader.BadField());
       if (static_cast<int>(fields.size()) < def.maxColumn) {  // a damaged line
         log(wconv::kMissingData);
         complete = false;
@@ -728,8 +744,9 @@ bool ConvertData(const Definition& def, std::istream& data, const std::string& d
           }
         } else {
           const int dn = WholeValue(def, kDayNumber, fields);
-          if (dn < 1 || dn > calendar.Days()) log(wconv::kDayError);
-          calendar.mDay(std::clamp(dn, 1, calendar.Days()), month, day);
+          if (dn < 1 || dn > calendar.Days())
+            return refuse(wconv::kDayError, plat::Format("day number %d outside 1 to %d", dn, calendar.Days()));
+          calendar.mDay(dn, month, day);
         }
         if (def.Has(kMonth)) month = WholeValue(def, kMonth, fields);
       }
@@ -738,15 +755,12 @@ bool ConvertData(const Definition& def, std::istream& data, const std::string& d
           lineMonth = WholeValue(def, kMonth, fields);
           lineDay = WholeValue(def, kDay, fields);
         }
-        if (month < 1 || month > 12) {
-          log(wconv::kMonthError);
-          month = std::clamp(month, 1, 12);
-        }
+        // A date put right here would stand for a day the data never held.
+        if (month < 1 || month > 12)
+          return refuse(wconv::kMonthError, plat::Format("month %d outside 1 to 12", month));
         const int len = calendar.DaysInMonth(month - 1);
-        if (day < 1 || day > len) {
-          log(wconv::kDayError);
-          day = day < 1 ? 1 : len;
-        }
+        if (day < 1 || day > len)
+          return refuse(wconv::kDayError, plat::Format("day %d outside 1 to %d of month %d", day, len, month));
         // The reader finds days by their dates: each day must come after the one before.
         const int key = month * 32 + day;
         if (key <= previousKey)
@@ -840,6 +854,9 @@ bool ConvertData(const Definition& def, std::istream& data, const std::string& d
         const double a = 1.0 - std::min(S, normal) / S;
         cloud = 13.8 * a - 12.8 * a * a + 7.1 * std::pow(a, 5);
       }
+      if (def.Has(kCloud) && weather_range::kCloud.Outside(cloud))
+        return refuse(wconv::kOutOfRange, WeatherRangeText(weather_range::kCloud, cloud),
+                      plat::Format(" (%d.%d hour %d)", day, month, k + 1));
       cloud = std::clamp(std::isfinite(cloud) ? cloud : 0.0, 0.0, 8.0);
       const double knots = def.Has(kWindSpeed) ? Value(def, kWindSpeed, fields) : 0;
       const double dir = def.Has(kWindDir) ? Value(def, kWindDir, fields) : 0;
@@ -899,6 +916,14 @@ bool ConvertData(const Definition& def, std::istream& data, const std::string& d
   }
   if (reader.Failed()) {
     log(wconv::kReadError);
+    return false;
+  }
+  int written = 0;
+  for (const Stats& m : months) written += m.days;
+  if (written == 0) {
+    // A weather file of no day would only fail later, in a run.
+    log(plat::Format("%s: %s has no line of data after the %d line%s skipped%s", wconv::kNoHours, dataName.c_str(),
+                     skipped, skipped == 1 ? "" : "s", wconv::kNothingWritten));
     return false;
   }
   if (!out.Commit()) {

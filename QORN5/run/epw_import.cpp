@@ -77,10 +77,14 @@ std::vector<std::string> SplitComma(const std::string& line, size_t maxFields, s
   return out;
 }
 
+// A whole number filling the field (blanks around it allowed), else -1: "1.9" is no month.
 int FieldInt(const std::string& s) {
+  const size_t a = s.find_first_not_of(" \t");
+  if (a == std::string::npos || s.size() - a > 11) return -1;
   size_t used = 0;
-  long v = plat::ParseLong(s.c_str(), &used);
-  return used ? static_cast<int>(v) : -1;
+  const long v = plat::ParseLong(s.c_str() + a, &used);
+  if (used == 0 || s.find_first_not_of(" \t", a + used) != std::string::npos) return -1;
+  return v < 0 || v > 100000 ? -1 : static_cast<int>(v);
 }
 
 // The whole field as a finite number (blanks around it allowed).
@@ -213,8 +217,15 @@ bool ReadHours(std::istream& epw, bool leap, std::vector<std::string>& header, s
     if (line.find_first_not_of(" \t") == std::string::npos) continue;
     Hour h;
     h.line = lineNumber;
-    h.fields = SplitComma(line, kDataFields, kFieldBytes);
+    h.fields = SplitComma(line, kDataFields, std::string::npos);
     h.fields.resize(kDataFields);
+    for (size_t i = 0; i < h.fields.size(); ++i)
+      if (h.fields[i].size() > kFieldBytes) {
+        // Cut short, the field would read as another number.
+        log(plat::Format("EPW line %d: field %d holds %zu bytes, more than the %zu of any EPW value", lineNumber,
+                         static_cast<int>(i) + 1, h.fields[i].size(), kFieldBytes));
+        return false;
+      }
     h.month = FieldInt(h.fields[1]);
     h.day = FieldInt(h.fields[2]);
     h.hour = FieldInt(h.fields[3]);
@@ -236,6 +247,11 @@ bool ReadHours(std::istream& epw, bool leap, std::vector<std::string>& header, s
   }
   if (header.empty() || !CheckLocation(header[0], log)) {
     if (header.empty()) log("EPW line 1: no LOCATION line");
+    return false;
+  }
+  if (hours.empty()) {
+    log(plat::Format("EPW file holds no data line after its %d header lines: there is no hour to convert",
+                     kHeaderLines));
     return false;
   }
   if (!CheckSequence(hours, leap, log)) return false;
@@ -322,6 +338,18 @@ bool WriteData(const std::vector<std::string>& header, const std::vector<Hour>& 
   return plat::ReplaceFileContents(path, out);
 }
 
+// The line (from 1) that is longer than any EPW line; 0 when the file reads otherwise (a read
+// fault).
+int LongLine(std::istream& epw) {
+  epw.clear();
+  epw.seekg(0);
+  std::string line;
+  for (int n = 1;; ++n) {
+    if (GetLine(epw, line)) continue;
+    return epw.bad() && line.size() > kMaxLine ? n : 0;
+  }
+}
+
 }  // namespace
 
 bool EpwIsLeapYear(std::istream& epw) {
@@ -353,9 +381,14 @@ EpwImportResult ImportEpw(std::string_view epwPath, plat::WindowHandle window, E
   out.weatherPath = stem + ".dry";
 
   out.leapYear = EpwIsLeapYear(epw);
-  if (epw.bad()) return EpwImportResult::CannotOpen;
   // The data is read and checked before anything is written.
   const Log log(window);
+  if (epw.bad()) {
+    const int longLine = LongLine(epw);
+    if (longLine == 0) return EpwImportResult::CannotOpen;
+    log(plat::Format("EPW line %d is longer than %zu bytes: no EPW line is that long", longLine, kMaxLine));
+    return EpwImportResult::DataRefused;
+  }
   std::vector<std::string> header;
   std::vector<Hour> hours;
   if (!ReadHours(epw, out.leapYear, header, hours, log)) return EpwImportResult::DataRefused;

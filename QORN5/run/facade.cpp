@@ -1,4 +1,5 @@
 // The engine façade: one run of the model's current building from settings to results.
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -29,6 +30,24 @@ bool g_askTimeSteps = true;
 bool g_useRecommendedSteps = true;
 
 constexpr int kMaxAutoSteps = 256;
+
+// Why a construction cannot run at any number of steps, and what to change: the layer named,
+// and the thickness at which its node's time constant reaches the shortest step a run takes.
+std::string StepsBeyondTheEngine(const SimBuilding& b, int R) {
+  const StepLimit& l = b.limitingLayer;
+  const double shortest = 3600.0 / SimBuilding::kMaxStepsPerHour;  // s
+  std::string change = "make that layer thicker";
+  if (l.tau > 0 && l.dx > 0) {
+    // The time constant grows with the square of the thickness; rounded up to two digits.
+    const double mm = l.dx * std::sqrt(shortest / l.tau) * 1000.0;
+    const double unit = std::pow(10.0, std::floor(std::log10(mm)) - 1);
+    change = plat::Format("make that layer at least %g mm thick", std::ceil(mm / unit) * unit);
+  }
+  return plat::Format("Construction '%s' cannot be simulated: its layer '%s' (%g mm) needs %d time steps an hour, "
+                      "and a run takes at most %d: %s",
+                      b.limitingConstruction.c_str(), l.layer.c_str(), l.thickness * 1000.0, R,
+                      SimBuilding::kMaxStepsPerHour, change.c_str());
+}
 
 void ReleaseNatVent() {
   if (INvent*& nv = NatVentPlugIn()) {
@@ -131,10 +150,7 @@ int ListUnmatchedOutputs(plat::WindowHandle window, const SimBuilding& b, int ca
         ++matched;
         continue;
       }
-      ShowNotice(window,
-                 plat::Format("Output parameter '%s' of the list '%s' matches no output of this run (no such "
-                              "parameter of a zone, face or window, or another unit); it is left out",
-                              id, list->Name().c_str()));
+      ShowNotice(window, plat::Format(kOutputMatchesNothing, id, list->Name().c_str()));
       ++count;
     }
     if (asked > 0 && matched == 0 && empty.empty())
@@ -143,6 +159,18 @@ int ListUnmatchedOutputs(plat::WindowHandle window, const SimBuilding& b, int ca
   }
   return count;
 }
+
+}  // namespace
+
+bool IsOutputMatchesNothingLine(const char* text) {
+  if (!text) return false;
+  const std::string_view t(text), format(kOutputMatchesNothing);
+  const std::string_view lead = format.substr(0, format.find('%'));
+  const std::string_view tail = format.substr(format.rfind("%s") + 2);
+  return t.starts_with(lead) && t.ends_with(tail);
+}
+
+namespace {
 
 // What a system that runs without a component fails to do, by its kind.
 const char* MissedEffect(SysType type) {
@@ -321,6 +349,12 @@ bool qorn5::Simulation() {
     int R = b->CalcTimeSteps(init, timeSteps);
     if (R == 0) break;
     bool failed = false;
+    if (R > SimBuilding::kMaxStepsPerHour) {
+      // More than a run can take: no number of steps would do, in any program. The layer must
+      // change.
+      MessageBoxOrLog(window, StepsBeyondTheEngine(*b, R).c_str(), plat::MB_ICONERROR);
+      break;
+    }
     if (R > timeSteps && g_askTimeSteps && !checkOnly) {
       const std::string question = plat::Format(
           "The recommended number of time-steps is %d\ncaused by construction '%s'.\n\n"

@@ -308,8 +308,13 @@ TEST(Convert, DatesOfTheFormats) {
   const std::string tail = "'Ambient Temp.' 4 0 1 'C'\n" + kRadRows;
   const std::string md = "'Month' 1 0 1 'no'\n'Day' 2 0 1 'no'\n'Hour' 3 0 1 'no'\n" + tail;
   const std::vector<DateCase> cases = {
-      {"day 31 in April", md, day("4 31", 24), {{4, 30}}, {"Day error"}},
-      {"month 13", md, day("13 2", 24), {{12, 2}}, {"Month error"}},
+      // A date put right would stand for a day the data never held.
+      {"day 31 in April", md, day("4 31", 24), {},
+       {"Day error: line 1 of <dat>: day 31 outside 1 to 30 of month 4; no weather file written"}, false},
+      {"month 13", md, day("13 2", 24), {},
+       {"Month error: line 1 of <dat>: month 13 outside 1 to 12; no weather file written"}, false},
+      {"day 32", md, day("1 1", 24) + day("1 32", 24), {},
+       {"Day error: line 25 of <dat>: day 32 outside 1 to 31 of month 1; no weather file written"}, false},
       // A line out of step shifts every later hour: the first one stops the conversion.
       {"date and hour errors", md,
        day("1 1", 23) + "1 2 24 5 0 0\n1 2 1 5 0 0\n1 2 3 5 0 0\n" + day("1 2", 24).substr(day("1 2", 2).size()),
@@ -327,7 +332,7 @@ TEST(Convert, DatesOfTheFormats) {
        false},
       {"a gap between days", md, day("1 1", 24) + day("1 3", 24), {{1, 1}, {1, 3}}, {}},
       {"short day at the end", md, day("1 1", 24) + day("1 2", 10), {}, {"Missing data"}, false},
-      {"damaged line", md, day("1 1", 24) + "1 2 1 x 0 0\n" + day("1 2", 24) + day("1 3", 24), {}, {"Missing data"}, false},
+      {"damaged line", md, day("1 1", 24) + "1 2 1\n" + day("1 2", 24) + day("1 3", 24), {}, {"Missing data"}, false},
       {"time+free", "'Month' 1 0 1 'no'\n'Day' 2 0 1 'no'\n" + tail,
        "3 7\n" + day("0 0", 24) + "3 8\n" + day("0 0", 24), {{3, 7}, {3, 8}}, {}},
       {"time+free", "'Month' 1 0 1 'no'\n'Day' 2 0 1 'no'\n" + tail,
@@ -430,6 +435,59 @@ TEST(Convert, ValuesTheReaderRefusesStopTheConversion) {
   Site site(&scratch);
   Weather weather(&site);
   EXPECT_EQ(weather.Open(nullptr, dir.PathOf("r.dry").c_str()), 1) << weather.Problem();
+}
+
+// Data the conversion would otherwise store as other weather, or a file of no hour, is refused
+// with its reason and line; no weather file is written.
+TEST(Convert, FaultsOfTheDataAreRefusedNamingTheLine) {
+  qtest::EngineState state;
+  ScratchFolder dir("convert-faults");
+  // Columns: 1-3 date, 4 temperature C, 5-6 radiation, 7 relative humidity %, 8 cloud cover.
+  const std::string rows = kDateRows + kRadRows + "'Rel. Humidity' 7 0 1 '%'\n'Cloud Cover' 8 0 1 'oktas'\n";
+  auto hours = [](int changedLine, const std::string& line) {
+    return Hours(2, [&](int n, int h) { return n * 24 + h == changedLine ? line : std::string("5 100 50 80 4"); });
+  };
+  const struct {
+    const char* what;
+    std::string data;
+    int skip;
+    std::string told;  // <dat> stands for the data file
+  } cases[] = {
+      // Dropped, the humidity (80) would be stored as the temperature.
+      {"NaN", hours(3, "NaN 100 50 80 4"), 0,
+       "Not a number: line 3 of <dat>: field 4, \"NaN\", is no number; no weather file written"},
+      {"inf", hours(30, "5 inf 50 80 4"), 0,
+       "Not a number: line 30 of <dat>: field 5, \"inf\", is no number; no weather file written"},
+      {"1e400", hours(7, "5 100 50 1e400 4"), 0,
+       "Not a number: line 7 of <dat>: field 7, \"1e400\", is no number; no weather file written"},
+      {"cloud cover 50", hours(5, "5 100 50 80 50"), 0,
+       "Value out of range: line 5 of <dat> (1.1 hour 5): cloud cover (octas) is 50 (0 to 8); no weather file written"},
+      {"cloud cover -3", hours(26, "5 100 50 80 -3"), 0,
+       "Value out of range: line 26 of <dat> (2.1 hour 2): cloud cover (octas) is -3 (0 to 8); no weather file "
+       "written"},
+      {"empty data", "", 0, "The data holds no hour: <dat> has no line of data after the 0 lines skipped; no weather "
+                            "file written"},
+      {"only skipped lines", "head\nhead\n", 2,
+       "The data holds no hour: <dat> has no line of data after the 2 lines skipped; no weather file written"},
+      {"skip past the end", "head\n", 5,
+       "The data holds no hour: <dat> has no line of data after the 1 line skipped; no weather file written"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string data = dir.Write("f.dat", c.data);
+    const std::string wdf = dir.Write("f.wdf", Definition(data, rows, plat::Format("'free' %d", c.skip)));
+    MessageCapture log;
+    EXPECT_FALSE(ConvertWeather(wdf, 0));
+    std::string told = c.told;
+    told.replace(told.find("<dat>"), 5, data);
+    EXPECT_EQ(Count(log.Texts(), told), 1) << ::testing::PrintToString(log.Texts());
+    EXPECT_FALSE(fs::exists(dir.PathOf("f.dry")));
+  }
+  // Columns after the last one used may hold words.
+  const std::string data = dir.Write("f.dat", Hours(1, [](int, int) { return std::string("5 100 50 80 4 sunny"); }));
+  MessageCapture log;
+  EXPECT_TRUE(ConvertWeather(dir.Write("f.wdf", Definition(data, rows)), 0)) << ::testing::PrintToString(log.Texts());
+  EXPECT_EQ(ReadDry(dir.PathOf("f.dry")).days.size(), 1u);
 }
 
 // Real zones from -12 to +14 convert; a zone far from the longitude's solar time is told.

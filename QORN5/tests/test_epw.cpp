@@ -205,6 +205,18 @@ TEST(Epw, UnfillableDataIsRefused) {
        "EPW data has no dry-bulb temperature on 2.1"},
       {"a line without its month", [](std::string t) { return WithField(t, 5, 2, "x"); },
        "EPW line 14 has no valid date and hour"},
+      // Read as 1, they would put the hour on another date.
+      {"1.9 as a month", [](std::string t) { return WithField(t, 5, 2, "1.9"); },
+       "EPW line 14 has no valid date and hour"},
+      {"1.5 as an hour", [](std::string t) { return WithField(t, 5, 4, "1.5"); },
+       "EPW line 14 has no valid date and hour"},
+      // Cut at 260 bytes, a temperature of leading zeros would read as 0.0.
+      {"a 303-byte temperature", [](std::string t) { return WithField(t, 5, 7, std::string(299, '0') + "21.5"); },
+       "EPW line 14: field 7 holds 303 bytes, more than the 260 of any EPW value"},
+      {"a line of 5000 bytes", [](std::string t) { return WithField(t, 5, 30, std::string(5000, '0')); },
+       "EPW line 14 is longer than 4096 bytes: no EPW line is that long"},
+      {"header lines only", [](std::string) { return std::string(kHeader); },
+       "EPW file holds no data line after its 8 header lines: there is no hour to convert"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -186,6 +186,33 @@ TEST_F(MoistAir, DewPointAndWetBulb) {
   EXPECT_NEAR(cold.DP(), (0.37 * x + 7.0322) * x - 60.45, 1e-12);
 }
 
+// Very dry air: the fits are parabolas in ln(Pv) whose lowest point the dew point keeps below
+// it. Over water, ln(Pv) = 1.8726 / (2 x 1.1689) = 0.80101 (2.228 Pa) gives
+// -1.8726^2 / (4 x 1.1689) - 35.957 = -36.707 degC; over ice, ln(Pv) = -7.0322 / 0.74 = -9.5030
+// gives -7.0322^2 / (4 x 0.37) - 60.45 = -93.863 degC.
+TEST_F(MoistAir, DewPointOfVeryDryAirStaysBelowTheAir) {
+  struct Case {
+    double t, pv, dp;
+  } cases[] = {{20.0, 0.0, -36.707}, {20.0, 1.0, -36.707}, {20.0, 2.0, -36.707}, {5.0, 1e-4, -36.707},
+               {-10.0, 0.0, -93.863}, {-10.0, 1e-5, -93.863}};
+  for (const auto& c : cases) {
+    TX s(c.t, 0.0, 400.0);
+    s.Pv(c.pv);
+    EXPECT_NEAR(s.DP(), c.dp, 0.001) << c.t << " " << c.pv;
+  }
+  // Drier air never has a higher dew point, from dry air to saturation.
+  for (double t : {-20.0, 0.0, 20.0, 35.0}) {
+    double before = -1e9;
+    for (double pv = 0; pv <= TX::Pvs(t); pv = pv < 1e-4 ? 1e-4 : pv * 1.2) {
+      TX s(t, 0.0, 400.0);
+      s.Pv(pv);
+      EXPECT_GE(s.DP(), before - 1e-12) << t << " " << pv;
+      EXPECT_LE(s.DP(), t + 0.5) << t << " " << pv;
+      before = s.DP();
+    }
+  }
+}
+
 TEST_F(MoistAir, WetBulbAlwaysAnswers) {
   const double states[][2] = {{-60.0, 1e-5}, {80.0, 90000.0}, {0.0, 0.0}, {40.0, 20000.0}, {-20.0, 500.0}};
   for (const auto& st : states) {

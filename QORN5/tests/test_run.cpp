@@ -18,6 +18,7 @@
 #include "qorn5/logfile.h"
 #include "qorn5/options.h"
 #include "qorn5/qorn5.h"
+#include "qorn5/services.h"
 #include "qorn5/simbuilding.h"
 #include "qorn5/simface.h"
 #include "qorn5/simwindoor.h"
@@ -1034,10 +1035,42 @@ const LaterConstructionFault kLaterFaults[] = {
        return std::string("Construction 'Thin board' needs 602 time steps an hour; the project has 2, and a run takes "
                           "at most 255 on its own: set the project's time steps (Tstep) to 602 or more");
      }},
+    // A 0.2 mm foil (980 kg/m3, 1800 J/kg K, 0.5 W/m K) as a construction of its own: its time
+    // constant is 1.25 x 980 x 1800 x 0.0002^2 / 0.5 = 0.1764 s, the half hour needs
+    // ceil(1800 / 0.1764) = 10205 steps: 20410 an hour, more than any run takes (3600, whole
+    // seconds). A step of 1 s needs 0.2 x sqrt(1 / 0.1764) = 0.476 mm.
+    {"FoilOnItsOwnNeedsMoreStepsThanAnyRunTakes",
+     [](STEPmodel* m, Construction* c) {
+       c->OfType(OneLayerElement(m, 0.0002, 0.5, 980, 1800));
+       return std::string("Construction 'Thin board' cannot be simulated: its layer 'Sheet' (0.2 mm) needs 20410 time "
+                          "steps an hour, and a run takes at most 3600: make that layer at least 0.48 mm thick");
+     }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, LaterConstructionFaults, ::testing::ValuesIn(kLaterFaults),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Where a person would be asked (no log callback), a construction no run can take is refused
+// with the runners' reason and no question: both programs decide alike on one project.
+TEST_F(RunTest, AConstructionNoRunCanTakeIsRefusedWithoutAQuestion) {
+  Make();
+  project->rooms.project.rooms[1].ceiling_element->OfType(OneLayerElement(project->model.get(), 0.0002, 0.5, 980, 1800));
+  qtest::MessageCapture windowed(qtest::MessageCapture::Route::Window);
+  SetEngineMainWindow(windowed.Window());
+  std::vector<std::string> boxes;
+  plat::SetMessageBoxHook([&](plat::WindowHandle, std::string_view text, std::string_view, unsigned) {
+    boxes.emplace_back(text);
+    return plat::IDYES;
+  });
+  facade->timeSteps = 2;
+  EXPECT_FALSE(Run(10, 11));
+  plat::SetMessageBoxHook({});
+  SetEngineMainWindow(0);
+  EXPECT_EQ(boxes, std::vector<std::string>{"Construction 'Thin board' cannot be simulated: its layer 'Sheet' (0.2 mm) "
+                                            "needs 20410 time steps an hour, and a run takes at most 3600: make that "
+                                            "layer at least 0.48 mm thick"});
+  EXPECT_FALSE(std::filesystem::exists(project->LogPath()));
+}
 
 // A construction without its element, after others: the reason names the face it belongs to.
 TEST_F(RunTest, LaterConstructionWithoutElementNamesItsFace) {

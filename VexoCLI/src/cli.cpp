@@ -193,6 +193,13 @@ void Error(int code, const std::string& text) {
   std::fflush(stderr);
 }
 
+void Warning(const std::string& text) {
+  std::fprintf(stderr, text::kWarning, text.c_str());
+  std::fputc('\n', stderr);
+  std::fflush(stderr);
+  if (g_channels && g_channels->logFile) Info(text);
+}
+
 void ErrorDetail(const std::string& text) {
   std::fprintf(stderr, "  %s\n", text.c_str());
   std::fflush(stderr);

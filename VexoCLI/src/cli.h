@@ -63,6 +63,11 @@ inline constexpr const char* kUsageLine =
 inline constexpr const char* kUsingParams = "Using Params '%s'";
 inline constexpr const char* kResultWritten = "Result written to %s";
 inline constexpr const char* kCompleted = "Simulation completed successfully";
+// Warning lines.
+inline constexpr const char* kWarning = "WARNING %s";
+inline constexpr const char* kOtherLogLeftOut =
+    "Output parameter '%s' of the list '%s' names the log of another project, which VexoCLI does not read; it is "
+    "left out";
 inline constexpr const char* kResaved = "Model resaved to %s";
 }  // namespace text
 
@@ -107,6 +112,9 @@ void InfoCp1252(const char* line);
 void Error(int code, const std::string& text);
 // A further line of the error above (indented), on the error channel.
 void ErrorDetail(const std::string& text);
+// A line about a result the run leaves out (an output name that matches nothing): on the error
+// channel whatever --quiet says, and in the --log file with the info lines.
+void Warning(const std::string& text);
 // Empties the held --log file and writes the lines that waited; false when that fails.
 bool ReleaseLog(CliOptions& options);
 // A write to the --log file failed: the first failure's reason (errno) is kept.

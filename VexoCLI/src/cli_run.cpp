@@ -109,6 +109,11 @@ bool CliRun::SelectParams() {
     return false;
   }
   InfoCp1252(plat::Format(text::kUsingParams, selected_->Name().c_str()).c_str());
+  // The table takes the outputs of this run's log only.
+  for (STEPlist* n = selected_->Param()->First(); n; n = n->next)
+    if (n->value.text && std::strchr(n->value.text, '@'))
+      Warning(plat::Utf8FromPathText(
+          plat::Format(text::kOtherLogLeftOut, n->value.text, selected_->Name().c_str()).c_str()));
   return true;
 }
 

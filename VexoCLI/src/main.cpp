@@ -26,7 +26,13 @@ namespace {
 constexpr const char* kMaker = "Kelvara";
 constexpr const char* kApplication = "VexoCLIBatch";
 
-void EngineLog(const char* text) { vexocli::InfoCp1252(text); }
+void EngineLog(const char* text) {
+  // A column the table will lack is said where --quiet does not hide it.
+  if (IsOutputMatchesNothingLine(text))
+    vexocli::Warning(plat::Utf8FromPathText(text));
+  else
+    vexocli::InfoCp1252(text);
+}
 
 int Finish(vexocli::CliOptions& o, int code) {
   Qorn5SetLogCallback(nullptr);

@@ -1860,6 +1860,28 @@ TEST(Outputs, NamesThatMatchNothingAreWarnedAndLeftOut) {
   EXPECT_TRUE(header.starts_with("Year\tMonth\tDay\tHour\tTop(Room)")) << header;
 }
 
+// A column the table lacks is said on the error channel, --quiet or not; a name that reads
+// another project's log is one of them (the table takes this run's log only).
+TEST(Outputs, NamesThatMatchNothingAreSaidEvenWhenQuiet) {
+  const fs::path dir = TestDir();
+  const fs::path model = BoxWithOutputs(dir, {"Top(Room)\xB0" "C", "Top(Room 9)\xB0" "C", "other@Top(Room)\xB0" "C"});
+  const Outcome o = RunCli({"--model", model.string(), "--results", (dir / "r.txt").string(), "--quiet"}, dir);
+  ASSERT_EQ(o.code, 0) << o.err;
+  EXPECT_EQ(o.out, "");
+  EXPECT_TRUE(Contains(o.err, "WARNING Output parameter 'Top(Room 9)\xC2\xB0" "C' of the list 'Temperatures' matches "
+                              "no output of this run"))
+      << o.err;
+  EXPECT_TRUE(Contains(o.err, "WARNING Output parameter 'other@Top(Room)\xC2\xB0" "C' of the list 'Temperatures' names "
+                              "the log of another project, which VexoCLI does not read; it is left out\n"))
+      << o.err;
+  EXPECT_FALSE(Contains(o.err, "'Top(Room)\xC2\xB0" "C' of the list")) << o.err;
+  std::ifstream in(dir / "r.txt");
+  std::string header;
+  std::getline(in, header);
+  EXPECT_EQ(std::count(header.begin(), header.end(), '\t'), 4) << header;
+  EXPECT_TRUE(header.starts_with("Year\tMonth\tDay\tHour\tTop(Room)")) << header;
+}
+
 // A list of which nothing matches is the project's fault: exit 31 naming the list and its
 // names, before the period is run, and no table of dates only.
 TEST(Outputs, AListThatMatchesNothingIsRefused) {
@@ -1867,8 +1889,13 @@ TEST(Outputs, AListThatMatchesNothingIsRefused) {
   const fs::path model = BoxWithOutputs(dir, {"Top(Room 9)\xB0" "C", "SurfTmp1(Room)\xB0" "C"});
   const Outcome o = RunCli({"--model", model.string(), "--results", (dir / "r.txt").string(), "--quiet"}, dir);
   EXPECT_EQ(o.code, 31);
-  EXPECT_EQ(o.err, "ERROR 31 No output parameter of the list 'Temperatures' matches an output of this run: "
-                   "'Top(Room 9)\xC2\xB0" "C', 'SurfTmp1(Room)\xC2\xB0" "C'\n");
+  // Each name's own line comes first, --quiet or not.
+  const char* lead = "WARNING Output parameter '";
+  const char* tail = "' of the list 'Temperatures' matches no output of this run (no such parameter of a zone, face "
+                     "or window, or another unit); it is left out\n";
+  EXPECT_EQ(o.err, lead + std::string("Top(Room 9)\xC2\xB0" "C") + tail + lead + "SurfTmp1(Room)\xC2\xB0" "C" + tail +
+                       "ERROR 31 No output parameter of the list 'Temperatures' matches an output of this run: "
+                       "'Top(Room 9)\xC2\xB0" "C', 'SurfTmp1(Room)\xC2\xB0" "C'\n");
   for (const char* left : {"r.txt", "box.g97", "box.s97"}) EXPECT_FALSE(fs::exists(dir / left)) << left;
 }
 
@@ -1911,6 +1938,19 @@ TEST(ModelNotReady, AMissingPeriodSaysWhereToSetIt) {
   const fs::path model = WriteBoxProject(dir, "21.10.01", VEXOCLI_STANDARD_DATABASE);
   const Outcome runs = RunCli({"--model", model.string(), "--results", (dir / "r.txt").string(), "--quiet"}, dir);
   EXPECT_EQ(runs.code, 0) << runs.err;
+}
+
+// Every opaque construction of the standard database, in the walls of the box, runs with the
+// project's two time steps: a foil or an air layer holds too little heat to set the step.
+TEST(FailureReasons, EveryStandardConstructionRunsWithTheProjectsTimeSteps) {
+  const fs::path dir = TestDir();
+  for (const char* sfb : {"21.10.01", "21.10.02", "21.10.03", "21.20.01", "21.30.01", "21.30.02", "21.40.01",
+                          "22.10.01", "22.20.01", "22.30.01", "22.40.01", "23.10.01", "23.20.01", "23.30.01",
+                          "23.40.01", "27.10.01", "27.20.01", "27.30.01", "27.40.01"}) {
+    const fs::path model = WriteBoxProject(dir, sfb, VEXOCLI_STANDARD_DATABASE);
+    const Outcome o = RunCli({"--model", model.string(), "--results", (dir / "r.txt").string(), "--quiet"}, dir);
+    EXPECT_EQ(o.code, 0) << sfb << "\n" << o.err;
+  }
 }
 
 // 8 mm of steel (7800 kg/m3, 480 J/kg K, 50 W/m K) added to the walls as one node: its time

@@ -363,6 +363,23 @@ void COptionsPage::SaveToProject() {
     sheet_->setModified();
 }
 
+void COptionsPage::TakeTimeSteps(int steps) {
+  if (initialised_) {
+    timeSteps_->setText(QString::number(steps));
+    SaveToProject();
+    FillSheet();
+    return;
+  }
+  v_.timeSteps = steps;
+  sheet_->settings().timeSteps = steps;
+  ZanProject* project = sheet_->host().project ? sheet_->host().project() : ProjectOf(sheet_->model());
+  // A project without saved options takes them all from the page, not this number alone.
+  if (project && project->Tstep() > 0 && project->Tstep() != steps) {
+    project->Tstep(steps);
+    sheet_->setModified();
+  }
+}
+
 void COptionsPage::SaveToProfile() {
   updateData(true);
   readDates();

@@ -66,6 +66,9 @@ class COptionsPage : public vui::PropertyPage, public ShownValues {
   void FillSheet();
   // Keeps the page's values in the profile (done when the page goes).
   void SaveToProfile();
+  // A run took another number of time steps (the user said Yes to the recommended number):
+  // the page, the run settings and the project keep it.
+  void TakeTimeSteps(int steps);
 
   struct Values {
     int startYear = 2002, startMonth = 1, startDay = 1;

@@ -231,6 +231,9 @@ void CSimulationPage::Run(bool checkOnly) {
     sheet_->hourTable().Log()->Close();
     statusBar(QStringLiteral("Simulation..."));
     lastComplete_ = e.Simulation();
+    // The recommended number the user took stays with the project: the question is not asked
+    // again, and the runners run the saved project with the same steps.
+    if (!checkOnly && e.timeSteps != s.timeSteps) sheet_->optionsPage()->TakeTimeSteps(e.timeSteps);
     view_->update();
     sheet_->reopenResults();
     saveLog_->setEnabled(sheet_->hourTable().Log()->IsOpen());

@@ -107,6 +107,13 @@ class QORN5_API Qorn5Default {
   int MaxVbIter = 8;
 };
 
+// The line a run gives for an output parameter of a list that matches no output of the run
+// (its name and its list's name fill the two %s), and whether a line is one.
+inline constexpr const char* kOutputMatchesNothing =
+    "Output parameter '%s' of the list '%s' matches no output of this run (no such parameter of a zone, face or "
+    "window, or another unit); it is left out";
+QORN5_API bool IsOutputMatchesNothingLine(const char* text);
+
 // The profile the engine settings live in: HKCU\Software\<maker>\<application>. Every host
 // names its own at start-up ("Kelvara", "ZanView" until then).
 QORN5_API void Qorn5SetProfile(const std::string& maker, const std::string& application);

@@ -139,6 +139,8 @@ class QORN5_API SimBuilding {
   int stepsPerHour = 2;
   int subSteps = 1;
   std::string limitingConstruction;
+  StepLimit limitingLayer;  // the layer of that construction that sets the step
+  static constexpr int kMaxStepsPerHour = 3600;  // whole seconds a step
   double rotation = 0;  // degrees
   double outdoorTempSum = 0;
   int sunradIndex = 0;

@@ -216,12 +216,15 @@ struct QORN5_API FaceStepWeather {
 class QORN5_API SimFace : public SimObject {
  public:
   static constexpr double Rmax = 1.25;  // largest step / node time constant
+  // A layer holding less than this share of the construction's heat capacity (a foil, an air
+  // layer) is a resistance to the implicit step: it sets no limit on the step.
+  static constexpr double kNegligibleHeatShare = 0.01;
 
   explicit SimFace(STEPheader* item = nullptr);
   ~SimFace() override;
 
   // construction set-up
-  bool TimeStep(double& dt, int& maxNodes, int& maxLayers, std::string& name);
+  bool TimeStep(double& dt, int& maxNodes, int& maxLayers, std::string& name, StepLimit* limit = nullptr);
   bool TimeStep(double& dt, int& maxNodes, int& maxLayers, MoistInit* init, std::string& name);
   bool Setup(double* halfResist, double* subThick, int* subCount, double dt, const TX& initial,
              MoistInit* init, Kappa* outdoor);

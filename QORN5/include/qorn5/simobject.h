@@ -2,6 +2,7 @@
 // Base of every engine object, the air node every object can answer with, and the engine's
 // singly linked object lists.
 #include <memory>
+#include <string>
 
 #include "qorn5/api.h"
 #include "qorn5/tx.h"
@@ -28,6 +29,15 @@ struct QORN5_API Kappa {
   }
   // Occupied-zone air temperature.
   double Ti() const { return At(sensorHeight); }
+};
+
+// The layer that sets a construction's largest step: its name, its thickness and sub-layer
+// thickness (m) and that sub-layer's time constant (s).
+struct QORN5_API StepLimit {
+  std::string layer;
+  double thickness = 0;
+  double dx = 0;
+  double tau = 0;
 };
 
 // Type codes of engine objects (the model entity type they stand for).

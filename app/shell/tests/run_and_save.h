@@ -64,12 +64,15 @@ inline std::string ReadBack(const fs::path& saved) {
   return messages;
 }
 
-// Open project: saved, run for a few days from the simulation page, saved again. The second
-// file reads back whole and is the first one.
+// Open project: run for a few days from the simulation page (a Yes to the recommended time
+// steps stays in the project), saved, run again, saved again. The second file reads back whole
+// and is the first one.
 inline void RunThenSaveKeepsTheFile(vexo::CZanApp& app, int days) {
   vexo::CSplitterFrame& f = *app.mainFrame();
   vexo::CQorn5PropertySheet* sheet = ShortPeriod(f, days);
   ASSERT_NE(sheet, nullptr);
+  Press(sheet, "start");
+  ASSERT_TRUE(sheet->simulationPage()->lastRunComplete());
   const std::string before = SaveProject(app);
   ASSERT_FALSE(before.empty());
   Press(sheet, "start");

@@ -669,6 +669,38 @@ TEST(SimulationView, ThePeriodIsCheckedBeforeTheRun) {
   }
 }
 
+// Fewer time steps than a construction asks for: the question comes once; its Yes stays in
+// the project, so the next run (and a runner on the saved project) takes those steps.
+TEST(SimulationView, TheRecommendedStepsTakenStayWithTheProject) {
+  Qorn5ResetSession();
+  Example ex;
+  ASSERT_TRUE(ex.Make());
+  vui::ScriptedQuestions questions;
+  CQorn5View view(ex.Host());
+  view.show();
+  CQorn5PropertySheet* sheet = view.sheet();
+  ChoosePeriod(view, 1);
+  auto* steps = Child<QLineEdit>(sheet->optionsPage(), "timeSteps");
+  steps->setText(QStringLiteral("2"));
+  ASSERT_TRUE(sheet->setActivePage(sheet->simulationIndex()));
+  EXPECT_EQ(ProjectOf(ex.loader->Model())->Tstep(), 2);
+  auto* start = Child<QPushButton>(sheet->simulationPage(), "start");
+  questions.answer(plat::IDYES);
+  start->click();
+  ASSERT_EQ(questions.asked().size(), 1u);
+  const QString asked = questions.asked()[0].text;
+  ASSERT_TRUE(asked.startsWith(QStringLiteral("The recommended number of time-steps is "))) << asked.toStdString();
+  const int recommended = asked.section(QLatin1Char(' '), 6, 6).section(QLatin1Char('\n'), 0, 0).toInt();
+  EXPECT_GT(recommended, 2) << asked.toStdString();
+  EXPECT_EQ(ProjectOf(ex.loader->Model())->Tstep(), recommended);
+  EXPECT_EQ(steps->text(), QString::number(recommended));
+
+  questions.clear();
+  start->click();
+  EXPECT_TRUE(questions.asked().empty()) << questions.asked()[0].text.toStdString();
+  EXPECT_TRUE(sheet->simulationPage()->lastRunComplete());
+}
+
 // Project record over profile over defaults; what always stays the profile's.
 TEST(OptionsPage, TheProjectsOptionsWinOverTheProfile) {
   const plat::Profile profile(plat::kMaker, Qorn5ProfileApplication());
