@@ -980,6 +980,13 @@ const MessageCase kDamagedCases[] = {
     {"LayerThicknessTenMetres",
      ExampleOnDatabase("UPDATE \"layer\" SET \"thickness\" = 10 WHERE \"part_of\" = '22.10.01' AND \"made_of\" = 'm11';"),
      {}, 31, [](const fs::path&) { return Told("[thickness] of [layer] row 'm11' of '22.10.01' is 10 (1e-05 to 5 m)"); }},
+    // An element's lifetime: the years a life-cycle assessment spreads it over.
+    {"ElementLifetimeNull", ExampleOnDatabase("UPDATE \"building_element\" SET \"lifetime\" = NULL WHERE \"sfb\" = '22.10.01';"),
+     {}, 31, [](const fs::path&) { return Told("[lifetime] of [building_element] row '22.10.01' ("); }},
+    {"ElementLifetimeZero", ExampleOnDatabase("UPDATE \"building_element\" SET \"lifetime\" = 0 WHERE \"sfb\" = '22.10.01';"),
+     {}, 31, [](const fs::path&) { return Told("is 0 (above 0 to 500 years)"); }},
+    {"ElementLifetimeNegative", ExampleOnDatabase("UPDATE \"building_element\" SET \"lifetime\" = -60 WHERE \"sfb\" = '22.10.01';"),
+     {}, 31, [](const fs::path&) { return Told("is -60 (above 0 to 500 years)"); }},
     // The weather file's header.
     {"LatitudeNaN", [](const fs::path& dir) { return BoxOnWeather(dir, {-1, 0, 40, BytesOf(std::nan(""))}); }, {}, 31,
      [](const fs::path& m) {

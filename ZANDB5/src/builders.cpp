@@ -76,6 +76,7 @@ constexpr Range kAngleCoefficient{-100, 100};
 constexpr const char* kA0Text = "0 to 1, or above 10 to 100 in percent";
 constexpr Range kA0{0, 100, false, "", kA0Text};
 constexpr Range kPercent{0, 100, false, " %"};
+constexpr Range kLifetime{0, 500, true, " years"};  // the standard elements hold 30 to 100
 constexpr Range kAnyNumber{-1e30, 1e30, false, "", "a number"};
 
 std::string RangeText(const Range& r) {
@@ -261,7 +262,12 @@ BuildingElement* Builder::StartElement(BuildingElement* el, BuildingElement::Usa
   el->Name(set.GetText(CBuildElemSet::kName).c_str());
   el->Sfb(set.GetText(CBuildElemSet::kSfb).c_str());
   el->Unit(set.GetText(CBuildElemSet::kUnit).c_str());
-  el->Lifetime(set.GetDouble(CBuildElemSet::kLifetime));
+  // The years a life-cycle assessment spreads the element's materials over: a lifetime of no
+  // years, or below, would turn its amounts infinite or negative. A refused one is kept as 0,
+  // which the assessment lists as left out.
+  Checked c;
+  const std::string row = "'" + std::string(el->Sfb().c_str()) + "' (" + el->Name().c_str() + ")";
+  el->Lifetime(c.Get(set, true, CBuildElemSet::kLifetime, row, kLifetime));
   el->SetAspect(usage);
   return el;
 }

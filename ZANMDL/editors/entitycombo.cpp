@@ -6,6 +6,7 @@
 #include <QLineEdit>
 
 #include "koda/koda.h"
+#include "sheet.h"
 #include "vexoui/questions.h"
 
 namespace zed {
@@ -149,10 +150,10 @@ void EntityCombo::commitRename() {
   QString text = name;
   if (clash) {
     vui::Beep();
-    text = QString::fromLatin1(entity->Id());
+    text = Name(entity);
   } else if (rename) {
     rename(entity, name);
-    text = QString::fromLatin1(entity->Id());
+    text = Name(entity);
   }
   const QVariant data = combo_->itemData(renameIndex_);
   {

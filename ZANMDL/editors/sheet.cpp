@@ -24,11 +24,13 @@
 
 namespace zed {
 
+// Names keep every character typed, in the form the property windows and the file forms share:
+// Windows-1252 when each character has a byte there, else UTF-8.
 QString Text(const char* modelText) {
-  return QString::fromStdString(plat::Cp1252ToUtf8(modelText ? modelText : ""));
+  return QString::fromStdString(plat::Utf8FromPathText(modelText ? modelText : ""));
 }
 QString Name(const STEPheader* entity) { return entity ? Text(entity->Id()) : QString(); }
-std::string ModelText(const QString& text) { return plat::Utf8ToCp1252(text.toStdString()); }
+std::string ModelText(const QString& text) { return plat::PathTextFromUtf8(text.toStdString()); }
 
 // ---- Curves ---------------------------------------------------------------------------------
 

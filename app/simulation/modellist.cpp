@@ -61,11 +61,10 @@ bool TwoIntegers(const char* text) {
   return text && std::sscanf(text, "%d.%d", &a, &b) == 2;
 }
 
-// The weather file as a run finds it: as stored, beside the project, or in the program's
-// Climate folder.
+// The weather file as the main program's run finds it.
 bool WeatherFound(const char* stored, ZanTotalModel* model) {
   if (!stored || !*stored) return false;
-  return !FindWeatherFile(stored, model && model->Name() ? model->Name() : "", true, true).empty();
+  return !FindProjectWeather(stored, model && model->Name() ? model->Name() : "").empty();
 }
 
 // Objects met while listing, each once, in the order met.

@@ -365,3 +365,25 @@ TEST(SystemSheets, ANewHeatingGivenAnotherEntrysNameKeepsItsOwnWhenTheFieldIsLef
     EXPECT_EQ(s.system->has_component, made);
   }
 }
+
+// A name typed in a system sheet comes back as typed, letters outside Windows-1252 too.
+TEST(SystemSheets, ANameKeepsEveryCharacterTyped) {
+  ZoneSheet s(HeatSys);
+  CEntityPage* page = s.page(Heating::kType);
+  s.activate(page);
+  QApplication::setActiveWindow(s.sheet.get());
+  Click(page, "new");
+  STEPheader* made = page->current();
+  ASSERT_TRUE(made);
+  QComboBox* combo = page->chooser()->combo();
+  combo->setFocus();
+  combo->lineEdit()->selectAll();
+  vui::ScriptedQuestions q;
+  const QString name = QString::fromUtf8("K\u00fcche \u0141\u00f3d\u017a \u6771");
+  combo->lineEdit()->insert(name);  // typed: the test's keyboard has ASCII keys only
+  QTest::keyClick(combo, Qt::Key_Tab);
+  EXPECT_EQ(zed::Name(made), name);
+  EXPECT_EQ(q.beeps(), 0);
+  if (s.sheet->isVisible()) s.sheet->okButton()->click();
+  EXPECT_EQ(zed::Name(made), name);
+}
