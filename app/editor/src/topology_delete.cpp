@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <unordered_set>
 
 #include "editor/editor_frame.h"
@@ -391,26 +392,32 @@ void EditorFrame::MergeCells(Cell* c0, Cell* c1, ObjectList& separating) {
   c0->Initialize();
 }
 
+namespace {
+// The two cells a face separates (null where a side faces none).
+std::pair<Cell*, Cell*> CellsOf(Face* face) {
+  FaceSide* s0 = face->Side(0);
+  FaceSide* s1 = face->Side(1);
+  return {s0 ? s0->faces_cell : nullptr, s1 ? s1->faces_cell : nullptr};
+}
+std::string NoSeparatingFace(Cell* c0, Cell* c1) {
+  char text[512];
+  std::snprintf(text, sizeof text, "More than one Face separating the Cell's '%s' and '%s", c0->Id(), c1->Id());
+  return text;
+}
+}  // namespace
+
 std::string EditorFrame::FaceDeleteRefusal(Face* face) {
   if (!face) return {};
   {
     ModelList all(model_, EnclosingElement::kType, 31);
     if (FindParentElement(all, face)) return {};  // a window or opening goes with its wall
   }
-  FaceSide* s0 = face->Side(0);
-  FaceSide* s1 = face->Side(1);
-  Cell* c0 = s0 ? s0->faces_cell : nullptr;
-  Cell* c1 = s1 ? s1->faces_cell : nullptr;
+  const auto [c0, c1] = CellsOf(face);
   if (c0 && c1) {
     ObjectList separating;
-    if (CollectSeparatingFaces(c0, c1, separating) == 0) {
-      char text[512];
-      std::snprintf(text, sizeof text, "More than one Face separating the Cell's '%s' and '%s", c0->Id(), c1->Id());
-      return text;
-    }
-    return {};
+    return CollectSeparatingFaces(c0, c1, separating) == 0 ? NoSeparatingFace(c0, c1) : std::string();
   }
-  if ((s0 || s1) && std::fabs(face->area) > 0.001) return "A Face facing outdoors can not be deleted";
+  if ((face->Side(0) || face->Side(1)) && std::fabs(face->area) > 0.001) return "A Face facing outdoors can not be deleted";
   return {};
 }
 
@@ -438,15 +445,13 @@ STEPheader* EditorFrame::RemoveFace(Face* face, bool refuseOutdoor) {
   }
   FaceSide* s0 = face->Side(0);
   FaceSide* s1 = face->Side(1);
-  Cell* c0 = s0 ? s0->faces_cell : nullptr;
-  Cell* c1 = s1 ? s1->faces_cell : nullptr;
+  const auto [c0, c1] = CellsOf(face);
   if (c0 && c1) {
     ObjectList separating;
     int n = CollectSeparatingFaces(c0, c1, separating);
     char text[512];
     if (n == 0) {
-      std::snprintf(text, sizeof text, "More than one Face separating the Cell's '%s' and '%s", c0->Id(), c1->Id());
-      Error(text);
+      Error(NoSeparatingFace(c0, c1));
       return face;
     }
     if (n > 1) {
