@@ -313,7 +313,7 @@ void CZanDoc::StepMessage(const char* text) {
     g_showReadErrors = false;
     return;
   }
-  const QString message = QString::fromStdString(plat::Cp1252ToUtf8(text ? text : ""));
+  const QString message = QString::fromStdString(plat::Utf8FromPathText(text ? text : ""));
   if (vui::MessageBox(frame, message, QStringLiteral("Select Cancel to hide more STEPerrors"),
                       plat::MB_OKCANCEL | plat::MB_ICONERROR) != plat::IDOK)
     g_showReadErrors = false;
@@ -361,7 +361,7 @@ void CollectReadError(const char* text) {
   if (g_readReport) {
     ++g_readReport->count;
     if (g_readReport->first.size() < ReadReport::kShown)
-      g_readReport->first << QString::fromStdString(plat::Cp1252ToUtf8(text ? text : "")).trimmed();
+      g_readReport->first << QString::fromStdString(plat::Utf8FromPathText(text ? text : "")).trimmed();
   }
   CZanDoc::StepMessage(text);
 }
@@ -841,7 +841,7 @@ void SetInsertDialog(InsertDialog dialog) { TheInsertDialog() = std::move(dialog
 bool CZanDoc::InsertProject(const InsertRequest& r) {
   if (!frame_) return false;
   const std::string path = Local(r.path);
-  frame_->Undo().Push(model_.get(), plat::Utf8ToCp1252("Insert " + path).c_str());
+  frame_->Undo().Push(model_.get(), plat::PathTextFromUtf8("Insert " + path).c_str());
   STEPmodel* current = CurrentModel();
   bool read;
   {

@@ -38,7 +38,7 @@ bool IsProgram(const QString& path, const char* name) {
   return file.compare(n, Qt::CaseInsensitive) == 0 || file.compare(n + ".exe", Qt::CaseInsensitive) == 0;
 }
 
-QString Text(const std::string& s) { return QString::fromStdString(plat::Cp1252ToUtf8(s)); }
+QString Text(const std::string& s) { return QString::fromStdString(plat::Utf8FromPathText(s)); }
 
 }  // namespace
 
@@ -67,7 +67,7 @@ void ExternalAppList::Save() {
       p.DeleteProfileEntry(kSection, name);
   for (size_t i = 0; i < entries_.size(); ++i)
     p.WriteProfileString(kSection, "Application" + std::to_string(i + 1),
-                         plat::Utf8ToCp1252(QStringLiteral("%1;%2").arg(entries_[i].path).arg(entries_[i].passModel).toStdString()));
+                         plat::PathTextFromUtf8(QStringLiteral("%1;%2").arg(entries_[i].path).arg(entries_[i].passModel).toStdString()));
   if (retirePending_) p.WriteProfileInt(kSection, "RetiredAppsRemoved", 1);
   retirePending_ = false;
 }

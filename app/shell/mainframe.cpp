@@ -246,7 +246,7 @@ CSplitterFrame::CSplitterFrame(vui::Commands& commands, QWidget* parent)
   // Help requests of every window of the program arrive here, after the event that asked.
   endpoint_->on(WM_F1Help, [this](plat::WParam, plat::LParam topic) {
     // Topics are texts of the program in Windows-1252 ("systems\\natk\xF8ling.htm").
-    OnHelpRequest(topic ? QString::fromStdString(plat::Cp1252ToUtf8(reinterpret_cast<const char*>(topic))) : QString());
+    OnHelpRequest(topic ? QString::fromStdString(plat::Utf8FromPathText(reinterpret_cast<const char*>(topic))) : QString());
     return plat::LResult(0);
   });
 }
@@ -821,7 +821,7 @@ void CSplitterFrame::PrintModelList(bool preview) {
     for (int c = 0; c < 3 && c < list->columnCount(); ++c) row.text[c] = item->text(c);
     rows.push_back(std::move(row));
   }
-  const QString path = model_ ? QString::fromStdString(plat::Cp1252ToUtf8(model_->Name())) : QString();
+  const QString path = model_ ? QString::fromStdString(plat::Utf8FromPathText(model_->Name())) : QString();
   ModelListPrinter printout(path, std::move(rows), QDateTime::currentDateTime());
   QPrinter& printer = vui::ProgramPrinter();
   if (preview) {
@@ -838,10 +838,10 @@ void CSplitterFrame::PrintModelList(bool preview) {
 // Undo and Redo name the step they undo or redo; the database button names its file.
 void CSplitterFrame::updateToolTips() {
   commands_.action(ID_EDIT_UNDO)->setToolTip(
-      undo_.CanUndo() ? QStringLiteral("Undo ") + QString::fromStdString(plat::Cp1252ToUtf8(undo_.UndoDescription()))
+      undo_.CanUndo() ? QStringLiteral("Undo ") + QString::fromStdString(plat::Utf8FromPathText(undo_.UndoDescription()))
                       : QStringLiteral("Nothing to Undo"));
   commands_.action(ID_EDIT_REDO)->setToolTip(
-      undo_.CanRedo() ? QStringLiteral("Redo ") + QString::fromStdString(plat::Cp1252ToUtf8(undo_.RedoDescription()))
+      undo_.CanRedo() ? QStringLiteral("Redo ") + QString::fromStdString(plat::Utf8FromPathText(undo_.RedoDescription()))
                       : QStringLiteral("Nothing to Redo"));
   commands_.action(ID_OPEN_DATABASE)->setToolTip(QFileInfo(database_).isFile() ? database_
                                                  : QStringLiteral("No building components database selected"));

@@ -23,7 +23,7 @@ namespace vexo {
 namespace {
 constexpr const char* kSection = "Qorn5Settings";
 plat::Profile SettingsProfile() { return plat::Profile(plat::kMaker, "ZanView"); }
-QString Show(const std::string& text) { return QString::fromStdString(plat::Cp1252ToUtf8(text)); }
+QString Show(const std::string& text) { return QString::fromStdString(plat::Utf8FromPathText(text)); }
 }  // namespace
 
 class CBalancePage::Combo : public ResultCombo {
@@ -198,8 +198,8 @@ void CBalancePage::show() {
   const int entry = tables_->currentIndex();
   if (entry < 0) return;
   tableIndex_ = entry;
-  tableTitle_ = plat::Utf8ToCp1252(tables_->currentText().toStdString());
-  periodTitle_ = plat::Utf8ToCp1252(period_->currentText().toStdString());
+  tableTitle_ = plat::PathTextFromUtf8(tables_->currentText().toStdString());
+  periodTitle_ = plat::PathTextFromUtf8(period_->currentText().toStdString());
   static const int kPeriods[3] = {12, 53, 1};
   plat::WaitCursor wait;
   table_.Setup(kPeriods[std::clamp(period_->currentIndex(), 0, 2)] + 1, tables_->currentData().toInt());
@@ -213,7 +213,7 @@ void CBalancePage::show() {
 
 void CBalancePage::OnGraph() {
   if (tables_->currentIndex() < 0) return;
-  if (!graph_) graph_ = new CGraph(grid_, sheet_->model() ? QString::fromStdString(plat::Cp1252ToUtf8(sheet_->model()->Name())) : QString());
+  if (!graph_) graph_ = new CGraph(grid_, sheet_->model() ? QString::fromStdString(plat::Utf8FromPathText(sheet_->model()->Name())) : QString());
   graph_->show();
   graph_->DrawBalance(tables_->currentText(), period_->currentText());
 }

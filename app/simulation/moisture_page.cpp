@@ -31,7 +31,7 @@ namespace {
 // The switch's text and the first column's heading, by the switch's state (checked: Rh).
 const char* const kValueKind[2] = {"Mc, kg/kg", "Rh, %"};
 
-QString FromModel(const char* text) { return QString::fromStdString(plat::Cp1252ToUtf8(text ? text : "")); }
+QString FromModel(const char* text) { return QString::fromStdString(plat::Utf8FromPathText(text ? text : "")); }
 
 template <class F>
 void ForEach(STEPaggr* list, F f) {

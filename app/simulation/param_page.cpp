@@ -27,8 +27,8 @@ constexpr const char* kSection = "Qorn5Settings";
 const char* const kCategories[] = {"(None)",      "Indoor Climate",          "Air Balance",     "Energy Balance",
                                    "Moisture Balance", "Ventilation Components", "Ventilation Air", "Tariff Distribution"};
 
-QString Show(const char* text) { return QString::fromStdString(plat::Cp1252ToUtf8(text ? text : "")); }
-std::string Model(const QString& text) { return plat::Utf8ToCp1252(text.toStdString()); }
+QString Show(const char* text) { return QString::fromStdString(plat::Utf8FromPathText(text ? text : "")); }
+std::string Model(const QString& text) { return plat::PathTextFromUtf8(text.toStdString()); }
 
 plat::Profile SettingsProfile() { return plat::Profile(plat::kMaker, "ZanView"); }
 
@@ -80,7 +80,7 @@ CParamPage::CParamPage(CQorn5PropertySheet* sheet) : vui::PropertyPage(QStringLi
   grid->addWidget(chosen_, 2, 1, 3, 1);
   grid->setRowStretch(2, 1);
 
-  remembered_ = QString::fromStdString(plat::Cp1252ToUtf8(SettingsProfile().GetProfileString(kSection, "LastParam")));
+  remembered_ = QString::fromStdString(plat::Utf8FromPathText(SettingsProfile().GetProfileString(kSection, "LastParam")));
 
   connect(groups_, &QComboBox::currentIndexChanged, this, [this] {
     if (!filling_) fillChecks();

@@ -238,7 +238,7 @@ QString CQorn5View::OnExportTable() {
                      plat::MB_ICONINFORMATION);
     return files > 0 ? QString::fromStdString(plat::Utf8FromPathText(base + ".txt")) : QString();
   }
-  const std::string file = base + plat::Utf8ToCp1252(sheet_->paramPage()->rememberedName().toStdString()) + ".txt";
+  const std::string file = base + plat::PathTextFromUtf8(sheet_->paramPage()->rememberedName().toStdString()) + ".txt";
   const std::filesystem::path path = plat::PathFromText(file);
   std::error_code ec;
   if (std::filesystem::exists(path, ec) &&
@@ -295,13 +295,13 @@ void CQorn5View::OnCopy() {
     std::string header;
     StatFile* stat = sheet_->balancePage()->table().Stat();
     if (stat->IsOpen()) stat->GetOptions(header);
-    sheet_->balancePage()->grid()->CopyToClipboard(QString::fromStdString(plat::Cp1252ToUtf8(header)));
+    sheet_->balancePage()->grid()->CopyToClipboard(QString::fromStdString(plat::Utf8FromPathText(header)));
     return;
   }
   if (sheet_->activePage() != sheet_->tablePage()) return;
   std::string header;
   if (sheet_->hourTable().Log()->IsOpen()) sheet_->hourTable().Log()->GetOptions(header);
-  sheet_->tablePage()->grid()->CopyToClipboard(QString::fromStdString(plat::Cp1252ToUtf8(header)));
+  sheet_->tablePage()->grid()->CopyToClipboard(QString::fromStdString(plat::Utf8FromPathText(header)));
 }
 
 void CQorn5View::OnSaveLogAs() {
@@ -347,25 +347,25 @@ bool CQorn5View::PrintTo(QPrinter& printer) {
     if (StatFile* stat = balance->table().Stat(); stat->IsOpen()) {
       std::string options;
       stat->GetOptions(options);
-      job.options = QString::fromStdString(plat::Cp1252ToUtf8(options));
+      job.options = QString::fromStdString(plat::Utf8FromPathText(options));
     }
     return PrintHourly(printer, job) > 0;
   }
   CTablePage* page = sheet_->tablePage();
   PrintJob job;
   job.document = document;
-  if (TimeDefinition* td = page->timeFilter()) job.filter = QString::fromStdString(plat::Cp1252ToUtf8(td->Id()));
+  if (TimeDefinition* td = page->timeFilter()) job.filter = QString::fromStdString(plat::Utf8FromPathText(td->Id()));
   if (sheet_->hourTable().Log()->IsOpen()) {
     std::string options;
     sheet_->hourTable().Log()->GetOptions(options);
-    job.options = QString::fromStdString(plat::Cp1252ToUtf8(options));
+    job.options = QString::fromStdString(plat::Utf8FromPathText(options));
   }
   const ResultGrid& g = page->grid()->table();
   job.table.rows = g.Rows();
   job.table.cols = g.Cols();
   job.table.cells.reserve(static_cast<std::size_t>(g.Rows()) * g.Cols());
   for (int r = 0; r < g.Rows(); ++r)
-    for (int c = 0; c < g.Cols(); ++c) job.table.cells.push_back(QString::fromStdString(plat::Cp1252ToUtf8(g.Text(r, c))));
+    for (int c = 0; c < g.Cols(); ++c) job.table.cells.push_back(QString::fromStdString(plat::Utf8FromPathText(g.Text(r, c))));
   if (job.table.rows < 1 || job.table.cols < 1) return false;
   return PrintHourly(printer, job) > 0;
 }

@@ -56,7 +56,7 @@ double CellNumber(const ResultGrid& g, int r, int c) {
   return std::sscanf(text.c_str(), "%lf", &v) == 1 ? v : 0.0;
 }
 
-QString Show(const std::string& text) { return QString::fromStdString(plat::Cp1252ToUtf8(text)); }
+QString Show(const std::string& text) { return QString::fromStdString(plat::Utf8FromPathText(text)); }
 
 }  // namespace
 

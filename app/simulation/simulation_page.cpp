@@ -111,7 +111,7 @@ bool CSimulationPage::onSetActive() {
 }
 
 void CSimulationPage::UpdateData(bool) {
-  timeLabel_->setText(QString::fromStdString(plat::Cp1252ToUtf8(time_)));
+  timeLabel_->setText(QString::fromStdString(plat::Utf8FromPathText(time_)));
 }
 
 void CSimulationPage::OnStop() { engine_.Stop(); }
@@ -215,7 +215,7 @@ void CSimulationPage::Run(bool checkOnly) {
     std::string problem;
     if (lock.Acquire(e.model->Name(), &problem) != vexorun::EngineFilesLock::Result::kHeld) {
       plat::MessageBox(host.mainWindow, problem, "", plat::MB_ICONERROR);
-      status_->setText(QStringLiteral("Simulation failed: ") + QString::fromStdString(plat::Cp1252ToUtf8(problem)));
+      status_->setText(QStringLiteral("Simulation failed: ") + QString::fromStdString(plat::Utf8FromPathText(problem)));
       go = false;
     }
   }

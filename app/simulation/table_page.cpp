@@ -126,7 +126,7 @@ bool CTablePage::onSetActive() {
   // The log's damaged and missing days are named: the table leaves their cells blank.
   table.Log()->Survey();
   const std::string damage = table.Log()->DamageText();
-  damage_->setText(QString::fromStdString(plat::Cp1252ToUtf8(damage)));
+  damage_->setText(QString::fromStdString(plat::Utf8FromPathText(damage)));
   damage_->setVisible(!damage.empty());
   if (table.Log()->IsOpen() && table.FirstDn() > 0) {
     const Calendar& cal = table.GetCalendar();
@@ -169,14 +169,14 @@ void CTablePage::fillFilters() {
     STEPaggr* defs = m->GetSTEPaggr(TimeDefinition::kType, 1);
     for (STEPlist* n = defs->First(); n; n = n->next)
       if (n->value.inst)
-        filterBox_->addItem(QString::fromStdString(plat::Cp1252ToUtf8(n->value.inst->Id())),
+        filterBox_->addItem(QString::fromStdString(plat::Utf8FromPathText(n->value.inst->Id())),
                             QVariant::fromValue<void*>(n->value.inst));
     defs->Clear();
     delete defs;
   }
   filterBox_->addItem(QStringLiteral("(None)"), QVariant::fromValue<void*>(nullptr));
   filterBox_->model()->sort(0);
-  const QString current = filter_ ? QString::fromStdString(plat::Cp1252ToUtf8(filter_->Id())) : QStringLiteral("(None)");
+  const QString current = filter_ ? QString::fromStdString(plat::Utf8FromPathText(filter_->Id())) : QStringLiteral("(None)");
   filterBox_->setCurrentIndex(filterBox_->findText(current));
   filterBox_->setToolTip(QStringLiteral("Time Filter '%1'").arg(filterBox_->currentText()));
   filling_ = false;
@@ -249,7 +249,7 @@ void CTablePage::Show(bool forced) {
 void CTablePage::OnGraph() {
   if (!graph_) {
     ZanTotalModel* m = sheet_->model();
-    graph_ = new CGraph(grid_, m ? QString::fromStdString(plat::Cp1252ToUtf8(m->Name())) : QString());
+    graph_ = new CGraph(grid_, m ? QString::fromStdString(plat::Utf8FromPathText(m->Name())) : QString());
   }
   graph_->show();
   refreshGraph();
@@ -266,7 +266,7 @@ void CTablePage::refreshGraph() {
   source.hours = &sheet_->hourTable();
   source.list = &sheet_->parameters();
   source.filter = filter_;
-  if (filter_) source.filterName = QString::fromStdString(plat::Cp1252ToUtf8(filter_->Id()));
+  if (filter_) source.filterName = QString::fromStdString(plat::Utf8FromPathText(filter_->Id()));
   source.step = [this](bool next) { Step(next); };
   graph_->DrawTable(source);
 }

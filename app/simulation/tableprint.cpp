@@ -132,7 +132,7 @@ int PrintHourly(QPagedPaintDevice& printer, const PrintJob& job) {
 PrintJob StatisticsJob(const ResultGrid& grid, bool wholeBuilding) {
   constexpr int kTitles = 34, kHoursFrom = 18, kHoursTo = 21;
   PrintJob job;
-  auto text = [&](int r, int c) { return QString::fromStdString(plat::Cp1252ToUtf8(grid.Text(r, c))); };
+  auto text = [&](int r, int c) { return QString::fromStdString(plat::Utf8FromPathText(grid.Text(r, c))); };
   job.filter = grid.Rows() > 0 && grid.Cols() > 0 ? text(0, 0) : QString();
   job.layoutRows = kTitles;
   ResStore& t = job.table;

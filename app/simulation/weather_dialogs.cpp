@@ -35,8 +35,8 @@ namespace vexo {
 
 namespace {
 
-QString Show(const std::string& text) { return QString::fromStdString(plat::Cp1252ToUtf8(text)); }
-std::string Model(const QString& text) { return plat::Utf8ToCp1252(text.toStdString()); }
+QString Show(const std::string& text) { return QString::fromStdString(plat::Utf8FromPathText(text)); }
+std::string Model(const QString& text) { return plat::PathTextFromUtf8(text.toStdString()); }
 
 // A quoted item holds no quote and at most 255 characters.
 std::string Quoted(const std::string& text) {

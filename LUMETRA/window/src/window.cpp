@@ -46,7 +46,7 @@ double ProfileNumber(const char* entry, const char* fallback) {
   return plat::ParseDouble(Profile().GetProfileString(kSection, entry, fallback).c_str());
 }
 std::string Lg(double v) { return plat::Format("%lg", v); }
-QString Q(const std::string& s) { return QString::fromStdString(plat::Cp1252ToUtf8(s)); }
+QString Q(const std::string& s) { return QString::fromStdString(plat::Utf8FromPathText(s)); }
 }  // namespace
 
 void SetLumetProfile(const std::string& application) { g_profile = std::make_unique<plat::Profile>("Kelvara", application); }

@@ -14,7 +14,7 @@ ResultTableModel::ResultTableModel(QObject* parent) : QAbstractTableModel(parent
 QString ResultTableModel::Show(const std::string& text) {
   // Engine texts are Windows-1252; plain ASCII (nearly every cell) needs no conversion.
   for (unsigned char c : text)
-    if (c >= 0x80) return QString::fromStdString(plat::Cp1252ToUtf8(text));
+    if (c >= 0x80) return QString::fromStdString(plat::Utf8FromPathText(text));
   return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }
 
@@ -130,7 +130,7 @@ void CResGrid::Setup(int maxWidth, int maxHeight) {
 }
 
 QString CResGrid::ClipboardText(const QString& title) const {
-  std::string text = plat::Utf8ToCp1252(title.toStdString());
+  std::string text = plat::PathTextFromUtf8(title.toStdString());
   text += '\n';
   const ResultGrid& g = *model_;
   for (int r = 0; r < g.Rows(); ++r) {
@@ -140,7 +140,7 @@ QString CResGrid::ClipboardText(const QString& title) const {
     }
     text += '\n';
   }
-  return QString::fromStdString(plat::Cp1252ToUtf8(text));
+  return QString::fromStdString(plat::Utf8FromPathText(text));
 }
 
 void CResGrid::CopyToClipboard(const QString& title) const {

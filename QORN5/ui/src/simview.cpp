@@ -43,7 +43,7 @@ void CSimulationView::Setup(int width, bool keep) {
 void CSimulationView::AddTrace(const char* name, const double* value) {
   if (static_cast<int>(traces_.size()) >= kMaxTraces) return;
   Trace t;
-  t.name = QString::fromStdString(plat::Cp1252ToUtf8(name ? name : ""));
+  t.name = QString::fromStdString(plat::Utf8FromPathText(name ? name : ""));
   t.colour = kPens[added_++];
   t.value = value;
   traces_.insert(traces_.begin(), std::move(t));

@@ -410,8 +410,10 @@ TEST(ParamPage, ListsAreKeptInTheProject) {
   Child<QPushButton>(page, "new")->click();
   const QString made = names->currentText();
   EXPECT_FALSE(made.isEmpty());
-  names->lineEdit()->setText(QStringLiteral("Mine"));
-  emit names->lineEdit()->textEdited(QStringLiteral("Mine"));
+  // A name outside Windows-1252 is kept as typed.
+  const QString mine = QString::fromUtf8("Mine K\u00fcche \u6771");
+  names->lineEdit()->setText(mine);
+  emit names->lineEdit()->textEdited(mine);
   emit names->lineEdit()->editingFinished();
   Choose(names, QStringLiteral("Energy"));
   questions.answer(plat::IDYES);
@@ -434,7 +436,10 @@ TEST(ParamPage, ListsAreKeptInTheProject) {
   EXPECT_EQ(lists.count("Energy"), 0u);
   EXPECT_EQ(lists["Temperatures"], 11);
   EXPECT_EQ(lists["Copy of Temperatures"], 11);
-  EXPECT_EQ(lists.count("Mine"), 1u);
+  EXPECT_EQ(lists.count("Mine K\u00fcche \u6771"), 1u);
+  // And shown as typed when the page lists the project's lists again.
+  sheet->setActivePage(sheet->paramIndex());
+  EXPECT_GE(names->findText(mine), 0);
 }
 
 TEST(ResultGraph, SmallSeriesAreScaledUpUnlessTheyShareAUnitWithALargeOne) {

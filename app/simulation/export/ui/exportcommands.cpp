@@ -166,7 +166,7 @@ void ExportCommands::ExportTarn10() {
   if (chosen.isEmpty()) return;
   {
     WaitCursor wait;
-    if (!plat::ReplaceFileContents(PathOf(chosen), Tarn10File(model, plat::Utf8ToCp1252(chosen.toStdString()), LocalDateTime()))) return;
+    if (!plat::ReplaceFileContents(PathOf(chosen), Tarn10File(model, plat::PathTextFromUtf8(chosen.toStdString()), LocalDateTime()))) return;
   }
   // The energy-frame program only when one is configured, with the file as its one argument.
   const std::string program = Tarn10Program();
