@@ -238,6 +238,7 @@ void SimFace::LatentHeat(double dt) {
 
   // 5. Sources, cavities, elimination.
   sourceHeat += SourceStep(d, N);
+  ++sourceSteps;
   if (moist.hasCavity) {
     VentAir();
     // The cavity rows were formed from K; carry the folded latent parts as well.

@@ -347,6 +347,7 @@ bool SimFace::Setup(double* /*halfResist*/, double* /*subThick*/, int* /*subCoun
   }
   residual = 0;
   sourceHeat = 0;
+  sourceSteps = 0;
   sunStat[0] = sunStat[1] = sunStat[2] = 0;
   FinishMaterial* fm1 = fin[1] ? fin[1]->made_of : nullptr;
   eps1 = fm1 ? fm1->emissivity : 1.0 - reflRad;

@@ -118,6 +118,7 @@ inline void AddSums(SimFace& f, double q0, double q1, double t0, double tL) {
     return;
   }
   f.sourceHeat += f.SourceStep(d, f.nodeCount);
+  ++f.sourceSteps;
 }
 
 // Factors of the interior rows (nodes 1..N-2), which change only when a construction's
@@ -399,6 +400,7 @@ void ImplicitStep(SimFace& f, double dt, double tsky) {
 
   // Sources and floor heating, ventilated cavities.
   f.sourceHeat += f.SourceStep(d, N);
+  ++f.sourceSteps;
   if (f.moist.hasCavity) f.VentAir();
 
   const double* const lo = f.lower;
@@ -566,6 +568,18 @@ template <int kN = 0, bool kPair = false, bool kOwnReference = false>
 }
 
 }  // namespace
+
+void SimFace::ResetHour() {
+  sumQSurf[0] = sumQSurf[1] = 0;
+  sumQImp[0] = sumQImp[1] = 0;
+  sumTs[0] = sumTs[1] = 0;
+  swAbsorbed[0] = swAbsorbed[1] = 0;
+  sumCount = 0;
+  sunStat[0] = sunStat[1] = sunStat[2] = 0;
+  src.hourHeat = src.hourFlow = src.hourFlowSupply = src.hourFlowReturn = 0;
+  sourceHeat = 0;
+  sourceSteps = 0;
+}
 
 bool SimFace::StepBegin(const FaceStepWeather& w) { return Begin(*this, w); }
 

@@ -491,7 +491,7 @@ float FaceWorkedOut(void* object, int i) {
   switch (i) {
     case 9: v = HumidityRatio(s0.Pv(), s0.Pb()); break;
     case 10: v = HumidityRatio(s1.Pv(), s1.Pb()); break;
-    case 11: v = f.sourceHeat * 0.001; break;
+    case 11: v = f.sourceSteps > 0 ? f.sourceHeat / f.sourceSteps * 0.001 : 0.0; break;  // the hour's mean
     case 12: v = src.sourceTemp ? *src.sourceTemp : 0.0; break;
     case 18: v = f.filtFlow * f.area * 3600.0; break;
     case 19: v = src.sourceTemp ? *src.sourceTemp : 0.0; break;

@@ -93,15 +93,7 @@ int SimBuilding::WeekSun(int d) {
 }
 
 void SimBuilding::ResetHour() {
-  for (SimFace* f : faceVec) {
-    f->sumQSurf[0] = f->sumQSurf[1] = 0;
-    f->sumQImp[0] = f->sumQImp[1] = 0;
-    f->sumTs[0] = f->sumTs[1] = 0;
-    f->swAbsorbed[0] = f->swAbsorbed[1] = 0;
-    f->sumCount = 0;
-    f->sunStat[0] = f->sunStat[1] = f->sunStat[2] = 0;
-    f->src.hourHeat = f->src.hourFlow = f->src.hourFlowSupply = f->src.hourFlowReturn = 0;
-  }
+  for (SimFace* f : faceVec) f->ResetHour();
   for (SimWindoor* w : windoorVec) {
     std::fill(std::begin(w->hourSums), std::end(w->hourSums), 0.0);
     std::fill(std::begin(w->sunHour), std::end(w->sunHour), 0.0);

@@ -10,6 +10,7 @@
 #include "engine_bench.h"
 #include "qorn5/boundary.h"
 #include "qorn5/options.h"
+#include "qorn5/params.h"
 #include "qorn5/simface.h"
 #include "qorn5/simzone.h"
 #include "zanmdl/curves.h"
@@ -475,6 +476,25 @@ TEST_F(PhaseChange, LayerLookupAndSubGrid) {
   ASSERT_TRUE(v.face.PlaceSource(0, nullptr, src, 0.03, 0.05, 600, 0.1, 1));
   EXPECT_FALSE(v.face.src.subGrid);
   EXPECT_EQ(v.face.src.sourceTemp, v.face.tx[1].pT());
+}
+
+// A face's own heat source (floor heating in the construction) is logged as the hour's mean
+// power: 300 W on every step is 0.3 kW each hour, not a sum that runs on from the start.
+TEST_F(PhaseChange, HeatSourceIsLoggedAsTheHoursMean) {
+  PcmWall w;
+  ASSERT_TRUE(w.Setup(20));
+  w.face.src.node[0] = 1;
+  w.face.src.area[0] = 1;
+  const ParamSource logged = FaceParamSource(w.face, 11);
+  ASSERT_EQ(logged.kind, ParamSource::kWorked);
+  for (int hour = 0; hour < 3; ++hour) {
+    w.face.ResetHour();
+    for (int step = 0; step < 6; ++step) {
+      w.face.src.power[0] = hour == 2 && step >= 3 ? 0 : 300;  // off for the last half hour
+      w.face.TmpDist(600);
+    }
+    EXPECT_NEAR(logged.work(logged.object, logged.index), hour == 2 ? 0.15 : 0.3, 1e-6) << hour;
+  }
 }
 
 TEST_F(PhaseChange, SourceStepForms) {

@@ -343,6 +343,8 @@ class QORN5_API SimFace : public SimObject {
   void TmpDistPcm(double dt);
   double SourceStep(double* rhs, int n);
   void AddSource();
+  // Clears the hour's sums before its first step.
+  void ResetHour();
   bool PlaceSource(int side, SimZone* zone, const LayerRec& layer, double l, double ls, double dt,
                    double Rs, int value);
   bool FindLayer(int side, int layerNo, LayerRec& out) const;
@@ -408,7 +410,8 @@ class QORN5_API SimFace : public SimObject {
   double sumTs[2] = {0, 0};
   int sumCount = 0;
   SourceRecord src;
-  double sourceHeat = 0;
+  double sourceHeat = 0;  // the hour's sum of the steps' source power, W
+  int sourceSteps = 0;    // the steps summed there
   double relHeight[2] = {0, 0};
   double orient0 = 0, hz0 = 0;
   double reflRad = 0.2, reflLight = 0.2;
