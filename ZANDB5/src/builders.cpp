@@ -332,7 +332,8 @@ STEPheader* Builder::Amounts(BuildingElement* el) {
       auto* mat = static_cast<EnvironmentMaterial*>(search.Find(madeOf));
       if (!mat && (mat = NewEnvironment(madeOf))) search.Front(mat);
       amount->MadeOf(mat);
-      amount->Volume(amounts.GetDouble(CMaterialAmountSet::kVolume));
+      Checked c;
+      amount->Volume(c.Get(amounts, true, CMaterialAmountSet::kVolume, LayerRow(el, madeOf), Range{0, 1e6}));
       amount->Unit(amounts.GetText(CMaterialAmountSet::kUnit).c_str());
       list->Append(amount);
     }
@@ -524,13 +525,18 @@ EnvironmentMaterial* Builder::NewEnvironment(const std::string& sfb) {
   m->Sfb(sfb.c_str());
   CEnvMaterialSet& e = db_.m_EnvMaterialSet;
   if (e.FindMadeOf(sfb)) {
-    m->GrossEnergy(e.GetDouble(CEnvMaterialSet::kGrossEnergy));
-    m->Coal(e.GetDouble(CEnvMaterialSet::kCoal));
-    m->Oil(e.GetDouble(CEnvMaterialSet::kOil));
-    m->NaturalGas(e.GetDouble(CEnvMaterialSet::kNaturalGas));
-    m->Co2(e.GetDouble(CEnvMaterialSet::kCo2));
-    m->So2(e.GetDouble(CEnvMaterialSet::kSo2));
-    m->Nox(e.GetDouble(CEnvMaterialSet::kNox));
+    // No number (NULL, a text) is a damaged value here as anywhere; a product's figures may be
+    // negative (carbon a wood takes up), so only their size is bounded.
+    Checked c;
+    const std::string row = "'" + sfb + "'";
+    constexpr Range kFigure{-1e9, 1e9};
+    m->GrossEnergy(c.Get(e, true, CEnvMaterialSet::kGrossEnergy, row, kFigure));
+    m->Coal(c.Get(e, true, CEnvMaterialSet::kCoal, row, kFigure));
+    m->Oil(c.Get(e, true, CEnvMaterialSet::kOil, row, kFigure));
+    m->NaturalGas(c.Get(e, true, CEnvMaterialSet::kNaturalGas, row, kFigure));
+    m->Co2(c.Get(e, true, CEnvMaterialSet::kCo2, row, kFigure));
+    m->So2(c.Get(e, true, CEnvMaterialSet::kSo2, row, kFigure));
+    m->Nox(c.Get(e, true, CEnvMaterialSet::kNox, row, kFigure));
   }
   return m;
 }

@@ -306,6 +306,24 @@ TEST(Handle, DegradedDatabaseLeavesLayersWithoutValuesIncomplete) {
   CurrentModel(nullptr);
 }
 
+// A building element's material amounts: an environmental figure that is no number is told
+// with its table, row and field, as every other damaged value.
+TEST(BuilderRanges, EnvironmentalFiguresThatAreNoNumbersAreTold) {
+  TempDir dir;
+  ZanTotalModel model;
+  CurrentModel(&model);
+  CapturedMessages msgs;
+  ZanDB db;
+  db.Setup(dir.CopyWith("d.zandb", "UPDATE environment_material SET co2 = NULL WHERE made_of = 'm10'"), 0, zandb::kHide);
+  ASSERT_EQ(db.IsOpen(), 1);
+  auto* key = new ConstructionElement(&model);
+  key->Sfb("21.10.01");
+  db.Get(key, ZanDB::MaterialAmounts);
+  EXPECT_EQ(msgs.texts, std::vector<std::string>{"Database value out of range: [co2] of [environment_material] row 'm10' is NULL "
+                                                 "(-1e+09 to 1e+09)"});
+  CurrentModel(nullptr);
+}
+
 }  // namespace
 
 namespace {
