@@ -920,9 +920,12 @@ void SimBuilding::SunDistribution() {
   const bool up = SunVector(*this);
   SunradModel* model = solar ? solar : SolarModel();
   bool anySun = false;
+  // A side whose other side lies against a zone or the ground sees no sky: a floor on the soil
+  // gets no sun on its underside.
   auto outer = [](XFaceSide* F) {
+    const SimObject* partner = F->simSide ? F->simSide->partner : nullptr;
     return !F->neighbour && !F->facingZone &&
-           !(F->simSide && F->simSide->partner && F->simSide->partner->Type() == kSimZone);
+           !(partner && (partner->Type() == kSimZone || partner->Type() == kSimGround));
   };
   ForRooms(sunRooms, [&](XRoom* room) {
     for (XFaceSide* F : room->sides) {

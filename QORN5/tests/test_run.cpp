@@ -720,6 +720,53 @@ TEST_F(RunTest, FloorsOnTheGroundFollowTheSoilAndAGroundFacedByNothingIsTold) {
       << outer[0] << " " << inner[0];  // on the outdoor air the surface is elsewhere
 }
 
+// A floor on the soil sees no sky, also when the sun is laid out in patches: on a summer day
+// its soil side follows the soil as without patches (it took the ground-reflected sun before,
+// 60 degC at noon on the example).
+TEST_F(RunTest, AFloorOnTheSoilTakesNoSunOnItsUndersideWithSunPatches) {
+  const int day = 172;
+  const double soil = 9 + 5 * std::cos(2 * 3.141592653589793 * (day - 213) / 365.0);
+  for (int patches = 0; patches < 2; ++patches) {
+    SCOPED_TRACE(patches);
+    Make(zanfix::PatternYear(false), true);
+    facade->sundist = patches;
+    project->rooms.project.rooms[0].floor->Id("West floor");
+    auto* cell = new Cell(project->model.get());
+    project->ground->represented_by_cell = cell;
+    for (const fixtures::RoomParts& r : project->rooms.project.rooms)
+      for (STEPlist* n = r.floor->HasFaceSide()->First(); n; n = n->next)
+        if (auto* side = static_cast<FaceSide*>(n->value.inst); side && !side->FacesCell()) side->FacesCell(cell);
+    ASSERT_TRUE(Run(day - 6, day)) << ::testing::PrintToString(capture.Texts());
+    LogFile log;
+    ASSERT_TRUE(log.Open(project->modelPath, 0));
+    int cols[3] = {-1, -1, -1};
+    for (int i = 0; i < log.Zones(); ++i) {
+      const std::string id = log.Entry(i).Id();
+      if (id.starts_with("SurfTmp1(West floor)")) cols[0] = i;
+      if (id.starts_with("SurfTmp2(West floor)")) cols[1] = i;
+      if (id.starts_with("RSurf2(West floor)")) cols[2] = i;
+    }
+    ASSERT_GE(std::min({cols[0], cols[1], cols[2]}), 0);
+    ASSERT_TRUE(log.Read(day));
+    // Over the day the soil side lies where the slab (0.2 m of concrete, 1.7 W/m K) and its
+    // surface resistance put it between the floor's room side and the soil, and no hour is
+    // warmed from below.
+    const double r = 0.2 / 1.7;
+    double inner = 0, outer = 0, rse = 0, warmest = -100;
+    for (int h = 0; h < 24; ++h) {
+      inner += log.Parm(cols[0], h) / 24;
+      outer += log.Parm(cols[1], h) / 24;
+      rse += log.Parm(cols[2], h) / 24;
+      warmest = std::max(warmest, static_cast<double>(log.Parm(cols[1], h)));
+    }
+    EXPECT_NEAR(outer, soil + (inner - soil) * rse / (rse + r), 0.3) << inner << " " << rse;
+    EXPECT_LT(warmest, outer + 1.5);
+    facade.reset();
+    project.reset();
+    capture.Clear();
+  }
+}
+
 // The sun through a south window on 21 March and into its zone stands for half an hour at a
 // time: the hourly log gives each hour the mean of its two half hours, as they stood when
 // each had run, not the second alone.
