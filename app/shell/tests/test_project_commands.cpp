@@ -468,7 +468,7 @@ TEST(ProjectWizard, TemplatePartsOfTheChosenProfiles) {
     EXPECT_GE(times, 5);
     EXPECT_STREQ(Project(app)->EndTime().c_str(), "2001.12.31");
     EXPECT_EQ(Project(app)->Tstep(), 2);
-    // Not the part's; the copy beside the project is named from there.
+    // Not the template's database: the copy beside the project, named from there.
     EXPECT_EQ(std::string(Project(app)->Database().c_str()), "p.mdb");
     EXPECT_TRUE(m->FindFirst(Site::kType));
     app.document()->SetModifiedFlag(false);
