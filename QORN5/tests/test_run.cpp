@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -59,6 +60,25 @@ class RunTest : public ::testing::Test {
     return facade->Simulation();
   }
   int DaysSaved() const { return facade->building ? facade->building->daysSaved : -1; }
+  // The site's ground gets its cell, and the outer side of every floor faces it.
+  void FloorsOnTheSoil() {
+    auto* cell = new Cell(project->model.get());
+    project->ground->represented_by_cell = cell;
+    for (const fixtures::RoomParts& r : project->rooms.project.rooms)
+      for (STEPlist* n = r.floor->HasFaceSide()->First(); n; n = n->next)
+        if (auto* side = static_cast<FaceSide*>(n->value.inst); side && !side->FacesCell()) side->FacesCell(cell);
+  }
+  // The log's columns of a face's two surface temperatures and its outer surface resistance.
+  static std::array<int, 3> FloorColumns(LogFile& log, const std::string& face) {
+    std::array<int, 3> cols{-1, -1, -1};
+    for (int i = 0; i < log.Zones(); ++i) {
+      const std::string id = log.Entry(i).Id();
+      if (id.starts_with("SurfTmp1(" + face + ")")) cols[0] = i;
+      if (id.starts_with("SurfTmp2(" + face + ")")) cols[1] = i;
+      if (id.starts_with("RSurf2(" + face + ")")) cols[2] = i;
+    }
+    return cols;
+  }
 
   qtest::EngineState state;
   qtest::ScopedConfigDir config;
@@ -682,24 +702,14 @@ TEST_F(RunTest, FloorsOnTheGroundFollowTheSoilAndAGroundFacedByNothingIsTold) {
     Make();
     project->rooms.project.rooms[0].floor->Id("West floor");
     if (onGround) {
-      auto* cell = new Cell(project->model.get());
-      project->ground->represented_by_cell = cell;
-      for (const fixtures::RoomParts& r : project->rooms.project.rooms)
-        for (STEPlist* n = r.floor->HasFaceSide()->First(); n; n = n->next)
-          if (auto* side = static_cast<FaceSide*>(n->value.inst); side && !side->FacesCell()) side->FacesCell(cell);
+      FloorsOnTheSoil();
     }
     ASSERT_TRUE(Run(15, 21)) << ::testing::PrintToString(capture.Texts());
     EXPECT_EQ(Contains(capture.Texts(), "The site's ground Soil faces no construction"), onGround == 0)
         << ::testing::PrintToString(capture.Texts());
     LogFile log;
     ASSERT_TRUE(log.Open(project->modelPath, 0));
-    int cols[3] = {-1, -1, -1};
-    for (int i = 0; i < log.Zones(); ++i) {
-      const std::string id = log.Entry(i).Id();
-      if (id.starts_with("SurfTmp1(West floor)")) cols[0] = i;
-      if (id.starts_with("SurfTmp2(West floor)")) cols[1] = i;
-      if (id.starts_with("RSurf2(West floor)")) cols[2] = i;
-    }
+    const std::array<int, 3> cols = FloorColumns(log, "West floor");
     ASSERT_GE(std::min({cols[0], cols[1], cols[2]}), 0);
     ASSERT_TRUE(log.Read(21));
     for (int h = 0; h < 24; ++h) {
@@ -731,21 +741,11 @@ TEST_F(RunTest, AFloorOnTheSoilTakesNoSunOnItsUndersideWithSunPatches) {
     Make(zanfix::PatternYear(false), true);
     facade->sundist = patches;
     project->rooms.project.rooms[0].floor->Id("West floor");
-    auto* cell = new Cell(project->model.get());
-    project->ground->represented_by_cell = cell;
-    for (const fixtures::RoomParts& r : project->rooms.project.rooms)
-      for (STEPlist* n = r.floor->HasFaceSide()->First(); n; n = n->next)
-        if (auto* side = static_cast<FaceSide*>(n->value.inst); side && !side->FacesCell()) side->FacesCell(cell);
+    FloorsOnTheSoil();
     ASSERT_TRUE(Run(day - 6, day)) << ::testing::PrintToString(capture.Texts());
     LogFile log;
     ASSERT_TRUE(log.Open(project->modelPath, 0));
-    int cols[3] = {-1, -1, -1};
-    for (int i = 0; i < log.Zones(); ++i) {
-      const std::string id = log.Entry(i).Id();
-      if (id.starts_with("SurfTmp1(West floor)")) cols[0] = i;
-      if (id.starts_with("SurfTmp2(West floor)")) cols[1] = i;
-      if (id.starts_with("RSurf2(West floor)")) cols[2] = i;
-    }
+    const std::array<int, 3> cols = FloorColumns(log, "West floor");
     ASSERT_GE(std::min({cols[0], cols[1], cols[2]}), 0);
     ASSERT_TRUE(log.Read(day));
     // Over the day the soil side lies where the slab (0.2 m of concrete, 1.7 W/m K) and its
