@@ -113,7 +113,7 @@ TEST(CommandReach, EveryMenuAndToolBarCommandHasATarget) {
   for (const auto& [id, where] : ids)
     if (app.commands().handled(id)) handled.insert(id);
   for (const auto& [id, where] : ids) EXPECT_TRUE(handled.count(id)) << id << " " << where.toStdString();
-  // What the issue found unreachable is in the menus now.
+  // Commands a user needs from the menus, each reachable there.
   for (int id : {vexo::ID_CLEAN_MODEL, vexo::ID_CLEAN_GEOMETRY, vexo::ID_CLEAN_ROOM, vexo::ID_FILE_PRINT,
                  vexo::ID_FILE_PRINT_PREVIEW, vexo::ID_FILE_PRINT_SETUP, vexo::ID_PRINTER_FONT, vexo::ID_ADD_BUILDING_CMD,
                  vexo::ID_INSERT_ZONE_CMD, vexo::ID_INSERT_DEFAULTS_CMD, vexo::ID_EXPAND_TREE, vexo::ID_AUTO_SCALE,

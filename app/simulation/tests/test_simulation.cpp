@@ -898,7 +898,7 @@ TEST(MoisturePage, MarksFollowTheLogCategory) {
   for (const Case c : {Case{true, Qt::Checked, true}, Case{false, Qt::PartiallyChecked, false}}) {
     MoistureSheet m;
     ASSERT_TRUE(m.Make(true));
-    // Constructions start included; one left out by an earlier session.
+    // Constructions start included; one the project already leaves out of the log.
     Construction* out = m.At(0);
     m.page->record()->FindConst(out, true)->Trace(0);
     ASSERT_TRUE(m.Log(c.logged));
