@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine_bench.h"
+#include "platform/epw_year.h"
 #include "platform/text.h"
 #include "qorn5/epw_import.h"
 #include "qorn5/tx.h"
@@ -316,17 +317,18 @@ TEST(Epw, AnHourTheReaderRefusesIsNamedByItsLine) {
   EXPECT_FALSE(fs::exists(info.weatherPath));
 }
 
-// Every real year converts to 365 days whose hours hold the EPW's values, scaled and rounded.
-TEST(Epw, RealYearsConvertHourByHour) {
-  // The weather years sit in ../shared/data beside the source tree.
+// Every year converts to 365 days whose hours hold the EPW's values, scaled and rounded: a
+// continental year made here, and the real station years of the shared weather data when that
+// folder lies beside the source tree.
+TEST(Epw, YearsConvertHourByHour) {
+  ScratchFolder made("epw-made");
+  std::vector<fs::path> years{made.Write("continental.epw", plat::testing::ContinentalEpwYear())};
   const char* env = std::getenv("VEXO_SOURCE_DIR");
   const fs::path source = env ? fs::path(env) : fs::path(QORN5_TESTS_DIR).parent_path().parent_path();
   const fs::path folder = source / ".." / "shared" / "data" / "weather";
-  std::vector<fs::path> years;
   if (fs::is_directory(folder))
     for (const auto& e : fs::directory_iterator(folder))
       if (plat::EqualNoCase(e.path().extension().string(), ".epw")) years.push_back(e.path());
-  if (years.empty()) GTEST_SKIP() << "no weather years in " << folder;
 
   qtest::EngineState state;
   for (const auto& year : years) {

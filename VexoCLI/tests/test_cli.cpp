@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/epw_year.h"
 #include "platform/run_program.h"
 #include "fixtures.h"
 #include "test_box.h"
@@ -564,9 +565,11 @@ TEST(Example, BareModelNameAndLongWaveExchange) {
   EXPECT_TRUE(fs::exists(dir / "r.txt"));
 }
 
-// The README's road to a real year: an EPW year of ../shared/data converted by the engine's
-// EPW import, the example made for it and run; the run's outdoor temperature is the EPW's.
-TEST(Example, RunsAYearOnARealEpwYear) {
+// The README's road to a real year: an EPW year converted by the engine's EPW import, the
+// example made for it and run; the run's outdoor temperature is the EPW's. The year is a
+// station's of the shared weather data when that folder lies beside the source tree, else a
+// continental year made here.
+TEST(Example, RunsAYearOnAnEpwYear) {
   const char* env = std::getenv("VEXO_SOURCE_DIR");
   const fs::path source = env ? fs::path(env) : fs::path(VEXOCLI_EXAMPLE_DIR).parent_path();
   const fs::path folder = source / ".." / "shared" / "data" / "weather";
@@ -574,10 +577,13 @@ TEST(Example, RunsAYearOnARealEpwYear) {
   if (fs::is_directory(folder))
     for (const auto& e : fs::directory_iterator(folder))
       if (e.path().extension() == ".epw") years.push_back(e.path());
-  if (years.empty()) GTEST_SKIP() << "no EPW years in " << folder;
   std::sort(years.begin(), years.end());
-  const fs::path epw = years.front();
   const fs::path dir = TestDir();
+  if (years.empty()) {
+    years.push_back(dir / "continental.epw");
+    std::ofstream(years.back()) << plat::testing::ContinentalEpwYear();
+  }
+  const fs::path epw = years.front();
 
   const Outcome converted = RunProgram(VEXOCLI_IMPORTEPW, {epw.string(), (dir / "weather").string()}, dir);
   ASSERT_EQ(converted.code, 0) << converted.err;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/epw_year.h"
 #include "platform/run_program.h"
 #include "platform/settings.h"
 
@@ -143,26 +144,14 @@ TEST(ImportEpw, ARefusedYearSaysWhereAndLeavesNoWeatherFile) {
   }
 }
 
-// An EPW year of `days` days from 1 January, plain weather every hour.
-std::string EpwYear(int days) {
-  std::string epw = "LOCATION,Somewhere,XX,YY,TEST,000000,55.7,12.6,1.0,10.0\n";
-  for (int i = 1; i < 8; ++i) epw += "HEADER " + std::to_string(i) + "\n";
-  const int monthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  int done = 0;
-  for (int m = 1; m <= 12 && done < days; ++m)
-    for (int d = 1; d <= monthDays[m - 1] && done < days; ++d, ++done)
-      for (int h = 1; h <= 24; ++h)
-        epw += "2001," + std::to_string(m) + "," + std::to_string(d) + "," + std::to_string(h) + ",0,A7A7,5.0,1.0,75,101300,0,0,300," +
-               (h > 8 && h < 17 ? "200,100,100" : "0,0,0") + ",0,0,0,0,180,3.0,5,5,20.0,1000,9,999999999,0,0.1,0,0,0.2,0,0\n";
-  return epw;
-}
+
 
 // importepw on a full disk (a small file system of its own, in a namespace of the test's own)
 // says the disk is full and leaves no cut copy of the year; a cut, read-only copy left by an
 // earlier failure elsewhere is replaced by the next import.
 TEST(ImportEpw, AFullDiskLeavesNoCutCopyAndSaysSo) {
   const fs::path dir = plat::testing::TestFolder("tools-tests", "FullDisk");
-  const std::string year = EpwYear(365);
+  const std::string year = plat::testing::PlainEpwYear(365);
   std::ofstream(dir / "year.epw") << year;
   fs::permissions(dir / "year.epw", fs::perms(0444));
   const fs::path disk = dir / "disk";

@@ -19,7 +19,8 @@ fs::path Fixtures() {
 
 TEST(RunThenSave, AProjectOfTheEditorIsSavedAsBeforeTheRunAndTheProgramQuits) {
   const fs::path source = Fixtures() / "run-then-save" / "house1.vexoxml";
-  if (!fs::exists(source)) GTEST_SKIP() << "no project at " << source;
+  if (!fs::exists(source))
+    GTEST_SKIP() << "needs the project sent with the fault, " << source << " (VEXO_FIXTURES names its folder)";
   const fs::path dir = Folder("run-then-save");
   fs::copy_file(source, dir / "house1.vexoxml", fs::copy_options::overwrite_existing);
   fs::permissions(dir / "house1.vexoxml", fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add);

@@ -18,6 +18,7 @@
 #include <sstream>
 
 #include "koda/stepaggr.h"
+#include "platform/epw_year.h"
 #include "platform/settings.h"
 #include "platform/text.h"
 #include "platform/version.h"
@@ -161,12 +162,17 @@ fs::path WeatherYears() {
   return source / ".." / "shared" / "data" / "weather";
 }
 
+// Denver's year of the shared weather data when that folder lies beside the source tree, else
+// a continental year made here.
 TEST(EpwImport, AYearOfTheExampleOnAnImportedYearInTheResultGraph) {
-  const fs::path year = WeatherYears() / "USA_CO_Denver.Intl.AP.725650_TMY3.epw";
-  if (!fs::exists(year)) GTEST_SKIP() << "no weather year at " << year;
   vui::InstallMessageBoxHook();
   vui::ScriptedQuestions questions;
   QTemporaryDir dir;
+  fs::path year = WeatherYears() / "USA_CO_Denver.Intl.AP.725650_TMY3.epw";
+  if (!fs::exists(year)) {
+    year = dir.filePath(QStringLiteral("continental.epw")).toStdString();
+    std::ofstream(year) << plat::testing::ContinentalEpwYear();
+  }
   const QString epw = dir.filePath(QStringLiteral("Denver.epw"));
   ASSERT_TRUE(QFile::copy(QString::fromStdString(year.string()), epw));
   const QString model = dir.filePath(QStringLiteral("office.zan"));
@@ -224,7 +230,7 @@ TEST(EpwImport, AYearOfTheExampleOnAnImportedYearInTheResultGraph) {
   ASSERT_EQ(curves.size(), 11);
   auto* outdoor = static_cast<QLineSeries*>(curves[0]);
   ASSERT_EQ(outdoor->count(), 365 * 24);
-  // Denver's year: below freezing in winter, warm in summer; the zones stay habitable.
+  // A continental year: below freezing in winter, warm in summer; the zones stay habitable.
   double lowest = 1e9, highest = -1e9;
   for (const QPointF& p : outdoor->points()) {
     lowest = std::min(lowest, p.y());
