@@ -280,6 +280,7 @@ TEST(Nodes, AClickOnANodeShowsItsPosition) {
   PlanDocument& plan = child->document()->plan;
   PlanPoint* point = plan.points.FindOrAdd(3.2004, 1.25);
   FrameNode& node = child->AddNode(point, nullptr, nullptr);
+  QApplication::processEvents();
   DxfView* v = child->view(0);
   v->viewport()->repaint();  // the node's place is set by painting
   QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, DeviceOf(v, 3.2004, 1.25));
