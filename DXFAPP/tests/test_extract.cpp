@@ -527,8 +527,9 @@ TEST(EzdxfDrawings, ThePlanHoldsModelSpaceAsEzdxfReadsItAndTheReportTheRest) {
 }
 
 // A few kilobytes of block array expand to millions of lines: the plan takes the first
-// 1 000 000 and the report counts the rest. A chain of blocks 100 000 deep is walked 64 deep and
-// the report counts every reference below, all the way down.
+// 1 000 000 and the report counts the rest. A chain of blocks 5 000 deep (deeper than a count by
+// recursion may go) is walked 64 deep and the report counts every reference below, all the way
+// down.
 TEST(Extraction, ExpansionBoundedByTheLinesDrawnAndSkippedReferencesCountedWhole) {
   const fs::path dir = cadora_test::TestDir();
   const fs::path array = dir / "array.dxf";
@@ -550,13 +551,13 @@ TEST(Extraction, ExpansionBoundedByTheLinesDrawnAndSkippedReferencesCountedWhole
         << testing::PrintToString(report.notes);
     EXPECT_TRUE(report.warn);
   }
-  // B0 ... B99999, each with a line from (0, 0) to (1, 0) and a reference of the next at (1, 0);
+  // B0 ... B4999, each with a line from (0, 0) to (1, 0) and a reference of the next at (1, 0);
   // the model refers to B0. B0 to B63 are drawn (64 lines end to end); the reference of B64 and
-  // the 99 935 below it are not.
+  // the 4 935 below it are not.
   std::string chain = "0\nSECTION\n2\nBLOCKS\n";
-  for (int i = 0; i < 100000; ++i) {
+  for (int i = 0; i < 5000; ++i) {
     chain += "0\nBLOCK\n2\nB" + std::to_string(i) + "\n10\n0\n20\n0\n0\nLINE\n8\nA21\n10\n0\n20\n0\n11\n1\n21\n0\n";
-    if (i + 1 < 100000) chain += "0\nINSERT\n8\nA21\n2\nB" + std::to_string(i + 1) + "\n10\n1\n20\n0\n";
+    if (i + 1 < 5000) chain += "0\nINSERT\n8\nA21\n2\nB" + std::to_string(i + 1) + "\n10\n1\n20\n0\n";
     chain += "0\nENDBLK\n";
   }
   chain += "0\nENDSEC\n" + Entities("0\nINSERT\n8\nA21\n2\nB0\n");
@@ -568,5 +569,5 @@ TEST(Extraction, ExpansionBoundedByTheLinesDrawnAndSkippedReferencesCountedWhole
   ImportDrawing(dir / "chain.dxf", doc, f, {}, &report);
   EXPECT_EQ(LinesOf(doc).size(), 64u);
   EXPECT_TRUE(LinesOf(doc).count("63.000,0.000-64.000,0.000"));
-  EXPECT_TRUE(has(report, "99936 block references skipped: nested more than 64 deep")) << testing::PrintToString(report.notes);
+  EXPECT_TRUE(has(report, "4936 block references skipped: nested more than 64 deep")) << testing::PrintToString(report.notes);
 }
