@@ -436,6 +436,7 @@ struct Walker {
     return e.kind == kKwInsert && e.block && !e.block->External() && !e.paperSpace && !Rejected(e);
   }
 
+  // The edges a block's own entities give, however the block is placed.
   double OwnLines(const DxfBlock& block) {
     static const DxfLayerEntry inherited{"0"};
     const bool was = counting;
