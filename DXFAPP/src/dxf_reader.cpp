@@ -1,5 +1,6 @@
 #include "cadora/dxf_reader.h"
 
+#include <iconv.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,6 +20,7 @@
 #include <sstream>
 
 #include "cadora/filter.h"
+#include "platform/text.h"
 
 namespace cadora {
 
@@ -41,9 +43,9 @@ constexpr KeywordEntry kKeywords[] = {
     {"TEXT", 40},    {"TRACE", 41},     {"UCS", 42},     {"VERTEX", 43},    {"VIEW", 44},
     {"VPORT", 45},   {"$EXTMIN", 19},   {"$EXTMAX", 18}, {"$LIMMIN", 24},   {"$LIMMAX", 23},
     {"$LTSCALE", 27}, {"$MENU", 29},    {"MINSERT", 48},   {"ELLIPSE", 49},   {"SPLINE", 50},
-    {"MLINE", 51},
+    {"MLINE", 51},   {"MESH", 52},
 };
-static_assert(std::size(kKeywords) == 51);
+static_assert(std::size(kKeywords) == 52);
 
 unsigned KeywordHash(std::string_view text) {
   unsigned sum = 0, w = 1;
@@ -196,11 +198,15 @@ int DxfEntity::StoredVertices() const { return static_cast<int>(vertices.size())
 // ---- reader ------------------------------------------------------------------------------
 
 DxfReader::DxfReader(StatusSink status) : status_(std::move(status)) {}
-DxfReader::~DxfReader() = default;
+DxfReader::~DxfReader() {
+  if (converter_) iconv_close(static_cast<iconv_t>(converter_));
+}
 
 void DxfReader::ResetBlocks(bool withMainBlock) {
   blocks_.clear();
   entityKinds_.clear();
+  unended_.clear();
+  outOfMemory_ = false;
   if (withMainBlock) NewBlock("#MainBlock");
 }
 
@@ -244,6 +250,9 @@ void DxfReader::SetInput(std::string_view text) {
   badCodeLine_ = badCodes_ = cutLine_ = keywords_ = 0;
   emptyCodeLine_ = emptyCodes_ = textCodeLine_ = emptyLines_ = 0;
   rangeCodeLine_ = rangeCodes_ = 0;
+  headerVariable_ = 0;
+  utf8Drawing_ = false;
+  codePage_.clear();
   lastStatus_.clear();
 }
 
@@ -313,23 +322,21 @@ bool DxfReader::ReadValueLine(bool keepBlanks) {
     value_[0] = raw_[0] = 0;
     return true;
   }
+  // A position is a character: the continuation bytes of a UTF-8 character take none, so a
+  // value is never cut inside a character.
   size_t positions = 0;
+  auto store = [&](unsigned char c) {
+    if ((c & 0xC0) != 0x80) ++positions;
+    if (positions <= kValueCharacters && c >= 32 && valueLength_ < kValueBytes) value_[valueLength_++] = static_cast<char>(c);
+  };
   if (keepBlanks) {
-    while (More() && *pos_ != '\n' && *pos_ != '\r') {
-      const unsigned char c = static_cast<unsigned char>(*pos_++);
-      if (positions < 254 && c >= 32) value_[valueLength_++] = static_cast<char>(c);
-      ++positions;
-    }
+    while (More() && *pos_ != '\n' && *pos_ != '\r') store(static_cast<unsigned char>(*pos_++));
   } else {
-    while (More() && static_cast<unsigned char>(*pos_) > 32) {
-      if (positions < 254) value_[valueLength_++] = *pos_;
-      ++positions;
-      ++pos_;
-    }
+    while (More() && static_cast<unsigned char>(*pos_) > 32) store(static_cast<unsigned char>(*pos_++));
   }
   value_[valueLength_] = 0;
-  std::memcpy(raw_, value_, valueLength_);
-  rawLength_ = valueLength_;
+  rawLength_ = std::min<size_t>(valueLength_, 254);
+  std::memcpy(raw_, value_, rawLength_);
   // The rest of the line up to its line feed: kept for messages only (a value is its first
   // word).
   while (More()) {
@@ -365,7 +372,8 @@ const DxfToken* DxfReader::ReadToken() {
     const bool codeInRange = raw >= INT16_MIN && raw <= INT16_MAX;
     if (codeIsNumber && !codeInRange && rangeCodes_++ == 0) rangeCodeLine_ = line_;
     const int16_t code = codeInRange ? static_cast<int16_t>(raw) : int16_t{0};
-    if (!ReadValueLine(codeInRange && code >= 1 && code <= 5)) {
+    // Text values keep their blanks (a layer "Walls outer"); numbers and keywords are one word.
+    if (!ReadValueLine(codeInRange && code != 0 && ClassOfGroup(code) == DxfValueClass::Text)) {
       cutLine_ = tokenLine_;
       return nullptr;
     }
@@ -422,11 +430,160 @@ const DxfToken* DxfReader::ReadToken() {
         token_.longValue = static_cast<int32_t>(static_cast<uint32_t>(static_cast<unsigned long long>(v) & 0xFFFFFFFFu));
         break;
       }
+      case DxfValueClass::Text:
+        NoteHeader(token_);
+        if (decodeText_) token_.text = DecodeText(token_.text);
+        break;
       default: break;
     }
     haveToken_ = true;
     return &token_;
   }
+}
+
+namespace {
+
+// Whole UTF-8 with at least one character beyond ASCII.
+bool IsWideUtf8(std::string_view s) {
+  bool wide = false;
+  for (size_t i = 0; i < s.size();) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    const size_t n = c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
+    if (n == 0 || i + n > s.size()) return false;
+    for (size_t k = 1; k < n; ++k)
+      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+    wide = true;
+    i += n;
+  }
+  return wide;
+}
+
+void AppendUtf8(std::string& out, unsigned cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The iconv name of a $DWGCODEPAGE: "ANSI_1251" and "DOS866" are Windows and DOS code pages by
+// number, "ISO8859-2" a part of ISO 8859; any other name is tried as it stands.
+std::string ConverterName(std::string_view page) {
+  std::string up(page);
+  for (char& c : up) c = plat::AsciiUpper(c);
+  if (up.rfind("ANSI_", 0) == 0) return "CP" + up.substr(5);
+  if (up.rfind("DOS", 0) == 0) return "CP" + up.substr(3);
+  if (up.rfind("ISO8859-", 0) == 0) return "ISO-8859-" + up.substr(8);
+  return up;
+}
+
+bool IsWindows1252(std::string_view page) { return page.empty() || plat::EqualNoCase(page, "ANSI_1252"); }
+
+}  // namespace
+
+// $ACADVER tells whether the drawing's texts are UTF-8 (R2007, AC1021, and later), $DWGCODEPAGE
+// the code page of the older ones.
+void DxfReader::NoteHeader(const DxfToken& t) {
+  if (t.code == 9) {
+    headerVariable_ = plat::EqualNoCase(t.text, "$ACADVER") ? 1 : plat::EqualNoCase(t.text, "$DWGCODEPAGE") ? 2 : 0;
+    return;
+  }
+  if (headerVariable_ == 1 && t.code == 1) {
+    utf8Drawing_ = t.text.size() >= 6 && plat::EqualNoCase(t.text.substr(0, 2), "AC") && t.text.substr(2) >= "1021";
+    headerVariable_ = 0;
+  } else if (headerVariable_ == 2 && t.code == 3) {
+    codePage_.assign(t.text);
+    headerVariable_ = 0;
+  }
+}
+
+// Before R2007 a text is in the drawing's code page (Windows-1252 when it names none), and the
+// characters the page lacks are written \U+XXXX. A text that is whole UTF-8 already (some
+// programs write UTF-8 whatever the version) is taken as it is: a code-page text is hardly ever
+// whole UTF-8.
+std::string_view DxfReader::DecodeText(std::string_view raw) {
+  bool high = false, escape = false;
+  for (size_t i = 0; i < raw.size(); ++i) {
+    if (static_cast<unsigned char>(raw[i]) >= 0x80) high = true;
+    else if (raw[i] == '\\' && i + 2 < raw.size() && (raw[i + 1] == 'U' || raw[i + 1] == 'u') && raw[i + 2] == '+') escape = true;
+  }
+  if (!high && !escape) return raw;
+  std::string text(raw);
+  if (high && !utf8Drawing_ && !IsWideUtf8(text)) {
+    if (IsWindows1252(codePage_)) {
+      text = plat::Cp1252ToUtf8(raw);
+    } else {
+      if (converterFor_ != codePage_) {
+        if (converter_) iconv_close(static_cast<iconv_t>(converter_));
+        const iconv_t cd = iconv_open("UTF-8", ConverterName(codePage_).c_str());
+        converter_ = cd == reinterpret_cast<iconv_t>(-1) ? nullptr : cd;
+        converterFor_ = codePage_;
+      }
+      if (!converter_) {
+        text = plat::Cp1252ToUtf8(raw);
+      } else {
+        // A byte the page does not hold is taken as Windows-1252: nothing is dropped.
+        const iconv_t cd = static_cast<iconv_t>(converter_);
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        text.clear();
+        char* in = const_cast<char*>(raw.data());
+        size_t inLeft = raw.size();
+        char buf[1024];
+        while (inLeft > 0) {
+          char* out = buf;
+          size_t outLeft = sizeof buf;
+          const size_t r = iconv(cd, &in, &inLeft, &out, &outLeft);
+          text.append(buf, static_cast<size_t>(out - buf));
+          if (r == static_cast<size_t>(-1) && errno != E2BIG) {
+            text += plat::Cp1252ToUtf8(std::string_view(in, 1));
+            ++in;
+            --inLeft;
+            iconv(cd, nullptr, nullptr, nullptr, nullptr);
+          }
+        }
+      }
+    }
+  }
+  if (escape) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+      if (text[i] == '\\' && i + 6 < text.size() && (text[i + 1] == 'U' || text[i + 1] == 'u') && text[i + 2] == '+') {
+        unsigned cp = 0;
+        bool hex = true;
+        for (size_t k = 3; k < 7; ++k) {
+          const int d = HexDigit(text[i + k]);
+          hex = hex && d >= 0;
+          cp = cp * 16 + static_cast<unsigned>(std::max(d, 0));
+        }
+        if (hex && cp != 0 && (cp < 0xD800 || cp > 0xDFFF)) {
+          AppendUtf8(out, cp);
+          i += 6;
+          continue;
+        }
+      }
+      out += text[i];
+    }
+    text.swap(out);
+  }
+  decoded_.swap(text);
+  return decoded_;
 }
 
 int DxfReader::SkipToKeyword(int keyword) {
@@ -443,14 +600,24 @@ const DxfToken* DxfReader::SkipToNextKeyword() {
 
 int DxfReader::ParseSections(std::string_view text) {
   SetInput(text);
-  const int r = ParseInput();
-  ResolveBlocks();
-  return r;
+  return ParseAndResolve();
 }
 
 int DxfReader::ParseSections(std::istream& in) {
   SetInput(in);
-  const int r = ParseInput();
+  return ParseAndResolve();
+}
+
+// Memory running out ends the parse, never the program: what was read stays.
+int DxfReader::ParseAndResolve() {
+  int r;
+  try {
+    r = ParseInput();
+  } catch (const std::bad_alloc&) {
+    outOfMemory_ = true;
+    Status("Out of memory: the rest of the drawing is not read");
+    r = -1;
+  }
   ResolveBlocks();
   return r;
 }
@@ -601,6 +768,8 @@ int DxfReader::ReadBlock() {
   DxfLayerEntry* layer = nullptr;
   DxfPoint3 base;
   double elevation = 0;
+  int flags = 0;
+  std::string xrefPath;
   for (;;) {
     const DxfToken* t = ReadToken();
     if (!t) break;
@@ -615,6 +784,8 @@ int DxfReader::ReadBlock() {
       case 20: base.y = t->realValue; break;
       case 30: base.z = t->realValue; break;
       case 38: elevation = t->realValue; break;
+      case 70: flags = t->shortValue; break;
+      case 1: xrefPath.assign(t->text); break;
       default: break;
     }
   }
@@ -623,6 +794,8 @@ int DxfReader::ReadBlock() {
     return 0;
   }
   block->layer = layer;
+  block->flags = flags;
+  block->xrefPath = std::move(xrefPath);
   block->elevation = elevation;
   block->base = base;
   block->base.z += elevation;
@@ -664,6 +837,7 @@ int DxfReader::ReadEntities(DxfBlock* block) {
       case kKwEllipse:
       case kKwSpline:
       case kKwMLine:
+      case kKwMesh:
         if (ReadEntity(block, t->keyword) < 0) return -1;
         break;
       case kKwEndBlk:
@@ -682,6 +856,7 @@ void DxfReader::StoreGroup(DxfEntity& e) {
   const double r = t.realValue;
   switch (t.code) {
     case 8: e.layer = FindOrAddLayer(t.text); return;
+    case 67: e.paperSpace = t.shortValue == 1; return;
     case 38: e.elevation = r; return;
     case 39: e.thickness = r; return;
     case 210: e.extrusion.x = r; return;
@@ -818,15 +993,26 @@ int DxfReader::ReadPolyline(DxfEntity& e) {
       e.vertices.push_back(v);
       if (!t) return -1;
     }
+    // A closed line goes back to its first vertex; a mesh's bit 1 closes its M direction.
+    if ((e.flags & 1) && !(e.flags & (16 | 64)) && !e.vertices.empty()) e.vertices.push_back(e.vertices.front());
+    FinishEntity(e);
     if (t->keyword == kKwSeqEnd) {
-      // A closed line goes back to its first vertex; a mesh's bit 1 closes its M direction.
-      if ((e.flags & 1) && !(e.flags & (16 | 64)) && !e.vertices.empty()) e.vertices.push_back(e.vertices.front());
-      FinishEntity(e);
       if (!SkipToNextKeyword()) return -1;
       UngetToken();
       return 0;
     }
-    Status("POLYLINE syntax error");
+    // Without its SEQEND the polyline ends at the next keyword, which is read as what it is: the
+    // entities after it are not taken for its pairs.
+    DxfUnendedPolyline u;
+    u.keywordIndex = e.keywordIndex;
+    u.endKeywordIndex = keywords_ - 1;
+    u.endKeyword.assign(t->text);
+    for (char& c : u.endKeyword) c = plat::AsciiUpper(c);
+    if (e.layer) u.layer = e.layer->name;
+    unended_.push_back(std::move(u));
+    Status("POLYLINE without SEQEND");
+    UngetToken();
+    return 0;
   }
 }
 
@@ -938,7 +1124,10 @@ int DxfReader::ReadDxfFile(const std::filesystem::path& path, const FilterSettin
   int result = 1;
   if (ok && written == 1) {
     std::ifstream parsed(tmpl, std::ios::binary);
+    // The copy's texts are UTF-8 already.
+    decodeText_ = false;
     if (parsed) result = ParseSections(parsed);
+    decodeText_ = true;
     SetInput(std::string_view());
   }
   std::filesystem::remove(tmpl, ec);

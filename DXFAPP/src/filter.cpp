@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <new>
 #include <set>
 #include <utility>
 
@@ -377,9 +378,9 @@ bool InObjectSystem(const DxfEntity& e) {
   return e.kind == kKwPolyline && !(e.flags & (8 | 16 | 64));
 }
 
-// Block references may nest kMaxBlockDepth deep, and the walk expands at most kMaxBlockInserts
-// of them in all (a block that holds many references of a block that holds many ... grows
-// without bound).
+// Block references may nest kMaxBlockDepth deep, the walk expands at most kMaxBlockInserts of
+// them in all (a block that holds many references of a block that holds many ... grows without
+// bound), and adds at most kMaxDrawnLines plan lines (an array of a block of many lines).
 
 // The box of the edges of one entity of the main block, in drawing units.
 struct EntityBox {
@@ -402,37 +403,100 @@ struct EntityBox {
 bool IsLayerZero(const DxfLayerEntry* layer) { return layer && layer->name == "0"; }
 
 struct Walker {
-  Walker(PlanDocument& d, const FilterSettings& f, double s) : doc(d), filter(f), scale(s) {}
+  Walker(PlanDocument& d, const FilterSettings& f, double s)
+      : doc(d), filter(f), scale(s), linesAtStart(d.drawing.Count()) {}
   PlanDocument& doc;
   const FilterSettings& filter;
   double scale;
+  size_t linesAtStart;
   ExtractCounts counts;
   long long inserts = 0;
   std::vector<const DxfBlock*> stack;  // the blocks being walked, to end a block that inserts itself
   bool measureOnly = false;            // only the boxes below, nothing added
   std::vector<EntityBox>* boxes = nullptr;  // per entity of the main block, when measuring
   size_t top = 0;                            // the main block's entity being walked
-  std::map<const DxfBlock*, double> below;   // references a block holds, all levels down
+  // Counting only: the edges a block's own entities give, its references not followed.
+  bool counting = false;
+  double counted = 0;
+  // What a block holds, all levels down: the references a walk of it would expand (those that
+  // close a loop not counted: they are never expanded) and the lines they would draw.
+  struct Below {
+    double references = 0, lines = 0;
+  };
+  std::map<const DxfBlock*, Below> below;
+
+  bool Quiet() const { return measureOnly || counting; }
+  bool Full() const { return !measureOnly && doc.drawing.Count() - linesAtStart >= kMaxDrawnLines; }
 
   bool Rejected(const DxfEntity& e) const {
     return e.layer && !IsLayerZero(e.layer) && !filter.NoFilter() && !LayerPasses(DecodeLayerName(e.layer->name), filter);
   }
+  // A reference the walk follows into its block.
+  bool Followed(const DxfEntity& e) const {
+    return e.kind == kKwInsert && e.block && !e.block->External() && !e.paperSpace && !Rejected(e);
+  }
 
-  // The references a walk of the block would expand, all levels down (those that close a loop
-  // not counted: they are never expanded).
-  double ReferencesBelow(const DxfBlock* block, std::vector<const DxfBlock*>& path) {
-    if (auto it = below.find(block); it != below.end()) return it->second;
-    if (path.size() >= 4096) return 0;  // a chain this long is counted no further
-    path.push_back(block);
-    double n = 0;
-    for (const DxfEntity& e : block->entities) {
-      if (e.kind != kKwInsert || !e.block || Rejected(e)) continue;
-      if (std::find(path.begin(), path.end(), e.block) != path.end()) continue;
-      n += static_cast<double>(std::max(1, e.columns)) * std::max(1, e.rows) * (1 + ReferencesBelow(e.block, path));
-    }
-    path.pop_back();
-    below[block] = n;
+  // The edges a block's own entities give, however the block is placed.
+  double OwnLines(const DxfBlock& block) {
+    static const DxfLayerEntry inherited{"0"};
+    const bool was = counting;
+    const double before = counted;
+    counting = true;
+    stack.push_back(&block);
+    Walk(block, Placement{}, &inherited);
+    stack.pop_back();
+    counting = was;
+    const double n = counted - before;
+    counted = before;
     return n;
+  }
+
+  // Without recursion: a chain of blocks may be any number deep.
+  Below Totals(const DxfBlock* root, const std::vector<const DxfBlock*>& path) {
+    if (auto it = below.find(root); it != below.end()) return it->second;
+    struct Frame {
+      const DxfBlock* block;
+      size_t next;
+      Below sum;
+    };
+    std::set<const DxfBlock*> on(path.begin(), path.end());
+    std::vector<Frame> frames;
+    auto add = [](Below& sum, const DxfEntity& e, const Below& child) {
+      const double cells = static_cast<double>(std::max(1, e.columns)) * std::max(1, e.rows);
+      sum.references += cells * (1 + child.references);
+      sum.lines += cells * child.lines;
+    };
+    on.insert(root);
+    frames.push_back({root, 0, {0, OwnLines(*root)}});
+    while (!frames.empty()) {
+      Frame& f = frames.back();
+      if (f.next == f.block->entities.size()) {
+        const Below done = f.sum;
+        const DxfBlock* block = f.block;
+        below[block] = done;
+        on.erase(block);
+        frames.pop_back();
+        if (!frames.empty()) {
+          Frame& parent = frames.back();
+          add(parent.sum, parent.block->entities[parent.next++], done);
+        }
+        continue;
+      }
+      const DxfEntity& e = f.block->entities[f.next];
+      if (!Followed(e) || on.count(e.block)) {
+        ++f.next;
+        continue;
+      }
+      if (auto it = below.find(e.block); it != below.end()) {
+        add(f.sum, e, it->second);
+        ++f.next;
+        continue;
+      }
+      on.insert(e.block);
+      const DxfBlock* child = e.block;
+      frames.push_back({child, 0, {0, OwnLines(*child)}});
+    }
+    return below[root];
   }
 
   // The point at height t of the entity, in its block's coordinates (the entity's own system,
@@ -443,6 +507,10 @@ struct Walker {
   }
 
   void Edge(const Placement& pl, const DxfLayerEntry* layer, const DxfPoint3& p, const DxfPoint3& q) {
+    if (counting) {
+      counted += 1;
+      return;
+    }
     const DxfPoint3 a = pl.Apply(p), b = pl.Apply(q);
     const double x0 = a.x / scale, y0 = a.y / scale, x1 = b.x / scale, y1 = b.y / scale;
     // An undefined or absurdly distant end is a fault of the drawing: such a line is left out
@@ -456,6 +524,10 @@ struct Walker {
     if (measureOnly) {
       (*boxes)[top].Add(x0, y0);
       (*boxes)[top].Add(x1, y1);
+      return;
+    }
+    if (Full()) {
+      counts.linesBeyond += 1;
       return;
     }
     const int pen = PenOfCategory(DecodeLayerName(layer->name).category);
@@ -473,16 +545,16 @@ struct Walker {
   // Bulged (arc) segments drawn as their chords, by layer.
   std::map<std::string, long long> straightened;
   void Bulge(const DxfLayerEntry* layer, double bulge) {
-    if (bulge != 0 && !measureOnly) ++straightened[layer->name];
+    if (bulge != 0 && !Quiet()) ++straightened[layer->name];
   }
 
-  void LeftOut(const char* kind, const DxfLayerEntry* layer) {
-    if (!measureOnly) ++counts.leftOut[{kind, layer->name}];
+  void LeftOut(const std::string& kind, const DxfLayerEntry* layer) {
+    if (!Quiet()) ++counts.leftOut[{kind, layer->name}];
   }
   // A record at fault is told once, however often references place it.
   std::set<const DxfEntity*> told;
   void Fault(std::vector<const DxfEntity*>& list, const DxfEntity& e) {
-    if (!measureOnly && told.insert(&e).second) list.push_back(&e);
+    if (!Quiet() && told.insert(&e).second) list.push_back(&e);
   }
 
   // A polyface mesh: the visible edges of its faces. Its vertex records are the locations, then
@@ -538,6 +610,11 @@ struct Walker {
       // definitions whole).
       if (inherited && layer == e.layer && !filter.NoFilter() && !LayerPasses(DecodeLayerName(layer->name), filter))
         continue;
+      // A layout's title frame or viewport is no part of the plan.
+      if (e.paperSpace) {
+        if (!Quiet()) ++counts.paperSpace;
+        continue;
+      }
       const double t = e.thickness;
       if (e.extrusionOfNoLength) Fault(counts.extrusionsOfNoLength, e);
       switch (e.kind) {
@@ -613,8 +690,16 @@ struct Walker {
           break;
         }
         case kKwInsert: {
+          if (counting) break;
           if (!e.block) {
             Fault(counts.undefinedBlocks, e);
+            break;
+          }
+          // The lines of another drawing: not in this one.
+          if (e.block->External()) {
+            LeftOut("external reference '" + e.block->name + "'" +
+                        (e.block->xrefPath.empty() ? std::string() : " (" + e.block->xrefPath + ")"),
+                    layer);
             break;
           }
           if (std::find(stack.begin(), stack.end(), e.block) != stack.end()) {
@@ -630,10 +715,15 @@ struct Walker {
             for (int column = 0; column < columns; ++column, ++done) {
               if (static_cast<int>(stack.size()) >= kMaxBlockDepth || inserts >= kMaxBlockInserts) {
                 // This cell and the ones left, with every reference their block would expand.
-                std::vector<const DxfBlock*> path(stack);
-                const double n = (cells - done) * (1 + ReferencesBelow(e.block, path));
+                const double n = (cells - done) * (1 + Totals(e.block, stack).references);
                 (inserts >= kMaxBlockInserts ? counts.beyondLimit : counts.tooDeep) += n;
                 counts.skippedInserts += n;
+                row = rows;
+                break;
+              }
+              if (Full()) {
+                // The lines this cell and the ones left would draw.
+                counts.linesBeyond += (cells - done) * Totals(e.block, stack).lines;
                 row = rows;
                 break;
               }
@@ -649,6 +739,7 @@ struct Walker {
         case kKwEllipse:
         case kKwSpline:
         case kKwMLine:
+        case kKwMesh:
           LeftOut(KeywordName(e.kind), layer);
           break;
         default: break;
@@ -692,7 +783,12 @@ ExtractCounts ExtractEntities(const DxfReader& reader, PlanDocument& doc, const 
   if (!main || !(scale > 0)) return {};
   doc.points.delta = filter.delta;
   Walker w(doc, filter, scale);
-  w.Walk(*main, Placement{}, nullptr);
+  // Memory running out ends the walk, not the program: the lines drawn so far stay.
+  try {
+    w.Walk(*main, Placement{}, nullptr);
+  } catch (const std::bad_alloc&) {
+    w.counts.outOfMemory = true;
+  }
   w.counts.straightened = std::move(w.straightened);
   return w.counts;
 }
@@ -922,6 +1018,24 @@ int ImportDrawing(const std::filesystem::path& path, PlanDocument& doc, const Fi
         out.warn = true;
         note(out.notes, Count(n) + (n == 1 ? " block reference skipped: " : " block references skipped: ") + why);
       }
+    if (counts.linesBeyond > 0) {
+      out.warn = true;
+      note(out.notes, Count(counts.linesBeyond) + (counts.linesBeyond == 1 ? " line" : " lines") +
+                          " left out: the drawing expands to more than the limit of " +
+                          Count(static_cast<double>(kMaxDrawnLines)) + " plan lines");
+    }
+    if (counts.outOfMemory) {
+      out.warn = true;
+      note(out.problems, "Out of memory while drawing the plan: the lines after the first " +
+                             Count(static_cast<double>(doc.drawing.Count() - static_cast<size_t>(before))) +
+                             " are left out");
+    }
+    if (counts.paperSpace > 0) {
+      out.warn = true;
+      note(out.notes, Count(static_cast<double>(counts.paperSpace)) +
+                          (counts.paperSpace == 1 ? " paper-space entity is" : " paper-space entities are") +
+                          " left out of the plan: they belong to a layout, not to the model");
+    }
     if (!counts.straightened.empty()) {
       long long n = 0;
       std::string layers;
@@ -938,11 +1052,13 @@ int ImportDrawing(const std::filesystem::path& path, PlanDocument& doc, const Fi
     if (!counts.leftOut.empty()) {
       long long n = 0;
       std::string list;
-      bool curves = false;
+      bool curves = false, meshes = false, external = false;
       size_t listed = 0;
       for (const auto& [key, k] : counts.leftOut) {
         n += k;
         for (int kind : {kKwArc, kKwCircle, kKwEllipse, kKwSpline, kKwMLine}) curves = curves || key.first == KeywordName(kind);
+        meshes = meshes || key.first == KeywordName(kKwMesh);
+        external = external || key.first.rfind("external reference", 0) == 0;
         if (++listed <= kListedFaults)
           list += (list.empty() ? "" : ", ") + Count(static_cast<double>(k)) + " " + key.first + " on layer '" + key.second + "'";
       }
@@ -951,7 +1067,10 @@ int ImportDrawing(const std::filesystem::path& path, PlanDocument& doc, const Fi
       note(out.notes, Count(static_cast<double>(n)) + (n == 1 ? " entity is" : " entities are") +
                           " left out of the plan: " + list + "." +
                           (curves ? " Arcs, circles, ellipses, splines and multilines are not read: to import them, "
-                                    "draw them as lines or polylines." : ""));
+                                    "draw them as lines or polylines." : "") +
+                          (meshes ? " MESH entities are not read: to import them, explode them into 3D faces." : "") +
+                          (external ? " External references are not read: bind them into the drawing, or open the "
+                                      "drawing they name." : ""));
     }
     // Records at fault, each with its line.
     auto faults = [&](const std::vector<const DxfEntity*>& list, const auto& says) {
@@ -968,6 +1087,23 @@ int ImportDrawing(const std::filesystem::path& path, PlanDocument& doc, const Fi
       if (e.layer) text += " on layer '" + e.layer->name + "'";
       return text;
     };
+    // Polylines without SEQEND end at the next keyword; each is told with its line.
+    const auto& unended = reader.UnendedPolylines();
+    for (size_t i = 0; i < unended.size() && i < kListedFaults; ++i) {
+      const DxfUnendedPolyline& u = unended[i];
+      const int line = check.LineOf(u.keywordIndex), end = check.LineOf(u.endKeywordIndex);
+      note(out.problems, (line ? "Line " + std::to_string(line) + ": " : std::string()) + "POLYLINE" +
+                             (u.layer.empty() ? std::string() : " on layer '" + u.layer + "'") +
+                             " has no SEQEND: it ends at the " + u.endKeyword +
+                             (end ? " of line " + std::to_string(end) : std::string()));
+    }
+    if (unended.size() > kListedFaults)
+      note(out.problems, "... and " + std::to_string(unended.size() - kListedFaults) + " more polylines without SEQEND");
+    if (!unended.empty()) out.warn = true;
+    if (reader.OutOfMemory()) {
+      out.warn = true;
+      note(out.problems, "Out of memory while reading the drawing: the rest of it after what was read is left out");
+    }
     faults(counts.undefinedBlocks, [&](const DxfEntity& e) {
       return e.blockName.empty() ? what(e) + " names no block: left out"
                                  : what(e) + " inserts block '" + e.blockName + "', which the drawing does not define: left out";

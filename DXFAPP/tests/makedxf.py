@@ -26,6 +26,30 @@ makedxf.py meshes <file> <segments>     a polyface mesh (a square of two triangl
 makedxf.py curves <file>                a line, and an arc, two circles, an ellipse, a spline and
                                         a multiline on layers, and a block of a circle placed
                                         twice on layer K312U-O- (millimetres)
+
+The kinds below are in metres and write to <segments> every segment of model space as ezdxf
+reads the drawing back ("x0 y0 x1 y1<tab>layer" a line), and facts about the drawing as
+"#<key> <value>" lines:
+makedxf.py unended <file> <segments> <R12|R2000>
+                                        two lines, a closed polyline, three lines; the polyline's
+                                        SEQEND is then taken out of the file (its segments are
+                                        those of the whole drawing); #polyline and #end: the lines
+                                        of its keyword and of the keyword after its last vertex
+makedxf.py paper <file> <segments> <R12|R2000|R2018>
+                                        a room in model space and a 420 x 297 title frame with a
+                                        line across it on the layout; #paper: the entities of the
+                                        layout
+makedxf.py names <file> <segments> <R12|R2000|R2018> [<codepage>]
+                                        lines on layers named with blanks and letters beyond ASCII
+                                        (German, Chinese; with a code page such as ANSI_1251:
+                                        Russian and Chinese)
+                                        and an arc on layer "Curved walls"
+makedxf.py unread <file> <segments> <R2000|R2018>
+                                        a room, a reference of an external drawing (site.dxf)
+                                        and, from R2018 on, a MESH cube
+makedxf.py array <file> <lines> <columns> <rows>
+                                        a block of <lines> lines under one array reference of
+                                        <columns> x <rows>, 20 m apart
 Exit code 3 when ezdxf is missing.
 """
 import sys
@@ -35,7 +59,7 @@ try:
 except ImportError:
     sys.exit(3)
 
-VERSIONS = {"R12": "R12", "R2000": "R2000"}
+VERSIONS = {"R12": "R12", "R2000": "R2000", "R2018": "R2018"}
 
 
 def new(version, units=4):
@@ -230,6 +254,125 @@ def curves(path):
     doc.saveas(path)
 
 
+def model_segments(path, segments, skip=()):
+    # Model space as ezdxf reads the file back, each reference taken apart.
+    from ezdxf import disassemble
+    from ezdxf.lldxf.encoding import decode_dxf_unicode
+    doc = ezdxf.readfile(path)
+    entities = [e for e in doc.modelspace() if e.dxftype() not in skip]
+    with open(segments, "w", encoding="utf-8") as out:
+        for p in disassemble.to_primitives(disassemble.recursive_decompose(entities)):
+            v = list(p.vertices())
+            for a, b in zip(v, v[1:]):
+                layer = decode_dxf_unicode(p.entity.dxf.layer)
+                out.write("%r %r %r %r\t%s\n" % (a.x, a.y, b.x, b.y, layer))
+
+
+def facts(segments, **values):
+    with open(segments, "a", encoding="utf-8") as out:
+        for key, value in values.items():
+            out.write("#%s %s\n" % (key, value))
+
+
+def polyline(space, version, points, layer):
+    if version == "R12":
+        return space.add_polyline2d(points, close=True, dxfattribs={"layer": layer})
+    return space.add_lwpolyline(points, close=True, dxfattribs={"layer": layer})
+
+
+def unended(path, segments, version):
+    doc = new(version, 6)
+    msp = doc.modelspace()
+    for a, b in (((0, 0), (5, 0)), ((5, 0), (5, 4))):
+        msp.add_line(a, b, dxfattribs={"layer": "A21-X"})
+    msp.add_polyline2d([(10, 0), (14, 0), (14, 3)], close=True, dxfattribs={"layer": "A21-X"})
+    for a, b in (((20, 0), (25, 0)), ((25, 0), (25, 4)), ((25, 4), (20, 4))):
+        msp.add_line(a, b, dxfattribs={"layer": "A21-X"})
+    doc.saveas(path)
+    model_segments(path, segments)
+    # The SEQEND's pairs out; the lines of the polyline's keyword and of the one after its
+    # vertices, counted from 1 (a keyword's line is its value line).
+    with open(path, encoding="cp1252", newline="") as f:
+        lines = f.read().split("\n")
+    kept, first, end = [], 0, 0
+    i, skipping = 0, False
+    while i + 1 < len(lines):
+        code, value = lines[i].strip(), lines[i + 1].strip()
+        if code == "0":
+            skipping = value == "SEQEND"
+            if value == "POLYLINE":
+                first = len(kept) + 2
+            elif first and not end and value not in ("VERTEX", "SEQEND"):
+                end = len(kept) + 2
+        if not skipping:
+            kept += lines[i:i + 2]
+        i += 2
+    kept += lines[i:]
+    with open(path, "w", encoding="cp1252", newline="") as f:
+        f.write("\n".join(kept))
+    facts(segments, polyline=first, end=end)
+
+
+def paper(path, segments, version):
+    doc = new(version, 6)
+    msp = doc.modelspace()
+    polyline(msp, version, [(0, 0), (5, 0), (5, 4), (0, 4)], "A21-X")
+    msp.add_line((2.5, 0), (2.5, 4), dxfattribs={"layer": "A31-X"})
+    layout = doc.layout()
+    polyline(layout, version, [(0, 0), (420, 0), (420, 297), (0, 297)], "A21-X")
+    layout.add_line((0, 40), (420, 40), dxfattribs={"layer": "A21-X"})
+    doc.saveas(path)
+    model_segments(path, segments)
+    read = ezdxf.readfile(path)
+    facts(segments, paper=len(read.layout().query("LINE LWPOLYLINE POLYLINE")))
+
+
+NAMES = ["Walls outer", "Walls inner", "W\u00e4nde au\u00dfen", "\u4e1c\u5899"]
+
+
+def names(path, segments, version, codepage=None):
+    doc = new(version, 6)
+    layers = list(NAMES)
+    if codepage:
+        # Russian in the code page, Chinese beyond it.
+        doc.encoding = "cp" + codepage.split("_")[1]
+        layers = ["Walls outer", "\u4e1c\u5899", "\u0421\u0442\u0435\u043d\u044b \u0432\u043d\u0435\u0448\u043d\u0438\u0435"]
+    msp = doc.modelspace()
+    for i, name in enumerate(layers + ["Curved walls"]):
+        doc.layers.add(name)
+    for i, name in enumerate(layers):
+        msp.add_line((0, i), (5, i), dxfattribs={"layer": name})
+    msp.add_arc((0, 0), 2, 0, 90, dxfattribs={"layer": "Curved walls"})
+    doc.saveas(path)
+    model_segments(path, segments, skip=("ARC",))
+
+
+def unread(path, segments, version):
+    doc = new(version, 6)
+    msp = doc.modelspace()
+    msp.add_lwpolyline([(0, 0), (5, 0), (5, 4), (0, 4)], close=True, dxfattribs={"layer": "A21-X"})
+    doc.add_xref_def("site.dxf", "SITE")
+    msp.add_blockref("SITE", (0, 0), dxfattribs={"layer": "A21-X"})
+    if version != "R2000":
+        doc.layers.add("A-MESH")
+        mesh = msp.add_mesh(dxfattribs={"layer": "A-MESH"})
+        with mesh.edit_data() as data:
+            data.vertices = [(0, 0, 0), (1, 0, 0), (1, 1, 0), (0, 1, 0), (0, 0, 1), (1, 0, 1), (1, 1, 1), (0, 1, 1)]
+            data.faces = [(0, 1, 2, 3), (4, 5, 6, 7), (0, 1, 5, 4), (1, 2, 6, 5), (2, 3, 7, 6), (3, 0, 4, 7)]
+    doc.saveas(path)
+    model_segments(path, segments, skip=("MESH",))
+
+
+def array(path, count, columns, rows):
+    doc = new("R2000", 6)
+    block = doc.blocks.new("Lines")
+    for i in range(count):
+        block.add_line((0, i * 0.1), (10, i * 0.1), dxfattribs={"layer": "A21-X"})
+    ref = doc.modelspace().add_blockref("Lines", (0, 0), dxfattribs={"layer": "A21-X"})
+    ref.grid(size=(rows, columns), spacing=(20, 20))
+    doc.saveas(path)
+
+
 def main():
     kind, path = sys.argv[1], sys.argv[2]
     if kind == "plan":
@@ -250,6 +393,17 @@ def main():
         curves(path)
     elif kind == "big":
         big(path, int(sys.argv[3]))
+    elif kind == "unended":
+        unended(path, sys.argv[3], sys.argv[4])
+    elif kind == "paper":
+        paper(path, sys.argv[3], sys.argv[4])
+    elif kind == "names":
+        names(path, sys.argv[3], sys.argv[4], *sys.argv[5:6])
+    elif kind == "unread":
+        unread(path, sys.argv[3], sys.argv[4])
+    elif kind == "array":
+        array(path, *(int(v) for v in sys.argv[3:6]))
+
     else:
         sys.exit(2)
 

@@ -79,7 +79,7 @@ TEST(FilteredCopy, AllPairsWithoutFilterAndRejectedLayersCut) {
   FilterSettings none;
   EXPECT_EQ(WriteFilteredCopy(reader, source, none, copy), 1);
   EXPECT_EQ(copy,
-            "0\nSECTION\n2\nENTITIES\n0\nLINE\n5\n1F\n8\nA21\n10\n1234567.891\n20\n0.5\n70\n3\n90\n70000\n"
+            "0\nSECTION\n2\nENTITIES\n0\nLINE\n5\n1F\n8\nA21 x\n10\n1234567.891\n20\n0.5\n70\n3\n90\n70000\n"
             "0\nLINE\n8\nK21\n10\n1\n20\n2\n0\nENDSEC\n0\nEOF\n");
   FilterSettings onlyK;
   onlyK.Flag(1) = 1;
@@ -412,4 +412,162 @@ TEST(EzdxfDrawings, NestedBlocksInEitherOrderAndTheEdgesOfMeshes) {
     EXPECT_TRUE(report.problems.empty()) << name << ": " << testing::PrintToString(report.problems);
     EXPECT_FALSE(report.warn) << name << ": " << testing::PrintToString(report.notes);
   }
+}
+
+namespace {
+
+// What makedxf.py writes of model space as ezdxf reads it back: each segment with its layer, as
+// LayeredLinesOf writes lines, and the facts of the drawing ("#key value" lines).
+struct ModelSpace {
+  std::set<std::string> lines;
+  std::map<std::string, std::string> facts;
+};
+
+std::string Layered(const std::string& layer, double x0, double y0, double x1, double y1) {
+  auto mm = [](double v) { return std::round(v * 1000) / 1000 + 0.0; };
+  double a[2] = {mm(x0), mm(y0)}, b[2] = {mm(x1), mm(y1)};
+  if (std::make_pair(a[0], a[1]) > std::make_pair(b[0], b[1])) std::swap(a, b);
+  char buf[96];
+  std::snprintf(buf, sizeof buf, "%.3f,%.3f-%.3f,%.3f", a[0], a[1], b[0], b[1]);
+  return layer + ":" + buf;
+}
+
+ModelSpace ReadModelSpace(const fs::path& file) {
+  ModelSpace out;
+  std::ifstream in(file, std::ios::binary);
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty()) continue;
+    if (line[0] == '#') {
+      const size_t blank = line.find(' ');
+      out.facts[line.substr(1, blank - 1)] = line.substr(blank + 1);
+      continue;
+    }
+    const size_t tab = line.find('\t');
+    std::istringstream numbers(line.substr(0, tab));
+    double x0, y0, x1, y1;
+    numbers >> x0 >> y0 >> x1 >> y1;
+    out.lines.insert(Layered(line.substr(tab + 1), x0, y0, x1, y1));
+  }
+  return out;
+}
+
+std::set<std::string> LayeredLinesOf(const PlanDocument& doc) {
+  std::set<std::string> out;
+  for (const PlanLine* l : doc.drawing.Lines()) out.insert(Layered(l->name, l->p0->x, l->p0->y, l->p1->x, l->p1->y));
+  return out;
+}
+
+// "{key}" in a text stands for a fact of the drawing.
+std::string Fill(std::string text, const std::map<std::string, std::string>& facts) {
+  for (const auto& [key, value] : facts)
+    for (size_t at; (at = text.find("{" + key + "}")) != std::string::npos;) text.replace(at, key.size() + 2, value);
+  return text;
+}
+
+}  // namespace
+
+// Drawings written by ezdxf that hold more than the lines of model space, or name layers with
+// blanks or with letters beyond ASCII: the plan holds every segment of model space as ezdxf
+// reads it back, each under its layer's name as ezdxf reads it, and the report tells the rest,
+// a fault with its lines. A polyline without SEQEND ends where the next entity begins; a
+// layout's entities, MESH entities and references of other drawings stay out and are counted;
+// names keep their blanks and come in as written in R12 and R2000 (code page, \U+XXXX) as in
+// R2018.
+TEST(EzdxfDrawings, ThePlanHoldsModelSpaceAsEzdxfReadsItAndTheReportTheRest) {
+  const std::string unended = "Line {polyline}: POLYLINE on layer 'A21-X' has no SEQEND: it ends at the LINE of line {end}";
+  const std::string paper = "{paper} paper-space entities are left out of the plan: they belong to a layout, not to the model";
+  const std::string arc = "1 entity is left out of the plan: 1 ARC on layer 'Curved walls'.";
+  const std::string xref = "external reference 'SITE' (site.dxf) on layer 'A21-X'";
+  struct Case {
+    const char* args;                   // kind, release (and code page) for makedxf.py
+    std::vector<std::string> problems;  // the whole list; "{key}" stands for a fact of the drawing
+    std::vector<std::string> notes;     // parts of the notes
+  } cases[] = {
+      {"unended R12", {unended}, {}},
+      {"unended R2000", {unended}, {}},
+      {"paper R12", {}, {paper}},
+      {"paper R2000", {}, {paper}},
+      {"paper R2018", {}, {paper}},
+      {"names R12", {}, {arc}},
+      {"names R2000", {}, {arc}},
+      {"names R2018", {}, {arc}},
+      {"names R2000 ANSI_1251", {}, {arc}},
+      {"unread R2000", {}, {"1 entity is left out of the plan: 1 " + xref + ".", "External references are not read"}},
+      {"unread R2018", {}, {"2 entities are left out of the plan: 1 MESH on layer 'A-MESH', 1 " + xref + ".",
+                             "MESH entities are not read", "External references are not read"}},
+  };
+  const fs::path dir = cadora_test::TestDir();
+  for (const Case& c : cases) {
+    const fs::path drawing = dir / "drawing.dxf", segments = dir / "segments.txt";
+    std::istringstream words(c.args);
+    std::string kind, rest;
+    words >> kind;
+    std::getline(words, rest);
+    if (!cadora_test::MakeDxf(kind + " '" + drawing.string() + "' '" + segments.string() + "'" + rest))
+      GTEST_SKIP() << "python3 with ezdxf missing";
+    const ModelSpace model = ReadModelSpace(segments);
+    ASSERT_FALSE(model.lines.empty()) << c.args;
+    PlanDocument doc;
+    FilterSettings f;
+    f.scale = 1;
+    ImportReport report;
+    ImportDrawing(drawing, doc, f, {}, &report);
+    EXPECT_EQ(LayeredLinesOf(doc), model.lines) << c.args;
+    std::vector<std::string> problems;
+    for (const std::string& p : c.problems) problems.push_back(Fill(p, model.facts));
+    EXPECT_EQ(report.problems, problems) << c.args;
+    for (const std::string& n : c.notes) {
+      const std::string part = Fill(n, model.facts);
+      EXPECT_TRUE(std::any_of(report.notes.begin(), report.notes.end(),
+                              [&](const std::string& t) { return t.find(part) != std::string::npos; }))
+          << c.args << ": " << part << " in " << testing::PrintToString(report.notes);
+    }
+    EXPECT_TRUE(report.warn) << c.args;
+  }
+}
+
+// A few kilobytes of block array expand to millions of lines: the plan takes the first
+// 1 000 000 and the report counts the rest. A chain of blocks 5 000 deep (deeper than a count by
+// recursion may go) is walked 64 deep and the report counts every reference below, all the way
+// down.
+TEST(Extraction, ExpansionBoundedByTheLinesDrawnAndSkippedReferencesCountedWhole) {
+  const fs::path dir = cadora_test::TestDir();
+  const fs::path array = dir / "array.dxf";
+  if (!cadora_test::MakeDxf("array '" + array.string() + "' 100 300 300")) GTEST_SKIP() << "python3 with ezdxf missing";
+  EXPECT_LT(fs::file_size(array), 64u * 1024);
+  auto has = [](const ImportReport& r, const std::string& text) {
+    return std::find(r.notes.begin(), r.notes.end(), text) != r.notes.end();
+  };
+  {
+    PlanDocument doc;
+    FilterSettings f;
+    ImportReport report;
+    const auto start = std::chrono::steady_clock::now();
+    ImportDrawing(array, doc, f, {}, &report);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(120));
+    // 300 x 300 cells of 100 distinct lines: 9 000 000, of which the plan holds 1 000 000.
+    EXPECT_EQ(doc.drawing.Count(), 1000000u);
+    EXPECT_TRUE(has(report, "8000000 lines left out: the drawing expands to more than the limit of 1000000 plan lines"))
+        << testing::PrintToString(report.notes);
+    EXPECT_TRUE(report.warn);
+  }
+  // B0 ... B4999, each with a line from (0, 0) to (1, 0) and a reference of the next at (1, 0);
+  // the model refers to B0. B0 to B63 are drawn (64 lines end to end); the reference of B64 and
+  // the 4 935 below it are not.
+  std::string chain = "0\nSECTION\n2\nBLOCKS\n";
+  for (int i = 0; i < 5000; ++i) {
+    chain += "0\nBLOCK\n2\nB" + std::to_string(i) + "\n10\n0\n20\n0\n0\nLINE\n8\nA21\n10\n0\n20\n0\n11\n1\n21\n0\n";
+    if (i + 1 < 5000) chain += "0\nINSERT\n8\nA21\n2\nB" + std::to_string(i + 1) + "\n10\n1\n20\n0\n";
+    chain += "0\nENDBLK\n";
+  }
+  chain += "0\nENDSEC\n" + Entities("0\nINSERT\n8\nA21\n2\nB0\n");
+  std::ofstream(dir / "chain.dxf", std::ios::binary) << chain;
+  PlanDocument doc;
+  FilterSettings f;
+  f.scale = 1;
+  ImportReport report;
+  ImportDrawing(dir / "chain.dxf", doc, f, {}, &report);
+  EXPECT_EQ(LinesOf(doc).size(), 64u);
+  EXPECT_TRUE(LinesOf(doc).count("63.000,0.000-64.000,0.000"));
+  EXPECT_TRUE(has(report, "4936 block references skipped: nested more than 64 deep")) << testing::PrintToString(report.notes);
 }

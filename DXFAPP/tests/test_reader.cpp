@@ -40,7 +40,8 @@ TEST(DxfTokens, ValueLinesAndClassesByGroupCode) {
     DxfValueClass cls;
     std::string text;
   } expected[] = {
-      {8, DxfValueClass::Text, "ABC"},         {1, DxfValueClass::Text, "ABC DEF"},
+      // Every text group keeps its blanks: a layer "ABC DEF" is not the layer "ABC".
+      {8, DxfValueClass::Text, "ABC DEF"},     {1, DxfValueClass::Text, "ABC DEF"},
       {1, DxfValueClass::Text, longValue.substr(0, 254)},
       {100, DxfValueClass::Text, "AcDb"},      {330, DxfValueClass::Text, "1F"},
       {1071, DxfValueClass::Long, "7"},        {175, DxfValueClass::Short, "-3"},
@@ -171,7 +172,8 @@ TEST(DxfSections, DamagedInputGivesMessagesNotCrashes) {
       {"no SECTION", "0\nLINE\n8\nA\n", 0, "SECTION is missing"},
       {"section name not a text", "0\nSECTION\n10\n1\n", 1, "Unknown tag"},
       {"values outside entities", Entities("8\nA\n10\n1\n"), 1, "ENTITIES syntax error"},
-      {"polyline without end", Entities("0\nPOLYLINE\n8\nA\n0\nLINE\n8\nA\n"), -1, "POLYLINE syntax error"},
+      // The polyline ends at the LINE, which is read, and so is the rest of the drawing.
+      {"polyline without end", Entities("0\nPOLYLINE\n8\nA\n0\nLINE\n8\nA\n"), 1, "POLYLINE without SEQEND"},
       {"huge counts", Entities("0\nLWPOLYLINE\n8\nA\n90\n2147483647\n10\n1\n20\n1\n10\n2\n20\n2\n90\n99999999999999\n"), 1, "Parsing ENTITIES..."},
       // A binary drawing reads as one line: its sentinel, then a keyword buried in binary data.
       {"binary drawing", std::string("AutoCAD Binary DXF\r\n\x1a\0\0SECTION\0\x02ENTITIES\0\0LINE\0", 45), -1, ""},

@@ -32,7 +32,7 @@ enum DxfKeyword {
   kKwOne = 30, kKwPoint = 31, kKwPolyline = 32, kKwSection = 33, kKwSeqEnd = 34, kKwShape = 35,
   kKwSolid = 36, kKwStyle = 37, kKwTable = 38, kKwTables = 39, kKwText = 40, kKwTrace = 41,
   kKwUcs = 42, kKwVertex = 43, kKwView = 44, kKwVport = 45, kKwClasses = 46, kKwObjects = 47,
-  kKwMInsert = 48, kKwEllipse = 49, kKwSpline = 50, kKwMLine = 51,
+  kKwMInsert = 48, kKwEllipse = 49, kKwSpline = 50, kKwMLine = 51, kKwMesh = 52,
 };
 
 // The number of a keyword text (case-insensitive); 0 when it is none of the known ones.
@@ -56,7 +56,8 @@ struct DxfToken {
   int32_t longValue = 0;
   double realValue = 0;
   int keyword = 0;
-  // Text and keyword values: valid until the next read.
+  // Text and keyword values: valid until the next read. A text value is UTF-8: decoded from
+  // the drawing's code page ($DWGCODEPAGE) before R2007, with its \U+XXXX characters.
   std::string_view text;
   // The value line as written (blanks around it dropped), for messages.
   std::string_view line;
@@ -106,9 +107,11 @@ struct DxfBlock;
 
 struct DxfEntity {
   // keyword number: 1 3DFACE, 21 INSERT, 25 LINE, 26 LWPOLYLINE, 31 POINT, 32 POLYLINE, 36 SOLID;
-  // 4 ARC, 9 CIRCLE, 49 ELLIPSE, 50 SPLINE and 51 MLINE are kept only to tell what the plan lacks.
+  // 4 ARC, 9 CIRCLE, 49 ELLIPSE, 50 SPLINE, 51 MLINE and 52 MESH are kept only to tell what the
+  // plan lacks.
   int kind = 0;
   DxfLayerEntry* layer = nullptr;
+  bool paperSpace = false;  // group 67 = 1: drawn on a layout, not in the model
   double elevation = 0;
   double thickness = 0;
   // Of length 1 once the entity is read; a direction of no length (or not finite) is +Z and
@@ -145,9 +148,20 @@ struct DxfEntity {
 struct DxfBlock {
   std::string name;
   DxfLayerEntry* layer = nullptr;
+  int flags = 0;         // group 70: 4 an external reference, 8 an overlaid one
+  std::string xrefPath;  // group 1 of an external reference: the drawing it names
+  bool External() const { return (flags & (4 | 8)) != 0; }
   DxfPoint3 base;
   double elevation = 0;
   std::vector<DxfEntity> entities;
+};
+
+// A POLYLINE that the drawing does not end with SEQEND: it ends at the next keyword.
+struct DxfUnendedPolyline {
+  int keywordIndex = -1;     // of the POLYLINE
+  int endKeywordIndex = -1;  // of the keyword that ends it
+  std::string endKeyword;    // "LINE", "ENDSEC", ...
+  std::string layer;         // "" when it has none
 };
 
 class DxfReader {
@@ -204,6 +218,10 @@ class DxfReader {
   int RangeCodes() const { return rangeCodes_; }
   // Every kind of entity the drawing's ENTITIES section holds, read or not, with its count.
   const std::map<std::string, long long>& EntityKinds() const { return entityKinds_; }
+  // Polylines without their SEQEND, in the order read (since the last ResetBlocks).
+  const std::vector<DxfUnendedPolyline>& UnendedPolylines() const { return unended_; }
+  // Memory ran out while parsing (since the last ResetBlocks): the rest was not read.
+  bool OutOfMemory() const { return outOfMemory_; }
   // Keyword tokens read since SetInput.
   int KeywordsRead() const { return keywords_; }
   int SkipToKeyword(int keyword);
@@ -220,9 +238,13 @@ class DxfReader {
 
  private:
   bool ReadValueLine(bool keepBlanks);
+  // The current text value as UTF-8 (see DxfToken::text), and what the header says of it.
+  std::string_view DecodeText(std::string_view raw);
+  void NoteHeader(const DxfToken& t);
   bool More() { return pos_ < end_ || Refill(); }
   bool Refill();
   int ParseInput();
+  int ParseAndResolve();
   int ReadTables();
   int ReadLayerTable();
   int ReadBlocks();
@@ -240,7 +262,9 @@ class DxfReader {
   const char* end_ = nullptr;
   std::istream* in_ = nullptr;
   std::vector<char> buffer_;
-  char value_[256] = {};
+  // 254 characters of a value at most; a character of UTF-8 may take up to four bytes.
+  static constexpr size_t kValueCharacters = 254, kValueBytes = 4 * kValueCharacters;
+  char value_[kValueBytes + 1] = {};
   size_t valueLength_ = 0;
   char raw_[256] = {};
   size_t rawLength_ = 0;
@@ -251,6 +275,16 @@ class DxfReader {
   int emptyCodeLine_ = 0, emptyCodes_ = 0, textCodeLine_ = 0, emptyLines_ = 0;
   int rangeCodeLine_ = 0, rangeCodes_ = 0;
   std::map<std::string, long long> entityKinds_;
+  std::vector<DxfUnendedPolyline> unended_;
+  bool outOfMemory_ = false;
+  // Text decoding: off for the program's own copy, which is UTF-8 already.
+  bool decodeText_ = true;
+  int headerVariable_ = 0;    // 1 after $ACADVER, 2 after $DWGCODEPAGE
+  bool utf8Drawing_ = false;  // R2007 and later
+  std::string codePage_;      // the header's $DWGCODEPAGE ("" when none: Windows-1252)
+  std::string decoded_;
+  void* converter_ = nullptr;  // of codePage_ (iconv), opened on first use
+  std::string converterFor_;
   mutable std::string lastStatus_;
   bool pushedBack_ = false;
   bool haveToken_ = false;

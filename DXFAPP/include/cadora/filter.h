@@ -92,8 +92,8 @@ enum DocumentPen { kPenBlack = 0, kPenGreen, kPenBlue, kPenLightGreen, kPenWindo
 DocumentPen PenOfCategory(int category);
 
 // What an extraction left out: edges with an end that is not a finite number or lies farther
-// than kFarLimit metres from the origin, and block references beyond the nesting or the
-// expansion limit.
+// than kFarLimit metres from the origin, block references beyond the nesting or the expansion
+// limit, lines beyond the limit of lines drawn, and entities of paper space.
 inline constexpr double kFarLimit = 1e8;
 // References are counted with all the references their blocks hold (a count that may exceed
 // any integer, hence a double).
@@ -103,10 +103,16 @@ struct ExtractCounts {
   double tooDeep = 0;         // nested deeper than the limit
   double inLoop = 0;          // a block reached again inside itself
   double beyondLimit = 0;     // past the limit of expanded references
+  // Lines that would have been drawn past kMaxDrawnLines (each edge of an entity, however often
+  // references place it).
+  double linesBeyond = 0;
+  long long paperSpace = 0;   // entities of a layout (group 67 = 1)
+  bool outOfMemory = false;   // the walk ended when memory ran out
   // Curved (bulged) polyline segments drawn as straight lines, by layer.
   std::map<std::string, long long> straightened;
-  // Entities not drawn, by kind and layer: arcs, circles, ellipses, splines, multilines, and
-  // meshes whose vertices do not make their faces or grid (each time a reference places them).
+  // Entities not drawn, by kind and layer: arcs, circles, ellipses, splines, multilines, MESH
+  // entities, references of external drawings, and meshes whose vertices do not make their
+  // faces or grid (each time a reference places them).
   std::map<std::pair<std::string, std::string>, long long> leftOut;
   // Entity records met by the walk whose data is at fault, each once: a reference to a block
   // the drawing does not define, a light polyline whose vertex count disagrees with its
@@ -115,6 +121,8 @@ struct ExtractCounts {
 };
 inline constexpr int kMaxBlockDepth = 64;
 inline constexpr long long kMaxBlockInserts = 1000000;
+// The plan lines one drawing may add: a few kilobytes of block arrays can describe billions.
+inline constexpr size_t kMaxDrawnLines = 1000000;
 
 // Walks the main block (and through INSERTs the other blocks, each placed through all its
 // parents) into the drawing list. `scale` is the drawing units per metre.

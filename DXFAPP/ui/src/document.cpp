@@ -15,6 +15,7 @@
 #include "cadora/export.h"
 #include "cadora/filter.h"
 #include "platform/messages.h"
+#include "platform/text.h"
 #include "vexoui/questions.h"
 #include "frames.h"
 #include "zanmdl/entities.h"
@@ -108,7 +109,8 @@ bool DxfDoc::Open(const QString& path, QWidget* owner) {
   plan.basePath = base.toStdString();
   FilterSettings& filter = TheFilter();
   plan.points.delta = filter.delta;
-  const StatusSink sink = [this](const std::string& t) { emit status(QString::fromLatin1(t.c_str())); };
+  // The reader's texts name layers and blocks in UTF-8.
+  const StatusSink sink = [this](const std::string& t) { emit status(QString::fromStdString(plat::Utf8FromPathText(t))); };
 
   if (archive) {
     ArchiveHooks hooks;

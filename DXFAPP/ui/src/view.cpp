@@ -16,6 +16,7 @@
 #include "cadora/filter.h"
 #include "document.h"
 #include "frames.h"
+#include "platform/text.h"
 #include "zanmdl/entities.h"
 #include "zandb5/zandb.h"
 
@@ -320,7 +321,8 @@ PlanLine* DxfView::NearestLine(const PlanLineList& lines, double px, double py) 
 }
 
 QString DxfView::StatusTextOf(const PlanLine& l) const {
-  const QString name = QString::fromLatin1(l.name.c_str());
+  // Layer names of a drawing are UTF-8; names typed here are Windows-1252.
+  const QString name = QString::fromStdString(plat::Utf8FromPathText(l.name));
   auto num = [](double v) { return QString::number(v, 'g', 6); };
   QString t = QStringLiteral("Layer [%1] L=%2 m").arg(name, num(l.length));
   if (l.kind == kDrawingLine) return t;
@@ -386,6 +388,7 @@ void DxfView::mousePressEvent(QMouseEvent* e) {
     if (n.point && n.region.contains(l)) {
       frame_->dragged = &n;
       frame_->dragAt = ToLogical(n.point->x, n.point->y);
+      dragHome_ = n.region;
       return;
     }
   bandStart_ = e->position().toPoint();
@@ -415,6 +418,14 @@ void DxfView::mouseReleaseEvent(QMouseEvent* e) {
   }
   if (e->button() != Qt::LeftButton) return;
   if (frame_->dragged) {
+    // Released where it was taken, the node was clicked, not moved: it becomes the current node
+    // and its position shows (Ctrl toggles its selection).
+    if (dragHome_.contains(l)) {
+      FrameNode* node = frame_->dragged;
+      frame_->dragged = nullptr;
+      frame_->SetCurrentNode(node, ctrl);
+      return;
+    }
     frame_->DropNode(l);
     return;
   }

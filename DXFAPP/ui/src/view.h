@@ -141,6 +141,7 @@ class DxfView : public QAbstractScrollArea {
   QPoint bandStart_;
   bool bandValid_ = false;
   QRect bandLogical_;
+  QRect dragHome_;  // the region of the node being dragged where it was taken
   QString statusBuffer_;
   vui::MessageEndpoint* endpoint_;
 };

@@ -269,6 +269,36 @@ TEST(Nodes, StatusBarShowsAFarNodeToTheMillimetre) {
   EXPECT_EQ(p.frame.statusBar()->currentMessage(), QStringLiteral("X=512345.678 Y=6172839.123"));
 }
 
+// A click on a node, as the mouse gives it (press and release on the node), makes it the
+// current node and shows its position to the millimetre, without a beep and without moving it;
+// Ctrl+click selects it and Ctrl+click again leaves it out.
+TEST(Nodes, AClickOnANodeShowsItsPosition) {
+  Program p;
+  vui::ScriptedQuestions script;
+  ChildFrame* child = p.frame.OpenFile(p.plan());
+  ASSERT_NE(child, nullptr);
+  PlanDocument& plan = child->document()->plan;
+  PlanPoint* point = plan.points.FindOrAdd(3.2004, 1.25);
+  FrameNode& node = child->AddNode(point, nullptr, nullptr);
+  QApplication::processEvents();
+  DxfView* v = child->view(0);
+  v->viewport()->repaint();  // the node's place is set by painting
+  QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, DeviceOf(v, 3.2004, 1.25));
+  EXPECT_EQ(child->currentNode, &node);
+  EXPECT_EQ(child->dragged, nullptr);
+  EXPECT_EQ(script.beeps(), 0);
+  EXPECT_EQ(p.frame.statusBar()->currentMessage(), QStringLiteral("X=3.2 Y=1.25"));
+  EXPECT_FALSE(node.selected);
+  QTest::mouseClick(v->viewport(), Qt::LeftButton, Qt::ControlModifier, DeviceOf(v, 3.2004, 1.25));
+  EXPECT_TRUE(node.selected);
+  QTest::mouseClick(v->viewport(), Qt::LeftButton, Qt::ControlModifier, DeviceOf(v, 3.2004, 1.25));
+  EXPECT_FALSE(node.selected);
+  EXPECT_EQ(script.beeps(), 0);
+  EXPECT_EQ(node.point, point);
+  EXPECT_DOUBLE_EQ(point->x, 3.2004);
+  EXPECT_DOUBLE_EQ(point->y, 1.25);
+}
+
 // Files named on the command line open one after the other; a path relative to the working
 // folder is taken from there, and one that cannot be read is told without stopping the rest.
 TEST(CommandLine, NamedFilesOpen) {
