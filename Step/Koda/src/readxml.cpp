@@ -134,6 +134,7 @@ class XmlParser : public plat::xml::Handler {
 
 int Finish(STEPcontext* c) {
   ResolveRefs(c);
+  CheckCutIds(c);
   // A document that could not be parsed is a failure whatever else was counted.
   int result = c->parseFailed ? -1 : c->errors;
   FreeContext(c);
@@ -149,8 +150,11 @@ int STEPreadXmlText(const char* data, size_t size, const char* path, APPobject0*
   c->deferReports = true;
   SetEntity(c, "Read");
   XmlParser parser(c);
-  // The text's bytes are its characters (8-bit), whatever its declaration says.
-  plat::xml::Reader::ParseText(std::string_view(data ? data : "", data ? size : 0), parser, "ISO-8859-1");
+  {
+    ReadingScope reading(c);
+    // The text's bytes are its characters (8-bit), whatever its declaration says.
+    plat::xml::Reader::ParseText(std::string_view(data ? data : "", data ? size : 0), parser, "ISO-8859-1");
+  }
   return Finish(c);
 }
 
@@ -163,6 +167,9 @@ int STEPreadXml(const char* path, APPobject0* schema, const char* text) {
   c->deferReports = true;
   SetEntity(c, "Read");
   XmlParser parser(c);
-  plat::xml::Reader::ParseFile(plat::PathFromText(c->path), parser);
+  {
+    ReadingScope reading(c);
+    plat::xml::Reader::ParseFile(plat::PathFromText(c->path), parser);
+  }
   return Finish(c);
 }
