@@ -73,8 +73,11 @@ std::vector<Case> TextCases() {
       // References resolved at the end take their lines' places among the other faults.
       {"faults in file order", H + "#1=" + shape + "#8);\n#2=" + shape + "#9);\n#3=POINT('p',1,2,3,4);\n" + F, false, 3,
        {M(6, "SHAPE", "Unknown reference #8"), M(7, "SHAPE", "Unknown reference #9"), M(8, "POINT", "Syntax")}, 3},
-      {"too long text", H + "#1=POINT('" + std::string(300, 'x') + "',1,2,3);\n" + F, false, 1,
-       {M(6, "POINT", "Too long element, truncated")}, 1},
+      // The name the token kept is still more than the model holds.
+      {"too long text", H + "#1=POINT('" + std::string(300, 'x') + "',1,2,3);\n" + F, false, 2,
+       {M(6, "POINT", "Too long element, truncated"),
+        M(6, "POINT", "Name of 256 bytes too long for the model (at most 63), kept as '" + std::string(63, 'x') + "'")},
+       1},
       // The rest of the line is taken as the next attributes, and the recovery eats ENDSEC.
       {"text broken by a line end", H + "#1=NOTE('n',.T.,'a\nb',());\n" + F, false, 8,
        {M(7, "NOTE", "Unterminated textstring"), M(7, "NOTE", "Missing primitive in list"),
@@ -331,7 +334,9 @@ TEST(ErrorsDetail, ValuesTheModelCannotHoldAreTold) {
         for (STEPlist* l = g->members->first; l; l = l->next) members.push_back(l->value.inst ? l->value.inst->Id() : "$");
         EXPECT_EQ(members, (std::vector<std::string>{"s", "t"}));
       }
-      if (k.what[0] == 'w') EXPECT_EQ(static_cast<ToyShape*>(m.FindFirst(TOY_SHAPE))->count, 0);
+      if (k.what[0] == 'w') {
+        EXPECT_EQ(static_cast<ToyShape*>(m.FindFirst(TOY_SHAPE))->count, 0);
+      }
     }
   }
   // A NUL byte, which no model text holds, is left out of the text form's text with a word.
