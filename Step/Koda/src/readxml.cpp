@@ -68,7 +68,12 @@ class XmlParser : public plat::xml::Handler {
     std::string msg;
     plat::xml::AppendNarrow(message, msg);
     if (msg.size() > 127) msg.resize(127);
+    // Told first: the references it left unresolved follow, however many (the message names
+    // its own line).
+    const int line = c_->line;
+    c_->line = 0;
     TellStep(c_, msg.c_str());
+    c_->line = line;
     c_->errors = -1;
     c_->parseFailed = true;
   }
