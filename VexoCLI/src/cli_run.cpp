@@ -11,6 +11,7 @@
 
 #include "koda/step.h"
 #include "koda/stepaggr.h"
+#include "koda/writefault.h"
 #include "platform/files.h"
 #include "platform/text.h"
 #include "qorn5/services.h"
@@ -266,9 +267,7 @@ int CliRun::Resave() {
     run_.Model()->Message([](const char* line) {
       // The first fault of the model's own (a text the file form cannot hold), not a fault of
       // the file system, which errno tells better.
-      const std::string_view text = line ? line : "";
-      if (lastWriteMessage.empty() && !text.ends_with("Can't create file") && !text.ends_with("error writing file"))
-        lastWriteMessage = text;
+      if (lastWriteMessage.empty() && line && !STEPfileFault(line)) lastWriteMessage = line;
       InfoCp1252(line);
     });
     result = run_.Model()->WriteExact(pathText.c_str(), vexorun::IsXmlExtension(pathText), "VexoCLI");

@@ -3,11 +3,15 @@
 #include <string>
 
 #include "context.h"
+#include "koda/writefault.h"
 #include "platform/files.h"
 #include "platform/text.h"
 #include "platform/version.h"
 
 namespace {
+
+constexpr const char* kCannotCreate = "Can't create file";
+constexpr const char* kWriteFailed = "error writing file";
 
 StepClockFn g_clock = nullptr;
 std::string g_productVersion = plat::kVersionText;
@@ -212,7 +216,7 @@ int WriteModel(Form form, const char* path, const char* text, STEPheader* first,
   // leaves the previous model as it was.
   plat::ReplacingFile target;
   if (!target.Open(plat::PathFromText(c->path))) {
-    ReportStepError(c, "Can't create file");
+    ReportStepError(c, kCannotCreate);
     FreeContext(c);
     return -1;
   }
@@ -288,7 +292,7 @@ int WriteModel(Form form, const char* path, const char* text, STEPheader* first,
       o += ">\n";
     }
     if (!Flush(c)) {
-      ReportStepError(c, "error writing file");
+      ReportStepError(c, kWriteFailed);
       failed = reported = true;
       break;
     }
@@ -308,7 +312,7 @@ int WriteModel(Form form, const char* path, const char* text, STEPheader* first,
   target.Abandon();
   if (!ok && !reported) {
     SetEntity(c, "Write");
-    ReportStepError(c, "error writing file");
+    ReportStepError(c, kWriteFailed);
   }
   failed = !ok;
   FreeContext(c);
@@ -341,6 +345,11 @@ int FormatRootAttributes(char* out, int size, int format, const char* version) {
 
 void SetStepProductVersion(const char* version) { g_productVersion = version ? version : ""; }
 void SetStepClock(StepClockFn clock) { g_clock = clock; }
+
+bool STEPfileFault(const char* message) {
+  const std::string_view m = message ? message : "";
+  return m.ends_with(kCannotCreate) || m.ends_with(kWriteFailed);
+}
 
 // ---- Attribute writers ----------------------------------------------------------------
 void wSTEPint(STEPcontext* c, const char* name, int v) {

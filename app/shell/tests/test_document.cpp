@@ -138,6 +138,23 @@ TEST(ProjectDocument, FailedSaveKeepsTheDocumentModified) {
   }
   EXPECT_EQ(Content(dir / "locked" / "office.vexoxml"), "previous");
   fs::permissions(dir / "locked", fs::perms::owner_all);
+  // A text the XML form cannot hold is the reason given, onto a new file as onto one there.
+  auto* building = app.document()->model()->FindFirst(Building::kType);
+  ASSERT_NE(building, nullptr);
+  building->Id("Off\x01ice");
+  for (const fs::path& target : {dir / "new.vexoxml", dir / "locked" / "office.vexoxml"}) {
+    q.clear();
+    app.document()->SetModifiedFlag(true);
+    EXPECT_FALSE(app.document()->OnSaveDocument(QString::fromStdString(target.string())));
+    ASSERT_EQ(q.asked().size(), 1u);
+    const std::string asked = q.asked()[0].text.toStdString();
+    EXPECT_NE(asked.find("[BUILDING]Text of 'Off\x01ice' holds the control character 0x01, which the XML form cannot hold"),
+              std::string::npos)
+        << asked;
+    EXPECT_EQ(asked.find("No such file"), std::string::npos) << asked;
+  }
+  EXPECT_FALSE(fs::exists(dir / "new.vexoxml"));
+  EXPECT_EQ(Content(dir / "locked" / "office.vexoxml"), "previous");
   app.document()->SetModifiedFlag(false);
 }
 
