@@ -604,10 +604,10 @@ TEST(ProjectDocument, NamesAndListsTheModelCannotHoldAreListed) {
   ASSERT_EQ(q.asked().size(), 1u);
   const std::string asked = q.asked()[0].text.toStdString();
   const std::string z63(63, 'Z');
-  for (const std::string& part :
-       {"line 11, BUILDING: 'Office': #3 given 1000 times in composed_of, taken once",
+  for (const std::string& part : std::vector<std::string>{
+           "line 11, BUILDING: 'Office': #3 given 1000 times in composed_of, taken once",
         "line 20, THERMAL_ZONE: Name of 81 bytes too long for the model (at most 63), kept as '" + z63 + "'",
-        "line 75, THERMAL_ZONE: #14 and #15 share the name '" + z63 + "' once it is cut", std::string("Found 4 errors. Continue anyway")})
+        "line 20, THERMAL_ZONE: #14 and #15 share the name '" + z63 + "' once it is cut", std::string("Found 4 errors. Continue anyway")})
     EXPECT_NE(asked.find(part), std::string::npos) << part << "\n" << asked;
   auto* building = static_cast<Building*>(app.document()->model()->FindFirst(Building::kType));
   ASSERT_NE(building, nullptr);
