@@ -49,6 +49,7 @@ class Attr:
         self.target = None
         self.target_type = None
         self.nullok = False
+        self.set = False  # a list of distinct members: one given twice is taken once
         self.readdef = None   # read default of a real (rSTEPrealDef)
         self.dropped = False  # read and dropped, written as null; no member
         self.setter = False   # the setter is written by hand; the reader calls it
@@ -179,6 +180,8 @@ def parse(path):
                     a.default = rest.pop(0)
                 elif w == "nullok":
                     a.nullok = True
+                elif w == "set" and a.kind == "list":
+                    a.set = True
                 elif w == "readdef":
                     a.readdef = rest.pop(0)
                 elif w == "dropped":
@@ -601,7 +604,8 @@ def read_stmt(a, enums):
     if a.kind == "ref":
         return "xrSTEPref(ctx, %s, &%s, %d);" % (n, m, a.target_type)
     if a.kind == "list":
-        return "xrSTEPaggr(ctx, %s, &%s, %d, %s);" % (n, m, a.target_type, "true" if a.nullok else "false")
+        return "%s(ctx, %s, &%s, %d, %s);" % ("xrSTEPset" if a.set else "xrSTEPaggr", n, m, a.target_type,
+                                             "true" if a.nullok else "false")
     if a.kind == "reals":
         return "xrSTEPaggrPrim(ctx, %s, &%s);" % (n, m)
     if a.kind == "texts":

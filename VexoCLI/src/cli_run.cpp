@@ -11,6 +11,7 @@
 
 #include "koda/step.h"
 #include "koda/stepaggr.h"
+#include "koda/writefault.h"
 #include "platform/files.h"
 #include "platform/text.h"
 #include "qorn5/services.h"
@@ -264,7 +265,9 @@ int CliRun::Resave() {
     // The writer's own reason is kept for the error line (a text the file form cannot hold).
     const StepMessageFn own = run_.Model()->Message();
     run_.Model()->Message([](const char* line) {
-      if (line) lastWriteMessage = line;
+      // The first fault of the model's own (a text the file form cannot hold), not a fault of
+      // the file system, which errno tells better.
+      if (lastWriteMessage.empty() && line && !STEPfileFault(line)) lastWriteMessage = line;
       InfoCp1252(line);
     });
     result = run_.Model()->WriteExact(pathText.c_str(), vexorun::IsXmlExtension(pathText), "VexoCLI");
@@ -272,7 +275,8 @@ int CliRun::Resave() {
   }
   if (result < 0) {
     const int why = errno ? errno : EIO;
-    const std::string reason = !errno && !lastWriteMessage.empty() ? lastWriteMessage : std::strerror(why);
+    // Whatever the file system left in errno on the way, a text the form cannot hold is the reason.
+    const std::string reason = !lastWriteMessage.empty() ? lastWriteMessage : std::strerror(why);
     Error(kOutput, plat::Format(text::kResaveFailed, options_.resave.c_str(), reason.c_str()));
     return kOutput;
   }

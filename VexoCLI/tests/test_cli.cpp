@@ -366,6 +366,142 @@ TEST(ModelFile, ResaveRefusesATextTheTextFormCannotHold) {
   EXPECT_TRUE(Contains(o.err, "ERROR 50 Cannot write --resave model " + zan.string() + ": ")) << o.err;
   EXPECT_TRUE(Contains(o.err, "Text of 'Copenhagen' too long for this file form")) << o.err;
   EXPECT_EQ(ReadText(zan), "kept");
+  // Onto a new file the reason is the same.
+  const fs::path fresh = dir / "fresh.zan";
+  const Outcome n = RunCli({"--model", xml.string(), "--resave", fresh.string()}, dir);
+  EXPECT_EQ(n.code, 50);
+  EXPECT_TRUE(Contains(n.err, "ERROR 50 Cannot write --resave model " + fresh.string() + ": STEP error: ")) << n.err;
+  EXPECT_TRUE(Contains(n.err, "Text of 'Copenhagen' too long for this file form\n")) << n.err;
+  EXPECT_FALSE(Contains(n.err, "No such file")) << n.err;
+  EXPECT_FALSE(fs::exists(fresh));
+}
+
+// What the model cannot hold as a file gives it stops a resave, naming the object and what was
+// kept; what it holds comes back whole; a text the written form cannot hold is named as the
+// reason, onto a new file too.
+struct ResaveCase {
+  const char* name;
+  std::function<std::string(std::string)> edit;  // of the example's text form
+  const char* target;                            // the --resave file's name
+  int code;
+  std::vector<std::string> errors;  // parts of standard error
+  std::string written;              // a part of the file written (code 0)
+};
+
+void PrintTo(const ResaveCase& c, std::ostream* os) { *os << c.name; }
+
+std::string Replaced(std::string text, const std::string& what, const std::string& by) {
+  const std::size_t at = text.find(what);
+  if (at == std::string::npos) return "the example changed: " + what;
+  return text.replace(at, what.size(), by);
+}
+
+class Resaves : public ::testing::TestWithParam<ResaveCase> {};
+
+TEST_P(Resaves, KeepWhatTheModelHoldsAndSayWhatItCannot) {
+  const ResaveCase& c = GetParam();
+  const fs::path dir = TestDir();
+  const fs::path model = CopyExample(dir);
+  const std::string edited = c.edit(ReadText(model));
+  ASSERT_FALSE(edited.starts_with("the example changed")) << edited;
+  WriteText(model, edited);
+  const fs::path target = dir / c.target;
+  const Outcome o = RunCli({"--model", model.string(), "--resave", target.string()}, dir);
+  EXPECT_EQ(o.code, c.code) << o.err;
+  for (const std::string& part : c.errors) EXPECT_TRUE(Contains(o.err, part)) << part << "\n" << o.err;
+  if (c.code != 0) {
+    EXPECT_FALSE(Contains(o.out, "Model resaved")) << o.out;
+    EXPECT_FALSE(fs::exists(target));
+    return;
+  }
+  EXPECT_EQ(o.err, "");
+  EXPECT_TRUE(Contains(ReadText(target), c.written)) << ReadText(target).substr(0, 3000);
+}
+
+const std::string kBuilding = "#2 = BUILDING('Office',";
+const std::string kZone1 = "#14 = THERMAL_ZONE('Ground 1',", kZone2 = "#15 = THERMAL_ZONE('Ground 2',";
+const std::string kRooms = "(#3,#4,#5,#6,#7,#8,#9,#10,#11,#12)";
+
+std::string RoomsListedTwice(std::string text) {
+  std::string rooms = "(";
+  for (int i = 0; i < 1000; ++i) rooms += "#3,";
+  return Replaced(std::move(text), kRooms, rooms + "#4,#5,#6,#7,#8,#9,#10,#11,#12)");
+}
+
+const ResaveCase kResaveCases[] = {
+    {"NameLongerThanTheModelHolds",
+     [](std::string t) { return Replaced(t, kBuilding, "#2 = BUILDING('" + std::string(100, 'B') + "',"); }, "a.vexoxml", 30,
+     {"ERROR 30 Model file ", "[BUILDING]Name of 100 bytes too long for the model (at most 63), kept as '" +
+                                   std::string(63, 'B') + "'"},
+     ""},
+    {"TwoZoneNamesMadeOne",
+     [](std::string t) {
+       t = Replaced(t, kZone1, "#14 = THERMAL_ZONE('" + std::string(80, 'Z') + "1',");
+       return Replaced(t, kZone2, "#15 = THERMAL_ZONE('" + std::string(80, 'Z') + "2',");
+     },
+     "a.zan", 30, {"[THERMAL_ZONE]#14 and #15 share the name '" + std::string(63, 'Z') + "' once it is cut"}, ""},
+    {"NeverCutInsideACharacter",
+     [](std::string t) { return Replaced(t, kZone1, "#14 = THERMAL_ZONE('" + std::string(62, 'A') + "\xe6\x9d\xb1',"); },
+     "a.vexoxml", 30, {"Name of 65 bytes too long for the model (at most 63), kept as '" + std::string(62, 'A') + "'"}, ""},
+    {"WholeNumberBeyondTheIntegerRange",
+     [](std::string t) { return Replaced(t, "'Standard.zandb',20,", "'Standard.zandb',-99999999999999999999,"); }, "a.vexoxml", 30,
+     {"[ZAN_PROJECT]Integer -99999999999999999999 out of range, 0 kept"}, ""},
+    {"NulInAText", [](std::string t) { return Replaced(t, kBuilding, "#2 = BUILDING('Off" + std::string(1, '\0') + "ice',"); },
+     "a.vexoxml", 30, {"[BUILDING]NUL character left out of a text, kept as 'Office'"}, ""},
+    {"RoomListedAThousandTimes", RoomsListedTwice, "a.vexoxml", 30,
+     {"[BUILDING]'Office': #3 given 1000 times in composed_of, taken once"}, ""},
+    {"ControlCharacterTheXmlFormCannotHold",
+     [](std::string t) { return Replaced(t, kBuilding, "#2 = BUILDING('Off\x01ice',"); }, "a.vexoxml", 50,
+     {"ERROR 50 Cannot write --resave model ", "Text of 'Off\x01ice' holds the control character 0x01, which the XML form cannot hold"}, ""},
+    {"ControlCharacterTheTextFormHolds",
+     [](std::string t) { return Replaced(t, kBuilding, "#2 = BUILDING('Off\x01ice',"); }, "a.zan", 0, {},
+     "#2 = BUILDING('Off\x01ice',"},
+    // A file of the form written before the escapes: its backslashes are the texts' own.
+    {"EarlierFileKeepsItsBackslashes",
+     [](std::string t) {
+       t = Replaced(t, "#13 = SITE('Copenhagen','Synthetic.dry',", "#13 = SITE('\\\\server\\X\\5C','C:\\X\\0A\\w.dry',");
+       // The header as the writer wrote it before it marked its escapes.
+       const std::string mark = ",'Text escapes X0A X0D X5C'";
+       if (const std::size_t at = t.find(mark); at != std::string::npos) t.erase(at, mark.size());
+       return t;
+     },
+     "a.vexoxml", 0, {}, "<id>\\\\server\\X\\5C</id><weather_file>C:\\X\\0A\\w.dry</weather_file>"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, Resaves, ::testing::ValuesIn(kResaveCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The same texts written now (a line break and an escape's look-alike) read back as they were
+// given, and an undefined entity in an attribute of the XML form is refused naming its line.
+TEST(ModelFile, ResaveReadsBackTextsWrittenNowAndRefusesUndefinedEntities) {
+  const fs::path dir = TestDir();
+  const fs::path model = CopyExample(dir);
+  const fs::path xml = dir / "site.vexoxml", zan = dir / "site.zan", again = dir / "again.vexoxml";
+  ASSERT_EQ(RunCli({"--model", model.string(), "--resave", xml.string()}, dir).code, 0);
+  std::string text = ReadText(xml);
+  const std::string site = "<SITE rid=\"#13\"><id>Copenhagen</id><weather_file>Synthetic.dry</weather_file>";
+  ASSERT_TRUE(Contains(text, site)) << text.substr(0, 3000);
+  text = Replaced(text, site, "<SITE rid=\"#13\"><id>\\\\server\\X\\5C</id><weather_file>C:\\X\\0A&#10;w.dry</weather_file>");
+  WriteText(xml, text);
+  ASSERT_EQ(RunCli({"--model", xml.string(), "--resave", zan.string()}, dir).code, 0);
+  const Outcome back = RunCli({"--model", zan.string(), "--resave", again.string()}, dir);
+  ASSERT_EQ(back.code, 0) << back.err;
+  EXPECT_TRUE(Contains(ReadText(again), "<id>\\\\server\\X\\5C</id><weather_file>C:\\X\\0A\nw.dry</weather_file>"))
+      << ReadText(again).substr(0, 3000);
+
+  // Under a DOCTYPE naming an outside DTD, as without one.
+  text = ReadText(again);
+  const std::size_t root = text.find("<ZAN2");
+  ASSERT_NE(root, std::string::npos);
+  text.insert(root, "<!DOCTYPE ZAN2 SYSTEM \"zan2.dtd\">\n");
+  text = Replaced(text, "<SITE rid=\"#13\">", "<SITE rid=\"#1&y;3\">");
+  const int line = static_cast<int>(std::count(text.begin(), text.begin() + static_cast<long>(text.find("&y;")), '\n')) + 1;
+  const fs::path doctype = dir / "doctype.vexoxml";
+  WriteText(doctype, text);
+  const Outcome o = RunCli({"--model", doctype.string(), "--resave", (dir / "out.zan").string()}, dir);
+  EXPECT_EQ(o.code, 30) << o.err;
+  EXPECT_TRUE(Contains(o.err, "undefined entity (line " + std::to_string(line) + ")")) << o.err;
+  EXPECT_FALSE(fs::exists(dir / "out.zan"));
 }
 
 // ---- model not ready ----------------------------------------------------------------------

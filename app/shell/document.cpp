@@ -23,6 +23,7 @@
 #include "editor/program_settings.h"
 #include "editor/undo_store.h"
 #include "koda/probe.h"
+#include "koda/writefault.h"
 #include "mainframe.h"
 #include "planview.h"
 #include "shellcalls.h"
@@ -72,8 +73,9 @@ WriteMessages& Written() {
 
 void CollectWriteMessage(const char* text) {
   const int error = errno;
-  // The last message is the one that ended a failed save.
-  Written().reason = error ? std::strerror(error) : (text ? text : "");
+  // The last message is the one that ended a failed save: a fault of the file by errno, a text
+  // the form cannot hold by its own words (errno may hold anything met on the way there).
+  Written().reason = error && STEPfileFault(text) ? std::strerror(error) : (text ? text : "");
   errno = 0;
   Written().texts.emplace_back(text ? text : "");
 }

@@ -1,9 +1,12 @@
 // Attribute readers of both forms.
+#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "context.h"
 #include "platform/text.h"
@@ -70,7 +73,21 @@ void AppendRef(STEPcontext* c, STEPaggr* list, int n, int expected, bool nullsAl
   node->value.inst = *entry;
 }
 
-int IntOf(long long v) { return static_cast<int>(v); }
+// A whole number the model's integers cannot hold is refused, not changed: the attribute keeps
+// its default.
+int IntOf(STEPcontext* c, long long v, const char* text) {
+  if (v >= INT_MIN && v <= INT_MAX) return static_cast<int>(v);
+  ReportStepErrorF(c, "Integer %s out of range, 0 kept", text);
+  return 0;
+}
+
+// An XML attribute text as an integer (0 when empty or not a number).
+int XmlInt(STEPcontext* c, const char* text) {
+  errno = 0;
+  long long v = std::strtoll(text, nullptr, 10);
+  if (errno == ERANGE) v = LLONG_MAX;
+  return IntOf(c, v, text);
+}
 
 // An integer token where a real is expected, read from its text: "-0" keeps its sign and a
 // whole number beyond the integer range keeps its value.
@@ -98,9 +115,9 @@ void SkipRestOfList(STEPcontext* c, int t) {
 
 // ---- Single values --------------------------------------------------------------------
 int rSTEPint(STEPcontext* c, const char* name) {
-  if (c->xml) return static_cast<int>(std::strtol(XmlText(c, name), nullptr, 10));
+  if (c->xml) return XmlInt(c, XmlText(c, name));
   int t = NextAttributeToken(c);
-  if (t == T_INT) return IntOf(c->token.i);
+  if (t == T_INT) return IntOf(c, c->token.i, c->text);
   if (t == T_SEMI) return 0;
   ReportStepError(c, "Missing integer");
   c->pushback = t;
@@ -253,7 +270,7 @@ void rSTEPsel(STEPcontext* c, const char* name, STEPselect* sel) {
     }
     if (!*s || IsLetter(*s) || (*s == '.' && IsLetter(s[1]))) return;
     switch (NumberKind(s)) {
-      case SEL_INT: sel->SetInt(static_cast<int>(std::strtol(s, nullptr, 10))); return;
+      case SEL_INT: sel->SetInt(XmlInt(c, s)); return;
       case SEL_REAL: sel->SetReal(Finite(c, plat::ParseDouble(s), 0.0)); return;
       default: sel->SetCharPtr(STEPdupText(s)); return;
     }
@@ -261,7 +278,7 @@ void rSTEPsel(STEPcontext* c, const char* name, STEPselect* sel) {
   int t = NextAttributeToken(c);
   switch (t) {
     case T_INST: SelectRef(c, sel, c->token.i); return;
-    case T_INT: sel->SetInt(IntOf(c->token.i)); return;
+    case T_INT: sel->SetInt(IntOf(c, c->token.i, c->text)); return;
     case T_REAL: sel->SetReal(Finite(c, c->token.r, 0.0)); return;
     case T_TEXT: sel->SetCharPtr(STEPdupText(c->token.s)); return;
     case T_NULL: sel->SetSTEPobj(nullptr); return;
@@ -301,8 +318,42 @@ void xrSTEPref(STEPcontext* c, const char* name, STEPheader** slot, int expected
 }
 
 // ---- Lists ----------------------------------------------------------------------------
-void xrSTEPaggr(STEPcontext* c, const char* name, STEPaggr** slot, int expected, bool nullsAllowed) {
-  if (!slot) return;
+namespace {
+
+// The members of a set list met so far, and how often each was given.
+class SetMembers {
+ public:
+  explicit SetMembers(bool set) : set_(set) {}
+  // Whether member n is new (always so for a plain list).
+  bool Take(int n) {
+    if (!set_) return true;
+    auto [it, added] = counts_.try_emplace(n, 0);
+    if (it->second++ == 0) order_.push_back(n);
+    return added;
+  }
+  void Report(STEPcontext* c, const char* name) const {
+    for (int n : order_) {
+      const int times = counts_.at(n);
+      if (times > 1)
+        ReportStepErrorF(c, "%s%s%s#%d given %d times in %s, taken once", *c->readingId ? "'" : "", c->readingId,
+                         *c->readingId ? "': " : "", n, times, name ? name : "the list");
+    }
+  }
+
+ private:
+  bool set_;
+  std::unordered_map<int, int> counts_;
+  std::vector<int> order_;
+};
+
+void ReadRefList(STEPcontext* c, const char* name, STEPaggr** slot, int expected, bool nullsAllowed, bool set) {
+  SetMembers members(set);
+  struct Told {
+    STEPcontext* c;
+    const char* name;
+    const SetMembers& members;
+    ~Told() { members.Report(c, name); }
+  } told{c, name, members};
   if (c->xml) {
     STEPaggr* list = Head(slot);
     const char* s = XmlText(c, name);
@@ -320,7 +371,7 @@ void xrSTEPaggr(STEPcontext* c, const char* name, STEPaggr** slot, int expected,
         if (n > INT_MAX) {
           InstanceNumber(c, n, &number);  // reported; not a member
         } else if (n > 0) {
-          AppendRef(c, list, static_cast<int>(n), expected, nullsAllowed);
+          if (members.Take(static_cast<int>(n))) AppendRef(c, list, static_cast<int>(n), expected, nullsAllowed);
         } else if (nullsAllowed)
           list->AppendNode()->value.inst = nullptr;
         else
@@ -346,7 +397,7 @@ void xrSTEPaggr(STEPcontext* c, const char* name, STEPaggr** slot, int expected,
     if (t == T_COMMA) continue;
     if (t == T_INST) {
       int number = 0;
-      if (InstanceNumber(c, c->token.i, &number)) AppendRef(c, list, number, expected, nullsAllowed);
+      if (InstanceNumber(c, c->token.i, &number) && members.Take(number)) AppendRef(c, list, number, expected, nullsAllowed);
       continue;
     }
     if (t == T_NULL && nullsAllowed) {
@@ -357,6 +408,16 @@ void xrSTEPaggr(STEPcontext* c, const char* name, STEPaggr** slot, int expected,
     ReportStepError(c, "Missing reference");
     return;
   }
+}
+
+}  // namespace
+
+void xrSTEPaggr(STEPcontext* c, const char* name, STEPaggr** slot, int expected, bool nullsAllowed) {
+  if (slot) ReadRefList(c, name, slot, expected, nullsAllowed, false);
+}
+
+void xrSTEPset(STEPcontext* c, const char* name, STEPaggr** slot, int expected, bool nullsAllowed) {
+  if (slot) ReadRefList(c, name, slot, expected, nullsAllowed, true);
 }
 
 void xrSTEPaggrPrim(STEPcontext* c, const char* name, STEPaggr** slot) {

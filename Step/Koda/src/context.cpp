@@ -6,6 +6,8 @@
 #include <climits>
 #include <cstring>
 #include <new>
+#include <set>
+#include <unordered_map>
 
 #include <sys/stat.h>
 
@@ -37,7 +39,58 @@ std::string ReadPathOf(const char* path) {
 
 namespace {
 StepMessageFn g_modelMessage = nullptr;  // own callback of the model in a read or write
+STEPcontext* g_reading = nullptr;        // the read in progress
 }  // namespace
+
+ReadingScope::ReadingScope(STEPcontext* c) : saved_(g_reading) { g_reading = c; }
+ReadingScope::~ReadingScope() { g_reading = saved_; }
+
+void NoteReadId(STEPheader* inst, const char* text, size_t kept) {
+  STEPcontext* c = g_reading;
+  if (!c || !inst) return;
+  std::memcpy(c->readingId, inst->Id(), sizeof c->readingId);
+  if (kept >= std::strlen(text)) return;
+  ReportStepErrorF(c, "Name of %zu bytes too long for the model (at most 63), kept as '%.*s'", std::strlen(text),
+                   static_cast<int>(kept), text);
+  CutId& cut = c->cutIds.emplace_back();
+  cut.inst = inst;
+  cut.number = c->current;
+  cut.line = c->line;
+  std::memcpy(cut.entity, c->entity, sizeof cut.entity);
+}
+
+void CheckCutIds(STEPcontext* c) {
+  if (c->cutIds.empty()) return;
+  // Every instance read, by entity and name, with its number in the file.
+  std::unordered_map<const STEPheader*, int> numbers;
+  for (const auto& [n, inst] : c->ids)
+    if (inst) numbers.emplace(inst, n);
+  std::unordered_map<std::string, std::vector<const STEPheader*>> named;
+  for (const CutId& cut : c->cutIds)
+    named.try_emplace(std::to_string(cut.inst->Type()) + ':' + cut.inst->Id());
+  STEPmodel* m = c->cutIds.front().inst->Model();
+  for (STEPheader* h = m ? m->Inst() : nullptr; h; h = h->NextHead())
+    if (auto it = named.find(std::to_string(h->Type()) + ':' + h->Id()); it != named.end()) it->second.push_back(h);
+  const int line = c->line;
+  char entity[sizeof c->entity];
+  std::memcpy(entity, c->entity, sizeof entity);
+  std::set<std::pair<const STEPheader*, const STEPheader*>> told;
+  for (const CutId& cut : c->cutIds) {
+    const auto& group = named[std::to_string(cut.inst->Type()) + ':' + cut.inst->Id()];
+    if (group.size() < 2) continue;
+    const STEPheader* other = group[0] == cut.inst ? group[1] : group[0];
+    if (!told.emplace(std::min<const STEPheader*>(other, cut.inst), std::max<const STEPheader*>(other, cut.inst)).second)
+      continue;
+    c->line = cut.line;
+    std::memcpy(c->entity, cut.entity, sizeof c->entity);
+    const auto n = numbers.find(other);
+    const int a = n == numbers.end() ? 0 : n->second;
+    ReportStepErrorF(c, "#%d and #%d share the name '%s' once it is cut", std::min(a, cut.number), std::max(a, cut.number),
+                     cut.inst->Id());
+  }
+  c->line = line;
+  std::memcpy(c->entity, entity, sizeof entity);
+}
 
 ModelMessageScope::ModelMessageScope(StepMessageFn own) : saved_(g_modelMessage) { g_modelMessage = own; }
 ModelMessageScope::~ModelMessageScope() { g_modelMessage = saved_; }
@@ -74,6 +127,7 @@ void SetEntity(STEPcontext* c, const char* name) { Copy(c->entity, name, 63); }
 
 STEPheader** NewEntry(STEPcontext* c, int number) {
   c->current = number;
+  c->readingId[0] = 0;
   auto [it, added] = c->ids.try_emplace(number, nullptr);
   if (!added) ReportStepErrorF(c, "Entity #%d already used", number);
   return &it->second;

@@ -36,6 +36,14 @@ struct PendingRef {
   char entity[64] = {};
 };
 
+// An identifier the model kept only in part, with the place it was read at.
+struct CutId {
+  STEPheader* inst = nullptr;
+  int number = 0;
+  int line = 0;
+  char entity[64] = {};
+};
+
 struct STEPcontext {
   // Output (both writers).
   std::FILE* file = nullptr;
@@ -56,6 +64,9 @@ struct STEPcontext {
   } token{};
   int pushback = -1;
   STEPtextAggr* schemas = nullptr;
+  // The file's texts carry the escapes of StepTextEscape (its header holds kEscapesMark); texts
+  // of files without the mark are taken byte for byte, as they were written.
+  bool escapes = false;
 
   std::vector<PendingRef> pending;
   std::vector<XmlAttribute> attributes;  // XML: attribute elements of the entity being read
@@ -74,12 +85,31 @@ struct STEPcontext {
   bool deferReports = false;
   std::vector<std::pair<int, std::string>> reports;
   int current = 0;  // the instance number being read (0 between instances)
+  char readingId[64] = {};  // reading: the identifier of the instance being read
+  // Reading: the instances whose identifier the model could not hold whole.
+  std::vector<CutId> cutIds;
   // Writing: the instance being written, and whether a text of it cannot be read back.
   const STEPheader* writing = nullptr;
   bool textLost = false;
 
   ~STEPcontext();
 };
+
+// Makes `c` the read that identifiers set while it runs are told to (STEPheader::Id).
+class ReadingScope {
+ public:
+  explicit ReadingScope(STEPcontext* c);
+  ~ReadingScope();
+  ReadingScope(const ReadingScope&) = delete;
+  ReadingScope& operator=(const ReadingScope&) = delete;
+
+ private:
+  STEPcontext* saved_;
+};
+// Tells the read in progress, if any, the identifier `inst` was given: `kept` bytes of `text`.
+void NoteReadId(STEPheader* inst, const char* text, size_t kept);
+// After a read: refuses each cut identifier that another instance of its entity already has.
+void CheckCutIds(STEPcontext* c);
 
 // Applies the default extension rule to `path`.
 std::string WithDefaultExtension(const char* path);
@@ -119,6 +149,9 @@ bool CheckRef(STEPcontext* c, int n, int expected, STEPheader** entry);
 // '\\' for "\X\0A", "\X\0D" and "\X\5C"; -1 when `rest` starts with no escape. Each escape is
 // five characters long.
 int StepTextEscape(std::string_view rest);
+// The FILE_DESCRIPTION text by which the text-form writer marks the files whose texts carry
+// those escapes. Readers that do not know it skip it with the rest of the header.
+inline constexpr const char* kEscapesMark = "Text escapes X0A X0D X5C";
 void ReportStepErrorF(STEPcontext* c, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 // A message told as it is (not counted, no place added), in its turn among the others.
 void TellStep(STEPcontext* c, const char* text);

@@ -174,8 +174,15 @@ STEPheader::~STEPheader() {
   if (model) model->RmInst(this);
 }
 
-void STEPheader::Id(char* text) { Copy(id, text, 63); }
-void STEPheader::Id(const char* text) { Copy(id, text, 63); }
+void STEPheader::Id(char* text) { Id(static_cast<const char*>(text)); }
+void STEPheader::Id(const char* text) {
+  // Never cut inside a character; a read is told what was kept.
+  const std::string_view whole = text ? text : "";
+  const size_t kept = plat::TextCutLength(whole, sizeof id - 1);
+  std::memmove(id, whole.data(), kept);
+  id[kept] = 0;
+  NoteReadId(this, whole.data(), kept);
+}
 void STEPheader::Changed() {
   if (model) model->SetChanged(true);
 }

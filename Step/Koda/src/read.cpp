@@ -50,6 +50,15 @@ void Keep(STEPcontext* c, int& len, bool& reported, char ch) {
 int ReadText(STEPcontext* c) {
   int len = 0;
   bool reported = false;
+  bool nul = false;
+  // A NUL byte, which no model text can hold, is left out and told with what was kept.
+  struct NulReport {
+    STEPcontext* c;
+    const bool& nul;
+    ~NulReport() {
+      if (nul) ReportStepErrorF(c, "NUL character left out of a text, kept as '%s'", c->text);
+    }
+  } nulReport{c, nul};
   for (;;) {
     if (c->in >= c->inEnd) {
       c->text[len] = 0;
@@ -71,7 +80,11 @@ int ReadText(STEPcontext* c) {
       break;
     }
     if (ch == '\r') continue;
-    if (ch == '\\') {
+    if (ch == '\0') {
+      nul = true;
+      continue;
+    }
+    if (ch == '\\' && c->escapes) {
       const int escaped = StepTextEscape(std::string_view(c->in - 1, static_cast<size_t>(c->inEnd - c->in + 1)));
       if (escaped >= 0) {
         c->in += 4;
@@ -92,8 +105,6 @@ int ReadText(STEPcontext* c) {
   c->token.s = c->text;
   return T_TEXT;
 }
-
-long long ClampInt(long long v) { return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : v; }
 
 }  // namespace
 
@@ -150,7 +161,8 @@ int NextToken(STEPcontext* c) {
   for (const char* q = p; *q; ++q)
     if (!IsDigit(static_cast<unsigned char>(*q))) digits = false;
   if (digits) {
-    c->token.i = ClampInt(std::strtoll(c->text, nullptr, 10));
+    // Kept whole (saturated): one beyond the integer range is refused where it is read.
+    c->token.i = std::strtoll(c->text, nullptr, 10);
     return T_INT;
   }
   c->token.r = std::strtod(c->text, nullptr);  // the read runs in the classic locale
@@ -215,13 +227,26 @@ STEPheader* SkipHeaderEntity(STEPcontext* c) {
   }
 }
 
+// FILE_DESCRIPTION: skipped as ever, noting whether the writer marked its escapes.
+STEPheader* ReadFileDescription(STEPcontext* c) {
+  for (;;) {
+    int t = NextToken(c);
+    if (t == T_EOF) return nullptr;
+    if (t == T_TEXT && std::strcmp(c->text, kEscapesMark) == 0) c->escapes = true;
+    if (t == T_SEMI) {
+      c->pushback = t;
+      return nullptr;
+    }
+  }
+}
+
 STEPheader* ReadFileSchema(STEPcontext* c) {
   xrSTEPtextAggr(c, "schema", &c->schemas);
   return nullptr;
 }
 
 const APPentity kHeaderRows[] = {
-    {"FILE_DESCRIPTION", SkipHeaderEntity, nullptr, 501, nullptr},
+    {"FILE_DESCRIPTION", ReadFileDescription, nullptr, 501, nullptr},
     {"FILE_NAME", SkipHeaderEntity, nullptr, 502, nullptr},
     {"FILE_SCHEMA", ReadFileSchema, nullptr, 500, nullptr},
     {nullptr, nullptr, nullptr, -1, nullptr},
@@ -340,8 +365,12 @@ namespace {
 int RunText(STEPcontext* c, const char* data, size_t size, bool checkSchema) {
   c->in = data ? data : "";
   c->inEnd = c->in + (data ? size : 0);
-  ReadSections(c, checkSchema);
+  {
+    ReadingScope reading(c);
+    ReadSections(c, checkSchema);
+  }
   ResolveRefs(c);
+  CheckCutIds(c);
   int errors = c->errors;
   FreeContext(c);
   return errors;

@@ -68,7 +68,12 @@ class XmlParser : public plat::xml::Handler {
     std::string msg;
     plat::xml::AppendNarrow(message, msg);
     if (msg.size() > 127) msg.resize(127);
+    // Told first: the references it left unresolved follow, however many (the message names
+    // its own line).
+    const int line = c_->line;
+    c_->line = 0;
     TellStep(c_, msg.c_str());
+    c_->line = line;
     c_->errors = -1;
     c_->parseFailed = true;
   }
@@ -134,6 +139,7 @@ class XmlParser : public plat::xml::Handler {
 
 int Finish(STEPcontext* c) {
   ResolveRefs(c);
+  CheckCutIds(c);
   // A document that could not be parsed is a failure whatever else was counted.
   int result = c->parseFailed ? -1 : c->errors;
   FreeContext(c);
@@ -149,8 +155,11 @@ int STEPreadXmlText(const char* data, size_t size, const char* path, APPobject0*
   c->deferReports = true;
   SetEntity(c, "Read");
   XmlParser parser(c);
-  // The text's bytes are its characters (8-bit), whatever its declaration says.
-  plat::xml::Reader::ParseText(std::string_view(data ? data : "", data ? size : 0), parser, "ISO-8859-1");
+  {
+    ReadingScope reading(c);
+    // The text's bytes are its characters (8-bit), whatever its declaration says.
+    plat::xml::Reader::ParseText(std::string_view(data ? data : "", data ? size : 0), parser, "ISO-8859-1");
+  }
   return Finish(c);
 }
 
@@ -163,6 +172,9 @@ int STEPreadXml(const char* path, APPobject0* schema, const char* text) {
   c->deferReports = true;
   SetEntity(c, "Read");
   XmlParser parser(c);
-  plat::xml::Reader::ParseFile(plat::PathFromText(c->path), parser);
+  {
+    ReadingScope reading(c);
+    plat::xml::Reader::ParseFile(plat::PathFromText(c->path), parser);
+  }
   return Finish(c);
 }

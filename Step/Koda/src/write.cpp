@@ -3,11 +3,15 @@
 #include <string>
 
 #include "context.h"
+#include "koda/writefault.h"
 #include "platform/files.h"
 #include "platform/text.h"
 #include "platform/version.h"
 
 namespace {
+
+constexpr const char* kCannotCreate = "Can't create file";
+constexpr const char* kWriteFailed = "error writing file";
 
 StepClockFn g_clock = nullptr;
 std::string g_productVersion = plat::kVersionText;
@@ -54,6 +58,17 @@ void CloseTag(STEPcontext* c, const char* name) {
   Put(c, '>');
 }
 
+// A text the file form cannot hold as it is: told naming the instance, and the write fails so
+// that no file with the text changed takes the previous one's place.
+void TextLost(STEPcontext* c, const std::string& why) {
+  const char* id = c->writing ? c->writing->Id() : "";
+  if (*id)
+    ReportStepErrorF(c, "Text of '%s' %s", id, why.c_str());
+  else
+    ReportStepErrorF(c, "Text %s", why.c_str());
+  c->textLost = true;
+}
+
 // The characters of a model text: its UTF-8 when it is a path text of a name with no
 // Windows-1252 form (such as "Łódź"), else its Windows-1252 bytes.
 std::string TextCharacters(const char* s) {
@@ -75,7 +90,7 @@ unsigned NextChar(const unsigned char*& p, const unsigned char* end) {
 // The document is declared ISO-8859-1 and kept to ASCII: every other character is written as a
 // character reference, so any XML reader gets the characters the program shows.
 void PutEscaped(STEPcontext* c, const char* s, bool doubleApostrophes) {
-  bool replaced = false;
+  int control = -1;
   const std::string chars = TextCharacters(s);
   const auto* p = reinterpret_cast<const unsigned char*>(chars.data());
   const auto* end = p + chars.size();
@@ -99,15 +114,15 @@ void PutEscaped(STEPcontext* c, const char* s, bool doubleApostrophes) {
         break;
       default:
         if (cp < 0x20 && ch != '\t' && ch != '\n') {
-          // No XML document can hold these characters: the file stays readable without them.
+          // No XML document can hold these characters, not even as references.
           Put(c, '?');
-          replaced = true;
+          if (control < 0) control = static_cast<int>(cp);
         } else {
           Put(c, ch);
         }
     }
   }
-  if (replaced) ReportStepError(c, "Control character in a text replaced by '?'");
+  if (control >= 0) TextLost(c, plat::Format("holds the control character 0x%02X, which the XML form cannot hold", control));
 }
 
 // A comment's text in the declared encoding: characters beyond it become '?'.
@@ -140,14 +155,7 @@ void PutQuoted(STEPcontext* c, const char* s) {
     if (*p == '\'') Put(c, '\'');
   }
   Put(c, '\'');
-  if (len >= static_cast<size_t>(kMaxToken)) {
-    const char* id = c->writing ? c->writing->Id() : "";
-    if (*id)
-      ReportStepErrorF(c, "Text of '%s' too long for this file form", id);
-    else
-      ReportStepError(c, "Text too long for this file form");
-    c->textLost = true;
-  }
+  if (len >= static_cast<size_t>(kMaxToken)) TextLost(c, "too long for this file form");
 }
 
 void PutRef(STEPcontext* c, STEPheader* inst) {
@@ -208,7 +216,7 @@ int WriteModel(Form form, const char* path, const char* text, STEPheader* first,
   // leaves the previous model as it was.
   plat::ReplacingFile target;
   if (!target.Open(plat::PathFromText(c->path))) {
-    ReportStepError(c, "Can't create file");
+    ReportStepError(c, kCannotCreate);
     FreeContext(c);
     return -1;
   }
@@ -231,8 +239,8 @@ int WriteModel(Form form, const char* path, const char* text, STEPheader* first,
       if (ch == '\'') quoted.push_back('\'');
     }
     o += "ISO-10303-21;\n\nHEADER;\n";
-    o += plat::Format("FILE_DESCRIPTION(('%s model', 'Koda version %s','%s','%s'));\n", schemaName, STEPversion(),
-                      "KVA", text ? text : "");
+    o += plat::Format("FILE_DESCRIPTION(('%s model', 'Koda version %s','%s','%s','%s'));\n", schemaName, STEPversion(),
+                      "KVA", text ? text : "", kEscapesMark);
     o += plat::Format("FILE_NAME('%s','%s');\n", quoted.c_str(), date);
     o += plat::Format("FILE_SCHEMA(('%s'));\nENDSEC;\n\nDATA;\n", schemaName);
     c->line = 10;
@@ -284,7 +292,7 @@ int WriteModel(Form form, const char* path, const char* text, STEPheader* first,
       o += ">\n";
     }
     if (!Flush(c)) {
-      ReportStepError(c, "error writing file");
+      ReportStepError(c, kWriteFailed);
       failed = reported = true;
       break;
     }
@@ -304,7 +312,7 @@ int WriteModel(Form form, const char* path, const char* text, STEPheader* first,
   target.Abandon();
   if (!ok && !reported) {
     SetEntity(c, "Write");
-    ReportStepError(c, "error writing file");
+    ReportStepError(c, kWriteFailed);
   }
   failed = !ok;
   FreeContext(c);
@@ -337,6 +345,11 @@ int FormatRootAttributes(char* out, int size, int format, const char* version) {
 
 void SetStepProductVersion(const char* version) { g_productVersion = version ? version : ""; }
 void SetStepClock(StepClockFn clock) { g_clock = clock; }
+
+bool STEPfileFault(const char* message) {
+  const std::string_view m = message ? message : "";
+  return m.ends_with(kCannotCreate) || m.ends_with(kWriteFailed);
+}
 
 // ---- Attribute writers ----------------------------------------------------------------
 void wSTEPint(STEPcontext* c, const char* name, int v) {

@@ -73,8 +73,11 @@ std::vector<Case> TextCases() {
       // References resolved at the end take their lines' places among the other faults.
       {"faults in file order", H + "#1=" + shape + "#8);\n#2=" + shape + "#9);\n#3=POINT('p',1,2,3,4);\n" + F, false, 3,
        {M(6, "SHAPE", "Unknown reference #8"), M(7, "SHAPE", "Unknown reference #9"), M(8, "POINT", "Syntax")}, 3},
-      {"too long text", H + "#1=POINT('" + std::string(300, 'x') + "',1,2,3);\n" + F, false, 1,
-       {M(6, "POINT", "Too long element, truncated")}, 1},
+      // The name the token kept is still more than the model holds.
+      {"too long text", H + "#1=POINT('" + std::string(300, 'x') + "',1,2,3);\n" + F, false, 2,
+       {M(6, "POINT", "Too long element, truncated"),
+        M(6, "POINT", "Name of 256 bytes too long for the model (at most 63), kept as '" + std::string(63, 'x') + "'")},
+       1},
       // The rest of the line is taken as the next attributes, and the recovery eats ENDSEC.
       {"text broken by a line end", H + "#1=NOTE('n',.T.,'a\nb',());\n" + F, false, 8,
        {M(7, "NOTE", "Unterminated textstring"), M(7, "NOTE", "Missing primitive in list"),
@@ -275,6 +278,78 @@ TEST(ErrorsDetail, NonFiniteRealsAreRefused) {
   }
 }
 
+// What the model cannot hold as the file gives it is told, naming the instance and what was
+// kept, in both forms; never cut inside a character, and a cut that makes two names one says so.
+TEST(ErrorsDetail, ValuesTheModelCannotHoldAreTold) {
+  const std::string a100(100, 'a'), a63(63, 'a');
+  const std::string z81 = std::string(80, 'z'), z63(63, 'z');
+  const std::string wide = std::string(62, 'A') + "\xe6\x9d\xb1";  // 62 letters and U+6771 in UTF-8
+  struct Case {
+    const char* what;
+    std::string text, xml;  // the instances of each form
+    std::vector<std::string> messages;  // after "(line) [entity]"
+    std::vector<std::string> ids;       // of the instances, in model order
+  } cases[] = {
+      {"name longer than 63", "#1=POINT('" + a100 + "',1,2,3);", "<POINT rid=\"#1\"><id>" + a100 + "</id></POINT>",
+       {"[POINT]Name of 100 bytes too long for the model (at most 63), kept as '" + a63 + "'"}, {a63}},
+      {"never cut inside a character", "#1=POINT('" + wide + "',1,2,3);", "<POINT rid=\"#1\"><id>" + wide + "</id></POINT>",
+       {"[POINT]Name of 65 bytes too long for the model (at most 63), kept as '" + std::string(62, 'A') + "'"},
+       {std::string(62, 'A')}},
+      {"two names made one", "#1=POINT('" + z81 + "1',1,2,3);#2=POINT('" + z81 + "2',1,2,3);#3=NOTE('" + z63 + "',.U.,$,(),1,$);",
+       "<POINT rid=\"#1\"><id>" + z81 + "1</id></POINT><POINT rid=\"#2\"><id>" + z81 + "2</id></POINT>"
+       "<NOTE rid=\"#3\"><id>" + z63 + "</id></NOTE>",
+       {"[POINT]Name of 81 bytes too long for the model (at most 63), kept as '" + z63 + "'",
+        "[POINT]Name of 81 bytes too long for the model (at most 63), kept as '" + z63 + "'",
+        "[POINT]#1 and #2 share the name '" + z63 + "' once it is cut"},
+       {z63, z63, z63}},
+      {"whole number beyond the integer range",
+       "#1=SHAPE('s','n',-99999999999999999999,.T.,.ROUND.,(),(),(),$);#2=NOTE('n',.U.,2147483648,(),1,$);",
+       "<SHAPE rid=\"#1\"><id>s</id><count>-99999999999999999999</count><visible>.T.</visible><kind>.ROUND.</kind></SHAPE>"
+       "<NOTE rid=\"#2\"><id>n</id><value>2147483648</value></NOTE>",
+       {"[SHAPE]Integer -99999999999999999999 out of range, 0 kept", "[NOTE]Integer 2147483648 out of range, 0 kept"},
+       {"s", "n"}},
+      {"member of a set given three times",
+       "#1=SHAPE('s','n',1,.T.,.ROUND.,(),(),(),$);#2=GROUP('g',(#1,#3,#1,#1));#3=SHAPE('t','n',1,.T.,.ROUND.,(),(),(),$);",
+       "<SHAPE rid=\"#1\"><id>s</id><visible>.T.</visible><kind>.ROUND.</kind></SHAPE><GROUP rid=\"#2\"><id>g</id>"
+       "<members>#1 #3 #1 #1</members></GROUP><SHAPE rid=\"#3\"><id>t</id><visible>.T.</visible><kind>.ROUND.</kind></SHAPE>",
+       {"[GROUP]'g': #1 given 3 times in members, taken once"}, {"s", "g", "t"}},
+  };
+  for (const Case& k : cases) {
+    for (bool isXml : {false, true}) {
+      SCOPED_TRACE(std::string(k.what) + (isXml ? " xml" : " text"));
+      const std::string in = isXml ? "<TOY>" + k.xml + "</TOY>" : H + k.text + "\n" + F;
+      ToyModel m(ToyCollect);
+      ToyMessages().clear();
+      const int r = isXml ? STEPreadXmlText(in.data(), in.size(), "t.xml", &toySchema)
+                          : STEPreadText(in.data(), in.size(), "t.stp", &toySchema, false);
+      EXPECT_EQ(r, static_cast<int>(k.messages.size()));
+      std::vector<std::string> expected;
+      for (const std::string& msg : k.messages) expected.push_back(std::string("STEP error: ") + (isXml ? "t.xml (1) " : "t.stp (6) ") + msg);
+      EXPECT_EQ(ToyMessages(), expected);
+      std::vector<std::string> ids;
+      for (STEPheader* h = m.Inst(); h; h = h->NextHead()) ids.push_back(h->Id());
+      EXPECT_EQ(ids, k.ids);
+      if (auto* g = static_cast<ToyGroup*>(m.FindFirst(TOY_GROUP))) {
+        std::vector<std::string> members;
+        for (STEPlist* l = g->members->first; l; l = l->next) members.push_back(l->value.inst ? l->value.inst->Id() : "$");
+        EXPECT_EQ(members, (std::vector<std::string>{"s", "t"}));
+      }
+      if (k.what[0] == 'w') {
+        EXPECT_EQ(static_cast<ToyShape*>(m.FindFirst(TOY_SHAPE))->count, 0);
+      }
+    }
+  }
+  // A NUL byte, which no model text holds, is left out of the text form's text with a word.
+  const std::string nul = H + "#1=SHAPE('s','Off" + std::string(1, '\0') + "ice',1,.T.,.ROUND.,(),(),(),$);\n" + F;
+  ToyModel m(ToyCollect);
+  ToyMessages().clear();
+  EXPECT_EQ(STEPreadText(nul.data(), nul.size(), "t.stp", &toySchema, false), 1);
+  EXPECT_EQ(ToyMessages(), (std::vector<std::string>{"STEP error: t.stp (6) [SHAPE]NUL character left out of a text, kept as 'Office'"}));
+  auto* s = static_cast<ToyShape*>(m.FindFirst(TOY_SHAPE));
+  ASSERT_NE(s, nullptr);
+  EXPECT_STREQ(s->name, "Office");
+}
+
 // A reader of int, real, text meeting "$", 2 and a text.
 STEPheader* ReadTrio(STEPcontext* c) {
   auto* p = new ToyPoint;
@@ -417,6 +492,33 @@ TEST(WriteErrors, ReportedAndCounted) {
   EXPECT_EQ(std::fread(kept, 1, sizeof kept, before), 4u);
   std::fclose(before);
   EXPECT_STREQ(kept, "kept");
+  // A control character no XML document can hold fails the XML write alike, naming the object;
+  // the text form holds it and gives it back.
+  s->tags->Clear();
+  s->name = "a\x01" "b";
+  s->Id("S");
+  ToyMessages().clear();
+  const std::string xml = ::testing::TempDir() + "/koda_write_errors_" + std::to_string(::getpid()) + ".xml";
+  before = std::fopen(xml.c_str(), "w");
+  ASSERT_NE(before, nullptr);
+  std::fputs("kept", before);
+  std::fclose(before);
+  EXPECT_EQ(m.WriteXml(xml.c_str()), -1);
+  EXPECT_EQ(ToyMessages(), (std::vector<std::string>{"STEP error: " + xml +
+                                                     " (5) [SHAPE]Text of 'S' holds the control character 0x01, which the XML form cannot hold"}));
+  before = std::fopen(xml.c_str(), "r");
+  ASSERT_NE(before, nullptr);
+  EXPECT_EQ(std::fread(kept, 1, sizeof kept, before), 4u);
+  std::fclose(before);
+  std::remove(xml.c_str());
+  ToyMessages().clear();
+  ASSERT_EQ(m.Write(path.c_str()), 1);
+  ToyModel back(ToyCollect);
+  ASSERT_EQ(back.Read(true, path.c_str()), 0);
+  auto* read = static_cast<ToyShape*>(back.FindFirst(TOY_SHAPE));
+  ASSERT_NE(read, nullptr);
+  EXPECT_STREQ(read->name, "a\x01" "b");
+  EXPECT_TRUE(ToyMessages().empty());
   std::remove(path.c_str());
 }
 

@@ -57,7 +57,7 @@ TEST_F(RoundTrip, TextFormIsReproducedByteForByte) {
   // The frame and the value forms as they stand in the file.
   EXPECT_EQ(first.substr(0, first.find("#1")),
             "ISO-10303-21;\n\nHEADER;\n"
-            "FILE_DESCRIPTION(('TOY model', 'Koda version 7, 7, 10, 29','KVA','Vexo version 7.10.2.13'));\n"
+            "FILE_DESCRIPTION(('TOY model', 'Koda version 7, 7, 10, 29','KVA','Vexo version 7.10.2.13','Text escapes X0A X0D X5C'));\n"
             "FILE_NAME('a.stp','13.05.2024 09.07');\nFILE_SCHEMA(('TOY'));\nENDSEC;\n\nDATA;\n");
   EXPECT_NE(first.find("#1 = SHAPE('Shape1','O''Brien''s <plan> & co',-42,.T.,.STAR.,(#2,$,#3),"
                        "(0.1234567,1e-07,100000,1e+06),('first','it''s','a<b & c>d'),#3);"),
@@ -250,6 +250,40 @@ TEST_F(RoundTrip, TextFormKeepsLineEndsAndOlderTexts) {
   ASSERT_NE(old, nullptr);
   EXPECT_STREQ(old->name, "D:\\X\\12-plans\\a\\b");
   EXPECT_STREQ(old->tags->first->value.text, "\\\\server\\X\\");
+}
+
+// The escapes are read only from files whose header carries the writer's mark: a file of the
+// form written before them keeps every backslash of its texts, one written now reads back the
+// model's texts, backslashes and line breaks alike.
+TEST_F(RoundTrip, EscapesReadOnlyFromFilesMarkedWithThem) {
+  const std::string site = "\\\\server\\X\\5C", weather = "C:\\X\\0A\\w.dry";
+  const std::string body = "DATA;\n#1 = SHAPE('S','" + site + "',0,.F.,.ROUND.,(),(),('" + weather + "'),$);\nENDSEC;\n\nEND-ISO-10303-21;\n";
+  const std::string earlier = "ISO-10303-21;\n\nHEADER;\nFILE_DESCRIPTION(('TOY model', 'Koda version 7, 7, 10, 29','KVA','Vexo'));\n"
+                              "FILE_NAME('old.stp','13.05.2024 09.07');\nFILE_SCHEMA(('TOY'));\nENDSEC;\n\n" + body;
+  std::ofstream(P("earlier.stp"), std::ios::binary) << earlier;
+  ToyModel a(ToyCollect);
+  ASSERT_EQ(a.Read(true, P("earlier.stp").c_str()), 0);
+  auto* old = static_cast<ToyShape*>(a.Inst());
+  ASSERT_NE(old, nullptr);
+  EXPECT_STREQ(old->name, "\\\\server\\X\\5C");
+  EXPECT_STREQ(old->tags->first->value.text, "C:\\X\\0A\\w.dry");
+
+  // Written now: the same texts and a line break come back as they are in the model.
+  old->tags->Append("two\nlines");
+  ASSERT_EQ(a.Write(P("now.stp").c_str(), "Vexo"), 1);
+  const std::string now = Slurp(P("now.stp"));
+  EXPECT_NE(now.find("FILE_DESCRIPTION(('TOY model', 'Koda version 7, 7, 10, 29','KVA','Vexo','Text escapes X0A X0D X5C'));"),
+            std::string::npos) << now;
+  EXPECT_NE(now.find("'\\\\server\\X\\5CX\\5C'"), std::string::npos) << now;
+  ToyModel b(ToyCollect);
+  ASSERT_EQ(b.Read(true, P("now.stp").c_str()), 0);
+  auto* back = static_cast<ToyShape*>(b.Inst());
+  ASSERT_NE(back, nullptr);
+  EXPECT_STREQ(back->name, "\\\\server\\X\\5C");
+  std::vector<std::string> tags;
+  for (STEPlist* l = back->tags->first; l; l = l->next) tags.push_back(l->value.text);
+  EXPECT_EQ(tags, (std::vector<std::string>{"C:\\X\\0A\\w.dry", "two\nlines"}));
+  EXPECT_TRUE(ToyMessages().empty());
 }
 
 }  // namespace

@@ -44,7 +44,7 @@ TEST_F(Write, EmptyModelWritesOnlyTheFrame) {
   ToyModel m(ToyCollect);
   EXPECT_EQ(m.Write(P("empty").c_str()), 0);  // no extension: ".stp" added, FILE_NAME as given
   EXPECT_EQ(Slurp(P("empty.stp")),
-            "ISO-10303-21;\n\nHEADER;\nFILE_DESCRIPTION(('TOY model', 'Koda version 7, 7, 10, 29','KVA',''));\n"
+            "ISO-10303-21;\n\nHEADER;\nFILE_DESCRIPTION(('TOY model', 'Koda version 7, 7, 10, 29','KVA','','Text escapes X0A X0D X5C'));\n"
             "FILE_NAME('empty','13.05.2024 09.07');\nFILE_SCHEMA(('TOY'));\nENDSEC;\n\nDATA;\nENDSEC;\n\nEND-ISO-10303-21;\n");
   SetStepProductVersion("");
   EXPECT_EQ(m.WriteXml(P("it's--a---b.xml").c_str()), 0);
@@ -109,20 +109,28 @@ TEST_F(Write, LongPathsGiveWayToTheMessage) {
   EXPECT_EQ(text.substr(text.size() - 37), "dd/house.stp (1) [Read]File not found");
 }
 
-TEST_F(Write, XmlKeepsLineEndsAndToldOfControlCharacters) {
+TEST_F(Write, XmlKeepsLineEndsAndRefusesControlCharacters) {
   ToyModel m(ToyCollect);
   auto* p = new ToyShape;
   p->name = "one\r\ntwo\tthree";
   p->tags->Append("bell\x07");
+  // A text no XML document can hold is not written changed and told as saved.
+  EXPECT_EQ(m.WriteXml(P("c.xml").c_str()), -1);
+  EXPECT_EQ(ToyMessages(), (std::vector<std::string>{"STEP error: " + P("c.xml") +
+                                                     " (5) [SHAPE]Text holds the control character 0x07, which the XML form cannot hold"}));
+  EXPECT_FALSE(std::filesystem::exists(P("c.xml")));
+  p->tags->Clear();
+  p->tags->Append("bell");
+  ToyMessages().clear();
   ASSERT_EQ(m.WriteXml(P("c.xml").c_str()), 1);
-  EXPECT_EQ(ToyMessages(), (std::vector<std::string>{"STEP error: " + P("c.xml") + " (5) [SHAPE]Control character in a text replaced by '?'"}));
+  EXPECT_TRUE(ToyMessages().empty());
   ToyModel back(ToyCollect);
   back.Name(P("c.xml").c_str());
   EXPECT_EQ(back.ReadXml(), 0);
   auto* q = static_cast<ToyShape*>(back.Inst());
   ASSERT_NE(q, nullptr);
   EXPECT_STREQ(q->name, "one\r\ntwo\tthree");
-  EXPECT_STREQ(q->tags->first->value.text, "bell?");
+  EXPECT_STREQ(q->tags->first->value.text, "bell");
 }
 
 TEST_F(Write, ProductVersionIsFiltered) {

@@ -116,7 +116,7 @@ void WriteNote(STEPcontext* c, STEPheader* h) {
 STEPheader* ReadGroup(STEPcontext* c) {
   auto* g = new ToyGroup;
   g->Id(rSTEPtext(c, "id"));
-  xrSTEPaggr(c, "members", &g->members, TOY_SHAPE, false);
+  xrSTEPset(c, "members", &g->members, TOY_SHAPE, false);  // a group holds each shape once
   return g;
 }
 

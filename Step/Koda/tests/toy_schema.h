@@ -45,7 +45,7 @@ class ToyNote : public STEPheader {
   double scale = 1.0;  // read with a default
 };
 
-// A list of shapes (subtypes accepted), no nulls.
+// A set of shapes (subtypes accepted), no nulls.
 class ToyGroup : public STEPheader {
  public:
   explicit ToyGroup(STEPmodel* m = nullptr);

@@ -131,7 +131,7 @@ void ParamList::ParamListDestruct() {}
 STEPheader* ReadParamList(STEPcontext* ctx) {
   auto* e = new ParamList();
   e->Id(rSTEPtext(ctx, "id"));
-  xrSTEPaggr(ctx, "has_params", &e->has_params, 3, false);
+  xrSTEPset(ctx, "has_params", &e->has_params, 3, false);
   return e;
 }
 
@@ -235,7 +235,7 @@ STEPheader* ReadMoistInit(STEPcontext* ctx) {
   e->default_first_lay = rSTEPreal(ctx, "default_first_lay");
   e->default_expansion = rSTEPreal(ctx, "default_expansion");
   e->mc = rSTEPbool(ctx, "mc");
-  xrSTEPaggr(ctx, "has_const_list", &e->has_const_list, 6, false);
+  xrSTEPset(ctx, "has_const_list", &e->has_const_list, 6, false);
   return e;
 }
 
@@ -333,7 +333,7 @@ STEPheader* ReadCell(STEPcontext* ctx) {
   auto* e = new Cell();
   e->Id(rSTEPtext(ctx, "id"));
   e->volume = rSTEPreal(ctx, "volume");
-  xrSTEPaggr(ctx, "bounded_by", &e->bounded_by, 32, false);
+  xrSTEPset(ctx, "bounded_by", &e->bounded_by, 32, false);
   return e;
 }
 
@@ -401,8 +401,8 @@ STEPheader* ReadFace(STEPcontext* ctx) {
   e->Id(rSTEPtext(ctx, "id"));
   e->area = rSTEPreal(ctx, "area");
   e->round = rSTEPreal(ctx, "round");
-  xrSTEPaggr(ctx, "has_edge", &e->has_edge, 34, false);
-  xrSTEPaggr(ctx, "has_face_side", &e->has_face_side, 32, false);
+  xrSTEPset(ctx, "has_edge", &e->has_edge, 34, false);
+  xrSTEPset(ctx, "has_face_side", &e->has_face_side, 32, false);
   return e;
 }
 
@@ -599,9 +599,9 @@ STEPheader* ReadBuilding(STEPcontext* ctx) {
   e->rotation = rSTEPreal(ctx, "rotation");
   e->current = rSTEPint(ctx, "current");
   e->height = rSTEPreal(ctx, "height");
-  xrSTEPaggr(ctx, "composed_of", &e->composed_of, 10, false);
+  xrSTEPset(ctx, "composed_of", &e->composed_of, 10, false);
   xrSTEPref(ctx, "located_on_site", &e->located_on_site, 39);
-  xrSTEPaggr(ctx, "has_thermal_zones", &e->has_thermal_zones, 14, true);
+  xrSTEPset(ctx, "has_thermal_zones", &e->has_thermal_zones, 14, true);
   return e;
 }
 
@@ -710,7 +710,7 @@ STEPheader* ReadRoom(STEPcontext* ctx) {
   xrSTEPref(ctx, "behave_like", &e->behave_like, 14);
   e->has_type = static_cast<RoomType>(rSTEPenum(ctx, "has_type", RoomType_literals, RoomType_count));
   xrSTEPref(ctx, "has_inner_shell", &e->has_inner_shell, 31);
-  xrSTEPaggr(ctx, "has_refpoint", &e->has_refpoint, 37, false);
+  xrSTEPset(ctx, "has_refpoint", &e->has_refpoint, 37, false);
   return e;
 }
 
@@ -800,8 +800,8 @@ STEPheader* ReadThermalZone(STEPcontext* ctx) {
   e->kappa = rSTEPreal(ctx, "kappa");
   e->top_height = rSTEPreal(ctx, "top_height");
   e->top_frac = rSTEPreal(ctx, "top_frac");
-  xrSTEPaggr(ctx, "composed_of", &e->composed_of, 12, false);
-  xrSTEPaggr(ctx, "has_service", &e->has_service, 62, true);
+  xrSTEPset(ctx, "composed_of", &e->composed_of, 12, false);
+  xrSTEPset(ctx, "has_service", &e->has_service, 62, true);
   return e;
 }
 
@@ -876,8 +876,8 @@ STEPheader* ReadEnclosingElement(STEPcontext* ctx) {
   e->u_value = rSTEPreal(ctx, "u_value");
   e->exposure = rSTEPint(ctx, "exposure");
   xrSTEPref(ctx, "represented_by", &e->represented_by, 33);
-  xrSTEPaggr(ctx, "includes_segments", &e->includes_segments, 16, true);
-  xrSTEPaggr(ctx, "has_finish", &e->has_finish, 21, true);
+  xrSTEPset(ctx, "includes_segments", &e->includes_segments, 16, true);
+  xrSTEPset(ctx, "has_finish", &e->has_finish, 21, true);
   return e;
 }
 
@@ -920,12 +920,12 @@ STEPheader* ReadConstruction(STEPcontext* ctx) {
   e->u_value = rSTEPreal(ctx, "u_value");
   e->exposure = rSTEPint(ctx, "exposure");
   xrSTEPref(ctx, "represented_by", &e->represented_by, 33);
-  xrSTEPaggr(ctx, "includes_segments", &e->includes_segments, 16, true);
-  xrSTEPaggr(ctx, "has_finish", &e->has_finish, 21, true);
+  xrSTEPset(ctx, "includes_segments", &e->includes_segments, 16, true);
+  xrSTEPset(ctx, "has_finish", &e->has_finish, 21, true);
   e->thickness = rSTEPreal(ctx, "thickness");
   e->u_value = rSTEPreal(ctx, "u_value");
   xrSTEPref(ctx, "of_type", &e->of_type, 42);
-  xrSTEPaggr(ctx, "has_thermal_bridge", &e->has_thermal_bridge, 29, true);
+  xrSTEPset(ctx, "has_thermal_bridge", &e->has_thermal_bridge, 29, true);
   return e;
 }
 
@@ -971,12 +971,12 @@ STEPheader* ReadWall(STEPcontext* ctx) {
   e->u_value = rSTEPreal(ctx, "u_value");
   e->exposure = rSTEPint(ctx, "exposure");
   xrSTEPref(ctx, "represented_by", &e->represented_by, 33);
-  xrSTEPaggr(ctx, "includes_segments", &e->includes_segments, 16, true);
-  xrSTEPaggr(ctx, "has_finish", &e->has_finish, 21, true);
+  xrSTEPset(ctx, "includes_segments", &e->includes_segments, 16, true);
+  xrSTEPset(ctx, "has_finish", &e->has_finish, 21, true);
   e->thickness = rSTEPreal(ctx, "thickness");
   e->u_value = rSTEPreal(ctx, "u_value");
   xrSTEPref(ctx, "of_type", &e->of_type, 42);
-  xrSTEPaggr(ctx, "has_thermal_bridge", &e->has_thermal_bridge, 29, true);
+  xrSTEPset(ctx, "has_thermal_bridge", &e->has_thermal_bridge, 29, true);
   return e;
 }
 
@@ -1022,12 +1022,12 @@ STEPheader* ReadFloor(STEPcontext* ctx) {
   e->u_value = rSTEPreal(ctx, "u_value");
   e->exposure = rSTEPint(ctx, "exposure");
   xrSTEPref(ctx, "represented_by", &e->represented_by, 33);
-  xrSTEPaggr(ctx, "includes_segments", &e->includes_segments, 16, true);
-  xrSTEPaggr(ctx, "has_finish", &e->has_finish, 21, true);
+  xrSTEPset(ctx, "includes_segments", &e->includes_segments, 16, true);
+  xrSTEPset(ctx, "has_finish", &e->has_finish, 21, true);
   e->thickness = rSTEPreal(ctx, "thickness");
   e->u_value = rSTEPreal(ctx, "u_value");
   xrSTEPref(ctx, "of_type", &e->of_type, 42);
-  xrSTEPaggr(ctx, "has_thermal_bridge", &e->has_thermal_bridge, 29, true);
+  xrSTEPset(ctx, "has_thermal_bridge", &e->has_thermal_bridge, 29, true);
   return e;
 }
 
@@ -1073,12 +1073,12 @@ STEPheader* ReadCeiling(STEPcontext* ctx) {
   e->u_value = rSTEPreal(ctx, "u_value");
   e->exposure = rSTEPint(ctx, "exposure");
   xrSTEPref(ctx, "represented_by", &e->represented_by, 33);
-  xrSTEPaggr(ctx, "includes_segments", &e->includes_segments, 16, true);
-  xrSTEPaggr(ctx, "has_finish", &e->has_finish, 21, true);
+  xrSTEPset(ctx, "includes_segments", &e->includes_segments, 16, true);
+  xrSTEPset(ctx, "has_finish", &e->has_finish, 21, true);
   e->thickness = rSTEPreal(ctx, "thickness");
   e->u_value = rSTEPreal(ctx, "u_value");
   xrSTEPref(ctx, "of_type", &e->of_type, 42);
-  xrSTEPaggr(ctx, "has_thermal_bridge", &e->has_thermal_bridge, 29, true);
+  xrSTEPset(ctx, "has_thermal_bridge", &e->has_thermal_bridge, 29, true);
   return e;
 }
 
@@ -1163,8 +1163,8 @@ STEPheader* ReadHole(STEPcontext* ctx) {
   e->u_value = rSTEPreal(ctx, "u_value");
   e->exposure = rSTEPint(ctx, "exposure");
   xrSTEPref(ctx, "represented_by", &e->represented_by, 33);
-  xrSTEPaggr(ctx, "includes_segments", &e->includes_segments, 16, true);
-  xrSTEPaggr(ctx, "has_finish", &e->has_finish, 21, true);
+  xrSTEPset(ctx, "includes_segments", &e->includes_segments, 16, true);
+  xrSTEPset(ctx, "has_finish", &e->has_finish, 21, true);
   e->cd_coeff = rSTEPreal(ctx, "cd_coeff");
   e->ka_coeff = rSTEPreal(ctx, "ka_coeff");
   return e;
@@ -1211,12 +1211,12 @@ STEPheader* ReadWindoor(STEPcontext* ctx) {
   e->u_value = rSTEPreal(ctx, "u_value");
   e->exposure = rSTEPint(ctx, "exposure");
   xrSTEPref(ctx, "represented_by", &e->represented_by, 33);
-  xrSTEPaggr(ctx, "includes_segments", &e->includes_segments, 16, true);
-  xrSTEPaggr(ctx, "has_finish", &e->has_finish, 21, true);
+  xrSTEPset(ctx, "includes_segments", &e->includes_segments, 16, true);
+  xrSTEPset(ctx, "has_finish", &e->has_finish, 21, true);
   e->thickness = rSTEPreal(ctx, "thickness");
   e->u_value = rSTEPreal(ctx, "u_value");
   xrSTEPref(ctx, "of_type", &e->of_type, 42);
-  xrSTEPaggr(ctx, "has_thermal_bridge", &e->has_thermal_bridge, 29, true);
+  xrSTEPset(ctx, "has_thermal_bridge", &e->has_thermal_bridge, 29, true);
   e->offset = rSTEPreal(ctx, "offset");
   e->frame_area = rSTEPreal(ctx, "frame_area");
   e->panel_area = rSTEPreal(ctx, "panel_area");
@@ -1231,7 +1231,7 @@ STEPheader* ReadWindoor(STEPcontext* ctx) {
   xrSTEPref(ctx, "overhang", &e->overhang, 24);
   xrSTEPref(ctx, "left_sidefin", &e->left_sidefin, 24);
   xrSTEPref(ctx, "right_sidefin", &e->right_sidefin, 24);
-  xrSTEPaggr(ctx, "has_service", &e->has_service, 62, true);
+  xrSTEPset(ctx, "has_service", &e->has_service, 62, true);
   return e;
 }
 
@@ -1322,8 +1322,8 @@ STEPheader* ReadPvArray(STEPcontext* ctx) {
   e->u_value = rSTEPreal(ctx, "u_value");
   e->exposure = rSTEPint(ctx, "exposure");
   xrSTEPref(ctx, "represented_by", &e->represented_by, 33);
-  xrSTEPaggr(ctx, "includes_segments", &e->includes_segments, 16, true);
-  xrSTEPaggr(ctx, "has_finish", &e->has_finish, 21, true);
+  xrSTEPset(ctx, "includes_segments", &e->includes_segments, 16, true);
+  xrSTEPset(ctx, "has_finish", &e->has_finish, 21, true);
   e->active_area = rSTEPreal(ctx, "active_area");
   e->frame_dist = rSTEPreal(ctx, "frame_dist");
   e->recess = rSTEPreal(ctx, "recess");
@@ -2428,7 +2428,7 @@ STEPheader* ReadSystem(STEPcontext* ctx) {
   e->Id(rSTEPtext(ctx, "id"));
   e->active = rSTEPint(ctx, "active");
   xrSTEPref(ctx, "has_component", &e->has_component, 63);
-  xrSTEPaggr(ctx, "has_schedule", &e->has_schedule, 59, false);
+  xrSTEPset(ctx, "has_schedule", &e->has_schedule, 59, false);
   e->system_type = static_cast<SysType>(rSTEPenum(ctx, "system_type", SysType_literals, SysType_count));
   return e;
 }

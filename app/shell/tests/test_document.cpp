@@ -25,6 +25,7 @@
 #include "document.h"
 #include "mainframe.h"
 #include "platform/settings.h"
+#include "zanmdl/entities.h"
 #include "vexoui/questions.h"
 
 #include "shell_test_util.h"
@@ -137,6 +138,23 @@ TEST(ProjectDocument, FailedSaveKeepsTheDocumentModified) {
   }
   EXPECT_EQ(Content(dir / "locked" / "office.vexoxml"), "previous");
   fs::permissions(dir / "locked", fs::perms::owner_all);
+  // A text the XML form cannot hold is the reason given, onto a new file as onto one there.
+  auto* building = app.document()->model()->FindFirst(Building::kType);
+  ASSERT_NE(building, nullptr);
+  building->Id("Off\x01ice");
+  for (const fs::path& target : {dir / "new.vexoxml", dir / "locked" / "office.vexoxml"}) {
+    q.clear();
+    app.document()->SetModifiedFlag(true);
+    EXPECT_FALSE(app.document()->OnSaveDocument(QString::fromStdString(target.string())));
+    ASSERT_EQ(q.asked().size(), 1u);
+    const std::string asked = q.asked()[0].text.toStdString();
+    EXPECT_NE(asked.find("[BUILDING]Text of 'Off\x01ice' holds the control character 0x01, which the XML form cannot hold"),
+              std::string::npos)
+        << asked;
+    EXPECT_EQ(asked.find("No such file"), std::string::npos) << asked;
+  }
+  EXPECT_FALSE(fs::exists(dir / "new.vexoxml"));
+  EXPECT_EQ(Content(dir / "locked" / "office.vexoxml"), "previous");
   app.document()->SetModifiedFlag(false);
 }
 
@@ -557,4 +575,45 @@ TEST(ProjectDocument, DamagedFileQuestionListsFaultsInFileOrder) {
   ASSERT_GE(first, 0) << asked.toStdString();
   ASSERT_GE(second, 0) << asked.toStdString();
   EXPECT_LT(first, second) << asked.toStdString();
+}
+
+// What the model cannot hold as the file gives it is listed in the question, naming each
+// object and what was kept; Yes opens the rest with the names cut between characters and a
+// room the building listed many times taken once.
+TEST(ProjectDocument, NamesAndListsTheModelCannotHoldAreListed) {
+  const fs::path dir = Folder("cannot-hold");
+  const fs::path zan = Example(dir);
+  std::string text = Content(zan);
+  std::string rooms = "(";
+  for (int i = 0; i < 1000; ++i) rooms += "#3,";
+  const std::string z80(80, 'Z');
+  for (const auto& [from, to] : {std::pair<std::string, std::string>{"#14 = THERMAL_ZONE('Ground 1',", "#14 = THERMAL_ZONE('" + z80 + "1',"},
+                                 {"#15 = THERMAL_ZONE('Ground 2',", "#15 = THERMAL_ZONE('" + z80 + "2',"},
+                                 {"(#3,#4,#5,#6,#7,#8,#9,#10,#11,#12)", rooms + "#4,#5,#6,#7,#8,#9,#10,#11,#12)"}}) {
+    const auto at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    text.replace(at, from.size(), to);
+  }
+  const fs::path file = dir / "cannot-hold.zan";
+  Write(file, text);
+  vui::ScriptedQuestions q;
+  vexo::CZanApp app;
+  ASSERT_TRUE(app.InitInstance(Q(zan)));
+  q.answer(plat::IDYES);
+  ASSERT_TRUE(app.document()->OnOpenDocument(Q(file)));
+  ASSERT_EQ(q.asked().size(), 1u);
+  const std::string asked = q.asked()[0].text.toStdString();
+  const std::string z63(63, 'Z');
+  for (const std::string& part : std::vector<std::string>{
+           "line 11, BUILDING: 'Office': #3 given 1000 times in composed_of, taken once",
+        "line 20, THERMAL_ZONE: Name of 81 bytes too long for the model (at most 63), kept as '" + z63 + "'",
+        "line 20, THERMAL_ZONE: #14 and #15 share the name '" + z63 + "' once it is cut", std::string("Found 4 errors. Continue anyway")})
+    EXPECT_NE(asked.find(part), std::string::npos) << part << "\n" << asked;
+  auto* building = static_cast<Building*>(app.document()->model()->FindFirst(Building::kType));
+  ASSERT_NE(building, nullptr);
+  EXPECT_EQ(building->ComposedOf()->GetMemberCount(), 10);
+  auto* zone = static_cast<ThermalZone*>(app.document()->model()->FindFirst(ThermalZone::kType));
+  ASSERT_NE(zone, nullptr);
+  EXPECT_EQ(std::string(zone->Id()), z63);
+  app.document()->SetModifiedFlag(false);
 }

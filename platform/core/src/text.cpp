@@ -361,6 +361,14 @@ bool IsWideUtf8(std::string_view text) {
 
 }  // namespace
 
+size_t TextCutLength(std::string_view text, size_t max) {
+  if (text.size() <= max) return text.size();
+  size_t n = max;
+  if (IsWideUtf8(text))
+    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+  return n;
+}
+
 std::string PathTextFromUtf8(std::string_view utf8) {
   std::string cp = Utf8ToCp1252(utf8);
   // The Windows-1252 form only when it holds the whole name and cannot be taken for UTF-8.

@@ -21,6 +21,8 @@ struct State {
   std::vector<Attribute> attrs;
   bool refused = false;
   int undefinedLine = 0;  // an entity reference that no declaration defines
+  bool doctype = false;   // a DOCTYPE was met: undefined references may pass unreported
+  bool tagWanted = false;  // the start tag being delivered is passed to OnDefault
 };
 
 std::string_view LocalName(const XML_Char* name) {
@@ -36,9 +38,47 @@ void SetLine(State* s, Handler& h) {
   h.SetLine(static_cast<int>(XML_GetCurrentLineNumber(s->parser)));
 }
 
+// An entity reference in a start tag (so in an attribute value) other than the five that
+// need no declaration, or a character reference.
+bool UndefinedReference(std::string_view tag) {
+  static constexpr std::string_view kPredefined[] = {"amp;", "lt;", "gt;", "quot;", "apos;"};
+  for (size_t at = tag.find('&'); at != std::string_view::npos; at = tag.find('&', at + 1)) {
+    const std::string_view rest = tag.substr(at + 1);
+    if (rest.starts_with('#')) continue;
+    bool known = false;
+    for (std::string_view p : kPredefined) known = known || rest.starts_with(p);
+    if (!known) return true;
+  }
+  return false;
+}
+
+// The start tag as written, passed here by XML_DefaultCurrent.
+void XMLCALL OnDefault(void* data, const XML_Char* text, int len) {
+  auto* s = static_cast<State*>(data);
+  if (!s->tagWanted) return;
+  s->tagWanted = false;
+  if (!s->undefinedLine && UndefinedReference(std::string_view(text, static_cast<size_t>(len))))
+    s->undefinedLine = static_cast<int>(XML_GetCurrentLineNumber(s->parser));
+}
+
+void XMLCALL OnDoctype(void* data, const XML_Char*, const XML_Char*, const XML_Char*, int) {
+  static_cast<State*>(data)->doctype = true;
+}
+
 void XMLCALL OnStart(void* data, const XML_Char* name, const XML_Char** atts) {
   auto* s = static_cast<State*>(data);
   if (s->handler.Aborted()) return;
+  // Under a DOCTYPE expat drops an undefined entity in an attribute value without a word (the
+  // DTD, never loaded, might define it): the tag as written tells, and it is refused as in text.
+  if (s->doctype && atts[0]) {
+    s->tagWanted = true;
+    XML_DefaultCurrent(s->parser);
+    s->tagWanted = false;
+    if (s->undefinedLine) {
+      Stop(s);
+      return;
+    }
+  }
   s->attrs.clear();
   for (int i = 0; atts[i]; i += 2) s->attrs.push_back({LocalName(atts[i]), std::string_view(atts[i + 1])});
   SetLine(s, s->handler);
@@ -89,12 +129,14 @@ int XMLCALL OnUnknownEncoding(void*, const XML_Char* name, XML_Encoding* info) {
 XML_Parser Create(State*& state, Handler& handler, const char* encoding) {
   XML_Parser p = XML_ParserCreate(encoding);
   if (!p) return nullptr;
-  state = new State{handler, p, {}, false};
+  state = new State{handler, p, {}};
   XML_SetUserData(p, state);
   XML_SetElementHandler(p, OnStart, OnEnd);
   XML_SetCharacterDataHandler(p, OnText);
   XML_SetEntityDeclHandler(p, OnEntityDecl);
   XML_SetSkippedEntityHandler(p, OnSkippedEntity);
+  XML_SetDoctypeDeclHandler(p, OnDoctype, nullptr);
+  XML_SetDefaultHandlerExpand(p, OnDefault);
   XML_SetUnknownEncodingHandler(p, OnUnknownEncoding, nullptr);
   XML_SetParamEntityParsing(p, XML_PARAM_ENTITY_PARSING_NEVER);
   return p;

@@ -75,6 +75,19 @@ TEST(Xml, StopsOnAbortErrorsAndEntityDeclarations) {
     EXPECT_NE(undefined.log.find("!undefined entity (line 2)@2"), std::string::npos) << doc << ": " << undefined.log;
     EXPECT_EQ(undefined.log.find("ABCD"), std::string::npos) << undefined.log;
   }
+  // In an attribute value too (expat would drop it there without a word under the DOCTYPE),
+  // while the references every document may hold stay as they are.
+  for (const char* doc : {"<a>\n<b rid=\"#6&y;2\"/></a>", "<!DOCTYPE a SYSTEM \"a.dtd\"><a>\n<b rid=\"#6&y;2\"/></a>",
+                          "<!DOCTYPE a SYSTEM \"a.dtd\"><a>\n<b x='1' rid='#6&y;2'/></a>"}) {
+    Recorder undefined;
+    EXPECT_EQ(Reader::ParseText(doc, undefined), Result::Error) << doc;
+    EXPECT_NE(undefined.log.find("!undefined entity (line 2)@2"), std::string::npos) << doc << ": " << undefined.log;
+    EXPECT_EQ(undefined.log.find("#62"), std::string::npos) << undefined.log;
+  }
+  Recorder defined;
+  EXPECT_EQ(Reader::ParseText("<!DOCTYPE a SYSTEM \"a.dtd\"><a x=\"&amp;&lt;&gt;&quot;&apos;&#65;&#x42;\">&amp;</a>", defined),
+            Result::Ok);
+  EXPECT_EQ(defined.log, "doc;<a x=&<>\"'AB>&</a>");
 }
 
 TEST(Xml, Files) {

@@ -51,6 +51,9 @@ inline void xrSTEPref(STEPcontext* c, const char* name, T** slot, int expected, 
 }
 // Lists: when *slot is null a new empty head is created there; members are appended.
 void xrSTEPaggr(STEPcontext* c, const char* name, STEPaggr** slot, int expected, bool nullsAllowed);
+// A list that the model holds as a set: a member given more than once is taken once, and each
+// such member is reported (naming the instance and the list).
+void xrSTEPset(STEPcontext* c, const char* name, STEPaggr** slot, int expected, bool nullsAllowed);
 void xrSTEPaggrPrim(STEPcontext* c, const char* name, STEPaggr** slot);  // slot may be null
 void xrSTEPtextAggr(STEPcontext* c, const char* name, STEPtextAggr** slot);  // slot may be null
 void xrSTEPaggrEnum(STEPcontext* c, STEPaggr** slot, const char* const names[], int n);

@@ -20,6 +20,11 @@ unsigned Cp1252CodePoint(unsigned char byte);
 // taken as Windows-1252 bytes unchanged (so a Windows-1252 text passes through).
 std::string Utf8ToCp1252(std::string_view text, char replacement = '?');
 
+// The length of the longest start of `text` of at most `max` bytes that ends between two
+// characters: a text of UTF-8 characters (a path text of a name with no Windows-1252 form) is
+// never cut inside one; a Windows-1252 text has a character in every byte.
+size_t TextCutLength(std::string_view text, size_t max);
+
 // ASCII-only case folding, independent of the locale.
 char AsciiUpper(char c);
 char AsciiLower(char c);
