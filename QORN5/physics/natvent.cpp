@@ -659,22 +659,22 @@ void SimBuilding::SolveNatVent(double sph, bool update, bool commit) {
   // at once, so the openings settle within every step (each moves one opening step a pass),
   // wherever the step falls in the hour and however many steps the hour has.
   const int passes = std::max(1, opt.additionalReg + opt.openFraction);
-  // 2. Trial with the flows of the openings as they stand.
+  // 2. The flows of the openings as they stand, and the zones' air on them.
+  // 3. Regulation: each pass moves the openings on the zones' air of the last trial, and the
+  // network carries the flows of the openings as moved (none when it cannot be solved: all
+  // shut); the air follows on them.
   bool ok = nv->Calculate() == 0;
-  SolveAll(*this, sph, false, false);
-  // 3. Regulation: each pass moves the openings on the zones' air of the last, and the network
-  // carries the flows of the openings as moved (none when it cannot be solved: all shut).
-  for (int i = 0; i < passes; ++i) {
-    if (!RegulationPass(*this)) break;
-    ok = nv->Calculate() == 0;
+  for (int i = 0;; ++i) {
+    for (SimZone* z : zoneVec) z->nvPrevTemp = z->air.air.T();
     SolveAll(*this, sph, false, false);
+    if (i >= passes || !RegulationPass(*this)) break;
+    ok = nv->Calculate() == 0;
   }
-  // 4. Coupling of the network and the zone air.
+  // 4. Coupling of the network and the zone air: the change of the air over its last trial
+  // solve (on the network's latest flows) decides whether the flows are worked out again.
   if (ok) {
     if (!preRun) ++nvHours;
     for (int i = 0;; ++i) {
-      for (SimZone* z : zoneVec) z->nvPrevTemp = z->air.air.T();
-      SolveAll(*this, sph, false, false);
       double d = 0;
       for (SimZone* z : zoneVec) d = std::max(d, std::fabs(z->air.air.T() - z->nvPrevTemp));
       if (d < opt.tempDif || i >= kCoupledIterations) {
@@ -686,6 +686,8 @@ void SimBuilding::SolveNatVent(double sph, bool update, bool commit) {
         break;
       }
       if (nv->Calculate() != 0) break;
+      for (SimZone* z : zoneVec) z->nvPrevTemp = z->air.air.T();
+      SolveAll(*this, sph, false, false);
     }
   }
   // 5. The real solve.
