@@ -572,8 +572,13 @@ bool RegulateZone(SimZone& z) {
         o->nv.canOpen = false;
       }
       h = std::clamp(h, 0.0, 1.0);
-      if (h != o->nv.state) {
+      const int move = h > o->nv.state ? 1 : h < o->nv.state ? -1 : 0;
+      // An opening closed in this step while its sensor was below the set point is not opened
+      // again in the step: it rests at the widest opening that leaves the sensor above.
+      if (move > 0 && o->nv.moved < 0) continue;
+      if (move != 0) {
         o->nv.state = h;
+        o->nv.moved = move;
         changed = true;
       }
     }
@@ -638,6 +643,9 @@ void SimBuilding::PrepareNatVent() {
     airSolve = &SimBuilding::SolveNatVent;
   else
     airSolve = Options().moisture ? &SimBuilding::SolveZonesMoist : &SimBuilding::SolveZones;
+  // The zones whose openings the network carries for the hour, also while the regulation has
+  // them shut (and the network then carries nothing).
+  for (SimZone* z : zoneVec) z->nvRegulated = airSolve == &SimBuilding::SolveNatVent && z->inNetwork;
 }
 
 void SimBuilding::SolveNatVent(double sph, bool update, bool commit) {
@@ -647,34 +655,26 @@ void SimBuilding::SolveNatVent(double sph, bool update, bool commit) {
     SolveAll(*this, sph, update, commit);
     return;
   }
-  // 1. Passes of the regulation.
-  const int sub = Clock().subStep;
-  const int half = static_cast<int>(sph) / 2 + 1;
-  int passes = 1;
-  if (sub <= 1)
-    passes = opt.additionalReg + opt.openFraction;
-  else if (sub == half)
-    passes = opt.openFraction / 2 + opt.additionalReg;
-  // 2. Trial.
-  SolveAll(*this, sph, false, false);
-  if (!commit) RegulationPass(*this);
-  // 3. Regulation with the network.
-  bool ok = true;
-  for (int i = 0; i < passes; ++i) {
-    if (nv->Calculate() != 0) {
-      ok = false;
-      break;
-    }
-    const bool changed = RegulationPass(*this);
-    if (!changed) break;
+  // 1. The zone air holds no heat of its own over a step: it follows each move of the openings
+  // at once, so the openings settle within every step (each moves one opening step a pass),
+  // wherever the step falls in the hour and however many steps the hour has.
+  const int passes = std::max(1, opt.additionalReg + opt.openFraction);
+  // 2. The flows of the openings as they stand, and the zones' air on them.
+  // 3. Regulation: each pass moves the openings on the zones' air of the last trial, and the
+  // network carries the flows of the openings as moved (none when it cannot be solved: all
+  // shut); the air follows on them.
+  bool ok = nv->Calculate() == 0;
+  for (int i = 0;; ++i) {
+    for (SimZone* z : zoneVec) z->nvPrevTemp = z->air.air.T();
     SolveAll(*this, sph, false, false);
+    if (i >= passes || !RegulationPass(*this)) break;
+    ok = nv->Calculate() == 0;
   }
-  // 4. Coupling of the network and the zone air.
+  // 4. Coupling of the network and the zone air: the change of the air over its last trial
+  // solve (on the network's latest flows) decides whether the flows are worked out again.
   if (ok) {
     if (!preRun) ++nvHours;
     for (int i = 0;; ++i) {
-      for (SimZone* z : zoneVec) z->nvPrevTemp = z->air.air.T();
-      SolveAll(*this, sph, false, false);
       double d = 0;
       for (SimZone* z : zoneVec) d = std::max(d, std::fabs(z->air.air.T() - z->nvPrevTemp));
       if (d < opt.tempDif || i >= kCoupledIterations) {
@@ -686,6 +686,8 @@ void SimBuilding::SolveNatVent(double sph, bool update, bool commit) {
         break;
       }
       if (nv->Calculate() != 0) break;
+      for (SimZone* z : zoneVec) z->nvPrevTemp = z->air.air.T();
+      SolveAll(*this, sph, false, false);
     }
   }
   // 5. The real solve.

@@ -764,6 +764,15 @@ void SimZone::MeanRadiant(bool update) {
 }
 
 void SimZone::RunControlProcesses(bool commit) {
+  // The radiant parts a trial pass leaves for the next distribution are this pass's alone: a
+  // step may take several trial passes (the network's regulation), and each gives the whole
+  // radiant part again.
+  if (!commit) {
+    radHeating.Clear();
+    radCooling.Clear();
+    radFloor.Clear();
+    lightOff.Clear();
+  }
   if (flags & kDecide) {
     // Pairwise exchange sorts: heating set points descending, cooling ascending.
     for (int i = 0; i < heatCount; ++i)

@@ -225,7 +225,7 @@ void SimZone::SetupSystemsHour(Weather* w, int h) {
         auto* vc = As<VentingCtrl>(ctl);
         if (!vc || !As<Venting>(comp)) break;
         const bool openings = !nvOpenings.empty();
-        if (inNetwork && NatVentPlugIn()) {
+        if (nvRegulated && NatVentPlugIn()) {
           RegisterCooling(vc->set_point, s, &SimZone::NatVentPlugInProcess);
           flags |= kBoth;
         } else if (openings) {

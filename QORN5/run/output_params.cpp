@@ -554,9 +554,9 @@ float WindoorWorkedOut(void* object, int i) {
   const SimWindoor& w = *static_cast<const SimWindoor*>(object);
   double v = 0;
   if (i == 11) {
-    // The flow and the area open when it was worked out: the opening may have moved since.
-    const double open = w.nv.flowArea;
-    v = open < 0.00001 ? 0.0 : w.nv.flow / open;
+    // The hour's flow over the hour's open area: the mean speed in the opening.
+    const double open = w.nv.hourArea;
+    v = open < 0.00001 ? 0.0 : w.nv.hourFlow / open;
   }
   return static_cast<float>(v);
 }
@@ -578,7 +578,7 @@ ParamSource WindoorParamSource(SimWindoor& w, int i) {
     case 9: return Kept(w.condIndex[1]);
     case 10: return Kept(w.nv.sumDp);
     case 12: return Kept(w.nv.cpNow);
-    case 13: return Kept(w.nv.state);
+    case 13: return Kept(w.nv.hourState);
     case 14: return Kept(w.sunHour[3]);
     case 15: return Kept(w.sunHour[4]);
     case 16: return Kept(w.ctrlValue);

@@ -98,6 +98,7 @@ void SimBuilding::ResetHour() {
     std::fill(std::begin(w->hourSums), std::end(w->hourSums), 0.0);
     std::fill(std::begin(w->sunHour), std::end(w->sunHour), 0.0);
     w->incidentSum = 0;
+    w->nv.hourState = w->nv.hourFlow = w->nv.hourArea = 0;
   }
   for (SimZone* z : zoneVec) {
     z->period.Clear();
@@ -312,6 +313,14 @@ void SimBuilding::SubStep(int halfHour) {
     after(f);
   }
   (this->*airSolve)(stepsPerHourD, longwave, true);
+  // The openings' state, flow and open area of the step, for the hour's means; the next step
+  // regulates them afresh.
+  for (SimWindoor* w : windoorVec) {
+    w->nv.moved = 0;
+    w->nv.hourState += w->nv.state;
+    w->nv.hourFlow += w->nv.flow;
+    w->nv.hourArea += w->nv.flowArea;
+  }
 }
 
 void SimBuilding::AddHalfHourSums() {
@@ -389,6 +398,7 @@ void SimBuilding::EndHour() {
   for (SimWindoor* w : windoorVec) {
     for (double& v : w->hourSums) v *= perStep * stepsPerHourD;  // already hourly values
     w->incidentSum *= 0.5;  // two half hours
+    w->nv.hourState *= perStep;  // the hour's mean opening (the speed is flow over open area)
   }
 }
 

@@ -187,4 +187,64 @@ TEST_F(AiringYear, OpenWindowsCutTheSummerOverheating) {
   }
 }
 
+// Below its set point a zone airs nothing, so a winter's heating is about that of shut
+// windows; and the radiator (3 kW at -12 degC, nothing from 20 degC up) never gives more than
+// its line, aired or not.
+TEST_F(AiringYear, WindowsStayShutBelowTheSetPointAndTheRadiatorKeepsToItsLine) {
+  const fs::path closed = dir_ / "office-closed.zan", aired = dir_ / "office-aired.zan";
+  ASSERT_EQ(WriteVariant(closed, false), "");
+  ASSERT_EQ(WriteVariant(aired, true), "");
+  ASSERT_EQ(Run(closed), 0) << ReadText(dir_ / "stderr.txt") << ReadText(dir_ / "run.log");
+  ASSERT_EQ(plat::RegisterServerModule(fs::weakly_canonical(VEXONV_MODULE).string()), plat::S_OK);
+  ASSERT_EQ(Run(aired), 0) << ReadText(dir_ / "stderr.txt") << ReadText(dir_ / "run.log");
+  constexpr double kSetPoint = 22;  // degC of the airing
+  constexpr int kWinterDay = 30;    // 30 January: -4.5 to 1.3 degC outdoors
+  double heating[2][2] = {};
+  for (int v = 0; v < 2; ++v) {
+    const fs::path& m = v == 0 ? closed : aired;
+    SCOPED_TRACE(m.filename().string());
+    LogFile log;
+    ASSERT_TRUE(log.Open(m.string(), 0));
+    const int te = Entry(log, "ExtTmp");
+    ASSERT_GE(te, 0);
+    for (int z = 0; z < 2; ++z) {
+      const std::string zone = kAiredZones[z];
+      SCOPED_TRACE(zone);
+      const int top = Entry(log, "Top(" + zone + ")");
+      const int qh = Entry(log, "qHeating(" + zone + ")");
+      const int in = Entry(log, "VentIn(" + zone + ")");
+      std::vector<int> opening;  // the zone's windows
+      for (int i = 0; i < log.Zones(); ++i)
+        if (std::string(log.Entry(i).Id()).starts_with("VentOfrac(" + zone + " ")) opening.push_back(i);
+      ASSERT_GE(std::min({top, qh, in}), 0);
+      ASSERT_GE(opening.size(), 2u);
+      int below = 0;
+      for (int day = log.FirstDn(); day <= log.LastDn(); ++day) {
+        if (!log.Read(day)) continue;
+        for (int h = 0; h < 24; ++h) {
+          // W, hourly means; the line at the hour's outdoor temperature.
+          const double q = log.Parm(qh, h);
+          const double line = 3000.0 * std::clamp((20.0 - log.Parm(te, h)) / 32.0, 0.0, 1.0);
+          heating[v][z] += q / 1000.0;
+          EXPECT_LE(q, line + 1.0) << "day " << day << " hour " << h << " outdoors " << log.Parm(te, h);
+          if (v == 1 && day == kWinterDay && log.Parm(top, h) < kSetPoint) {
+            ++below;
+            EXPECT_EQ(log.Parm(in, h), 0.0) << "hour " << h << " at " << log.Parm(top, h);
+            for (int o : opening) EXPECT_EQ(log.Parm(o, h), 0.0) << log.Entry(o).Id() << " hour " << h;
+          }
+        }
+      }
+      if (v == 1) {
+        EXPECT_GE(below, 12);  // a winter day, mostly below the set point
+      }
+    }
+  }
+  // The windows open only above 22 degC, where the radiator (to 21 degC) is off: what airing
+  // adds is the walls' warmth it took away on mild days, a fraction of a winter's heating.
+  for (int z = 0; z < 2; ++z) {
+    EXPECT_GT(heating[0][z], 100.0) << kAiredZones[z];  // kWh: a real winter with the windows shut
+    EXPECT_LT(heating[1][z], 1.5 * heating[0][z]) << kAiredZones[z] << ": " << heating[0][z] << " kWh shut";
+  }
+}
+
 }  // namespace

@@ -104,8 +104,9 @@ class AiredZone : public ::testing::Test {
     return p;
   }
 
-  bool Simulate(qtest::RunProject& p, int first, int last) {
+  bool Simulate(qtest::RunProject& p, int first, int last, int steps = 2) {
     qorn5 facade;
+    facade.timeSteps = steps;
     facade.model = p.model.get();
     facade.firstYear = 2001;
     facade.firstDay = first;
@@ -203,6 +204,39 @@ TEST_F(AiredZone, ThrottledWindowsKeepTheOrificeSpeed) {
   EXPECT_GT(in, 0.1 * OrificeFlow(Ti, kOutdoor, 1));
   EXPECT_LT(in, 0.8 * OrificeFlow(Ti, kOutdoor, 1));
   for (double b : Column(*p, "qHeatBal", "West", 25, 29)) EXPECT_LT(std::fabs(b), 0.01 * 1005 * in * Ti);
+}
+
+// The same throttled box at 6 and at 20 steps an hour: the air follows the openings within a
+// step, so the openings settle on one level whatever the step; the hour's opening, inflow and
+// speed in the low window (the air's way in) are means of one hour: inflow = opening x area x speed.
+TEST_F(AiredZone, ThrottledWindowsHoldTheZoneAtAnyStepCount) {
+  double top[2], in[2];
+  for (int run = 0; run < 2; ++run) {
+    const int steps = run == 0 ? 6 : 20;
+    SCOPED_TRACE(steps);
+    Qorn5ResetSession();
+    auto p = Box(run == 0 ? "six" : "twenty", 16);
+    ASSERT_TRUE(Simulate(*p, 20, 29, steps)) << Said();
+    const std::vector<double> tops = Column(*p, "Top", "West", 25, 29);
+    const std::vector<double> inflow = Column(*p, "VentIn", "West", 25, 29);
+    const std::vector<double> open = Column(*p, "VentOfrac", "Low window", 25, 29);
+    const std::vector<double> speed = Column(*p, "VentSpeed", "Low window", 25, 29);
+    ASSERT_EQ(tops.size(), 120u);
+    ASSERT_EQ(inflow.size(), open.size());
+    ASSERT_EQ(inflow.size(), speed.size());
+    top[run] = Mean(*p, "Top", "West", 25, 29);
+    in[run] = Mean(*p, "VentIn", "West", 25, 29);
+    for (double t : tops) {
+      EXPECT_GT(t, 22.0);  // the windows let no air in below 22 degC
+      EXPECT_LT(t, 23.0);  // and hold the zone within a step of their opening
+    }
+    for (std::size_t h = 0; h < inflow.size(); ++h)
+      EXPECT_NEAR(inflow[h], open[h] * kArea * speed[h], 0.01 * inflow[h] + 1e-4) << h;
+  }
+  EXPECT_NEAR(top[0], top[1], 0.2);
+  EXPECT_NEAR(in[0], in[1], 0.03 * in[1]);
+  // 16 kW of gains and the walls' loss taken out by outdoor air at 0 degC warmed to Ti.
+  EXPECT_GT(in[1], 0.1 * OrificeFlow(top[1], kOutdoor, 1));
 }
 
 }  // namespace

@@ -444,6 +444,7 @@ class QORN5_API SimZone : public SimObject {
   double neutralPlane = 0;
   double windRefHeight = 0;
   bool inNetwork = false;  // set by the plug-in
+  bool nvRegulated = false;  // the hour's openings are the plug-in's (set with the hour's network)
   double nvInflow = 0;     // m3/s into the zone through its openings, set by the plug-in
   // The network's flows of the pass through the zone's openings: m3/s in and out, the
   // inflows' conductance (W/K), heat (W, conductance times temperature) and moisture
