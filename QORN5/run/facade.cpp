@@ -303,6 +303,7 @@ bool qorn5::Simulation() {
   };
   failure.clear();
   outputsMatchNothing = false;
+  modelNotReady = false;
   EngineStageBegins();
 
   do {
@@ -346,6 +347,7 @@ bool qorn5::Simulation() {
     step();
     MoistInit* init = moisture ? model->GetMoistInit() : nullptr;
     stage("Calculating time steps");
+    b->NameMasslessLayers();
     int R = b->CalcTimeSteps(init, timeSteps);
     if (R == 0) break;
     bool failed = false;
@@ -409,7 +411,10 @@ bool qorn5::Simulation() {
 
     step();
     stage("Initializing Windoors");
-    if (!b->SetupWindoors()) break;
+    if (!b->SetupWindoors()) {
+      b->modelNotReady = true;
+      break;
+    }
 
     step();
     stage("Initializing Zones");
@@ -494,6 +499,7 @@ bool qorn5::Simulation() {
   if (zonesReached)
     for (SimZone* z : b->zoneVec) z->ReleaseZonePlugIns();
   if (!result) failure = EngineStageReason();
+  modelNotReady = !result && b->modelNotReady;
   EndAppWaitCursor();
   return result;
 }

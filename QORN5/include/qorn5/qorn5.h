@@ -181,6 +181,9 @@ class QORN5_API qorn5 {
   std::vector<Params*> outputLists;
   bool outputsRequired = false;
   bool outputsMatchNothing = false;
+  // The last Simulation stopped on a fault of the model named before the period (a window or
+  // door that cannot be set up, a set point no control holds): the project must change.
+  bool modelNotReady = false;
   // Why the last Simulation returned false: the first message of the stage that stopped it
   // (Windows-1252, may span lines); empty after a success, a user stop or a check-only run.
   std::string failure;
