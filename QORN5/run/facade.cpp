@@ -364,7 +364,7 @@ bool qorn5::Simulation() {
           "STABILITY OF THE SIMULATION.\n\nDo you want to use %d instead of %d time-steps?\n\n"
           "Select Cancel to hide this question during this session.",
           R, b->limitingConstruction.c_str(), R, timeSteps);
-      if (HasLogCallback()) {
+      if (HasLogCallback() || unattended) {
         if (R >= kMaxAutoSteps) {
           // No one answers the question here: the reason says what the project must change.
           MessageBoxOrLog(window,
@@ -376,7 +376,11 @@ bool qorn5::Simulation() {
                           plat::MB_ICONERROR);
           failed = true;
         } else {
-          CallLogCallback(plat::Format("Recommended time-steps (%d, was %d) accepted automatically", R, timeSteps).c_str());
+          const std::string taken = plat::Format("Recommended time-steps (%d, was %d) accepted automatically", R, timeSteps);
+          if (HasLogCallback())
+            CallLogCallback(taken.c_str());
+          else
+            ShowNotice(window, "@" + taken);
           timeSteps = R;
           R = b->CalcTimeSteps(init, timeSteps);
         }

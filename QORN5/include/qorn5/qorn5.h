@@ -173,6 +173,9 @@ class QORN5_API qorn5 {
   int logCategories = 15;
   int moisture = 0;
   bool checkOnly = false;
+  // No one is there to answer (a runner): a recommended number of time steps up to 255 is
+  // taken and said in a log line, a larger one fails the run, as under a log callback.
+  bool unattended = false;
   Qorn5Default defaults;
   // Output selections of the model checked before the period runs: each name that matches no
   // parameter of the run's log is a warning naming it and its selection. With
