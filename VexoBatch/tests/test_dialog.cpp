@@ -574,8 +574,8 @@ TEST(BatchDialog, RecommendedTimeStepsAreTakenWithoutAQuestion) {
   const fs::path dir = TestDir();
   const struct {
     const char* what;
-    double lambda;  // of the roof's first layer (0: as it is)
-  } cases[] = {{"the example's", 0}, {"a roof of copper's conductivity", 380}};
+    double lambda;  // of the roof's first layer, then 20 mm thick (0: as it is)
+  } cases[] = {{"the example's", 0}, {"a roof slab of 20 mm at copper's conductivity", 380}};
   int n = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -587,9 +587,11 @@ TEST(BatchDialog, RecommendedTimeStepsAreTakenWithoutAQuestion) {
     engine.lastDay = engine.firstDay + 1;
     if (c.lambda > 0)
       for (STEPheader* h = d.dlg.Run()->Model()->Inst(); h; h = h->NextHead())
-        if (auto* e = dynamic_cast<ConstructionElement*>(h); e && std::string(e->Sfb().c_str()) == "27.40.01")
-          static_cast<ConstructionMaterial*>(static_cast<Layer*>(e->ComposedOf()->First()->value.inst)->MadeOf())
-              ->Lambda(c.lambda);
+        if (auto* e = dynamic_cast<ConstructionElement*>(h); e && std::string(e->Sfb().c_str()) == "27.40.01") {
+          auto* slab = static_cast<Layer*>(e->ComposedOf()->First()->value.inst);
+          slab->Thickness(0.02);
+          static_cast<ConstructionMaterial*>(slab->MadeOf())->Lambda(c.lambda);
+        }
     vui::ScriptedQuestions questions;
     d.get<QPushButton>("simulation")->click();
     EXPECT_TRUE(questions.asked().empty()) << questions.asked().front().text.toStdString();
