@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <unordered_set>
 
 #include "platform/text.h"
 #include "qorn5/model_hints.h"
 #include "qorn5/options.h"
 #include "qorn5/services.h"
+#include "qorn5/simbuilding.h"
 #include "qorn5/simface.h"
 #include "qorn5/simzone.h"
 #include "qorn5/sunrad.h"
@@ -61,6 +63,29 @@ Finish* FinishAt(Construction* c, int index) {
 double LinkConductance(double r) { return 1.0 / std::max(r, kMinLinkResistance); }
 
 }  // namespace
+
+// ---- SimBuilding ----------------------------------------------------------------------------
+
+void SimBuilding::NameMasslessLayers() const {
+  std::unordered_set<const BuildingElement*> named;
+  for (const SimFace* f : faceVec) {
+    BuildingElement* element = f->construction ? f->construction->of_type : nullptr;
+    if (!element || !named.insert(element).second) continue;
+    int position = 0;
+    for (STEPlist* n = element->composed_of ? element->composed_of->First() : nullptr; n; n = n->next) {
+      auto* layer = dynamic_cast<Layer*>(n->value.inst);
+      if (!layer) continue;
+      ++position;
+      auto* m = dynamic_cast<ConstructionMaterial*>(layer->made_of);
+      if (!m || layer->thickness < kMinThickness || m->density * m->cp > 0) continue;
+      ShowNotice(EngineMainWindow(),
+                 plat::Format("@Building element %s '%s', layer %d (%s '%s', %g m): density %g kg/m3 and heat "
+                              "capacity %g J/(kg K) give it no mass; it counts as its resistance and stores no heat",
+                              element->sfb.c_str(), element->name.c_str(), position, m->sfb.c_str(),
+                              m->name.c_str(), layer->thickness, m->density, m->cp));
+    }
+  }
+}
 
 // ---- OutsideFace --------------------------------------------------------------------------
 

@@ -181,6 +181,14 @@ int SimZone::CheckSystem(plat::WindowHandle window, System* system) {
   // A heating unit gives heat: a negative or infinite capacity would cool the zone it heats.
   if (auto* h = As<Heating>(system->has_component); h && !(h->MaxPower() >= 0 && std::isfinite(h->MaxPower())))
     report(plat::Format("Value out of range: heating capacity (max_power) %g (0 or more)", h->MaxPower()));
+  // A set point no room is held at would drive the plant without end.
+  if (system->SystemType() == HeatSys || system->SystemType() == CoolSys)
+    ForEachControl(system, [&](Control* c) {
+      if (const std::string why = qorn5hints::SetPointProblem(c, system->SystemType() == CoolSys); !why.empty()) {
+        report(why);
+        if (building) building->modelNotReady = true;
+      }
+    });
   // Every schedule needs a control that can be active and a time definition that selects
   // something.
   bool anySchedule = false;

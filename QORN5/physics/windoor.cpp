@@ -320,12 +320,8 @@ bool SimWindoor::Setup(double rotationDegrees) {
   }
   if (win) {
     // 3. the element must be a complete window or door
-    if (!win->OfType()) {
-      Report(qorn5hints::NoWindoorElement(element).c_str(), element);
-      return false;
-    }
-    if (!win->CalcBH() || !win->CalcGeom()) {
-      Report("Undefined Windoor", element);
+    if (const std::string why = qorn5hints::WindoorProblem(win); !why.empty()) {
+      Report(why.c_str(), element);
       return false;
     }
     // 4. thermal transmittance

@@ -11,6 +11,7 @@
 #include <memory>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <limits>
 #include <string>
 #include <vector>
@@ -115,6 +116,12 @@ struct Definition {
   Quantity q[kQuantities];
   int maxColumn = 0;
   bool Has(int i) const { return q[i].column > 0; }
+  // A quantity reads the 1-based column.
+  bool Uses(int column) const {
+    for (const Quantity& k : q)
+      if (k.column == column) return true;
+    return false;
+  }
 };
 
 // ---- Tokens -----------------------------------------------------------------------------
@@ -423,6 +430,7 @@ class DataReader {
   // Next non-empty line as fields; false at the end of the file (or on a read error).
   bool Next(std::vector<double>& fields) {
     std::string line;
+    tooLong_ = false;
     while (ReadLine(in_, line)) {
       ++line_;
       fields.clear();
@@ -430,9 +438,18 @@ class DataReader {
         if (line.size() > kMaxFixedLine) line.resize(kMaxFixedLine);
         if (IsBlank(line) || static_cast<int>(line.size()) < def_.lineWidth) continue;
         size_t pos = 0;
+        badField_.clear();
         for (int w : def_.widths) {
           double v = 0;
-          if (!FieldNumber(std::string_view(line).substr(pos, w), v)) v = 0;
+          const std::string_view field = std::string_view(line).substr(pos, w);
+          // A field of a quantity that is blank or no number would stand for 0 of it.
+          if (!FieldNumber(field, v) && badField_.empty() && def_.Uses(static_cast<int>(fields.size()) + 1)) {
+            const size_t a = field.find_first_not_of(' ');
+            badField_ = a == std::string_view::npos
+                            ? plat::Format("field %d is blank", static_cast<int>(fields.size()) + 1)
+                            : plat::Format("field %d, \"%s\", is no number", static_cast<int>(fields.size()) + 1,
+                                           std::string(field.substr(a, std::min<size_t>(field.size() - a, 40))).c_str());
+          }
           fields.push_back(v);
           pos += w;
         }
@@ -461,9 +478,16 @@ class DataReader {
       if (fields.empty() && IsBlank(line)) continue;
       return true;
     }
+    // The reader stops a line longer than it takes with the line held up to that length.
+    if (in_.bad() && line.size() > kMaxLine) {
+      ++line_;
+      tooLong_ = true;
+    }
     return false;
   }
   bool Failed() const { return in_.bad(); }
+  // The last Next ended on a line longer than kMaxLine bytes.
+  bool TooLong() const { return tooLong_; }
   // The first field of the last line, among the columns used, that is no number (empty: none).
   const std::string& BadField() const { return badField_; }
   // Line of the data file last read (the skipped lines counted).
@@ -472,6 +496,7 @@ class DataReader {
 
  private:
   int line_ = 0;
+  bool tooLong_ = false;
   std::string badField_;
   static bool IsDataSeparator(char c) { return c == ' ' || c == '\t' || c == ':' || c == '\r'; }
   std::istream& in_;
@@ -687,6 +712,20 @@ bool ConvertData(const Definition& def, std::istream& data, const std::string& d
   int previousKey = 0;  // date key of the day written before
   std::vector<double> fields;
   fields.reserve(kMaxColumns);
+  // A month, day or hour of a fraction would be cut to another one: the first is refused.
+  auto fraction = [&](std::initializer_list<int> quantities) {
+    for (int i : quantities) {
+      if (!def.Has(i) || def.q[i].column > static_cast<int>(fields.size())) continue;
+      const double v = fields[def.q[i].column - 1];
+      if (v == std::trunc(v)) continue;
+      const char* lead = i == kMonth ? wconv::kMonthError : i == kDay ? wconv::kDayError : wconv::kHourError;
+      const char* name = i == kMonth ? "month" : i == kDay ? "day" : "hour";
+      refuse(lead, plat::Format("%s %g is no whole number", name, v));
+      return true;
+    }
+    return false;
+  };
+  auto tooLong = [&] { return refuse(wconv::kLineTooLong, plat::Format("more than %zu bytes", kMaxLine)); };
   Stats months[12], total;
   int clamps[kStored] = {};
   double pressure = 0;  // last pressure read, Pa
@@ -697,8 +736,12 @@ bool ConvertData(const Definition& def, std::istream& data, const std::string& d
   for (;;) {
     bool dayOpen = false;
     if (def.format == kTimeFree) {
-      if (!reader.Next(fields)) break;
+      if (!reader.Next(fields)) {
+        if (reader.TooLong()) return tooLong();
+        break;
+      }
       if (!reader.BadField().empty()) return refuse(wconv::kNotANumber, reader.BadField());
+      if (fraction({kMonth, kDay})) return false;
       const int need = std::max({def.q[kMonth].column, def.q[kDay].column, def.q[kDayNumber].column});
       if (static_cast<int>(fields.size()) < need) {  // a damaged date line
         log(wconv::kMissingData);
@@ -721,6 +764,7 @@ bool ConvertData(const Definition& def, std::istream& data, const std::string& d
     bool dayEnd = false;
     for (int k = 0; k < 24; ++k) {
       if (!reader.Next(fields)) {
+        if (reader.TooLong()) return tooLong();
         dayEnd = !dayOpen && k == 0;  // the data ends with a whole day
         if (!dayEnd) {
           log(wconv::kMissingData);
@@ -729,6 +773,7 @@ bool ConvertData(const Definition& def, std::istream& data, const std::string& d
         break;
       }
       if (!reader.BadField().empty()) return refuse(wconv::kNotANumber, reader.BadField());
+      if (def.format != kTimeFree && fraction({kMonth, kDay, kHour})) return false;
       if (static_cast<int>(fields.size()) < def.maxColumn) {  // a damaged line
         log(wconv::kMissingData);
         complete = false;

@@ -303,6 +303,7 @@ bool qorn5::Simulation() {
   };
   failure.clear();
   outputsMatchNothing = false;
+  modelNotReady = false;
   EngineStageBegins();
 
   do {
@@ -346,6 +347,7 @@ bool qorn5::Simulation() {
     step();
     MoistInit* init = moisture ? model->GetMoistInit() : nullptr;
     stage("Calculating time steps");
+    b->NameMasslessLayers();
     int R = b->CalcTimeSteps(init, timeSteps);
     if (R == 0) break;
     bool failed = false;
@@ -362,7 +364,7 @@ bool qorn5::Simulation() {
           "STABILITY OF THE SIMULATION.\n\nDo you want to use %d instead of %d time-steps?\n\n"
           "Select Cancel to hide this question during this session.",
           R, b->limitingConstruction.c_str(), R, timeSteps);
-      if (HasLogCallback()) {
+      if (HasLogCallback() || unattended) {
         if (R >= kMaxAutoSteps) {
           // No one answers the question here: the reason says what the project must change.
           MessageBoxOrLog(window,
@@ -374,7 +376,11 @@ bool qorn5::Simulation() {
                           plat::MB_ICONERROR);
           failed = true;
         } else {
-          CallLogCallback(plat::Format("Recommended time-steps (%d, was %d) accepted automatically", R, timeSteps).c_str());
+          const std::string taken = plat::Format("Recommended time-steps (%d, was %d) accepted automatically", R, timeSteps);
+          if (HasLogCallback())
+            CallLogCallback(taken.c_str());
+          else
+            ShowNotice(window, "@" + taken);
           timeSteps = R;
           R = b->CalcTimeSteps(init, timeSteps);
         }
@@ -409,7 +415,10 @@ bool qorn5::Simulation() {
 
     step();
     stage("Initializing Windoors");
-    if (!b->SetupWindoors()) break;
+    if (!b->SetupWindoors()) {
+      b->modelNotReady = true;
+      break;
+    }
 
     step();
     stage("Initializing Zones");
@@ -494,6 +503,7 @@ bool qorn5::Simulation() {
   if (zonesReached)
     for (SimZone* z : b->zoneVec) z->ReleaseZonePlugIns();
   if (!result) failure = EngineStageReason();
+  modelNotReady = !result && b->modelNotReady;
   EndAppWaitCursor();
   return result;
 }

@@ -447,11 +447,32 @@ TEST(Convert, FaultsOfTheDataAreRefusedNamingTheLine) {
   auto hours = [](int changedLine, const std::string& line) {
     return Hours(2, [&](int n, int h) { return n * 24 + h == changedLine ? line : std::string("5 100 50 80 4"); });
   };
+  // The same columns in fields of fixed width: 3 3 3 6 6 6 6 6 (a field may be blank).
+  auto fixedHours = [](int changedLine, const std::string& temperature) {
+    Calendar cal(1999);
+    std::string out;
+    for (int n = 1; n <= 2; ++n) {
+      int m, d;
+      cal.mDay(n, m, d);
+      for (int h = 1; h <= 24; ++h)
+        out += plat::Format("%3d%3d%3d%6s%6d%6d%6d%6d\n", m, d, h,
+                            (n - 1) * 24 + h == changedLine ? temperature.c_str() : "5", 100, 50, 80, 4);
+    }
+    return out;
+  };
+  // Two days of free lines with line `n` (1-based) put in place.
+  auto freeHours = [&](int n, const std::string& line) {
+    std::string text = hours(0, "");
+    size_t at = 0;
+    for (int i = 1; i < n; ++i) at = text.find('\n', at) + 1;
+    return text.replace(at, text.find('\n', at) - at, line);
+  };
   const struct {
     const char* what;
     std::string data;
     int skip;
     std::string told;  // <dat> stands for the data file
+    bool fixed = false;  // fields of the widths 3 3 3 6 6 6 6 6, else free
   } cases[] = {
       // Dropped, the humidity (80) would be stored as the temperature.
       {"NaN", hours(3, "NaN 100 50 80 4"), 0,
@@ -471,11 +492,28 @@ TEST(Convert, FaultsOfTheDataAreRefusedNamingTheLine) {
        "The data holds no hour: <dat> has no line of data after the 2 lines skipped; no weather file written"},
       {"skip past the end", "head\n", 5,
        "The data holds no hour: <dat> has no line of data after the 1 line skipped; no weather file written"},
+      // Fixed fields of a quantity that hold no number would be 0 degC.
+      {"fixed NaN", fixedHours(4, "NaN"), 0,
+       "Not a number: line 4 of <dat>: field 4, \"NaN\", is no number; no weather file written", true},
+      {"fixed word", fixedHours(30, "warm"), 0,
+       "Not a number: line 30 of <dat>: field 4, \"warm\", is no number; no weather file written", true},
+      {"fixed blank", fixedHours(48, ""), 0, "Not a number: line 48 of <dat>: field 4 is blank; no weather file written",
+       true},
+      // A month, day or hour of a fraction would be cut to another one.
+      {"month 1.9", freeHours(25, "1.9 2 1 5 100 50 80 4"), 0,
+       "Month error: line 25 of <dat>: month 1.9 is no whole number; no weather file written"},
+      {"hour 1.5", freeHours(2, "1 1 1.5 5 100 50 80 4"), 0,
+       "Hour error: line 2 of <dat>: hour 1.5 is no whole number; no weather file written"},
+      // A line longer than the reader takes is named, not taken for the data's end.
+      {"line over 4096 bytes", freeHours(3, "1 1 3 5 100 50 80 4 " + std::string(5000, '7')), 0,
+       "Line too long: line 3 of <dat>: more than 4096 bytes; no weather file written"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const std::string data = dir.Write("f.dat", c.data);
-    const std::string wdf = dir.Write("f.wdf", Definition(data, rows, plat::Format("'free' %d", c.skip)));
+    const std::string wdf =
+        dir.Write("f.wdf", c.fixed ? Definition(data, rows, "'fixed' 0", "55.7 12.5 1 10 'Test site'\n3 3 3 6 6 6 6 6")
+                                   : Definition(data, rows, plat::Format("'free' %d", c.skip)));
     MessageCapture log;
     EXPECT_FALSE(ConvertWeather(wdf, 0));
     std::string told = c.told;

@@ -362,6 +362,70 @@ TEST_F(WholeRun, CentralPlantStopsTheRunWithoutThePackCalculation) {
   }
 }
 
+// ---- values no window or control has --------------------------------------------------------
+
+// A window whose frame cannot fit it, a window without element and a set point no room is held
+// at stop the run before its period, named (a model that is not ready); a frame that fits the
+// 2 x 1.2 m window runs with the frame band's area by hand: 2.4 - (2 - 2w)(1.2 - 2w) m2.
+TEST_F(WholeRun, WindowsAndSetPointsNoBuildingHasStopTheRunNamed) {
+  auto element = [](STEPmodel* m, double frameWidth) {
+    auto* glass = new GlazingMaterial(m);
+    glass->Name("Pane");
+    glass->CntRValue(1.1);
+    glass->A()->Append(0.6);
+    auto* frame = new FrameMaterial(m);
+    frame->Name("Frame");
+    frame->UValue(1.3);
+    auto* e = new CompletionElement(m);
+    e->Sfb("31.99.01");
+    e->Name("Framed window");
+    e->ComposedOf(new STEPaggr);
+    for (auto [thickness, material] : {std::pair<double, LayeredMaterial*>{0.05, glass}, {frameWidth, frame}}) {
+      auto* layer = new Layer(m);
+      layer->PartOf(e);
+      layer->Thickness(thickness);
+      layer->MadeOf(material);
+      e->ComposedOf()->Append(layer);
+    }
+    e->CalcResistAndThick();
+    return e;
+  };
+  const struct {
+    const char* what;
+    std::function<void(qtest::RunProject&)> change;
+    std::string told;  // empty: the run goes on
+  } cases[] = {
+      {"frame 0.7 m", [&](qtest::RunProject& p) { p.window->OfType(element(Model(p), 0.7)); },
+       "Windoor 'West window' (2 x 1.2 m): the frame of its element 31.99.01 'Framed window' is 0.7 m wide and does "
+       "not fit it (at most half its narrower side)"},
+      {"no element", [](qtest::RunProject& p) { p.window->OfType(nullptr); },
+       "Windoor 'West window' has no window or door element"},
+      {"heating set point 200",
+       [](qtest::RunProject& p) {
+         static_cast<HeatingCtrl*>(static_cast<Schedule*>(p.heating->HasSchedule()->First()->value.inst)->HasControl())
+             ->SetPoint(200);
+       },
+       "Value out of range: heating set point (set_point) of HEATING_CTRL 'Heat to 20' is 200 C (-30 to 60 C)"},
+      {"frame 0.1 m", [&](qtest::RunProject& p) { p.window->OfType(element(Model(p), 0.1)); }, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto p = Project(zanfix::PatternYear(false), true);
+    c.change(*p);
+    qorn5 facade;
+    const bool ran = Simulate(facade, p->model.get(), 1, 2);
+    EXPECT_EQ(ran, c.told.empty()) << facade.failure;
+    EXPECT_EQ(facade.modelNotReady, !c.told.empty());
+    if (!c.told.empty()) {
+      EXPECT_NE(facade.failure.find(c.told), std::string::npos) << facade.failure;
+      EXPECT_FALSE(std::filesystem::exists(p->LogPath()));
+      continue;
+    }
+    EXPECT_NEAR(p->window->frame_area_used, 2.4 - 1.8 * 1.0, 1e-9);
+    EXPECT_NEAR(p->window->glass_area, 1.8 * 1.0, 1e-9);
+  }
+}
+
 // ---- a zone read from a file ----------------------------------------------------------------
 
 // The project built in memory and the same project read back from its file, with every zone's

@@ -26,6 +26,7 @@
 #include "koda/stepaggr.h"
 #include "platform/messages.h"
 #include "platform/text.h"
+#include "qorn5/qorn5.h"
 #include "vexorun/model_run.h"
 #include "vexoui/questions.h"
 #include "zanmdl/entities.h"
@@ -563,6 +564,51 @@ TEST(BatchDialog, FailedVariantShowsTheEnginesReason) {
     // No question box held the batch: the notice went to the variant's line.
     for (const auto& asked : questions.asked()) EXPECT_FALSE(asked.text.startsWith("Missing weather")) << c.what;
     EXPECT_FALSE(fs::exists(sub / "office_00.txt")) << c.what;
+  }
+}
+
+// No one answers a question in a batch: a variant takes the recommended time steps up to 255 as
+// the command-line runner does (the example's constructions ask for 20), and a variant that
+// needs more fails naming the construction and the steps to set.
+TEST(BatchDialog, RecommendedTimeStepsAreTakenWithoutAQuestion) {
+  const fs::path dir = TestDir();
+  const struct {
+    const char* what;
+    double lambda;  // of the roof's first layer, then 20 mm thick (0: as it is)
+  } cases[] = {{"the example's", 0}, {"a roof slab of 20 mm at copper's conductivity", 380}};
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path sub = dir / std::to_string(n++);
+    Dialog d;
+    ASSERT_NO_FATAL_FAILURE(LoadOneVariant(d, sub));
+    qorn5& engine = d.dlg.Run()->Engine();
+    engine.timeSteps = 2;
+    engine.lastDay = engine.firstDay + 1;
+    if (c.lambda > 0)
+      for (STEPheader* h = d.dlg.Run()->Model()->Inst(); h; h = h->NextHead())
+        if (auto* e = dynamic_cast<ConstructionElement*>(h); e && std::string(e->Sfb().c_str()) == "27.40.01") {
+          auto* slab = static_cast<Layer*>(e->ComposedOf()->First()->value.inst);
+          slab->Thickness(0.02);
+          static_cast<ConstructionMaterial*>(slab->MadeOf())->Lambda(c.lambda);
+        }
+    vui::ScriptedQuestions questions;
+    d.get<QPushButton>("simulation")->click();
+    EXPECT_TRUE(questions.asked().empty()) << questions.asked().front().text.toStdString();
+    const auto& reports = d.dlg.LastReports();
+    ASSERT_EQ(reports.size(), 1u);
+    if (c.lambda == 0) {
+      EXPECT_EQ(reports[0].outcome, vexobatch::Outcome::kWritten) << reports[0].reason;
+      EXPECT_EQ(engine.timeSteps, 20);
+      EXPECT_EQ(ReadTable(sub / "office_00.txt").rows, 2 * 24);
+    } else {
+      EXPECT_EQ(reports[0].outcome, vexobatch::Outcome::kFailed);
+      EXPECT_TRUE(reports[0].reason.starts_with("Construction '")) << reports[0].reason;
+      EXPECT_NE(reports[0].reason.find("time steps an hour; the project has 2, and a run takes at most 255 on its "
+                                       "own: set the project's time steps (Tstep) to"),
+                std::string::npos)
+          << reports[0].reason;
+    }
   }
 }
 

@@ -422,6 +422,8 @@ bool ModelRun::SetupEngine(ZanProject* project) {
   e.dialog = settings_.dialog;
   e.remainingText = settings_.remainingText;
   e.view = nullptr;
+  // The runners ask nothing: a batch runs on while no one watches it.
+  e.unattended = true;
   const int o = project->Options();
   e.optimized = (o & 1) ? 1 : 0;
   e.sundist = (o & 2) ? 1 : 0;

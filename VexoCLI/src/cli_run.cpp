@@ -184,6 +184,11 @@ int CliRun::Simulate() {
       Error(kModelNotReady, plat::Utf8FromPathText(why));
       return kModelNotReady;
     }
+    // A window or door, or a control, that the project must change: not ready to run.
+    if (run_.ModelNotReady()) {
+      Error(kModelNotReady, std::string(text::kIncomplete) + ": " + plat::Utf8FromPathText(why));
+      return kModelNotReady;
+    }
     Error(kEngine,
           why.empty() ? std::string(text::kSimulationFailed) : std::string(text::kSimulationFailed) + ": " + plat::Utf8FromPathText(why));
     return kEngine;

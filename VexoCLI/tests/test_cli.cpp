@@ -1009,6 +1009,22 @@ std::function<fs::path(const fs::path&)> ExampleOnDatabase(std::string sql) {
   };
 }
 
+// The example with each `from` replaced by its `to` in the first line that holds it.
+std::function<fs::path(const fs::path&)> ExampleWith(std::vector<std::pair<std::string, std::string>> changes) {
+  return [changes](const fs::path& dir) {
+    return DamagedExample(dir, [&](std::vector<std::string>& lines) {
+      for (const auto& [from, to] : changes) {
+        const auto at = std::find_if(lines.begin(), lines.end(), [&](const std::string& l) { return Contains(l, from); });
+        ASSERT_NE(at, lines.end()) << from;
+        at->replace(at->find(from), from.size(), to);
+      }
+    });
+  };
+}
+std::function<fs::path(const fs::path&)> ExampleWith(std::string from, std::string to) {
+  return ExampleWith({{std::move(from), std::move(to)}});
+}
+
 class DamagedInputs : public ::testing::TestWithParam<MessageCase> {};
 
 TEST_P(DamagedInputs, AreRefusedNamingTheirPlaceAndValue) {
@@ -1129,6 +1145,40 @@ const MessageCase kDamagedCases[] = {
      {}, 31, [](const fs::path&) { return Told("is 0 (above 0 to 500 years)"); }},
     {"ElementLifetimeNegative", ExampleOnDatabase("UPDATE \"building_element\" SET \"lifetime\" = -60 WHERE \"sfb\" = '22.10.01';"),
      {}, 31, [](const fs::path&) { return Told("is -60 (above 0 to 500 years)"); }},
+    // A window's frame wider than real frames (it would fill the example's windows), a glazing
+    // edge far worse than real spacers (0.02 to 0.11 W/(m K)).
+    {"FrameEightyCentimetres",
+     ExampleOnDatabase("UPDATE \"layer\" SET \"thickness\" = 0.8 WHERE \"part_of\" = '31.10.02' AND \"made_of\" = 'b03';"),
+     {}, 31,
+     [](const fs::path&) {
+       return Told("Database value out of range: [thickness] of [layer] row 'b03' of '31.10.02' is 0.8 (0 to 0.3 m: a "
+                   "frame's width)");
+     }},
+    {"GlazingEdgeNinety",
+     ExampleOnDatabase("UPDATE \"layer\" SET \"thickness\" = 90 WHERE \"part_of\" = '31.10.02' AND \"made_of\" = 'a02';"),
+     {}, 31,
+     [](const fs::path&) {
+       return Told("[thickness] of [layer] row 'a02' of '31.10.02' is 90 (0 to 0.2 W/(m K): a glazing's edge)");
+     }},
+    // A window without its element, controls no room is held at: named before the period.
+    {"WindowWithoutElement",
+     ExampleWith("#86 = WINDOOR('Ground 1 south window',0,0,'',0,0,#513,(),(),0,0,#29,",
+                 "#86 = WINDOOR('Ground 1 south window',0,0,'',0,0,#513,(),(),0,0,$,"),
+     {}, 31,
+     [](const fs::path&) {
+       return Told("ERROR 31 Model is incomplete (database import, weather file, or simulation parameters): Windoor "
+                   "'Ground 1 south window' has no window or door element: use Insert Defaults");
+     }},
+    {"HeatingSetPoint200", ExampleWith("HEATING_CTRL('Heat to 21',1,21,", "HEATING_CTRL('Heat to 21',1,200,"), {}, 31,
+     [](const fs::path&) {
+       return Told("ERROR 31 Model is incomplete (database import, weather file, or simulation parameters): Value out "
+                   "of range: heating set point (set_point) of HEATING_CTRL 'Heat to 21' is 200 C (-30 to 60 C)");
+     }},
+    {"CoolingSetPointMinus100", ExampleWith("HEATING_CTRL('Cool above 25',1,25,", "HEATING_CTRL('Cool above 25',1,-100,"),
+     {}, 31,
+     [](const fs::path&) {
+       return Told("cooling set point (set_point) of HEATING_CTRL 'Cool above 25' is -100 C (-30 to 60 C)");
+     }},
     // The weather file's header.
     {"LatitudeNaN", [](const fs::path& dir) { return BoxOnWeather(dir, {-1, 0, 40, BytesOf(std::nan(""))}); }, {}, 31,
      [](const fs::path& m) {
@@ -1248,9 +1298,27 @@ std::vector<double> ResultColumn(const fs::path& results, int col) {
   return values;
 }
 
+// The standard doors in the example's window openings run (a week): a leaf of the whole panel
+// leaves the door no glass, not less than none.
+TEST(OwnDatabase, StandardDoorsInTheWindowOpeningsRun) {
+  for (const std::string door : {"31.20.01", "32.10.01"}) {
+    SCOPED_TRACE(door);
+    const fs::path dir = TestDir() / door;
+    fs::create_directories(dir);
+    const fs::path model = ExampleWith({{"'Window, low-e argon, PVC frame','31.10.02'", "'Door','" + door + "'"},
+                                        {"'2001.1.1','2001.12.31'", "'2001.1.1','2001.1.7'"}})(dir);
+    const Outcome o = RunCli({"--model", model.string(), "--results", (dir / "r.txt").string(), "--database",
+                              VEXOCLI_STANDARD_DATABASE, "--quiet"},
+                             dir);
+    EXPECT_EQ(o.code, 0) << o.err;
+    EXPECT_EQ(ResultColumn(dir / "r.txt", 5).size(), 7u * 24u);
+  }
+}
+
 // Mineral wool given without mass (density and heat capacity 0) is a resistance alone, as
 // standard practice gives insulation whose mass does not matter: the box runs, and since the
 // wool holds about 3 kJ/(m2 K) of the wall's 200, its room follows the intact box within 0.1 K.
+// The run names the massless layer in an info line; the intact box names none.
 TEST(OwnDatabase, MasslessInsulationRunsAsTheWallWithItsWool) {
   const fs::path dir = TestDir();
   fs::create_directories(dir / "intact");
@@ -1262,9 +1330,14 @@ TEST(OwnDatabase, MasslessInsulationRunsAsTheWallWithItsWool) {
   int i = 0;
   for (const fs::path& model : {intact, massless}) {
     const fs::path results = model.parent_path() / "r.txt";
-    const Outcome o = RunCli({"--model", model.string(), "--results", results.string(), "--quiet"}, dir);
+    const Outcome o = RunCli({"--model", model.string(), "--results", results.string()}, dir);
     ASSERT_EQ(o.code, 0) << o.err;
     EXPECT_EQ(o.err, "");
+    EXPECT_EQ(Contains(o.out, "Building element 21.10.01 'Cavity wall, brick, mineral wool, aerated block', layer 3 (m10 'Mineral wool batts', 0.1 m): density 0 kg/m3 and heat capacity 0 "
+                                  "J/(kg K) give it no mass; it counts as its resistance and stores no heat"),
+              model == massless)
+        << o.out;
+    EXPECT_FALSE(Contains(o.out, "give it no mass") && model == intact) << o.out;
     top[i++] = ResultColumn(results, 5);
   }
   ASSERT_EQ(top[0].size(), 7u * 24u);

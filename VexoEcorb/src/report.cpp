@@ -8,6 +8,7 @@
 
 #include "lca.h"
 #include "platform/files.h"
+#include "zanmdl/entities.h"
 
 namespace lca {
 
@@ -344,8 +345,9 @@ bool LcaCalculation::WriteXmlReport(const LcaLog& runLog, LcaLog& log, int& stat
     if (list.empty()) return;
     x.Table(head, "Building element", area, "Lifetime [y]");
     for (const InventoryItem& it : list) {
-      const double lifetime = KeyLifetime(it.key);
-      const std::string life = pv || lifetime < 0 ? "(data not available)" : FormatFixed2(lifetime);
+      // An element shows its lifetime as stored, also one the assessment left out.
+      const bool element = !pv && it.key && it.key->IsKindOf(BuildingElement::kType);
+      const std::string life = element ? FormatFixed2(KeyLifetime(it.key)) : "(data not available)";
       x.Row(Escape(KeyName(it.key)), FormatFixed2(it.total), life);
     }
     x.End();

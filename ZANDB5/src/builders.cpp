@@ -77,6 +77,9 @@ constexpr const char* kA0Text = "0 to 1, or above 10 to 100 in percent";
 constexpr Range kA0{0, 100, false, "", kA0Text};
 constexpr Range kPercent{0, 100, false, " %"};
 constexpr Range kLifetime{0, 500, true, " years"};  // the standard elements hold 30 to 100
+// A window's or door's layer: a glazing's edge coefficient, the frame's width, a panel's share.
+constexpr Range kEdgeCoefficient{0, 0.2, false, " W/(m K): a glazing's edge"};
+constexpr Range kFrameWidth{0, 0.3, false, " m: a frame's width"};
 constexpr Range kAnyNumber{-1e30, 1e30, false, "", "a number"};
 
 std::string RangeText(const Range& r) {
@@ -263,11 +266,15 @@ BuildingElement* Builder::StartElement(BuildingElement* el, BuildingElement::Usa
   el->Sfb(set.GetText(CBuildElemSet::kSfb).c_str());
   el->Unit(set.GetText(CBuildElemSet::kUnit).c_str());
   // The years a life-cycle assessment spreads the element's materials over: a lifetime of no
-  // years, or below, would turn its amounts infinite or negative. A refused one is kept as 0,
-  // which the assessment lists as left out.
+  // years, or below, would turn its amounts infinite or negative. A refused one is kept as the
+  // database holds it (0 when it is no number), so the assessment names it where it leaves the
+  // element out.
   Checked c;
   const std::string row = "'" + std::string(el->Sfb().c_str()) + "' (" + el->Name().c_str() + ")";
-  el->Lifetime(c.Get(set, true, CBuildElemSet::kLifetime, row, kLifetime));
+  double lifetime = c.Get(set, true, CBuildElemSet::kLifetime, row, kLifetime);
+  if (!c.ok() && set.IsNumber(CBuildElemSet::kLifetime) && std::isfinite(set.GetDouble(CBuildElemSet::kLifetime)))
+    lifetime = set.GetDouble(CBuildElemSet::kLifetime);
+  el->Lifetime(lifetime);
   el->SetAspect(usage);
   return el;
 }
@@ -351,13 +358,17 @@ STEPheader* Builder::CompletionLayers(BuildingElement* el) {
   CLayerSet& layers = db_.m_LayerSet;
   if (layers.SelectPartOf(el->Sfb().c_str())) {
     std::string madeOf;
+    bool frameSeen = false;  // the first frame layer is the frame, a later one a panel
     for (layers.MoveFirst(); !layers.IsEOF(); layers.MoveNext()) {
       madeOf = layers.GetText(CLayerSet::kMadeOf);
       auto* layer = new Layer();
       layer->PartOf(el);
       layer->Id(madeOf.c_str());
       LayeredMaterial* mat;
-      if (!madeOf.empty() && (madeOf[0] == 'a' || madeOf[0] == 'A')) {
+      const bool glazing = !madeOf.empty() && (madeOf[0] == 'a' || madeOf[0] == 'A');
+      const Range& size = glazing ? kEdgeCoefficient : frameSeen ? kPercent : kFrameWidth;
+      if (!glazing) frameSeen = true;
+      if (glazing) {
         if (!glazings) glazings = std::make_unique<SearchList>(el->Model(), GlazingMaterial::kType);
         mat = static_cast<LayeredMaterial*>(glazings->Find(madeOf));
         if (!mat && (mat = NewGlazing(madeOf, true))) glazings->Front(mat);
@@ -372,7 +383,7 @@ STEPheader* Builder::CompletionLayers(BuildingElement* el) {
       int order = 0;
       Checked c;
       if (!WholeNumber(layers, CLayerSet::kOrder, "order", LayerRow(el, madeOf), order)) c.Stop();
-      layer->Thickness(c.Get(layers, true, CLayerSet::kThickness, LayerRow(el, madeOf), {0, 100}));
+      layer->Thickness(c.Get(layers, true, CLayerSet::kThickness, LayerRow(el, madeOf), size));
       layer->Resistance(c.Get(layers, true, CLayerSet::kResistance, LayerRow(el, madeOf), kPercent));
       if (!c.ok()) layer->MadeOf(nullptr);
       layer->Order(order);

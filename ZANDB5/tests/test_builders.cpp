@@ -367,6 +367,15 @@ TEST(BuilderRanges, AbsurdValuesAreNotCopied) {
       {"UPDATE glazing_material_ex SET tau = 2 WHERE made_of = 'a03'", "31.10.03", 0, "[tau] of [glazing_material_ex] row 'A03' is 2"},
       {"UPDATE frame_material SET u_value = -1 WHERE made_of = 'b01'", "31.10.03", 1, "[u_value] of [frame_material] row 'b01' is -1"},
       {"UPDATE construction_material SET lambda = 1e308 WHERE made_of = 'f40'", "21.10.01", 1, "[lambda] of [construction_material] row 'f40' is 1e+308"},
+      // A window's or door's layer: a frame no wider than real frames, a glazing edge no worse
+      // than real spacers (0.02 to 0.11 W/(m K)), a door leaf of the whole panel.
+      {"UPDATE layer SET thickness = 0.8 WHERE part_of = '31.10.02' AND made_of = 'b03'", "31.10.02", 1,
+       "[thickness] of [layer] row 'b03' of '31.10.02' is 0.8 (0 to 0.3 m: a frame's width)"},
+      {"UPDATE layer SET thickness = 90 WHERE part_of = '31.10.02' AND made_of = 'a02'", "31.10.02", 0,
+       "[thickness] of [layer] row 'a02' of '31.10.02' is 90 (0 to 0.2 W/(m K): a glazing's edge)"},
+      {"UPDATE layer SET thickness = 0.3 WHERE part_of = '31.20.01' AND made_of = 'b05'", "31.20.01", -1, nullptr},
+      {"UPDATE layer SET thickness = 101 WHERE part_of = '31.20.01' AND made_of = 'c01'", "31.20.01", 1,
+       "[thickness] of [layer] row 'c01' of '31.20.01' is 101 (0 to 100 %)"},
       {"UPDATE layer SET thickness = 1e6 WHERE part_of = '21.10.01' AND made_of = 'm10'", "21.10.01", 2,
        "[thickness] of [layer] row 'm10' of '21.10.01' is 1e+06 (1e-05 to 5 m)"},
   };
@@ -397,6 +406,35 @@ TEST(BuilderRanges, AbsurdValuesAreNotCopied) {
     }
     ASSERT_EQ(msgs.texts.size(), 1u) << ::testing::PrintToString(msgs.texts);
     EXPECT_NE(msgs.texts[0].find(std::string("Database value out of range: ") + c.message), std::string::npos)
+        << msgs.texts[0];
+    CurrentModel(nullptr);
+  }
+}
+
+// A lifetime no element has is told and kept as the database holds it, so the life-cycle
+// assessment that leaves the element out names that lifetime; one that is no number is kept as 0.
+TEST(BuilderRanges, ARefusedLifetimeIsToldAndKeptAsStored) {
+  const struct {
+    const char* value;
+    double kept;
+  } cases[] = {{"-60", -60}, {"0", 0}, {"NULL", 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    TempDir dir;
+    ZanTotalModel model;
+    CurrentModel(&model);
+    CapturedMessages msgs;
+    ZanDB db;
+    db.Setup(dir.CopyWith("d.zandb", std::string("UPDATE building_element SET lifetime = ") + c.value +
+                                         " WHERE sfb = '21.10.01'"),
+             0, zandb::kHide);
+    ASSERT_EQ(db.IsOpen(), 1);
+    auto* e = new ConstructionElement(&model);
+    e->Sfb("21.10.01");
+    ASSERT_EQ(db.Get(e, ZanDB::ThermalLayers), e);
+    EXPECT_EQ(e->Lifetime(), c.kept);
+    ASSERT_EQ(msgs.texts.size(), 1u) << ::testing::PrintToString(msgs.texts);
+    EXPECT_NE(msgs.texts[0].find(std::string("[lifetime] of [building_element] row '21.10.01'")), std::string::npos)
         << msgs.texts[0];
     CurrentModel(nullptr);
   }

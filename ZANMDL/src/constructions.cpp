@@ -169,6 +169,7 @@ bool Windoor::CalcGeom() {
   if (face->loop.empty() || gross < 0.001) return false;
 
   double width = 0, share = 0;
+  bool fits = true;
   if (of_type->Type() == CompletionElement::kType) {
     auto* el = static_cast<CompletionElement*>(of_type);
     width = el->frame_width;
@@ -190,6 +191,12 @@ bool Windoor::CalcGeom() {
       frame_area_calc = std::fabs(outline.Area()) - std::fabs(inner->Area());
       round_calc = inner->Round();
       delete inner;
+    } else {
+      // A frame wider than half the window leaves no glass: it fills the window, and the
+      // window is no real one.
+      frame_area_calc = gross;
+      round_calc = 0;
+      fits = false;
     }
   } else {
     frame_area_calc = 0;
@@ -201,7 +208,9 @@ bool Windoor::CalcGeom() {
   panel_area_used = panel_area != 0 ? panel_area : panel_area_calc;
   round_used = round != 0 ? round : round_calc;
   glass_area = gross - panel_area_used - frame_area_used;
-  return glass_area >= 0 && panel_area_used >= 0 && frame_area_used >= 0;
+  // A door of frame and panel only leaves no glass but what rounding makes of 0.
+  if (glass_area < 0 && glass_area > -1e-9 * gross) glass_area = 0;
+  return fits && glass_area >= 0 && panel_area_used >= 0 && frame_area_used >= 0;
 }
 
 // ---- EnclosingElement ------------------------------------------------------------------

@@ -55,6 +55,7 @@ inline constexpr const char* kReadError = "Can't read data file";
 inline constexpr const char* kIncomplete = "The data ends inside its period: no weather file written";
 inline constexpr const char* kNoHours = "The data holds no hour";
 inline constexpr const char* kNotANumber = "Not a number";
+inline constexpr const char* kLineTooLong = "Line too long";
 // "Value out of range: <quantity> clamped (<count> hours)" at the end of the data.
 inline constexpr const char* kOutOfRange = "Value out of range";
 // A conversion that stops on a line says which: the texts above lead, the line, the file and

@@ -173,6 +173,9 @@ class QORN5_API qorn5 {
   int logCategories = 15;
   int moisture = 0;
   bool checkOnly = false;
+  // No one is there to answer (a runner): a recommended number of time steps up to 255 is
+  // taken and said in a log line, a larger one fails the run, as under a log callback.
+  bool unattended = false;
   Qorn5Default defaults;
   // Output selections of the model checked before the period runs: each name that matches no
   // parameter of the run's log is a warning naming it and its selection. With
@@ -181,6 +184,9 @@ class QORN5_API qorn5 {
   std::vector<Params*> outputLists;
   bool outputsRequired = false;
   bool outputsMatchNothing = false;
+  // The last Simulation stopped on a fault of the model named before the period (a window or
+  // door that cannot be set up, a set point no control holds): the project must change.
+  bool modelNotReady = false;
   // Why the last Simulation returned false: the first message of the stage that stopped it
   // (Windows-1252, may span lines); empty after a success, a user stop or a check-only run.
   std::string failure;

@@ -53,6 +53,9 @@ class QORN5_API SimBuilding {
   bool SetupBuilding(ZanTotalModel* model, int year, Qorn5Progress* progress);
   bool SetupGrounds();
   int CalcTimeSteps(MoistInit* init, int requested);
+  // Names, once each, every layer of the faces' elements that holds no heat (a density or heat
+  // capacity of 0): it counts as its resistance only.
+  void NameMasslessLayers() const;
   bool SetupConstructions(const TX& initial, MoistInit* init);
   bool SetupWindoors();
   bool SetupZones(const TX& initial);
@@ -139,6 +142,8 @@ class QORN5_API SimBuilding {
   int stepsPerHour = 2;
   int subSteps = 1;
   std::string limitingConstruction;
+  // A value of the model that no run can take was named (the project must change).
+  bool modelNotReady = false;
   StepLimit limitingLayer;  // the layer of that construction that sets the step
   static constexpr int kMaxStepsPerHour = 3600;  // whole seconds a step
   double rotation = 0;  // degrees

@@ -150,6 +150,8 @@ class ModelRun {
   // warnings, and a run of which none matches stops before its period (OutputsMatchNothing).
   void SelectOutputs(Params* selected);
   bool OutputsMatchNothing() const { return engine_->outputsMatchNothing; }
+  // The last run stopped on a value of the model no run can take, named before its period.
+  bool ModelNotReady() const { return engine_->modelNotReady; }
   // Lets go of the last run's engine files (its log and its lock), so that another run of the
   // same name may start; a host that keeps its window open after a run calls it when done.
   void EndRun();
