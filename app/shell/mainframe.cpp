@@ -400,8 +400,10 @@ class StatusProgress final : public Progress {
       control_->show();
       control_->raise();
       if ((views_ = frame_->centralWidget())) views_->setUpdatesEnabled(false);
-      pumped_.start();
       HideWhenDone();
+      control_->setRange(lower, std::max(lower, upper));
+      control_->setValue(lower);
+      Pump();  // what the clean-up's question covered is painted again at once
     }
     control_->setRange(lower, std::max(lower, upper));
     SetPos(lower);

@@ -866,14 +866,15 @@ void EditorDoc::CleanGeometry(bool interactive) {
     if (plat::MessageBox(fr->Window(), text, "Vexo", plat::MB_OKCANCEL | plat::MB_ICONINFORMATION) != plat::IDOK)
       return;
   }
-  if (interactive) fr->Undo().Push(m, "CleanGeometry");
-  PrimeLinks(m);
   std::vector<Room*> rooms;
   for (Building* b : fr->Buildings())
     Each(b->composed_of, [&](STEPheader* h) {
       if (h->Type() == Room::kType && static_cast<Room*>(h)->represented_by_cell) rooms.push_back(static_cast<Room*>(h));
     });
+  // The progress shows before the undo step of a big model is written.
   Range(progress_, static_cast<int>(rooms.size()));
+  if (interactive) fr->Undo().Push(m, "CleanGeometry");
+  PrimeLinks(m);
   zanmdl::RemoveInnerShells(rooms);
   if (progress_) progress_->SetPos(static_cast<int>(rooms.size()));
   MergeVertices(m, tolerance, progress_);
