@@ -10,10 +10,16 @@
 #include "platform/messages.h"
 #include "platform/text.h"
 #include "zandb5/database.h"
+#include "zandb5/ranges.h"
 #include "zandb5/zandb.h"
 #include "zanmdl/entities.h"
 
 namespace zandb {
+std::string RangeText(const Range& r) {
+  if (r.text) return r.text;
+  return plat::Format("%s%g to %g%s", r.aboveLow ? "above " : "", r.low, r.high, r.unit);
+}
+
 // The import under way hears of every value it refuses (null when none runs).
 std::vector<std::string>* g_refusedValues = nullptr;
 }  // namespace zandb
@@ -55,37 +61,25 @@ void Refuse(const std::string& text) {
   plat::MessageBox(0, text, "Error", plat::MB_OK | plat::MB_ICONWARNING);
 }
 
-// What real products span; a value outside (or no number: NULL, a text, no row at all) would
-// reach every zone of a run, so the record is told and not copied. Where each range comes
-// from is in the README's database section.
-struct Range {
-  double low, high;
-  bool aboveLow = false;  // the low end itself is refused too
-  const char* unit = "";
-  const char* text = nullptr;  // how the message gives the range, when not "low to high unit"
-};
+using zandb::Range;
+using zandb::RangeText;
+using zandb::kLayerThickness;
+using zandb::kLayerResistance;
+using zandb::kPercent;
+// What real products span (zandb/ranges.h); a value outside (or no number: NULL, a text, no row
+// at all) would reach every zone of a run, so the record is told and not copied.
 constexpr Range kFraction{0, 1};
 constexpr Range kDensity{0, 30000, false, " kg/m3"};  // 0: a layer whose mass does not count
 constexpr Range kHeatCapacity{0, 100000, false, " J/(kg K)"};
 constexpr Range kConductivity{0.002, 500, false, " W/(m K)"};
 constexpr Range kPaneU{0.2, 7, false, " W/(m2 K)"};
 constexpr Range kFrameU{0.2, 8, false, " W/(m2 K)"};
-constexpr Range kLayerThickness{1e-5, 5, false, " m"};  // a run counts nothing thinner as a layer
-constexpr Range kLayerResistance{0, 100, false, " m2 K/W"};
 constexpr Range kAngleCoefficient{-100, 100};
 constexpr const char* kA0Text = "0 to 1, or above 10 to 100 in percent";
 constexpr Range kA0{0, 100, false, "", kA0Text};
-constexpr Range kPercent{0, 100, false, " %"};
 constexpr Range kLifetime{0, 500, true, " years"};  // the standard elements hold 30 to 100
-// A window's or door's layer: a glazing's edge coefficient, the frame's width, a panel's share.
-constexpr Range kEdgeCoefficient{0, 0.2, false, " W/(m K): a glazing's edge"};
-constexpr Range kFrameWidth{0, 0.3, false, " m: a frame's width"};
 constexpr Range kAnyNumber{-1e30, 1e30, false, "", "a number"};
 
-std::string RangeText(const Range& r) {
-  if (r.text) return r.text;
-  return plat::Format("%s%g to %g%s", r.aboveLow ? "above " : "", r.low, r.high, r.unit);
-}
 
 // One message form for every table: "[field] of [table] row <row> is <value> (<range>)".
 std::string FieldMessage(const plat::db::Recordset& set, const char* field, const std::string& row,
@@ -107,7 +101,7 @@ class Checked {
         value = set.Stored(col);
       } else {
         const double v = set.GetDouble(col);
-        if (std::isfinite(v) && (r.aboveLow ? v > r.low : v >= r.low) && v <= r.high) return v;
+        if (r.Holds(v)) return v;
         value = plat::Format("%g", v);
       }
     }
@@ -340,7 +334,7 @@ STEPheader* Builder::Amounts(BuildingElement* el) {
       if (!mat && (mat = NewEnvironment(madeOf))) search.Front(mat);
       amount->MadeOf(mat);
       Checked c;
-      amount->Volume(c.Get(amounts, true, CMaterialAmountSet::kVolume, LayerRow(el, madeOf), Range{0, 1e6}));
+      amount->Volume(c.Get(amounts, true, CMaterialAmountSet::kVolume, LayerRow(el, madeOf), zandb::kAmountVolume));
       amount->Unit(amounts.GetText(CMaterialAmountSet::kUnit).c_str());
       list->Append(amount);
     }
@@ -366,8 +360,7 @@ STEPheader* Builder::CompletionLayers(BuildingElement* el) {
       layer->Id(madeOf.c_str());
       LayeredMaterial* mat;
       const bool glazing = !madeOf.empty() && (madeOf[0] == 'a' || madeOf[0] == 'A');
-      const Range& size = glazing ? kEdgeCoefficient : frameSeen ? kPercent : kFrameWidth;
-      if (!glazing) frameSeen = true;
+      const Range& size = zandb::WindoorLayerThickness(madeOf, frameSeen);
       if (glazing) {
         if (!glazings) glazings = std::make_unique<SearchList>(el->Model(), GlazingMaterial::kType);
         mat = static_cast<LayeredMaterial*>(glazings->Find(madeOf));
@@ -384,7 +377,7 @@ STEPheader* Builder::CompletionLayers(BuildingElement* el) {
       Checked c;
       if (!WholeNumber(layers, CLayerSet::kOrder, "order", LayerRow(el, madeOf), order)) c.Stop();
       layer->Thickness(c.Get(layers, true, CLayerSet::kThickness, LayerRow(el, madeOf), size));
-      layer->Resistance(c.Get(layers, true, CLayerSet::kResistance, LayerRow(el, madeOf), kPercent));
+      layer->Resistance(c.Get(layers, true, CLayerSet::kResistance, LayerRow(el, madeOf), zandb::kWindoorLayerShare));
       if (!c.ok()) layer->MadeOf(nullptr);
       layer->Order(order);
       list->Append(layer);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/text.h"
+#include "zandb5/ranges.h"
 
 namespace zandb {
 
@@ -345,29 +346,41 @@ bool WriteNewMaterial(CZanDB& db, const MaterialEdit& edit, bool copy, const std
 
 namespace {
 
-std::string Changed(const std::string& what) {
-  return "Another program changed " + what +
-         " since this editor read it: nothing of this edit was stored, and the other change is kept. "
-         "Open it again to edit it.";
+// The fields of the row a cursor stands on, its key left out: "unit 'm3', density 25".
+std::string FieldsText(const plat::db::Recordset& set) {
+  std::string out;
+  for (int c = 1; *set.ColumnName(c); ++c) out += (out.empty() ? "" : ", ") + std::string(set.ColumnName(c)) + " " + set.Stored(c);
+  return out;
+}
+
+// What another program left where this editor's edit would write, and what the user may do.
+bool Changed(Transaction& t, const std::string& what, const std::string& now, bool* conflict) {
+  if (conflict) *conflict = true;
+  return t.Fail("Another program changed " + what + " since this editor read it: nothing of this edit was stored. " +
+                "The file now holds: " + (now.empty() ? std::string("no such row") : now) +
+                ".\nOK stores this sheet's values over that change; Cancel keeps it.");
 }
 
 // An aspect as this editor would write it: found by the material's SfB text, written only when
 // the pages changed it, and only when the file still holds what the editor read.
 template <class Row, class Set>
 bool WriteChangedAspect(Transaction& t, Set& set, const Aspect<Row>& loaded, const Aspect<Row>& a,
-                        const std::string& sfb) {
+                        const std::string& sfb, bool* conflict) {
   if (!a.shown || !set.IsOpen() || a.row == loaded.row) return true;
   const bool found = set.FindMadeOf(sfb);
   Row now;
   if (found) now.Load(set);
   if (found != loaded.exists || (found && !(now == loaded.row)))
-    return t.Fail(Changed(std::string("the [") + set.Table() + "] row of material '" + sfb + "'"));
+    return Changed(t, std::string("the [") + set.Table() + "] row of material '" + sfb + "'",
+                   found ? FieldsText(set) : std::string(), conflict);
   return WriteAspect(t, set, a, sfb);
 }
 
 }  // namespace
 
-bool WriteEditedMaterial(CZanDB& db, const MaterialEdit& loaded, const MaterialEdit& edit, std::string* error) {
+bool WriteEditedMaterial(CZanDB& db, const MaterialEdit& loaded, const MaterialEdit& edit, std::string* error,
+                         bool* conflict) {
+  if (conflict) *conflict = false;
   Transaction t(db, error);
   if (!t.ok()) return false;
   const std::string& sfb = loaded.material.sfb;
@@ -376,19 +389,20 @@ bool WriteEditedMaterial(CZanDB& db, const MaterialEdit& loaded, const MaterialE
   if (!(edit.material == loaded.material)) {
     MaterialRow now;
     now.Load(materials);
-    if (!(now == loaded.material)) return t.Fail(Changed("material '" + sfb + "'"));
+    if (!(now == loaded.material))
+      return Changed(t, "material '" + sfb + "'", FieldsText(materials), conflict);
     if (!materials.Edit()) return t.Fail();
     edit.material.Store(materials);
     if (!t.Update(materials)) return false;
   }
-  if (!WriteChangedAspect(t, db.m_ConstMaterialSet, loaded.thermal, edit.thermal, sfb) ||
-      !WriteChangedAspect(t, db.m_EnvMaterialSet, loaded.environment, edit.environment, sfb) ||
-      !WriteChangedAspect(t, db.m_GlazingMaterialSet, loaded.glazing, edit.glazing, sfb) ||
-      !WriteChangedAspect(t, db.m_GlazingMatExSet, loaded.glazingEx, edit.glazingEx, sfb) ||
-      !WriteChangedAspect(t, db.m_FinishMaterialSet, loaded.finish, edit.finish, sfb) ||
-      !WriteChangedAspect(t, db.m_FrameMaterialSet, loaded.frame, edit.frame, sfb) ||
-      !WriteChangedAspect(t, db.m_PvMaterialSet, loaded.pv, edit.pv, sfb) ||
-      !WriteChangedAspect(t, db.m_MoistMaterialSet, loaded.moisture, edit.moisture, sfb))
+  if (!WriteChangedAspect(t, db.m_ConstMaterialSet, loaded.thermal, edit.thermal, sfb, conflict) ||
+      !WriteChangedAspect(t, db.m_EnvMaterialSet, loaded.environment, edit.environment, sfb, conflict) ||
+      !WriteChangedAspect(t, db.m_GlazingMaterialSet, loaded.glazing, edit.glazing, sfb, conflict) ||
+      !WriteChangedAspect(t, db.m_GlazingMatExSet, loaded.glazingEx, edit.glazingEx, sfb, conflict) ||
+      !WriteChangedAspect(t, db.m_FinishMaterialSet, loaded.finish, edit.finish, sfb, conflict) ||
+      !WriteChangedAspect(t, db.m_FrameMaterialSet, loaded.frame, edit.frame, sfb, conflict) ||
+      !WriteChangedAspect(t, db.m_PvMaterialSet, loaded.pv, edit.pv, sfb, conflict) ||
+      !WriteChangedAspect(t, db.m_MoistMaterialSet, loaded.moisture, edit.moisture, sfb, conflict))
     return false;
   return t.Commit();
 }
@@ -512,17 +526,72 @@ bool ElementRows::Load(CZanDB& db, const std::string& sfb, std::string* error) {
   return LoadRows(db, sfb, *this, nullptr, nullptr, error);
 }
 
+namespace {
+
+// The rows of an element as a message gives them: "(f71 0.013 0, (NoType) 0 0)".
+std::string RowsText(const ElementRows& rows, bool layers) {
+  std::string out;
+  if (layers)
+    for (const LayerRow& l : rows.layers)
+      out += (out.empty() ? "" : ", ") + l.madeOf + plat::Format(" %g %g", l.thickness, l.resistance);
+  else
+    for (const AmountRow& a : rows.amounts)
+      out += (out.empty() ? "" : ", ") + a.madeOf + plat::Format(" %g ", a.volume) + a.unit;
+  return (layers ? "layers (material thickness resistance) " : "material amounts ") + (out.empty() ? "none" : out);
+}
+
+}  // namespace
+
+std::string ElementRowsRefusal(const std::string& sfb, const ElementRows& loadedRows, const ElementRows& rows,
+                               int* layer) {
+  // A window's or door's layers hold other figures than a wall's (see the builders).
+  const bool windoor = !sfb.empty() && sfb[0] == '3';
+  const Range& resistance = windoor ? kWindoorLayerShare : kLayerResistance;
+  auto kept = [](const auto& r, const auto& loaded) {
+    return r.loaded >= 0 && r.loaded < static_cast<int>(loaded.size()) && r.SameValues(loaded[r.loaded]);
+  };
+  auto refuse = [&](size_t i, const std::string& madeOf, const char* field, double v, const Range& range,
+                    const char* what) {
+    if (layer) *layer = static_cast<int>(i);
+    return plat::Format("%s %d ('%s') of building element '%s': [%s] %g is outside %s; the runs refuse it.", what,
+                        static_cast<int>(i) + 1, madeOf.c_str(), sfb.c_str(), field, v, RangeText(range).c_str());
+  };
+  bool frameSeen = false;
+  for (size_t i = 0; i < rows.layers.size(); ++i) {
+    const LayerRow& l = rows.layers[i];
+    const Range& thickness = windoor ? WindoorLayerThickness(l.madeOf, frameSeen) : kLayerThickness;
+    if (kept(l, loadedRows.layers)) continue;  // as the file has it: not this edit's to judge
+    if (!thickness.Holds(l.thickness)) return refuse(i, l.madeOf, "thickness", l.thickness, thickness, "Layer");
+    if (!resistance.Holds(l.resistance)) return refuse(i, l.madeOf, "resistance", l.resistance, resistance, "Layer");
+  }
+  for (size_t i = 0; i < rows.amounts.size(); ++i) {
+    const AmountRow& a = rows.amounts[i];
+    if (kept(a, loadedRows.amounts)) continue;
+    if (!kAmountVolume.Holds(a.volume)) {
+      std::string text = refuse(i, a.madeOf, "volume", a.volume, kAmountVolume, "Material amount");
+      if (layer) *layer = -1;
+      return text;
+    }
+  }
+  return {};
+}
+
 bool WriteEditedElement(CZanDB& db, const ElementRow& loaded, const ElementRow& element, const ElementRows& loadedRows,
-                        const ElementRows& rows, std::string* error) {
+                        const ElementRows& rows, std::string* error, bool* conflict) {
+  if (conflict) *conflict = false;
+  const std::string& sfb = loaded.sfb;
+  if (const std::string refused = ElementRowsRefusal(sfb, loadedRows, rows); !refused.empty()) {
+    if (error) *error = refused;
+    return false;
+  }
   Transaction t(db, error);
   if (!t.ok()) return false;
-  const std::string& sfb = loaded.sfb;
   CBuildElemSet& set = db.m_BuildElemSet;
   if (!set.FindSfb(sfb)) return t.Fail("The element is no longer in the database");
   if (!(element == loaded)) {
     ElementRow now;
     now.Load(set);
-    if (!(now == loaded)) return t.Fail(Changed("building element '" + sfb + "'"));
+    if (!(now == loaded)) return Changed(t, "building element '" + sfb + "'", FieldsText(set), conflict);
     if (!set.Edit()) return t.Fail();
     element.Store(set);
     if (!t.Update(set)) return false;
@@ -534,9 +603,9 @@ bool WriteEditedElement(CZanDB& db, const ElementRow& loaded, const ElementRow& 
     std::vector<std::int64_t> layerIds, amountIds;
     if (!LoadRows(db, sfb, now, &layerIds, &amountIds, error)) return t.Fail();
     if (layers && !SameRows(now.layers, loadedRows.layers))
-      return t.Fail(Changed("the layers of building element '" + sfb + "'"));
+      return Changed(t, "the layers of building element '" + sfb + "'", RowsText(now, true), conflict);
     if (amounts && !SameRows(now.amounts, loadedRows.amounts))
-      return t.Fail(Changed("the material amounts of building element '" + sfb + "'"));
+      return Changed(t, "the material amounts of building element '" + sfb + "'", RowsText(now, false), conflict);
     plat::db::Database& c = db.Connection();
     if (layers &&
         !ApplyRows(t, c, "layer", {"made_of", "resistance", "thickness", "order"}, loadedRows.layers, rows.layers, layerIds,
@@ -557,6 +626,29 @@ bool WriteEditedElement(CZanDB& db, const ElementRow& loaded, const ElementRow& 
       return false;
   }
   return t.Commit();
+}
+
+bool RereadElement(CZanDB& db, ElementRow& loaded, ElementRows& loadedRows, ElementRows& rows) {
+  CBuildElemSet& set = db.m_BuildElemSet;
+  if (!set.FindSfb(loaded.sfb)) return false;
+  loaded.Load(set);
+  ElementRows now;
+  if (!now.Load(db, loaded.sfb)) return false;
+  if (!SameRows(now.layers, loadedRows.layers))
+    for (LayerRow& l : rows.layers) l.loaded = -1;
+  if (!SameRows(now.amounts, loadedRows.amounts))
+    for (AmountRow& a : rows.amounts) a.loaded = -1;
+  loadedRows = std::move(now);
+  return true;
+}
+
+bool RereadMaterial(CZanDB& db, MaterialEdit& loaded) {
+  if (!db.m_MaterialSet.Select(loaded.material.sfb, false)) return false;
+  MaterialEdit now;
+  now.material.Load(db.m_MaterialSet);
+  now.LoadAspects(db, loaded.environment.shown);
+  loaded = now;
+  return true;
 }
 
 bool CopyElement(CZanDB& db, const std::string& source, const std::string& target, bool layers, bool amounts,

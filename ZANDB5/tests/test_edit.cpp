@@ -124,8 +124,10 @@ TEST(Edit, AnotherProgramsChangeIsKeptAndTheEditorIsTold) {
   mine.material.name = "Glass wool, renamed";  // A: the name only, OK
   const std::string before = DumpAll(path);
   EXPECT_FALSE(WriteEditedMaterial(a, loaded, mine, &error));
+  // The message gives what the file now holds: B's density beside the row's other fields.
   EXPECT_EQ(error, "Another program changed material 'm11' since this editor read it: nothing of this edit was "
-                   "stored, and the other change is kept. Open it again to edit it.");
+                   "stored. The file now holds: unit 'm3', density 25, name 'Glass wool roll'.\n"
+                   "OK stores this sheet's values over that change; Cancel keeps it.");
   EXPECT_EQ(DumpAll(path), before);
   EXPECT_EQ(Count(path, "SELECT count(*) FROM material WHERE sfb='m11' AND density=25 AND name='Glass wool roll'"), 1);
 
@@ -177,8 +179,11 @@ TEST(Edit, LayersAnotherProgramChangedAreNotOverwritten) {
   mine.layers[2].thickness = 0.2;  // A thickens the wool
   std::string error;
   EXPECT_FALSE(WriteEditedElement(a, element, element, loaded, mine, &error));
+  // The layers the file now holds: the standard wall without its wool (m10, 0.1 m).
   EXPECT_EQ(error, "Another program changed the layers of building element '21.10.01' since this editor read it: "
-                   "nothing of this edit was stored, and the other change is kept. Open it again to edit it.");
+                   "nothing of this edit was stored. The file now holds: layers (material thickness resistance) "
+                   "f71 0.013 0, f40 0.1 0, g20 0.102 0.\nOK stores this sheet's values over that change; Cancel "
+                   "keeps it.");
   EXPECT_EQ(DumpAll(path), before);
 
   // Read again, A's edit goes to the element's own rows only.

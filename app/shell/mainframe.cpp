@@ -27,6 +27,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QSplitter>
+#include <QElapsedTimer>
+#include <QPointer>
 #include <QProgressBar>
 #include <QStatusBar>
 #include <QTimer>
@@ -376,10 +378,13 @@ namespace {
 // The status bar's progress control over its first pane: the pane's rectangle a pixel inside at
 // top and bottom, a third of its width but at least 200 pixels. Shown by the first range of a
 // clean-up and hidden when control is back in the event loop, that is when the clean-up ended.
+// While a clean-up runs the window keeps painting: every 40 ms the events other than the
+// person's input are handled. The model's views (the window's central widget) keep the picture
+// they had, as the model they show is being changed; they are painted again when it ended.
 class StatusProgress final : public Progress {
  public:
-  StatusProgress(QStatusBar* bar, QWidget* pane) : pane_(pane) {
-    control_ = new QProgressBar(bar);
+  StatusProgress(QMainWindow* frame, QWidget* pane) : frame_(frame), pane_(pane) {
+    control_ = new QProgressBar(frame->statusBar());
     control_->setObjectName("statusProgress");
     control_->setTextVisible(false);
     control_->hide();
@@ -394,7 +399,11 @@ class StatusProgress final : public Progress {
       control_->setGeometry(r);
       control_->show();
       control_->raise();
-      QTimer::singleShot(0, control_, [c = control_] { c->hide(); });
+      if ((views_ = frame_->centralWidget())) views_->setUpdatesEnabled(false);
+      HideWhenDone();
+      control_->setRange(lower, std::max(lower, upper));
+      control_->setValue(lower);
+      Pump();  // what the clean-up's question covered is painted again at once
     }
     control_->setRange(lower, std::max(lower, upper));
     SetPos(lower);
@@ -417,9 +426,37 @@ class StatusProgress final : public Progress {
       painted_ = at;
       control_->repaint();
     }
+    if (pumped_.isValid() && pumped_.elapsed() >= 40) Pump();
   }
+  void Pump() {
+    pumping_ = true;
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    pumping_ = false;
+    pumped_.start();
+    if (hideDue_) {
+      hideDue_ = false;
+      HideWhenDone();
+    }
+  }
+  // Back in the event loop, not in a pump of the clean-up's own: the clean-up has ended.
+  void HideWhenDone() {
+    QTimer::singleShot(0, control_, [this] {
+      if (pumping_) {
+        hideDue_ = true;
+        return;
+      }
+      control_->hide();
+      pumped_.invalidate();
+      if (views_) views_->setUpdatesEnabled(true);
+      views_ = nullptr;
+    });
+  }
+  QMainWindow* frame_;
   QWidget* pane_;
   QProgressBar* control_;
+  QPointer<QWidget> views_;
+  QElapsedTimer pumped_;
+  bool pumping_ = false, hideDue_ = false;
   int painted_ = -1;
 };
 }  // namespace
@@ -437,7 +474,7 @@ void CSplitterFrame::buildStatusBar() {
   message_ = new QLabel(this);
   message_->setObjectName("message");
   statusBar()->addWidget(message_, 1);
-  status_progress_ = std::make_unique<StatusProgress>(statusBar(), message_);
+  status_progress_ = std::make_unique<StatusProgress>(this, message_);
   clock_ = new QLabel(this);
   clock_->setObjectName("clock");
   clock_->setToolTip(vui::ClockDateText(vui::AppClock().now().date()));

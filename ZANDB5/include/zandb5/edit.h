@@ -159,15 +159,29 @@ ZANDB5_API bool WriteNewMaterial(CZanDB& db, const MaterialEdit& edit, bool copy
                                  std::string* error);
 // An edited material and its shown aspects: rows kept, changed, added or deleted as the pages
 // say. Only what differs from `loaded` (what the editor read) is written, rows found by their
-// SfB text; when another program changed such a row since, nothing is written and `error`
-// says so (the other program's change stays).
+// SfB text; when another program changed such a row since, nothing is written, `error` says
+// so with what the file holds now and `conflict` is set (the other program's change stays).
 ZANDB5_API bool WriteEditedMaterial(CZanDB& db, const MaterialEdit& loaded, const MaterialEdit& edit,
-                                    std::string* error);
+                                    std::string* error, bool* conflict = nullptr);
+// After such a refusal: what the editor read becomes what the file holds now, so that the next
+// write stores the editor's values over the other change.
+ZANDB5_API bool RereadMaterial(CZanDB& db, MaterialEdit& loaded);
 ZANDB5_API bool WriteNewElement(CZanDB& db, const ElementRow& element, std::string* error);
 // An edited element with its layers and material amounts, written as the material above:
 // only what differs from what was loaded, and nothing when another program changed it since.
+// A layer or amount that the edit adds or changes must hold what the runs take (zandb5/ranges.h):
+// else nothing is written and `error` names it.
 ZANDB5_API bool WriteEditedElement(CZanDB& db, const ElementRow& loaded, const ElementRow& element,
-                                   const ElementRows& loadedRows, const ElementRows& rows, std::string* error);
+                                   const ElementRows& loadedRows, const ElementRows& rows, std::string* error,
+                                   bool* conflict = nullptr);
+// The refusal of such rows ("" when they may be written); `layer`: the place of the refused
+// layer, -1 for an amount.
+ZANDB5_API std::string ElementRowsRefusal(const std::string& sfb, const ElementRows& loadedRows,
+                                          const ElementRows& rows, int* layer = nullptr);
+// After a refusal for another program's change: what the editor read becomes what the file
+// holds now; rows the other program changed are the editor's own from then on (its rows replace
+// them on the next write).
+ZANDB5_API bool RereadElement(CZanDB& db, ElementRow& loaded, ElementRows& loadedRows, ElementRows& rows);
 // A copy of element `source` under `target`, with its layers and material amounts when asked.
 ZANDB5_API bool CopyElement(CZanDB& db, const std::string& source, const std::string& target, bool layers,
                             bool amounts, std::string* error);

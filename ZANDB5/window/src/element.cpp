@@ -608,11 +608,14 @@ void CZanDBWindow::NewMaterial(CEditSheet& sheet, bool copy) {
   }
   sheet.mat.material.sfb = Proposal(numbers_);
   sheet.addPage(new CMaterialPage(sheet, true));
-  if (RunDialog(sheet) == QDialog::Accepted) {
+  sheet.store = [&] {
     std::string error;
-    if (WriteNewMaterial(db, sheet.mat, copy, source, &error)) select_ = sheet.mat.material.sfb;
+    if (sheet.mat.material.sfb.empty()) return true;  // nothing to write
+    const bool ok = WriteNewMaterial(db, sheet.mat, copy, source, &error);
     Report(error);
-  }
+    return ok;
+  };
+  if (RunDialog(sheet) == QDialog::Accepted && !sheet.mat.material.sfb.empty()) select_ = sheet.mat.material.sfb;
   Refresh();
   BringToTop();
 }
@@ -625,12 +628,16 @@ void CZanDBWindow::EditMaterial(CEditSheet& sheet, bool raise) {
   AddMaterialPages(sheet);
   MaterialEdit& m = sheet.mat;
   sheet.loadedMat = m;
-  if (RunDialog(sheet) == QDialog::Accepted) {
+  sheet.store = [&] {
     std::string error;
-    WriteEditedMaterial(db, sheet.loadedMat, m, &error);
+    bool conflict = false;
+    const bool ok = WriteEditedMaterial(db, sheet.loadedMat, m, &error, &conflict);
+    // The other change is read now: a second OK writes this sheet's values over it.
+    if (conflict) RereadMaterial(db, sheet.loadedMat);
     Report(error);
-    if (kind_ == 1) select_ = m.material.sfb;
-  }
+    return ok;
+  };
+  if (RunDialog(sheet) == QDialog::Accepted && kind_ == 1) select_ = m.material.sfb;
   if (kind_ == 1) Refresh();
   else m_bStale = true;
   if (raise) BringToTop();
@@ -664,11 +671,14 @@ void CZanDBWindow::NewElement(CEditSheet& sheet) {
   sheet.m_pOwner = this;
   sheet.element.sfb = Proposal(numbers_);
   sheet.addPage(new CBuildingElementPage(sheet, true));
-  if (RunDialog(sheet) == QDialog::Accepted && !sheet.element.sfb.empty()) {
+  sheet.store = [&] {
+    if (sheet.element.sfb.empty()) return true;  // an element without an SfB text is not written
     std::string error;
-    WriteNewElement(db, sheet.element, &error);
+    const bool ok = WriteNewElement(db, sheet.element, &error);
     Report(error);
-  }
+    return ok;
+  };
+  RunDialog(sheet);
   select_ = sheet.element.sfb;
   Refresh();
   BringToTop();
@@ -682,11 +692,26 @@ void CZanDBWindow::EditElement(CEditSheet& sheet) {
   const std::string sfb = selected_ >= 0 ? S(list_->topLevelItem(selected_)->text(0)) : std::string();
   if (!db.m_BuildElemSet.FindSfb(sfb)) return;
   AddElementPages(sheet);
-  if (RunDialog(sheet) == QDialog::Accepted) {
+  sheet.store = [&] {
     std::string error;
-    WriteEditedElement(db, sheet.loadedElement, sheet.element, sheet.loadedRows, sheet.rows, &error);
+    bool conflict = false;
+    const bool ok =
+        WriteEditedElement(db, sheet.loadedElement, sheet.element, sheet.loadedRows, sheet.rows, &error, &conflict);
+    if (conflict) RereadElement(db, sheet.loadedElement, sheet.loadedRows, sheet.rows);
     Report(error);
-  }
+    if (ok) return true;
+    // A layer the runs would refuse is shown on its page.
+    int layer = -1;
+    if (!conflict && !ElementRowsRefusal(sheet.loadedElement.sfb, sheet.loadedRows, sheet.rows, &layer).empty() &&
+        layer >= 0)
+      for (int i = 0; i < sheet.pageCount(); ++i)
+        if (auto* page = dynamic_cast<CLayerPage*>(sheet.page(i)); page && !page->Amounts()) {
+          if (sheet.setActivePage(i)) page->FillList(layer);
+          break;
+        }
+    return false;
+  };
+  RunDialog(sheet);
   select_ = sheet.element.sfb;
   Refresh();
   BringToTop();

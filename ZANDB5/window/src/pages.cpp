@@ -52,6 +52,12 @@ QString CEditSheet::HeaderName() const {
   return Q(mat.material.sfb.empty() && !element.sfb.empty() ? element.name : mat.material.name);
 }
 
+void CEditSheet::accept() {
+  if (!apply()) return;
+  if (store && !store()) return;
+  QDialog::accept();
+}
+
 void CEditSheet::keyPressEvent(QKeyEvent* event) {
   // With glazing or moisture rows the pages take Return for their tables: it must not close.
   const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;

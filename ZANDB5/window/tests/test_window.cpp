@@ -8,6 +8,7 @@
 #include <QChart>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QMimeData>
@@ -348,9 +349,12 @@ TEST_F(Window, LayersReorderedByDraggingAreStoredInTheirNewOrder) {
     page->list()->setCurrentItem(page->list()->topLevelItem(2));
     page->list()->MoveRow(2, 0);
     QApplication::processEvents();
-    // A new layer goes to the end as "(NoType)".
+    // A new layer goes to the end as "(NoType)"; OK takes it with a thickness a run takes.
     page->OnNew();
-    EXPECT_EQ(page->list()->topLevelItem(page->list()->topLevelItemCount() - 1)->text(0), "(NoType)");
+    const int last = page->list()->topLevelItemCount() - 1;
+    EXPECT_EQ(page->list()->topLevelItem(last)->text(0), "(NoType)");
+    page->OnRowClicked(last);
+    Find<QLineEdit>(page, "thickness")->setText(QString("0") + QChar::fromLatin1(plat::UserDecimalPoint()) + "02");
     return Ok(d);
   });
   window->OnEdit();
@@ -386,6 +390,8 @@ TEST_F(Window, CancelTakesBackTheLayerEditsAndOkWritesThem) {
     Find<QLineEdit>(page, "thickness")->setText(QString("0") + QChar::fromLatin1(plat::UserDecimalPoint()) + "015");
     page->OnRowClicked(1);  // leaves the row
     page->OnNew();
+    page->OnRowClicked(4);  // the new layer: a run counts nothing thinner than 0.01 mm
+    Find<QLineEdit>(page, "thickness")->setText(QString("0") + QChar::fromLatin1(plat::UserDecimalPoint()) + "05");
     page->OnRowClicked(2);  // m10
     questions.answer(plat::IDYES);
     page->OnDelete();
@@ -408,7 +414,7 @@ TEST_F(Window, CancelTakesBackTheLayerEditsAndOkWritesThem) {
   window->OnEdit();
   EXPECT_EQ(Column(path, "SELECT made_of||' '||thickness||' '||\"order\" FROM layer WHERE part_of='21.10.01' "
                          "ORDER BY \"order\""),
-            (std::vector<std::string>{"f71 0.015 0", "f40 0.1 1", "g20 0.102 2", "(NoType) 0.0 3"}));
+            (std::vector<std::string>{"f71 0.015 0", "f40 0.1 1", "g20 0.102 2", "(NoType) 0.05 3"}));
   // The other elements' rows are as they were.
   const auto others = [](const std::vector<std::string>& rows) {
     std::vector<std::string> kept;
@@ -419,25 +425,171 @@ TEST_F(Window, CancelTakesBackTheLayerEditsAndOkWritesThem) {
   EXPECT_EQ(others(Dump(path)), others(before));
 }
 
-// Another program sets the density while this window's sheet is open on the same material;
-// this sheet's OK of a new name tells the user and keeps the other program's density.
-TEST_F(Window, AnotherProgramsChangeMadeWhileTheSheetIsOpenIsKept) {
-  Select(1, "m11");
+// Another program sets the density while this window's sheet is open on the same material.
+// This sheet's OK of a new name is refused: the message names the other change, the sheet
+// stays open with the new name. Then Cancel keeps the other program's density, or a second OK
+// stores the sheet's values (its density of 20) over it.
+TEST_F(Window, AnotherProgramsChangeIsToldAndTheSheetKeepsItsEdits) {
+  struct Case {
+    bool secondOk;
+    const char* stored;
+  } cases[] = {{false, "Glass wool roll 25.0"}, {true, "Glass wool, renamed 20.0"}};
+  for (const Case& c : cases) {
+    plat::db::Database other;
+    ASSERT_TRUE(other.Open(path));
+    ASSERT_TRUE(other.Exec("UPDATE material SET density = 20, name = 'Glass wool roll' WHERE sfb = 'm11'"));
+    Select(1, "m11");
+    Scripts s;
+    s.queue.push_back([&](QDialog& d) {
+      EXPECT_TRUE(other.Exec("UPDATE material SET density = 25 WHERE sfb = 'm11'"));
+      auto& sheet = static_cast<CEditSheet&>(d);
+      auto* name = Find<QLineEdit>(sheet.page(0), "name");
+      name->setText("Glass wool, renamed");
+      questions.clear();
+      sheet.okButton()->click();
+      EXPECT_TRUE(sheet.isVisible());
+      EXPECT_EQ(name->text(), "Glass wool, renamed");
+      EXPECT_EQ(Column(path, "SELECT name||' '||density FROM material WHERE sfb = 'm11'"),
+                std::vector<std::string>{"Glass wool roll 25.0"});
+      EXPECT_EQ(questions.asked().size(), 1u);
+      if (!questions.asked().empty()) {
+        const QString text = questions.asked().back().text;
+        EXPECT_TRUE(text.startsWith("Another program changed material 'm11'")) << text.toStdString();
+        EXPECT_TRUE(text.contains("density 25")) << text.toStdString();
+      }
+      if (c.secondOk) return Ok(d);
+      d.reject();
+      return d.result();
+    });
+    window->OnEdit();
+    EXPECT_TRUE(s.queue.empty());
+    EXPECT_EQ(Column(path, "SELECT name||' '||density FROM material WHERE sfb = 'm11'"),
+              std::vector<std::string>{c.stored});
+  }
+}
+
+// The same for an element's layers: another program adds a layer while the sheet is open and
+// the user changes a thickness. OK is refused naming the layers the file now holds; a second OK
+// writes the sheet's layers in their place.
+TEST_F(Window, AnotherProgramsLayersAreToldAndASecondOkWritesTheSheets) {
+  Select(0, "21.10.01");
+  const auto layers = Column(path, "SELECT made_of FROM layer WHERE part_of='21.10.01' ORDER BY \"order\"");
   Scripts s;
   s.queue.push_back([&](QDialog& d) {
     plat::db::Database other;
     EXPECT_TRUE(other.Open(path));
-    EXPECT_TRUE(other.Exec("UPDATE material SET density = 25 WHERE sfb = 'm11'"));
+    EXPECT_TRUE(other.Exec("INSERT INTO layer (part_of, made_of, resistance, thickness, \"order\") "
+                           "VALUES ('21.10.01', 'm11', 0, 0.03, 9)"));
     auto& sheet = static_cast<CEditSheet&>(d);
-    Find<QLineEdit>(sheet.page(0), "name")->setText("Glass wool, renamed");
+    EXPECT_TRUE(sheet.setActivePage(1));
+    auto* page = static_cast<CLayerPage*>(sheet.page(1));
+    page->OnRowClicked(0);
+    Find<QLineEdit>(page, "thickness")->setText(QString("0") + QChar::fromLatin1(plat::UserDecimalPoint()) + "02");
+    questions.clear();
+    sheet.okButton()->click();
+    EXPECT_TRUE(sheet.isVisible());
+    EXPECT_EQ(Column(path, "SELECT count(*) FROM layer WHERE part_of='21.10.01'"),
+              std::vector<std::string>{std::to_string(layers.size() + 1)});
+    EXPECT_EQ(questions.asked().size(), 1u);
+    if (!questions.asked().empty()) {
+      const QString text = questions.asked().back().text;
+      EXPECT_TRUE(text.startsWith("Another program changed the layers of building element '21.10.01'"))
+          << text.toStdString();
+      EXPECT_TRUE(text.contains("m11 0.03 0")) << text.toStdString();
+    }
     return Ok(d);
   });
   window->OnEdit();
-  EXPECT_EQ(Column(path, "SELECT name||' '||density FROM material WHERE sfb = 'm11'"),
-            std::vector<std::string>{"Glass wool roll 25.0"});
-  ASSERT_FALSE(questions.asked().empty());
-  EXPECT_TRUE(questions.asked().back().text.startsWith("Another program changed material 'm11'"))
-      << questions.asked().back().text.toStdString();
+  EXPECT_TRUE(s.queue.empty());
+  std::vector<std::string> expected;
+  for (size_t i = 0; i < layers.size(); ++i) expected.push_back(layers[i] + (i == 0 ? " 0.02" : ""));
+  auto stored = Column(path, "SELECT made_of||CASE WHEN \"order\"=0 THEN ' '||thickness ELSE '' END FROM layer "
+                             "WHERE part_of='21.10.01' ORDER BY \"order\"");
+  EXPECT_EQ(stored, expected);
+}
+
+// A layer that a run would refuse (thinner than 0.01 mm, thicker than 5 m; a window's layer
+// beyond 100) is refused by OK, naming the element, the layer and the runs' range: the sheet
+// stays open on that layer, and nothing is written. A thickness inside is written.
+TEST_F(Window, OkRefusesALayerTheRunsRefuseNamingIt) {
+  struct Case {
+    const char* element;
+    const char* thickness;  // typed, with "." for the user's decimal sign
+    const char* told;       // "" when written
+  } cases[] = {
+      {"21.10.01", "0", "Layer 5 ('(NoType)') of building element '21.10.01': [thickness] 0 is outside 1e-05 to 5 m; the runs refuse it."},
+      {"21.10.01", "6", "Layer 5 ('(NoType)') of building element '21.10.01': [thickness] 6 is outside 1e-05 to 5 m; the runs refuse it."},
+      {"31.10.02", "101", "Layer 3 ('(NoType)') of building element '31.10.02': [thickness] 101 is outside 0 to 100; the runs refuse it."},
+      {"21.10.01", "0.05", ""},
+  };
+  for (const Case& c : cases) {
+    Select(0, c.element);
+    const auto before = Dump(path);
+    const int count = static_cast<int>(
+        Column(path, std::string("SELECT made_of FROM layer WHERE part_of='") + c.element + "'").size());
+    Scripts s;
+    s.queue.push_back([&](QDialog& d) {
+      auto& sheet = static_cast<CEditSheet&>(d);
+      EXPECT_TRUE(sheet.setActivePage(1));
+      auto* page = static_cast<CLayerPage*>(sheet.page(1));
+      page->OnNew();
+      page->OnRowClicked(count);
+      QString typed = c.thickness;
+      typed.replace('.', QChar::fromLatin1(plat::UserDecimalPoint()));
+      Find<QLineEdit>(page, "thickness")->setText(typed);
+      questions.clear();
+      sheet.okButton()->click();
+      if (!*c.told) {
+        EXPECT_FALSE(sheet.isVisible());
+        EXPECT_TRUE(questions.asked().empty());
+        return d.result();
+      }
+      EXPECT_TRUE(sheet.isVisible());
+      EXPECT_EQ(questions.asked().size(), 1u);
+      if (!questions.asked().empty()) {
+        EXPECT_EQ(questions.asked().back().text, c.told);
+      }
+      // The page shows the refused layer.
+      EXPECT_EQ(sheet.activePage(), page);
+      EXPECT_EQ(page->list()->currentItem(), page->list()->topLevelItem(count));
+      EXPECT_EQ(Find<QLineEdit>(page, "thickness")->text(), typed);
+      d.reject();
+      return d.result();
+    });
+    window->OnEdit();
+    EXPECT_TRUE(s.queue.empty());
+    if (*c.told) {
+      EXPECT_EQ(Dump(path), before) << c.element << " " << c.thickness;
+    } else {
+      EXPECT_EQ(Column(path, std::string("SELECT made_of||' '||thickness FROM layer WHERE part_of='") + c.element +
+                                 "' ORDER BY \"order\" DESC LIMIT 1"),
+                std::vector<std::string>{"(NoType) 0.05"});
+    }
+  }
+}
+
+// Names from the database file are shown as they stand, markup and all.
+TEST_F(Window, NamesFromTheFileShowAsPlainText) {
+  plat::db::Database other;
+  ASSERT_TRUE(other.Open(path));
+  const QString name = "<b>Glass</b> <i>wool</i>";
+  ASSERT_TRUE(other.Exec(("UPDATE material SET name = '" + name.toStdString() + "' WHERE sfb = 'm11'").c_str()));
+  Select(1, "m11");
+  Scripts s;
+  s.queue.push_back([&](QDialog& d) {
+    auto* header = Find<QLabel>(d.findChild<QWidget*>("Material"), "header");
+    EXPECT_NE(header, nullptr);
+    if (header) {
+      EXPECT_EQ(header->text(), name);
+      EXPECT_EQ(header->textFormat(), Qt::PlainText);
+      // Plain text is as wide as all its characters, tags included.
+      EXPECT_GE(header->sizeHint().width(), header->fontMetrics().horizontalAdvance(name));
+    }
+    d.reject();
+    return d.result();
+  });
+  window->OnEdit();
+  EXPECT_TRUE(s.queue.empty());
 }
 
 // Also run under a decimal-comma locale: the texts must not lose their decimals there.

@@ -57,11 +57,92 @@ class FacesOfEdges {
   std::unordered_map<Edge*, std::vector<Face*>> map_;
 };
 
+// Edges by the grid cells their boxes cover, so that a point finds the few edges whose box
+// holds it. A box is widened by twice what the split test allows (its sums may round the other
+// way); an edge over many cells, and every edge when `all`, is kept in a list every point gets.
+class EdgeBoxes {
+ public:
+  EdgeBoxes(const std::deque<Edge*>& edges, bool all) : all_(all) {
+    double total = 0;
+    int n = 0;
+    for (Edge* e : edges)
+      if (Box b; BoxOf(e, b)) {
+        for (int g = 0; g < 3; ++g) total += b.hi[g] - b.lo[g];
+        ++n;
+      }
+    // About the mean extent of an edge along one axis.
+    size_ = std::max(n ? total / (3.0 * n) * 2 : 1.0, 0.05);
+    for (Edge* e : edges) Add(e);
+  }
+  void Add(Edge* e) {
+    Box b;
+    if (!BoxOf(e, b)) return;
+    if (all_) {
+      wide_.push_back(e);
+      return;
+    }
+    long long lo[3], hi[3], cells = 1;
+    for (int g = 0; g < 3; ++g) {
+      lo[g] = Cell(b.lo[g]);
+      hi[g] = Cell(b.hi[g]);
+      cells *= hi[g] - lo[g] + 1;
+    }
+    if (cells > 64) {
+      wide_.push_back(e);
+      return;
+    }
+    for (long long x = lo[0]; x <= hi[0]; ++x)
+      for (long long y = lo[1]; y <= hi[1]; ++y)
+        for (long long z = lo[2]; z <= hi[2]; ++z) cells_[Key{x, y, z}].push_back(e);
+  }
+  // Every edge whose box may hold `p`, once each.
+  template <class F>
+  void Around(const Vector3d& p, F f) const {
+    auto it = cells_.find(Key{Cell(p.x), Cell(p.y), Cell(p.z)});
+    if (it != cells_.end())
+      for (Edge* e : it->second) f(e);
+    for (Edge* e : wide_) f(e);
+  }
+
+ private:
+  struct Box {
+    double lo[3], hi[3];
+  };
+  struct Key {
+    long long x, y, z;
+    bool operator==(const Key&) const = default;
+  };
+  struct KeyHash {
+    size_t operator()(const Key& k) const {
+      return std::hash<long long>()(k.x * 73856093LL ^ k.y * 19349663LL ^ k.z * 83492791LL);
+    }
+  };
+  static bool BoxOf(Edge* e, Box& b) {
+    Vector3d* pa = PointOf(e->FirstVertex());
+    Vector3d* pb = PointOf(e->SecondVertex());
+    if (!pa || !pb) return false;
+    const double a[3] = {pa->x, pa->y, pa->z}, c[3] = {pb->x, pb->y, pb->z};
+    for (int g = 0; g < 3; ++g) {
+      b.lo[g] = std::min(a[g], c[g]) - 1e-3;
+      b.hi[g] = std::max(a[g], c[g]) + 1e-3;
+    }
+    return true;
+  }
+  long long Cell(double v) const {
+    const double f = std::floor(v / size_);
+    return static_cast<long long>(std::clamp(f, -4.0e15, 4.0e15));
+  }
+  bool all_;
+  double size_ = 1;
+  std::unordered_map<Key, std::vector<Edge*>, KeyHash> cells_;
+  std::vector<Edge*> wide_;
+};
+
 }  // namespace
 
 // ---- Vertices ------------------------------------------------------------------------------
 
-int MergeVertices(STEPmodel* model, double tolerance, Progress* progress) {
+int MergeVertices(STEPmodel* model, double tolerance, Progress* progress, bool everyEdge) {
   std::vector<Vertex*> vertices = All<Vertex>(model);
   std::deque<Edge*> edges;
   for (Edge* e : All<Edge>(model)) edges.push_back(e);
@@ -163,6 +244,11 @@ int MergeVertices(STEPmodel* model, double tolerance, Progress* progress) {
     }
   }
 
+  // Each edge's place in the list of edges: pieces split off later go to its front.
+  std::unordered_map<Edge*, long long> place;
+  long long front = 0, back = 0;
+  for (Edge* e : edges) place[e] = back++;
+
   // 2. Per face: no edge twice, no dangling edge, and a gap of two loose ends closed.
   auto holds = [](Edge* e, Vertex* v) { return e->FirstVertex() == v || e->SecondVertex() == v; };
   for (Face* f : faces) {
@@ -208,7 +294,7 @@ int MergeVertices(STEPmodel* model, double tolerance, Progress* progress) {
     auto it = at.find(ends[0]);
     if (it != at.end())
       for (Edge* e : it->second)
-        if (Joins(e, ends[0], ends[1]) && std::find(edges.begin(), edges.end(), e) != edges.end()) {
+        if (Joins(e, ends[0], ends[1]) && place.count(e)) {
           join = e;
           break;
         }
@@ -218,6 +304,7 @@ int MergeVertices(STEPmodel* model, double tolerance, Progress* progress) {
       join->has_vertex->Append(ends[1]);
       join->CalcLength();
       edges.push_back(join);
+      place[join] = back++;
       at[ends[0]].push_back(join);
       at[ends[1]].push_back(join);
     }
@@ -225,16 +312,22 @@ int MergeVertices(STEPmodel* model, double tolerance, Progress* progress) {
     ++count;
   }
 
-  // 3. Split edges at the vertices that lie on them.
+  // 3. Split edges at the vertices that lie on them. A vertex is tried against the edges of
+  // the list, in list order, whose box (widened by what the test allows) holds it: the grid
+  // below finds those, and the edges of any other box cannot split at it.
   FacesOfEdges users(faces);
+  EdgeBoxes boxes(edges, everyEdge);
+  std::vector<std::pair<long long, Edge*>> tried;
   for (size_t i = 0; i < vertices.size(); ++i) {
     Step(progress);
     if (gone[i]) continue;
     Vertex* v = vertices[i];
     Vector3d* pv = PointOf(v);
     if (!pv) continue;
-    for (size_t k = 0; k < edges.size(); ++k) {
-      Edge* e = edges[k];
+    tried.clear();
+    boxes.Around(*pv, [&](Edge* e) { tried.emplace_back(place[e], e); });
+    std::sort(tried.begin(), tried.end());
+    for (const auto& [order, e] : tried) {
       Vertex* a = e->FirstVertex();
       Vertex* b = e->SecondVertex();
       if (a == v || b == v) continue;
@@ -272,7 +365,7 @@ int MergeVertices(STEPmodel* model, double tolerance, Progress* progress) {
 
       Edge* piece = nullptr;
       for (Edge* o : at[v])
-        if (Joins(o, v, b) && std::find(edges.begin(), edges.end(), o) != edges.end()) {
+        if (Joins(o, v, b) && place.count(o)) {
           piece = o;
           break;
         }
@@ -282,7 +375,8 @@ int MergeVertices(STEPmodel* model, double tolerance, Progress* progress) {
         piece->has_vertex->Append(b);
         piece->CalcLength();
         edges.push_front(piece);
-        ++k;  // the current edge moved one place on
+        place[piece] = --front;
+        boxes.Add(piece);
         at[v].push_back(piece);
         at[b].push_back(piece);
       }
@@ -772,14 +866,15 @@ void EditorDoc::CleanGeometry(bool interactive) {
     if (plat::MessageBox(fr->Window(), text, "Vexo", plat::MB_OKCANCEL | plat::MB_ICONINFORMATION) != plat::IDOK)
       return;
   }
-  if (interactive) fr->Undo().Push(m, "CleanGeometry");
-  PrimeLinks(m);
   std::vector<Room*> rooms;
   for (Building* b : fr->Buildings())
     Each(b->composed_of, [&](STEPheader* h) {
       if (h->Type() == Room::kType && static_cast<Room*>(h)->represented_by_cell) rooms.push_back(static_cast<Room*>(h));
     });
+  // The progress shows before the undo step of a big model is written.
   Range(progress_, static_cast<int>(rooms.size()));
+  if (interactive) fr->Undo().Push(m, "CleanGeometry");
+  PrimeLinks(m);
   zanmdl::RemoveInnerShells(rooms);
   if (progress_) progress_->SetPos(static_cast<int>(rooms.size()));
   MergeVertices(m, tolerance, progress_);

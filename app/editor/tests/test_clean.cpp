@@ -133,6 +133,52 @@ TEST(MergeVertices, NearVerticesMeetHalfway) {
   EXPECT_FALSE(Alive(m, b));
 }
 
+// Rooms drawn one by one, each with vertices, edges and faces of its own: on a grid (layout 0),
+// in rows shifted by half a room so that corners lie on the neighbours' walls (1), and so with
+// every corner a few centimetres off (2), on two storeys.
+void DrawnRooms(STEPmodel* m, int layout) {
+  if (layout == 0) {
+    fixtures::MakeRoomGrid(m, 6, 5, false);
+    return;
+  }
+  fixtures::Project p = fixtures::MakeRoomGrid(m, 1, 1, false);
+  unsigned seed = 12345;
+  auto jitter = [&] {
+    seed = seed * 1103515245u + 12345u;
+    return layout == 2 ? (static_cast<int>((seed >> 16) % 81) - 40) / 1000.0 : 0.0;
+  };
+  for (int z = 0; z < 2; ++z)
+    for (int row = 0; row < 4; ++row)
+      for (int col = 0; col < 5; ++col) {
+        if (z == 0 && row == 0 && col == 0) continue;  // the grid's room
+        fixtures::TopologyBuilder own(m);
+        const double x = 4.0 * col + (row % 2 ? 2.0 : 0.0), y = 4.0 * row;
+        fixtures::AddPrismRoom(own, p,
+                               {{x + jitter(), y + jitter()}, {x + 4 + jitter(), y + jitter()},
+                                {x + 4 + jitter(), y + 4 + jitter()}, {x + jitter(), y + 4 + jitter()}},
+                               3.0 * z, 3.0 * z + 3);
+      }
+}
+
+// The split of edges at the vertices on them tries each vertex only on the edges near it: the
+// cleaned model is the one that trying every edge gives, written out the same.
+TEST(MergeVertices, NearEdgesAloneGiveWhatEveryEdgeGives) {
+  for (int layout = 0; layout < 3; ++layout) {
+    std::string written[2];
+    int counts[2] = {0, 0};
+    for (int every = 0; every < 2; ++every) {
+      ZanTotalModel m;
+      DrawnRooms(&m, layout);
+      counts[every] = MergeVertices(&m, 0.1, nullptr, every == 1);
+      counts[every] += MergeDuplicateEdges(&m, nullptr);
+      written[every] = Written(m);
+    }
+    EXPECT_GT(counts[0], 0) << layout;
+    EXPECT_EQ(counts[0], counts[1]) << layout;
+    EXPECT_TRUE(written[0] == written[1]) << layout;
+  }
+}
+
 TEST(MergeVertices, VertexOnAnEdgeSplitsItInEveryFace) {
   ZanTotalModel m;
   fixtures::Project p = fixtures::MakeBoxRoom(&m);

@@ -18,6 +18,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSplitter>
+#include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
 
@@ -785,4 +786,89 @@ TEST(CleanGeometry, ProgressShowsInTheStatusBarWhileItRuns) {
   QApplication::processEvents();
   EXPECT_FALSE(bar->isVisible());
   app.document()->SetModifiedFlag(false);
+}
+
+// While Clean Geometry runs on a big building (makeexample's office of 5 x 100 rooms), the
+// window goes on painting (the status bar's clock, asked to repaint by a timer) and the progress
+// bar advances from paint to paint; the model's views keep their picture until the clean ended.
+#ifdef VEXO_MAKEEXAMPLE
+TEST(CleanGeometry, TheWindowPaintsWhileItRuns) {
+  const fs::path dir = Folder("cleanpaints");
+  fs::copy_file(VEXO_STANDARD_DATABASE, dir / "Standard.zandb", fs::copy_options::overwrite_existing);
+  const fs::path zan = dir / "big.zan";
+  const std::string make = std::string("'") + VEXO_MAKEEXAMPLE + "' '" + zan.string() + "' 50 '' 2 5 >/dev/null";
+  ASSERT_EQ(std::system(make.c_str()), 0);
+  vui::ScriptedQuestions q;
+  vexo::CZanApp app;
+  ASSERT_TRUE(app.InitInstance(Q(zan)));
+  vexo::CSplitterFrame& f = *app.mainFrame();
+  f.resize(900, 600);
+  f.show();
+  QApplication::processEvents();
+  QProgressBar* bar = f.statusProgressBar();
+  auto* clock = f.findChild<QLabel*>("clock");
+  ASSERT_TRUE(bar && clock && f.centralWidget());
+  struct Paints : QObject {
+    QProgressBar* bar;
+    QWidget* views;
+    std::vector<int> values;  // the bar's value at each paint of the clock while it shows
+    bool viewsPainting = false;
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() == QEvent::Paint && bar->isVisible()) {
+        values.push_back(bar->value());
+        viewsPainting = viewsPainting || views->updatesEnabled();
+      }
+      return false;
+    }
+  } paints;
+  paints.bar = bar;
+  paints.views = f.centralWidget();
+  clock->installEventFilter(&paints);
+  QTimer ticker;
+  ticker.setInterval(5);
+  QObject::connect(&ticker, &QTimer::timeout, clock, [clock] { clock->update(); });
+  ticker.start();
+  q.clear();
+  q.answer(plat::IDOK);  // the tolerance
+  ASSERT_TRUE(Command(app, vexo::ID_CLEAN_GEOMETRY));
+  ticker.stop();
+  clock->removeEventFilter(&paints);
+  ASSERT_GE(paints.values.size(), 2u);
+  EXPECT_LT(paints.values.front(), paints.values.back());
+  EXPECT_FALSE(paints.viewsPainting);
+  QApplication::processEvents();
+  EXPECT_FALSE(bar->isVisible());
+  EXPECT_TRUE(f.centralWidget()->updatesEnabled());
+  app.document()->SetModifiedFlag(false);
+}
+#endif
+
+// Help > About shows the addresses of the settings as they stand: a text with markup in it is
+// neither bold nor a live link.
+TEST(AboutBox, ShowsTheAddressesOfTheSettingsAsTheyStand) {
+  const char* key = vexo::WebKey(vexo::Web::ProductHome);
+  const QString address = "<b><a href='https://elsewhere.test'>vexo.test</a></b>";
+  P().WriteProfileString("Web", key, address.toStdString());
+  vui::ScriptedQuestions q;
+  vexo::CZanApp app;
+  ASSERT_TRUE(app.InitInstance());
+  bool seen = false;
+  QTimer::singleShot(0, [&] {
+    auto* about = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (!about) return;
+    about->show();
+    QApplication::processEvents();
+    if (auto* link = about->findChild<QLabel*>("webSite")) {
+      seen = true;
+      EXPECT_EQ(link->text(), address);
+      EXPECT_EQ(link->textFormat(), Qt::PlainText);
+      EXPECT_FALSE(link->openExternalLinks());
+      // Plain text is as wide as all its characters, tags included.
+      EXPECT_GE(link->sizeHint().width(), link->fontMetrics().horizontalAdvance(address));
+    }
+    about->accept();
+  });
+  ASSERT_TRUE(Command(app, vexo::ID_APP_ABOUT));
+  EXPECT_TRUE(seen);
+  P().DeleteProfileEntry("Web", key);
 }

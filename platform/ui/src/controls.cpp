@@ -2,7 +2,9 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDesktopServices>
+#include <QEvent>
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -43,6 +45,7 @@ bool IsOpenableLink(const QString& link) {
 // ---- Link ------------------------------------------------------------------------------
 
 CStaticLnk::CStaticLnk(const QString& address, QWidget* parent) : QLabel(address, parent) {
+  setTextFormat(Qt::PlainText);  // an address from the settings is shown as it stands
   setCursor(Qt::PointingHandCursor);
   setTextInteractionFlags(Qt::NoTextInteraction);
   setFocusPolicy(Qt::TabFocus);
@@ -87,7 +90,10 @@ void CStaticLnk::restyle() {
 
 // ---- Colour ----------------------------------------------------------------------------
 
-CStaticColor::CStaticColor(const QString& text, QWidget* parent) : QLabel(text, parent) { setColour(colour_); }
+CStaticColor::CStaticColor(const QString& text, QWidget* parent) : QLabel(text, parent) {
+  setTextFormat(Qt::PlainText);
+  setColour(colour_);
+}
 
 void CStaticColor::setColour(const QColor& colour) {
   colour_ = colour;
@@ -200,3 +206,24 @@ void CSelectListCtrl::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 }  // namespace vui
+
+namespace {
+// Qt takes a label's text that begins with a tag for markup (a live link, bold text); the
+// programs' labels show names, paths and addresses from settings, files and models as they
+// stand. So every label is plain text, unless it was given another format itself.
+class PlainLabels final : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject* object, QEvent* event) override {
+    if (event->type() == QEvent::Polish)
+      if (auto* label = qobject_cast<QLabel*>(object); label && label->textFormat() == Qt::AutoText)
+        label->setTextFormat(Qt::PlainText);
+    return false;
+  }
+};
+void InstallPlainLabels() {
+  QCoreApplication* app = QCoreApplication::instance();
+  app->installEventFilter(new PlainLabels(app));
+}
+}  // namespace
+Q_COREAPP_STARTUP_FUNCTION(InstallPlainLabels)

@@ -34,8 +34,7 @@ int Show(QWidget* owner, const QString& caption, const QString& instruction, con
   // A message shows its text as written: addresses and names taken from settings or files
   // must never turn into markup or live links.
   box.setTextFormat(Qt::PlainText);
-  if (!instruction.isEmpty())
-    box.setInformativeText(Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal) : text);
+  if (!instruction.isEmpty()) box.setInformativeText(text);  // a plain label, as every label (controls.cpp)
   box.setDefaultButton(fd.defaultButton);
   box.exec();
   auto* clicked = box.clickedButton();

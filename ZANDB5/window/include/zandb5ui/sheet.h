@@ -6,6 +6,7 @@
 #include <QTreeWidget>
 #include <QWidget>
 
+#include <functional>
 #include <string>
 
 #include "vexoui/propertysheet.h"
@@ -63,6 +64,12 @@ class CEditSheet : public vui::PropertySheet {
   CZanDB* db = nullptr;
   // The name the pages show in their header.
   QString HeaderName() const;
+  // What OK writes, run while the sheet is still open: false (the write refused, said) keeps
+  // the sheet open with its edits.
+  std::function<bool()> store;
+
+ public slots:
+  void accept() override;
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
@@ -354,6 +361,7 @@ class CLayerPage : public CEditPage {
   void OnGroupChosen(int index);
   void OnMaterialChosen(int index);
   bool Windoor() const { return windoor_; }
+  bool Amounts() const { return amounts_; }
   CDragLocalListCtrl* list() const { return list_; }
   QComboBox* groupCombo() const { return group_; }
   QComboBox* materialCombo() const { return material_; }

@@ -57,7 +57,9 @@ class EditorDoc {
 };
 
 // ---- Geometry clean stages (free functions on the model) ------------------------------------
-int MergeVertices(STEPmodel* model, double tolerance, Progress* progress);
+// `everyEdge`: each vertex is tried against every edge, not only those near it (the same result,
+// slower; a check of the search).
+int MergeVertices(STEPmodel* model, double tolerance, Progress* progress, bool everyEdge = false);
 int MergeDuplicateEdges(STEPmodel* model, Progress* progress);
 int RepairFaces(STEPmodel* model, EditorFrame* frame, Progress* progress);
 void KeepFaceRings(STEPaggr* faces);
