@@ -715,6 +715,18 @@ TEST_F(WholeRun, OverhangTakesMoreOfTheBeamThanOfTheDiffuseSun) {
 
 namespace {
 
+// A ventilation unit's control at its nominal flow with a supply temperature of T degC in every
+// weather.
+InletCtrl* SupplyAt(STEPmodel* m, double T) {
+  auto* inlet = new InletCtrl(m);
+  inlet->PartOfNomFlow(1);
+  inlet->Te1(-10);
+  inlet->Tinl1(T);
+  inlet->Te2(20);
+  inlet->Tinl2(T);
+  return inlet;
+}
+
 // The west zone with 0.1 kg/h of moisture from each of `people`, infiltration, mixing from
 // the east zone, venting by outdoor air above `ventAbove` degC (its equipment keeps it above
 // that when it is not heated) and a ventilation unit with both fans, all the time.
@@ -761,13 +773,7 @@ void MoistWestZone(qtest::RunProject& p, int persons, bool heated, double ventAb
   unit->MaxHeatingPower(1);
   unit->HasInputFan(supply);
   unit->HasOutputFan(exhaust);
-  auto* inlet = new InletCtrl(m);
-  inlet->PartOfNomFlow(1);
-  inlet->Te1(-10);
-  inlet->Tinl1(18);
-  inlet->Te2(20);
-  inlet->Tinl2(18);
-  qtest::AddZoneSystem(m, west, VentilationSys, unit, inlet);
+  qtest::AddZoneSystem(m, west, VentilationSys, unit, SupplyAt(m, 18));
 }
 
 // Density of moist air (kg/m3) at T degC, humidity ratio x and 101 300 Pa.
@@ -872,13 +878,7 @@ TEST_F(WholeRun, RecoveredHeatAndMoistureInTheUnitsTheyName) {
   unit->HasInputFan(fans[0]);
   unit->HasOutputFan(fans[1]);
   unit->HasRecoveryUnit(recovery);
-  auto* inlet = new InletCtrl(m);
-  inlet->PartOfNomFlow(1);
-  inlet->Te1(-10);
-  inlet->Tinl1(18);
-  inlet->Te2(20);
-  inlet->Tinl2(18);
-  qtest::AddZoneSystem(m, west, VentilationSys, unit, inlet);
+  qtest::AddZoneSystem(m, west, VentilationSys, unit, SupplyAt(m, 18));
   ASSERT_TRUE(Simulate(*p, 1, 8)) << ::testing::PrintToString(capture.Texts());
   auto mean = [&](const char* name) { return Column(*p, name, "West", 8, 8).Mean(); };
   const double Tin = mean("InletTmp"), xIn = mean("InletHum"), V = mean("InVol");
