@@ -68,7 +68,8 @@ void SimZone::AirChain(const TX& start, double Tt, double xt, TX& out, int mask,
       if (ru->max_cool > 0 && d < -(fanRise + 1.0) && e >= 0) f = std::min(ru->max_cool, e);
     }
     if (f != 0) {
-      double P = d * f * (1.0 - u.returnFraction) * m;
+      // kW: the moist air's heat capacity, kJ/(kg K), is the slope of its enthalpy.
+      double P = d * f * (1.0 - u.returnFraction) * m * (1.005 + 1.805 * x);
       u.power[d * f > 0 ? kHtRec : kClRec] = P;
       T += d * f;
     }
@@ -76,7 +77,7 @@ void SimZone::AirChain(const TX& start, double Tt, double xt, TX& out, int mask,
     if (ru->max_effectiveness > 0 && std::fabs(dx) > 2e-4 && ru->max_heat > 0) {
       double change = dx * f * ru->max_effectiveness / ru->max_heat;
       x += change;
-      u.power[kHumRec] = m * change;
+      u.power[kHumRec] = m * change * 3600.0;  // kg/h
     }
   }
 

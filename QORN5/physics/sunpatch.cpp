@@ -471,14 +471,10 @@ void XHole::SunRad(XFaceSide* F, double cosI) {
   // do without sun patches.
   const double own = windoor ? windoor->sunlitOwn[std::clamp(g_sun.halfHour, 0, 47)] : 1.0;
   SimFace* hf = windoor ? windoor->host : nullptr;
+  // The window passes the beam as it does without sun patches; the patches only place it.
   double c;
-  if (windoor) {
-    if (a <= 0) c = 0;
-    else if (windoor->tauN > 0.999) c = 1;
-    else c = windoor->aCurveOn ? ACurveValue(windoor->aCurve, cosI) : GlassAngleFactor(cosI) * windoor->tauN;
-  } else {
-    c = GlassAngleFactor(cosI) * tauN;
-  }
+  if (windoor) c = a <= 0 ? 0.0 : windoor->BeamFactor(cosI);
+  else c = GlassAngleFactor(cosI) * tauN;
   SunradModel* model = SolarModel();
   const double rho = hf ? hf->ReflRad() : (model && model->GetSite() ? model->GetSite()->ReflRad() : 0.2);
   const OutsideFace& of = F->outside;
@@ -843,8 +839,11 @@ void XRoom::Distribute() {
     }
     if (H->windoor) {
       SimWindoor* w = H->windoor;
-      w->transmitted += H->solar;
-      w->transBeam += b;
+      // An outer window lets in the beam it passes on to a neighbour room as well: the
+      // patches place its sun, they do not change how much it transmits.
+      const double onward = H->side && !H->side->neighbour ? std::max(0.0, H->beam) - b : 0.0;
+      w->transmitted += H->solar + onward;
+      w->transBeam += b + onward;
       w->transDiffuse = w->transmitted - w->transBeam;
       if (zone) w->zoneReceived += H->solar;
       if (w->host && zone) {

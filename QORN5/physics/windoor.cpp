@@ -292,7 +292,7 @@ void SimWindoor::SetupGeometry(Face* f) {
   }
 }
 
-bool SimWindoor::Setup(double rotationDegrees) {
+bool SimWindoor::Setup() {
   auto* encl = dynamic_cast<EnclosingElement*>(element);
   auto* win = dynamic_cast<Windoor*>(element);
   auto* hole = dynamic_cast<Hole*>(element);
@@ -346,14 +346,11 @@ bool SimWindoor::Setup(double rotationDegrees) {
     nv.Lo = host->construction->Thickness();
   // 7. sky and ground views left by the overhang and the fins
   OwnViewsLeft(OwnShades(), cosB, skyView, groundView);
-  // 8. orientation of the normal
-  if (normal) {
-    const double nx = normal->X(), ny = normal->Y(), nz = normal->Z();
-    elevation = kPi / 2 - std::atan2(std::sqrt(nx * nx + ny * ny), nz);
-    double a = std::atan2(nx, ny) - rotationDegrees * kPi / 180;
-    if (a < -kPi) a += kTwoPi;
-    if (a > kPi) a -= kTwoPi;
-    azimuth = a;
+  // 8. orientation: the host face's, as the sun's azimuth counts it (0 south, west positive;
+  // the building's rotation included), and the elevation of its normal.
+  if (host) {
+    azimuth = host->Orientation();
+    elevation = kPi / 2 - host->of.slope;
   }
   // 9. glazing optics
   double diffSource[2] = {0, 0};  // diffuse tau and rho from the room side
@@ -515,6 +512,17 @@ void SimWindoor::WeekSun(Sun* sun) {
   }
 }
 
+double SimWindoor::BeamFactor(double cosI) const {
+  if (tauN > 0.999) return 1;
+  const Sun* sun = SolarModel() ? SolarModel()->GetSun() : nullptr;
+  if (glazing && glazing->refl_table && sun) {
+    // The sun's azimuth seen from the window, 0 to 180 degrees either side of its normal.
+    const double da = std::fabs(std::remainder(sun->Az() - azimuth, 2 * kPi));
+    return glazing->GetRefl(da * 180 / kPi, std::fabs(sun->Hs() - elevation) * 180 / kPi);
+  }
+  return aCurveOn ? ACurveValue(aCurve, cosI) : GlassAngleFactor(cosI) * tauN;
+}
+
 void SimWindoor::SunRad(int hour, int half) {
   const int k = Clamp(2 * hour + half, 0, 47);
   daylight[1] = 0;
@@ -532,18 +540,7 @@ void SimWindoor::SunRad(int hour, int half) {
     const double d = sunInFront[k] * buildingSunlit;
     shadeSums[2] += d;
     shadeSums[0] += 1 - s * d;
-    double f;
-    if (s <= 0) {
-      f = 0;
-    } else if (tauN > 0.999) {
-      f = 1;
-    } else if (glazing && glazing->refl_table && model->GetSun()) {
-      Sun* sun = model->GetSun();
-      f = glazing->GetRefl(std::fabs(sun->Az() - azimuth) * 180 / kPi,
-                           std::fabs(sun->Hs() - elevation) * 180 / kPi);
-    } else {
-      f = aCurveOn ? ACurveValue(aCurve, cosI) : GlassAngleFactor(cosI) * tauN;
-    }
+    const double f = s <= 0 ? 0.0 : BeamFactor(cosI);
     const OutsideFace& of = host->of;
     const double sinh = model->GetSun() ? model->GetSun()->Sinh() : 0.0;
     const GlazingSun sun(of.direct, s * d, of.diffuse, skyView,

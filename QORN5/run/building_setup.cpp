@@ -770,7 +770,7 @@ bool SimBuilding::SetupConstructions(const TX& initial, MoistInit* init) {
 
 bool SimBuilding::SetupWindoors() {
   for (SimWindoor* w : windoorVec)
-    if (!w->Setup(rotation)) return false;
+    if (!w->Setup()) return false;
   return true;
 }
 

@@ -238,8 +238,8 @@ float BuildingParamValue(SimBuilding& b, int i) {
     case 3: v = w->Sd(); break;
     case 4: v = w->Sky(); break;
     case 5: v = w->Wv(0.0); break;
-    case 6: v = b.sun.Az() * 180.0 / kPi + 180.0; break;
-    case 7: v = b.sun.Hs() * 180.0 / kPi; break;
+    case 6: v = b.hourSunAz * 180.0 / kPi + 180.0; break;
+    case 7: v = b.hourSunHs * 180.0 / kPi; break;
     case 8: v = w->SkyTemperature() - 273.15; break;
     case 9: {
       double ps = TX::PvsW(w->T());

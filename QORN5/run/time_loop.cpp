@@ -468,6 +468,12 @@ void SimBuilding::RunHour(int h, bool run, Qorn5LiveView* view) {
     }
   }
   if (!run) return;
+  {
+    Sun middle = sun;
+    middle.Time(h + 0.5);
+    hourSunAz = middle.Az();
+    hourSunHs = middle.Hs();
+  }
   EndHour();
   if (hasHeatPump)
     for (SimZone* z : zoneVec) z->CalcHeatPump(h, g_date.month);

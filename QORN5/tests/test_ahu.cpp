@@ -14,6 +14,8 @@ using qtest::TestZone;
 constexpr double kAny = std::numeric_limits<double>::quiet_NaN();
 
 double H(double T, double x) { return x * (1.805 * T + 2501) + 1.005 * T; }
+// Heat capacity of moist air per kg, kJ/(kg K): a recovered temperature rise in kW.
+double Cp(double x) { return H(1, x) - H(0, x); }
 
 struct Unit {
   Ventilation* vent = new Ventilation;
@@ -62,10 +64,10 @@ TEST(AirHandling, PsychrometricCases) {
       {"cooling within 0.049 K", 20, 0.008, 19.96, 0.008, kStepCooling, 0, -100, 8, 0, 0, 0, 0, 0, 20, 0.008, kClCoil, 0, false},
       {"humidifier clipped at saturation", 5, 0.002, 5, 0.02, kStepHumidifier, 0, 0, 8, 1000, 0, 0, 0, 0, 5, xs5, kHumidif, 0.72222 * (xs5 - 0.002) * 3600, true},
       {"humidifier below the air's humidity", 20, 0.01, 20, 0.005, kStepHumidifier, 0, 0, 8, 1000, 0, 0, 0, 0, 20, 0.01, kHumidif, 0, false},
-      {"recovery at its maximum", 0, 0.002, 20, 0.002, kStepRecovery, 0, 0, 8, 0, 0.7, 0.3, 0, 0.5, 15.4, 0.005, kHtRec, 22 * 0.7, true},
-      {"recovery at its minimum", 0, 0.002, 2, 0.002, kStepRecovery, 0, 0, 8, 0, 0.7, 0.3, 0, 0, 6.6, 0.002, kHtRec, 22 * 0.3, true},
+      {"recovery at its maximum", 0, 0.002, 20, 0.002, kStepRecovery, 0, 0, 8, 0, 0.7, 0.3, 0, 0.5, 15.4, 0.005, kHtRec, 22 * 0.7 * Cp(0.002), true},
+      {"recovery at its minimum", 0, 0.002, 2, 0.002, kStepRecovery, 0, 0, 8, 0, 0.7, 0.3, 0, 0, 6.6, 0.002, kHtRec, 22 * 0.3 * Cp(0.002), true},
       {"cooling recovery off", 30, 0.008, 18, 0.008, kStepRecovery, 0, 0, 8, 0, 0.7, 0.3, 0, 0, 30, 0.008, kClRec, 0, false},
-      {"cooling recovery", 30, 0.008, 18, 0.008, kStepRecovery, 0, 0, 8, 0, 0.7, 0.3, 0.6, 0, 25.2, 0.008, kClRec, -8 * 0.6, true},
+      {"cooling recovery", 30, 0.008, 18, 0.008, kStepRecovery, 0, 0, 8, 0, 0.7, 0.3, 0.6, 0, 25.2, 0.008, kClRec, -8 * 0.6 * Cp(0.008), true},
   };
   for (const ChainCase& c : cases) {
     TestZone t;

@@ -327,6 +327,90 @@ TEST_F(WholeRun, FaceRadiationIsTheHoursMeanWithinTheWeather) {
   }
 }
 
+// ---- the sun's position ----------------------------------------------------------------------
+
+// The sun's azimuth and altitude of an hour are those at its middle, as its sun and light
+// outputs are the means of its two half hours: on 21 June at 55.7 N, 12.5 E (time zone +1) by
+// the textbook declination, equation of time and hour angle.
+TEST_F(WholeRun, SunPositionIsTheHoursMiddle) {
+  auto p = Project(SteadyYear(15.0, 0.006, 500, 80), false);
+  constexpr int kDay = 172;
+  ASSERT_TRUE(Simulate(*p, kDay, kDay)) << ::testing::PrintToString(capture.Texts());
+  const Series azimuth = Column(*p, "SunAz", "[Outdoor]", kDay, kDay), altitude = Column(*p, "SunH", "[Outdoor]", kDay, kDay);
+  ASSERT_EQ(altitude.v.size(), 24u);
+  constexpr double deg = 3.141592653589793 / 180;
+  const double decl = 23.45 * deg * std::sin(360.0 * deg * (284 + kDay) / 365);
+  const double B = 360.0 * deg * (kDay - 81) / 364;
+  const double eot = 9.87 * std::sin(2 * B) - 7.53 * std::cos(B) - 1.5 * std::sin(B);  // minutes
+  const double lat = 55.7 * deg;
+  int checked = 0;
+  for (int h = 0; h < 24; ++h) {
+    SCOPED_TRACE(h);
+    const double solarTime = h + 0.5 + (4 * (12.5 - 15) + eot) / 60;
+    const double omega = 15.0 * deg * (solarTime - 12);
+    const double sinH = std::sin(lat) * std::sin(decl) + std::cos(lat) * std::cos(decl) * std::cos(omega);
+    const double H = std::asin(sinH);
+    if (H < 8 * deg) continue;  // low sun: the refraction the position allows for
+    double A = std::acos((std::sin(decl) - sinH * std::sin(lat)) / (std::cos(H) * std::cos(lat))) / deg;
+    if (omega > 0) A = 360 - A;
+    EXPECT_NEAR(altitude.v[h], H / deg, 0.2);
+    EXPECT_NEAR(azimuth.v[h], A, 0.5);
+    ++checked;
+  }
+  EXPECT_GE(checked, 13);
+}
+
+// ---- the beam through a glazing with an angle table -------------------------------------------
+
+// The west room's window turned to the north (the building rotated by 180 degrees) with a
+// glazing whose angle table passes half the beam wherever the sun stands in front of it, in
+// June weather of beam alone over ground that reflects nothing. In the early morning (the sun
+// 50 to 75 degrees east of north) the window passes half the sun on it, and over the month it
+// passes the same with sun patches as without: the patches place the beam, they do not add any.
+TEST_F(WholeRun, AngleTablePassesTheBeamOfANorthWindowByEveryRoute) {
+  constexpr int kFirst = 160, kLast = 190;
+  double month[2] = {};
+  for (int patches = 0; patches < 2; ++patches) {
+    SCOPED_TRACE(patches);
+    auto p = Project(SteadyYear(15.0, 0.006, 600, 0), true);
+    STEPmodel* m = Model(*p);
+    p->site->ReflRad(0);
+    p->rooms.project.building->Rotation(180);
+    auto* glass = new GlazingMaterial(m);
+    glass->Id("Tabled glazing");
+    glass->DiffuseTransm(0.6);
+    // Rows of 15 degrees of azimuth from the normal: the angle, then six altitudes' shares.
+    glass->refl_table = new double[50]();
+    for (int r = 0; r < 7; ++r) {
+      glass->refl_table[r * 7] = 15.0 * r;
+      for (int c = 1; c < 7; ++c) glass->refl_table[r * 7 + c] = 0.5;
+    }
+    auto* element = new CompletionElement(m);
+    element->Id("Tabled window");
+    auto* layer = new Layer(m);
+    layer->PartOf(element);
+    layer->Order(1);
+    layer->MadeOf(glass);
+    element->ComposedOf(new STEPaggr);
+    element->ComposedOf()->Append(layer);
+    p->window->OfType(element);
+    ASSERT_TRUE(Simulate(*p, kFirst, kLast, [&](qorn5& f) { f.sundist = patches; }))
+        << ::testing::PrintToString(capture.Texts());
+    const Series net = Column(*p, "NetSun", "West window", kFirst, kLast),
+                 gross = Column(*p, "GrossSun", "West window", kFirst, kLast);
+    ASSERT_EQ(net.v.size(), 24u * (kLast - kFirst + 1));
+    for (std::size_t d = 0; d < net.v.size() / 24; ++d)
+      for (std::size_t h : {4u, 5u}) {
+        const std::size_t i = 24 * d + h;
+        ASSERT_GT(gross.v[i], 50.0) << "day " << kFirst + d << " hour " << h;
+        EXPECT_NEAR(net.v[i], 0.5 * gross.v[i], 0.002 * gross.v[i]) << "day " << kFirst + d << " hour " << h;
+      }
+    month[patches] = net.Sum();
+  }
+  EXPECT_GT(month[0], 0.0);
+  EXPECT_NEAR(month[1], month[0], 0.005 * month[0]);
+}
+
 // ---- central plants ------------------------------------------------------------------------
 
 // A central heating or cooling needs the outside pack-calculation program, which this platform
@@ -695,6 +779,18 @@ TEST_F(WholeRun, OverhangTakesMoreOfTheBeamThanOfTheDiffuseSun) {
 
 namespace {
 
+// A ventilation unit's control at its nominal flow with a supply temperature of T degC in every
+// weather.
+InletCtrl* SupplyAt(STEPmodel* m, double T) {
+  auto* inlet = new InletCtrl(m);
+  inlet->PartOfNomFlow(1);
+  inlet->Te1(-10);
+  inlet->Tinl1(T);
+  inlet->Te2(20);
+  inlet->Tinl2(T);
+  return inlet;
+}
+
 // The west zone with 0.1 kg/h of moisture from each of `people`, infiltration, mixing from
 // the east zone, venting by outdoor air above `ventAbove` degC (its equipment keeps it above
 // that when it is not heated) and a ventilation unit with both fans, all the time.
@@ -741,13 +837,7 @@ void MoistWestZone(qtest::RunProject& p, int persons, bool heated, double ventAb
   unit->MaxHeatingPower(1);
   unit->HasInputFan(supply);
   unit->HasOutputFan(exhaust);
-  auto* inlet = new InletCtrl(m);
-  inlet->PartOfNomFlow(1);
-  inlet->Te1(-10);
-  inlet->Tinl1(18);
-  inlet->Te2(20);
-  inlet->Tinl2(18);
-  qtest::AddZoneSystem(m, west, VentilationSys, unit, inlet);
+  qtest::AddZoneSystem(m, west, VentilationSys, unit, SupplyAt(m, 18));
 }
 
 // Density of moist air (kg/m3) at T degC, humidity ratio x and 101 300 Pa.
@@ -812,4 +902,59 @@ TEST_F(WholeRun, MoistureBalanceOfAZoneClosesOverTheYear) {
     carried += Column(*p, flow, "West", 1, 365).Sum();
   EXPECT_NEAR(source, 0.1 * 8760, 0.5);
   EXPECT_NEAR(carried, -source, 0.005 * source);
+}
+
+// ---- heat and moisture recovery of an air-handling unit -----------------------------------
+
+// Outdoor air at 0 degC and 0.002 kg/kg passes a recovery unit (temperature effectiveness 0.7,
+// moisture 0.5) on its way into the heated west zone, with no coil and fans that give no heat:
+// the supply air's rise is all recovered. The logged recovered heat is m cp dT in kW and the
+// recovered moisture m dx in kg/h, by hand from the logged supply state and flow (the mass of
+// the outdoor air the unit draws in).
+TEST_F(WholeRun, RecoveredHeatAndMoistureInTheUnitsTheyName) {
+  constexpr double xOut = 0.002;
+  auto p = Project(SteadyYear(0.0, xOut), false);
+  STEPmodel* m = Model(*p);
+  ThermalZone* west = West(*p);
+  auto* equipment = new Equipment(m);  // keeps the zone warm
+  equipment->HeatLoad(3);
+  equipment->PartToAir(1);
+  qtest::AddZoneSystem(m, west, EquipSys, equipment, qtest::AllDay(m));
+  auto* person = new People(m);
+  person->PersonHeat(0.1);
+  person->PersonMoist(0.3);  // kg/h
+  auto* people = new PeopleLoad(m);
+  people->NumberOfPeople(4);
+  people->PeopleType(person);
+  qtest::AddZoneSystem(m, west, PeopSys, people, qtest::AllDay(m));
+  Fan* fans[2];
+  for (Fan*& fan : fans) {
+    fan = new Fan(m);
+    fan->Supply(0.05);
+    fan->PressureRise(0);
+    fan->Efficiency(1);
+  }
+  auto* recovery = new RecoveringUnit(m);
+  recovery->MaxHeat(0.7);
+  recovery->MinHeat(0.3);
+  recovery->MaxEffectiveness(0.5);
+  auto* unit = new Ventilation(m);
+  unit->HasInputFan(fans[0]);
+  unit->HasOutputFan(fans[1]);
+  unit->HasRecoveryUnit(recovery);
+  qtest::AddZoneSystem(m, west, VentilationSys, unit, SupplyAt(m, 18));
+  ASSERT_TRUE(Simulate(*p, 1, 8)) << ::testing::PrintToString(capture.Texts());
+  auto mean = [&](const char* name) { return Column(*p, name, "West", 8, 8).Mean(); };
+  const double Tin = mean("InletTmp"), xIn = mean("InletHum"), V = mean("InVol");
+  ASSERT_NEAR(V, 0.05, 1e-6);
+  // 0.7 of the way to the extract air's temperature, half of the way to its humidity.
+  const double Tex = mean("ExtractTmp"), xEx = mean("ExtractHum");
+  ASSERT_GT(Tex, 5.0);
+  ASSERT_NEAR(Tin, 0.7 * Tex, 0.01);
+  ASSERT_NEAR(xIn - xOut, 0.5 * (xEx - xOut), 1e-5);
+  const double mass = MoistAirDensity(0.0, xOut) * V;  // kg/s of the outdoor air drawn in
+  const double cp = 1.005 + 1.805 * xOut;             // kJ/(kg K)
+  EXPECT_NEAR(mean("HtRec"), mass * cp * (Tin - 0.0), 0.002 * mass * cp * Tin);
+  const double kgh = mass * (xIn - xOut) * 3600;
+  EXPECT_NEAR(mean("HumRec"), kgh, 0.01 * kgh);
 }

@@ -130,6 +130,8 @@ class QORN5_API SimBuilding {
   SunradModel* solar = nullptr;  // owned; also the open weather file
   SimGround* siteGround = nullptr;
   Sun sun;
+  // The sun at the middle of the logged hour (radians), as its half hours stand for it.
+  double hourSunAz = 0, hourSunHs = 0;
   Calendar calendar{1997};
   int year = 0;
   Matrix4d rotationMatrix;

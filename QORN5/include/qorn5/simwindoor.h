@@ -78,8 +78,11 @@ class QORN5_API SimWindoor : public SimObject {
 
   // windows and doors
   void SetupGeometry(Face* face);
-  bool Setup(double rotationDegrees);
+  bool Setup();
   bool SetupControl(SimZone* zone, SimSystem* system);
+  // Share of the beam the glazing passes at the half hour's sun, cosI its incidence on the
+  // host face: the glazing's angle table, its A-curve or the standard glass.
+  double BeamFactor(double cosI) const;
   SolarLightFactor* FindLightFactor(RefPoint* point) const;
   void WeekSun(Sun* sun);
   void SunRad(int hour, int half);

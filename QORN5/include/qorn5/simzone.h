@@ -101,7 +101,7 @@ struct VentUnit {
   double supplyFlow = 0, extractFlow = 0;  // InVol, ExVol
   double massFlow = 0;  // kg/s
   double extractRise = 0;  // K
-  // FanPow, HtRec, ClRec, HtCoil, ClCoil, Humidif, HumRec and the remaining terms.
+  // FanPow, HtRec, ClRec, HtCoil, ClCoil, Humidif (kW), HumRec (kg/h) and the remaining terms.
   double power[12] = {};
   bool secondPass = false;  // humidity control
   bool lastPass = false;    // return-air control
