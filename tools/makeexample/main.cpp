@@ -23,6 +23,7 @@
 #include "platform/helper_args.h"
 #include "platform/text.h"
 #include "zanmdl/entities.h"
+#include "zanmdl/finishes.h"
 #include "zanmdl/topology.h"
 
 namespace {
@@ -384,6 +385,8 @@ int main(int argc, char** argv) {
   List(outputs->has_params)->Append(energy);
 
   building->Initialize();
+  // The finishes the main program makes when it shows the project: the file holds them.
+  zanmdl::CompleteModelFinishes(m, true);
   if (model.Write(path.c_str(), "makeexample") < 0) {
     std::fprintf(stderr, "makeexample: cannot write %s\n", path.c_str());
     return 1;
