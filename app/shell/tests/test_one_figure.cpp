@@ -72,14 +72,19 @@ int Finishes(const fs::path& project) {
   return n;
 }
 
-// Opens the project in the program, saves it with the Save command, and closes the program.
-void OpenAndSave(const fs::path& project) {
+// Opens the project in the program, saves it with the Save command (a .zan project as a
+// .vexoxml beside it) and closes the program: the file saved.
+fs::path OpenAndSave(const fs::path& project) {
   vui::ScriptedQuestions q;
   auto app = std::make_unique<vexo::CZanApp>();
-  ASSERT_TRUE(app->InitInstance(Q(project)));
-  ASSERT_TRUE(Command(*app, vexo::ID_FILE_SAVE));
+  if (!app->InitInstance(Q(project))) return {};
+  EXPECT_TRUE(Command(*app, vexo::ID_FILE_SAVE));
+  const fs::path saved = app->document()->path().toStdString();
   EXPECT_TRUE(app->mainFrame()->close());
   app.reset();
+  EXPECT_NE(saved, project);
+  EXPECT_TRUE(fs::exists(saved)) << saved;
+  return saved;
 }
 
 TEST(OneFigure, TheExampleRunsAsTheProjectTheProgramSaved) {
@@ -87,8 +92,7 @@ TEST(OneFigure, TheExampleRunsAsTheProjectTheProgramSaved) {
   const std::string shipped = RunCli(example, "27");
   ASSERT_FALSE(shipped.empty());
 
-  const fs::path saved = Example(Folder("one-figure-saved"));
-  OpenAndSave(saved);
+  const fs::path saved = OpenAndSave(Example(Folder("one-figure-saved")));
   // The example holds every finish the program makes when it shows the project.
   EXPECT_EQ(Finishes(saved), Finishes(example));
   const std::string again = RunCli(saved, "27");
@@ -137,9 +141,9 @@ TEST(OneFigure, AProjectStoredWithoutFinishesRunsAsTheProgramCompletesIt) {
   ASSERT_EQ(Finishes(bare), 0);
   const std::string byRunner = RunCli(bare, "27");
   ASSERT_FALSE(byRunner.empty());
-  OpenAndSave(bare);
-  EXPECT_GT(Finishes(bare), 0);
-  const std::string afterProgram = RunCli(bare, "27");
+  const fs::path saved = OpenAndSave(bare);
+  EXPECT_EQ(Finishes(saved), Finishes(Example(Folder("one-figure-bare-finishes"))));
+  const std::string afterProgram = RunCli(saved, "27");
   EXPECT_EQ(afterProgram, byRunner) << Year(afterProgram).first << " against " << Year(byRunner).first;
   EXPECT_EQ(byRunner, RunCli(Example(Folder("one-figure-bare-example")), "27"));
 }
@@ -183,6 +187,7 @@ TEST(Stabilizing, TheRunnerSaysWhereItStoppedAndMoreDaysGiveTheProgramsStart) {
   const fs::path project = Example(dir);
   StabilizingDays("ZanView", 1);
   int asked = 0;
+  fs::path saved;
   {
     vui::ScriptedQuestions q;
     q.answer(plat::IDYES);  // go on a second day, and no further (No is the default)
@@ -196,6 +201,7 @@ TEST(Stabilizing, TheRunnerSaysWhereItStoppedAndMoreDaysGiveTheProgramsStart) {
     ASSERT_GE(asked, 1) << "the first day settled the example";
     ASSERT_EQ(q.asked().front().text.contains(QStringLiteral("Continue to stabilize")), true);
     ASSERT_TRUE(Command(*app, vexo::ID_FILE_SAVE));
+    saved = app->document()->path().toStdString();
     EXPECT_TRUE(app->mainFrame()->close());
     app.reset();
   }
@@ -204,8 +210,8 @@ TEST(Stabilizing, TheRunnerSaysWhereItStoppedAndMoreDaysGiveTheProgramsStart) {
   ASSERT_FALSE(program.empty());
 
   const fs::path runnerDir = Folder("stabilizing-runner");
-  const fs::path copy = runnerDir / "office.zan";
-  fs::copy_file(project, copy);
+  const fs::path copy = runnerDir / saved.filename();
+  fs::copy_file(saved, copy);
   fs::copy_file(dir / "Standard.zandb", runnerDir / "Standard.zandb");
   StabilizingDays("VexoCLIBatch", 1);
   std::string log;
