@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "commands.h"
+#include "fixtures.h"
 #include "koda/stepaggr.h"
 #include "platform/settings.h"
 #include "qorn5/hourtable.h"
@@ -114,27 +115,7 @@ TEST(OneFigure, AProjectStoredWithoutFinishesRunsAsTheProgramCompletesIt) {
     vexorun::ModelRun run(nullptr);
     ASSERT_EQ(run.Load(Example(dir).string()).status, vexorun::LoadStatus::kLoaded);
     ZanTotalModel* m = run.Model();
-    STEPaggr* elements = m->GetSTEPaggrAll(EnclosingElement::kType);
-    for (STEPlist* n = elements ? elements->First() : nullptr; n; n = n->next) {
-      auto* e = static_cast<EnclosingElement*>(n->value.inst);
-      if (STEPaggr* finishes = e ? e->has_finish : nullptr) {
-        finishes->Clear();
-        delete finishes;
-        e->has_finish = nullptr;
-      }
-    }
-    if (elements) {
-      elements->Clear();
-      delete elements;
-    }
-    STEPaggr* finishes = m->GetSTEPaggr(Finish::kType, 1);
-    std::vector<STEPheader*> doomed;
-    for (STEPlist* n = finishes ? finishes->First() : nullptr; n; n = n->next) doomed.push_back(n->value.inst);
-    if (finishes) {
-      finishes->Clear();
-      delete finishes;
-    }
-    for (STEPheader* f : doomed) delete f;
+    fixtures::RemoveFinishes(m);
     m->Name(bare.string().c_str());
     ASSERT_GE(m->Write(bare.string().c_str(), "test"), 0);
   }
