@@ -554,14 +554,21 @@ bool SimBuilding::Stabilize(int firstDay, int maxDays, Qorn5Progress* progress, 
       lastTicks = now;
       if (c <= 0.1 || delta <= 0.1 * 0.1) return true;
     }
+    // A host without questions stops here: its line says so and names the setting of the days
+    // (the host's own engine settings), since it cannot be asked to go on.
+    if (HasLogCallback()) {
+      const std::string line = plat::Format(
+          "Stabilizing is not completed: stopped after %d days, dt = %2.2lf \xB0" "C, delta = %2.2lf \xB0" "C; "
+          "the run starts from there. More days: \"MaxIter\" under Software\\Kelvara\\%s\\Qorn5Default "
+          "in the settings.",
+          dayCount, c, delta, Qorn5ProfileApplication().c_str());
+      CallLogCallback(line.c_str());
+      return true;
+    }
     const std::string text = plat::Format(
         "Stabilizing is not completed.\nCalculating %d days, dt = %2.2lf \xB0" "C, delta = %2.2lf \xB0" "C.\n"
         "Continue to stabilize.",
         m, c, delta);
-    if (HasLogCallback()) {
-      CallLogCallback(text.c_str());
-      return true;
-    }
     // No is the default: a host without a window never loops here.
     const int answer = plat::MessageBox(EngineMainWindow(), text, "",
                                         plat::MB_YESNO | plat::MB_ICONQUESTION | plat::MB_DEFBUTTON2);

@@ -22,6 +22,7 @@
 
 #include "platform/run_program.h"
 #include "batch_dialog.h"
+#include "fixtures.h"
 #include "koda/step.h"
 #include "koda/stepaggr.h"
 #include "platform/messages.h"
@@ -172,6 +173,38 @@ TEST(BatchDialog, ThreeRotationsWriteThreeTablesAndLeaveTheModelAsItWas) {
   EXPECT_TRUE(d.get<QPushButton>("open")->isEnabled());
   EXPECT_TRUE(d.get<QPushButton>("exit")->isEnabled());
   EXPECT_FALSE(d.get<QPushButton>("stop")->isEnabled());
+}
+
+// A project stored without finishes (an older file, a drawing's import) is completed as the
+// main program completes it when it shows it: its year is the example's, which holds those
+// finishes.
+TEST(BatchDialog, AProjectStoredWithoutFinishesRunsAsTheExample) {
+  const fs::path dir = TestDir();
+  const fs::path model = CopyExample(dir);
+  const fs::path bare = dir / "bare.zan";
+  {
+    vexorun::ModelRun run(nullptr);
+    ASSERT_EQ(run.Load(model.string()).status, vexorun::LoadStatus::kLoaded);
+    fixtures::RemoveFinishes(run.Model());
+    ASSERT_GE(run.Model()->Write(bare.string().c_str(), "test"), 0);
+  }
+  std::vector<Table> years;
+  for (const fs::path& project : {model, bare}) {
+    Dialog d;
+    d.dlg.LoadModel(QString::fromStdString(project.string()));
+    ASSERT_TRUE(d.dlg.Complete()) << d.get<QLabel>("msg")->text().toStdString();
+    d.selectParams("Energy");
+    d.rotations("0", "90", "0");
+    vui::ScriptedQuestions questions;
+    questions.answer(plat::IDNO);  // the project's own time steps
+    d.get<QPushButton>("simulation")->click();
+    ASSERT_EQ(d.dlg.LastReports().size(), 1u) << project;
+    years.push_back(ReadTable(dir / (project.stem().string() + "_00.txt")));
+  }
+  ASSERT_EQ(years[0].rows, 365 * 24);
+  EXPECT_EQ(years[1].rows, years[0].rows);
+  EXPECT_GT(years[0].heating, 100);
+  EXPECT_EQ(years[1].heating, years[0].heating);
 }
 
 TEST(BatchDialog, StopDuringTheSecondRunKeepsTheFirstAndEndsTheBatch) {

@@ -20,10 +20,12 @@
 #include "koda/stepaggr.h"
 #include "platform/datadir.h"
 #include "platform/files.h"
+#include "platform/settings.h"
 #include "platform/text.h"
 #include "qorn5/model_hints.h"
 #include "zanmdl/calendar.h"
 #include "zanmdl/entities.h"
+#include "zanmdl/finishes.h"
 #include "zanmdl/weather.h"
 
 namespace vexorun {
@@ -81,6 +83,14 @@ std::string StandardInstead(const std::string& recorded) {
     return {};
   const std::string path = plat::TextFromPath(standard);
   return Readable(path) ? path : std::string();
+}
+
+// The model as the main program completes it when it shows it (after its set-up): a finish on every side of the
+// elements' faces, oriented to the sides when its view setting "AutoFaceside" (in the main
+// program's own profile) says so, as the main program orients them.
+void CompleteAsTheMainProgram(ZanTotalModel* model) {
+  const plat::Profile mainProgram("Kelvara", "ZanView");
+  zanmdl::CompleteModelFinishes(model, mainProgram.GetProfileInt("ViewSettings", "AutoFaceside", 1) != 0);
 }
 
 bool YearInRange(const Date& d) { return d.year >= kFirstYear && d.year <= kLastYear; }
@@ -371,6 +381,7 @@ bool ModelRun::Prepare(const PrepareSettings& settings) {
   // The import took the model over; the list of buildings is read again after it.
   ReadBuildings();
   const bool found = InitializeBuildings(true);
+  CompleteAsTheMainProgram(model_.get());
   // Values no run can have are named before anything runs.
   const int steps = project->Tstep();
   if (steps > kMaxTstep) line(plat::Format(text::kBadTstep, steps, kMaxTstep));
@@ -411,6 +422,7 @@ bool ModelRun::Reimport() {
   if (!imported.opened) return false;
   ReadBuildings();
   InitializeBuildings(false);
+  CompleteAsTheMainProgram(model_.get());
   return true;
 }
 

@@ -23,6 +23,7 @@
 #include "platform/helper_args.h"
 #include "platform/text.h"
 #include "zanmdl/entities.h"
+#include "zanmdl/finishes.h"
 #include "zanmdl/topology.h"
 
 namespace {
@@ -384,6 +385,20 @@ int main(int argc, char** argv) {
   List(outputs->has_params)->Append(energy);
 
   building->Initialize();
+  // The finishes the main program makes when it shows the project: the file holds them. The
+  // constructions keep their thickness and U-value: without the database's layers the
+  // completion would count the finishes alone.
+  std::vector<std::pair<Construction*, std::pair<double, double>>> measures;
+  for (STEPheader* h = m->Inst(); h; h = h->NextHead())
+    if (h->IsKindOf(Construction::kType)) {
+      auto* c = static_cast<Construction*>(h);
+      measures.push_back({c, {c->thickness, c->u_value}});
+    }
+  zanmdl::CompleteModelFinishes(m, true);
+  for (auto& [c, kept] : measures) {
+    c->thickness = kept.first;
+    c->u_value = kept.second;
+  }
   if (model.Write(path.c_str(), "makeexample") < 0) {
     std::fprintf(stderr, "makeexample: cannot write %s\n", path.c_str());
     return 1;

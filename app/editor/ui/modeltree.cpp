@@ -17,6 +17,7 @@
 #include "platform/text.h"
 #include "vexoui/messages.h"
 #include "vexoui/screens.h"
+#include "zanmdl/finishes.h"
 #include "zanmdl/topology.h"
 
 namespace vexo {
@@ -336,24 +337,11 @@ QTreeWidgetItem* ModelTree::InsertFaceItems(Face* face, QTreeWidgetItem* roomIte
 }
 
 // The finishes of an element (a face's or a windoor's) below its element item. Missing
-// finishes are made first (one per side of the face), then oriented when the view settings
-// say so. A windoor's outer finish takes the facing zone of the wall's finish at its place.
+// finishes are made first and oriented when the view settings say so, as every program
+// completes a model (zanmdl::CompleteFinishes).
 void ModelTree::InsertFinishItems(EnclosingElement* e, Face* face, QTreeWidgetItem* elementItem,
                                   std::array<Finish*, 2>* remember, Finish* const* wallFinishes) {
-  const int count = e->HasFinish() ? e->HasFinish()->GetMemberCount() : 0;
-  bool made = false;
-  for (int i = count; i < 2; ++i) {
-    FaceSide* side = face && face->HasFaceSide() && face->HasFaceSide()->GetMemberCount() > i ? face->Side(i) : nullptr;
-    if (side) {
-      side->NewFinish(e);
-      made = true;
-    }
-  }
-  // A face's element is oriented with the windoors it holds; a windoor is not oriented again.
-  if (autoFaceside_ && !wallFinishes && IsConstruction(e)) static_cast<Construction*>(e)->OrientFinishes();
-  // The U-value counts the surface resistances of the finishes: made only now, they were left
-  // out when the model was completed, and a save would store another value than after an undo.
-  if (made && IsConstruction(e) && static_cast<Construction*>(e)->OfType()) static_cast<Construction*>(e)->CalcUValue();
+  zanmdl::CompleteFinishes(e, face, autoFaceside_, wallFinishes);
   int position = 0;
   for (STEPlist* n = e->HasFinish() ? e->HasFinish()->first : nullptr; n; n = n->next) {
     Finish* f = Typed<Finish>(n->value.inst);
@@ -368,8 +356,6 @@ void ModelTree::InsertFinishItems(EnclosingElement* e, Face* face, QTreeWidgetIt
       Space* space = cell->Represents();
       text = space ? Pair(f, space) : Pair(f, cell);
     } else {
-      if (wallFinishes && position <= 2 && wallFinishes[position - 1] && wallFinishes[position - 1]->Facing())
-        f->Facing(wallFinishes[position - 1]->Facing());
       text = f->Facing() ? Pair(f, f->Facing()) : IdText(f) + QStringLiteral("(Outdoors)");
     }
     QTreeWidgetItem* fi = NewItem(text, 7, f);

@@ -493,9 +493,9 @@ TEST(ProjectDocument, DamagedProjectFiles) {
   for (STEPheader* h = doc.model()->Inst(); h; h = h->NextHead()) ++instances;
 
   std::string wrongReference = text;
-  const auto site = wrongReference.find(",#813,#814);");
+  const auto site = wrongReference.find(",#947,#948);");
   ASSERT_NE(site, std::string::npos);
-  wrongReference.replace(site, 12, ",#813,#813);");  // a location where the ground belongs
+  wrongReference.replace(site, 12, ",#947,#947);");  // a location where the ground belongs
   const struct {
     const char* name;
     std::string content;
@@ -556,7 +556,7 @@ TEST(ProjectDocument, DamagedFileQuestionListsFaultsInFileOrder) {
   const fs::path zan = Example(dir);
   std::string text = Content(zan);
   for (const auto& [from, to] : {std::pair{"#47 = VERTEX('Vertex8',#48);", "#47 = VERTEX('Vertex8',#999990);"},
-                                 {",#813,#814);", ",#813,#999991);"}}) {
+                                 {",#947,#948);", ",#947,#999991);"}}) {
     const auto at = text.find(from);
     ASSERT_NE(at, std::string::npos) << from;
     text.replace(at, std::strlen(from), to);

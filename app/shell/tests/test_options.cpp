@@ -110,9 +110,9 @@ TEST(ProgramOptions, EveryOptionIsKeptOverARestartAndActs) {
   // Show STEP Errors: each read error of a project is shown as it is met.
   const fs::path damaged = dir / "damaged.zan";
   std::string text = Content(zan);
-  const auto site = text.find(",#813,#814);");
+  const auto site = text.find(",#947,#948);");
   ASSERT_NE(site, std::string::npos);
-  text.replace(site, 12, ",#813,#813);");  // a location where the ground belongs
+  text.replace(site, 12, ",#947,#947);");  // a location where the ground belongs
   Write(damaged, text);
   q.clear();
   q.answer(plat::IDOK);  // the error box
