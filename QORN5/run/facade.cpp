@@ -491,7 +491,7 @@ bool qorn5::Simulation() {
     if (warnings == 0) ShowMessage(window, static_cast<const char*>(nullptr), nullptr);
     EngineStageBegins();
     // A pre-run that could not start or was stopped leaves no result: the run failed.
-    if (!b->Stabilize(firstDay, defaults.MaxIter, progress, dialog)) break;
+    if (!b->Stabilize(firstDay, defaults.MaxIter, progress, dialog, unattended)) break;
     if (view) {
       view->Setup(0, false);
       view->AddTrace("Outdoor", b->solar->outdoor.air.pT());

@@ -497,7 +497,7 @@ bool SimBuilding::SelectWeatherFile() {
 
 // ---- pre-run ------------------------------------------------------------------------------
 
-bool SimBuilding::Stabilize(int firstDay, int maxDays, Qorn5Progress* progress, Qorn5Dialog* dialog) {
+bool SimBuilding::Stabilize(int firstDay, int maxDays, Qorn5Progress* progress, Qorn5Dialog* dialog, bool unattended) {
   (void)dialog;
   preRun = true;
   const int m = std::max(1, maxDays);
@@ -554,15 +554,18 @@ bool SimBuilding::Stabilize(int firstDay, int maxDays, Qorn5Progress* progress, 
       lastTicks = now;
       if (c <= 0.1 || delta <= 0.1 * 0.1) return true;
     }
-    // A host without questions stops here: its line says so and names the setting of the days
-    // (the host's own engine settings), since it cannot be asked to go on.
-    if (HasLogCallback()) {
+    // A host without questions (a runner) stops here: its line says so and names the setting of
+    // the days (the host's own engine settings), since no one can be asked to go on.
+    if (HasLogCallback() || unattended) {
       const std::string line = plat::Format(
           "Stabilizing is not completed: stopped after %d days, dt = %2.2lf \xB0" "C, delta = %2.2lf \xB0" "C; "
           "the run starts from there. More days: \"MaxIter\" under Software\\Kelvara\\%s\\Qorn5Default "
           "in the settings.",
           dayCount, c, delta, Qorn5ProfileApplication().c_str());
-      CallLogCallback(line.c_str());
+      if (HasLogCallback())
+        CallLogCallback(line.c_str());
+      else
+        ShowNotice(EngineMainWindow(), "@" + line);
       return true;
     }
     const std::string text = plat::Format(

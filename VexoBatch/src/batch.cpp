@@ -64,7 +64,10 @@ class EngineListener {
   void Clear() {
     first_.clear();
     lastLine_.clear();
+    notes_.clear();
   }
+  // The run's own notes ('@' lines: time steps taken, stabilising stopped), UTF-8.
+  const std::vector<std::string>& Notes() const { return notes_; }
   // Why the run failed (UTF-8): its first error, else the last step it told of.
   std::string Reason() const {
     if (!first_.empty()) return plat::Cp1252ToUtf8(first_);
@@ -77,8 +80,10 @@ class EngineListener {
     std::replace(text.begin(), text.end(), '\n', ' ');
     if (first_.empty()) first_ = std::move(text);
   }
-  // Lines beginning with '@' or '#' are log lines; a line without an object tells of a step.
+  // Lines beginning with '@' or '#' are log lines ('@' a note the variant's line shows); a line
+  // without an object tells of a step.
   void Line(const char* text, const STEPheader* item) {
+    if (text && *text == '@') notes_.push_back(plat::Cp1252ToUtf8(text + 1));
     if (!text || !*text || *text == '@' || *text == '#') return;
     if (!item) {
       lastLine_ = text;
@@ -94,6 +99,7 @@ class EngineListener {
   plat::MessageBoxHook ask_;
   plat::WindowHandle window_ = 0, previousWindow_ = 0;
   std::string first_, lastLine_;
+  std::vector<std::string> notes_;
 };
 
 void Batch::Stop() {
@@ -184,15 +190,16 @@ std::vector<VariantReport> Batch::Run(const BatchRequest& request, Params* selec
   std::string current = plan.startSfb;
   bool elementsOk = true;
   for (const Variant& v : plan.variants) {
-    VariantReport r{v, Outcome::kSkipped, {}};
+    VariantReport r{v, Outcome::kSkipped, {}, {}};
     if (!stop_) {
       if (!v.sfb.empty() && v.sfb != current) {
         elementsOk = SetSfb(varied, v.sfb);
         current = v.sfb;
       }
-      if (elementsOk)
+      if (elementsOk) {
         r.outcome = RunVariant(v, selected, r.reason);
-      else {
+        r.notes = listener.Notes();
+      } else {
         r.outcome = Outcome::kFailed;
         r.reason = "the database import of element " + plat::Cp1252ToUtf8(v.sfb) + " failed";
       }

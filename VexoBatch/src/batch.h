@@ -26,6 +26,7 @@ struct VariantReport {
   Variant variant;
   Outcome outcome = Outcome::kSkipped;
   std::string reason;  // what went wrong and with which file (UTF-8), when known
+  std::vector<std::string> notes;  // what the run did on its own and says so (UTF-8)
 };
 
 class Batch {

@@ -392,6 +392,7 @@ void CVexoBatchDlg::ShowReport(const vexobatch::VariantReport& r) {
   line += QStringLiteral(": ") + OutcomeText(r.outcome);
   if (!r.reason.empty()) line += QStringLiteral(" (") + QString::fromStdString(r.reason) + QStringLiteral(")");
   variants_->addItem(line);
+  for (const std::string& note : r.notes) variants_->addItem(QStringLiteral("    ") + QString::fromStdString(note));
   variants_->scrollToBottom();
 }
 

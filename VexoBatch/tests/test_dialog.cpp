@@ -26,6 +26,7 @@
 #include "koda/step.h"
 #include "koda/stepaggr.h"
 #include "platform/messages.h"
+#include "platform/settings.h"
 #include "platform/text.h"
 #include "qorn5/qorn5.h"
 #include "vexorun/model_run.h"
@@ -643,6 +644,38 @@ TEST(BatchDialog, RecommendedTimeStepsAreTakenWithoutAQuestion) {
           << reports[0].reason;
     }
   }
+}
+
+// No one answers a question in a batch: a run whose zones have not settled after the days of
+// stabilising the batch's settings give goes on from there, as the command-line runner does,
+// and the variant's note says so with the setting that gives more days.
+TEST(BatchDialog, StabilisingStopsAfterItsDaysAndTheVariantSaysSo) {
+  const std::string application = Qorn5ProfileApplication();
+  Qorn5SetProfile("Kelvara", "VexoBatch");
+  plat::Profile profile("Kelvara", "VexoBatch");
+  ASSERT_TRUE(profile.WriteProfileInt("Qorn5Default", "MaxIter", 1));
+  Dialog d;
+  ASSERT_NO_FATAL_FAILURE(LoadOneVariant(d, TestDir()));
+  qorn5& engine = d.dlg.Run()->Engine();
+  engine.lastDay = engine.firstDay;
+  vui::ScriptedQuestions questions;
+  d.get<QPushButton>("simulation")->click();
+  EXPECT_TRUE(questions.asked().empty()) << questions.asked().front().text.toStdString();
+  const auto& reports = d.dlg.LastReports();
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0].outcome, vexobatch::Outcome::kWritten) << reports[0].reason;
+  const std::string said = "Stabilizing is not completed: stopped after 1 days, dt = ";
+  const auto note = std::find_if(reports[0].notes.begin(), reports[0].notes.end(),
+                                 [&](const std::string& n) { return n.starts_with(said); });
+  ASSERT_NE(note, reports[0].notes.end()) << ::testing::PrintToString(reports[0].notes);
+  EXPECT_NE(note->find("More days: \"MaxIter\" under Software\\Kelvara\\VexoBatch\\Qorn5Default"), std::string::npos)
+      << *note;
+  auto* list = d.get<QListWidget>("variants");
+  bool shown = false;
+  for (int i = 1; i < list->count(); ++i) shown = shown || list->item(i)->text().trimmed().startsWith(QString::fromStdString(said));
+  EXPECT_TRUE(shown) << "the note under the variant's line";
+  profile.DeleteProfileSection("Qorn5Default");
+  Qorn5SetProfile("Kelvara", application);
 }
 
 }  // namespace

@@ -66,7 +66,7 @@ class QORN5_API SimBuilding {
   int ZoneNumber(ThermalZone* zone) const;
 
   // pre-run and time loop
-  bool Stabilize(int firstDay, int maxDays, Qorn5Progress* progress, Qorn5Dialog* dialog);
+  bool Stabilize(int firstDay, int maxDays, Qorn5Progress* progress, Qorn5Dialog* dialog, bool unattended = false);
   // False also when a day of the period could not be simulated or its records not written
   // (see `complete`).
   bool RunPeriod(int firstDay, int lastDay, int extraYears, Qorn5Progress* progress,
