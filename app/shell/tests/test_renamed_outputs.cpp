@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTreeWidgetItemIterator>
 
+#include "commands.h"
 #include "firstproject.h"
 #include "modellist.h"
 #include "modeltree.h"
@@ -26,7 +27,7 @@ using namespace shelltest;
 std::vector<std::string> Entries(STEPmodel* model, const char* list) {
   std::vector<std::string> texts;
   for (STEPheader* h = model->Inst(); h; h = h->NextHead()) {
-    if (h->Type() != Params::kType || static_cast<Params*>(h)->Name() != list) continue;
+    if (h->Type() != Params::kType || std::string(static_cast<Params*>(h)->Name().c_str()) != list) continue;
     for (STEPlist* t = static_cast<Params*>(h)->Param()->First(); t; t = t->next) texts.push_back(t->value.text);
   }
   return texts;
@@ -77,10 +78,11 @@ TEST(RenamedOutputs, AZoneRenamedInItsDialogKeepsItsColumns) {
   ASSERT_NE(sheet, nullptr);
   Press(sheet, "start");
   ASSERT_TRUE(sheet->simulationPage()->lastRunComplete());
-  if (vexo::CModelListDlg* list = f.modelList())
+  if (vexo::CModelListDlg* list = f.modelList()) {
     for (int i = 0; i < list->list()->topLevelItemCount(); ++i)
       EXPECT_FALSE(list->list()->topLevelItem(i)->text(0).contains("matches no output"))
           << list->list()->topLevelItem(i)->text(0).toStdString();
+  }
   EXPECT_GE(sheet->hourTable().Log()->FindPos("qHeating(Ground [A])kW"), 0);
   ASSERT_TRUE(sheet->setActivePage(sheet->paramIndex()));
   auto* names = sheet->paramPage()->findChild<QComboBox*>("listName");
