@@ -150,7 +150,8 @@ class CMoisturePage : public vui::PropertyPage, public ShownValues {
   QListWidget* constructions() const { return list_; }
   QTreeWidget* layers() const { return layers_; }
   ConstList* current() const { return current_; }
-  MoistInit* record() const { return init_; }
+  // The model's moisture record, made when it has none.
+  MoistInit* record() { return record(true); }
 
  private:
   void fillConstructions();
