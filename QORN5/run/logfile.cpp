@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
@@ -475,6 +476,69 @@ std::string ProjectPath(const SimBuilding& b) {
 
 }  // namespace
 
+std::string LogObjectText(LogObject kind, const char* id) {
+  std::string text = id ? id : "";
+  if (kind == LogObject::kZone) {
+    std::replace(text.begin(), text.end(), '(', '[');
+    std::replace(text.begin(), text.end(), ')', ']');
+  }
+  return text;
+}
+
+namespace {
+
+// The identifier a log entry gets: the text as the parameter table cuts it.
+std::string EntryText(const std::string& name, const std::string& object, const char* unit) {
+  LogEntry e;
+  e.Id((name + "(" + object + ")" + unit).c_str());
+  return e.Id();
+}
+
+// The unit of a parameter a face's nodes give (T02, Rh01[Surf1], Mc01[Surf1]), or null.
+const char* GeneratedFaceUnit(const std::string& name) {
+  auto digits = [&](std::size_t at) {
+    return name.size() >= at + 2 && std::isdigit(static_cast<unsigned char>(name[at])) &&
+           std::isdigit(static_cast<unsigned char>(name[at + 1]));
+  };
+  if (name.size() == 3 && name[0] == 'T' && digits(1)) return unit::kDegC;
+  const bool rh = name.rfind("Rh", 0) == 0, mc = name.rfind("Mc", 0) == 0;
+  if ((rh || mc) && digits(2) && name.size() >= 6 && name.size() <= 13 && name[4] == '[' && name.back() == ']')
+    return rh ? unit::kNone : unit::kKgKg;
+  return nullptr;
+}
+
+}  // namespace
+
+std::string RenamedLogEntry(const char* entry, LogObject kind, const char* from, const char* to) {
+  if (!entry || !*entry || std::strchr(entry, '@')) return {};
+  const std::string text = entry, was = LogObjectText(kind, from), now = LogObjectText(kind, to);
+  if (was == now) return {};
+  // The entry begins with a parameter name of the object's kind, up to one of its "(".
+  for (std::size_t open = text.find('('); open != std::string::npos; open = text.find('(', open + 1)) {
+    const std::string name = text.substr(0, open);
+    auto match = [&](const char* unit) -> std::string {
+      return EntryText(name, was, unit) == text ? EntryText(name, now, unit) : std::string();
+    };
+    auto table = [&](int count, const ParamDesc& (*desc)(int)) -> std::string {
+      for (int i = 0; i < count; ++i)
+        if (name == desc(i).name)
+          if (std::string renamed = match(desc(i).unit); !renamed.empty()) return renamed;
+      return {};
+    };
+    std::string renamed;
+    switch (kind) {
+      case LogObject::kZone: renamed = table(ZoneParamCount(), ZoneParamDesc); break;
+      case LogObject::kWindoor: renamed = table(WindoorParamCount(), WindoorParamDesc); break;
+      case LogObject::kFace:
+        renamed = table(FaceFixedParamCount(), FaceParamDesc);
+        if (const char* unit = renamed.empty() ? GeneratedFaceUnit(name) : nullptr) renamed = match(unit);
+        break;
+    }
+    if (!renamed.empty()) return renamed;
+  }
+  return {};
+}
+
 void LogFile::BuildEntries(const SimBuilding& b, int categories, std::vector<LogEntry>& out) {
   out.clear();
   std::string work;
@@ -486,9 +550,7 @@ void LogFile::BuildEntries(const SimBuilding& b, int categories, std::vector<Log
   if (categories & 2) {
     std::string object;
     for (SimZone* z : b.zoneVec) {
-      object = ObjectId(z->zone);
-      std::replace(object.begin(), object.end(), '(', '[');
-      std::replace(object.begin(), object.end(), ')', ']');
+      object = LogObjectText(LogObject::kZone, ObjectId(z->zone));
       for (int i = 0; i < ZoneParamCount(); ++i) {
         const ParamDesc& d = ZoneParamDesc(i);
         AddEntry(out, d.name, object.c_str(), d.unit, d.group, d.decimals, d.divisor, work);

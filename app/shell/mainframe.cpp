@@ -56,6 +56,7 @@
 #include "shellcalls.h"
 #include "platform/settings.h"
 #include "koda/stepaggr.h"
+#include "qorn5/logfile.h"
 #include "platform/datadir.h"
 #include "platform/text.h"
 #include "zanmdl/entities.h"
@@ -1281,6 +1282,7 @@ int CSplitterFrame::SetModel(STEPmodel* model, bool rebuildTree) {
   EditorFrame::SetModel(model_, rebuildTree);
   if (rebuildTree) FillTree();
   if (views_) views_->takeModel(false);
+  if (auto* view = qobject_cast<CQorn5View*>(workArea(2))) view->sheet()->TakeModel();
   if (!pending_.isEmpty()) SetStatusText(pending_);
   else if (result == 0) SetStatusText(QStringLiteral("Ready"));
   commands_.updateAll();
@@ -1326,13 +1328,50 @@ void CSplitterFrame::ModelChanged() {
 }
 
 void CSplitterFrame::ClearModel() {
-  if (auto* view = qobject_cast<CQorn5View*>(workArea(2))) view->sheet()->simulationPage()->ForgetRun();
+  // The simulation pages hold the project that goes: they show the next one when it is set.
+  if (auto* view = qobject_cast<CQorn5View*>(workArea(2))) view->sheet()->ForgetModel();
   CloseModelList();
   tree_->clear();
   current_ = nullptr;
   buildings_.clear();
   selectedVertices_.clear();
   selectedEdges_.clear();
+}
+
+void CSplitterFrame::ObjectRenamed(STEPheader* object, const std::string& was) {
+  if (!model_ || !object) return;
+  LogObject kind;
+  if (object->IsKindOf(ThermalZone::kType)) kind = LogObject::kZone;
+  else if (object->IsKindOf(Face::kType)) kind = LogObject::kFace;
+  else if (object->IsKindOf(Windoor::kType) || object->IsKindOf(Hole::kType)) kind = LogObject::kWindoor;
+  else return;  // the log names no other objects
+  // While another object of its kind keeps the name, the entries may be that object's.
+  for (STEPheader* h = model_->Inst(); h; h = h->NextHead())
+    if (h != object && h->Type() == object->Type() && was == h->Id()) return;
+  int renamed = 0;
+  for (STEPheader* h = model_->Inst(); h; h = h->NextHead()) {
+    if (h->Type() != Params::kType) continue;
+    auto* list = static_cast<Params*>(h);
+    auto* texts = new STEPtextAggr;
+    int here = 0;
+    for (STEPlist* t = list->Param() ? list->Param()->First() : nullptr; t; t = t->next) {
+      if (!t->value.text) continue;
+      const std::string entry = RenamedLogEntry(t->value.text, kind, was.c_str(), object->Id());
+      here += !entry.empty();
+      texts->Append(entry.empty() ? t->value.text : entry.c_str());
+    }
+    if (here == 0) {
+      delete texts;
+      continue;
+    }
+    delete list->Param();
+    list->Param(texts);
+    renamed += here;
+  }
+  if (renamed == 0) return;
+  if (doc_) doc_->SetModifiedFlag(true);
+  // The Parameters page on show lists the entries by their new names.
+  if (auto* view = qobject_cast<CQorn5View*>(workArea(2))) view->sheet()->TakeModel();
 }
 
 void CSplitterFrame::FillTree() {

@@ -135,6 +135,7 @@ class CSplitterFrame : public QMainWindow, public EditorFrame, public vui::Comma
   void OptionsChanged() override;
   void MinimizeDatabaseWindow() override;
   void ClearModel();
+  void ObjectRenamed(STEPheader* object, const std::string& was) override;
   void SetModelPointer(STEPmodel* model) { model_ = model; }
   void FillTree();
   // The model's project, made when the model has none.

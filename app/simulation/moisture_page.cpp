@@ -142,15 +142,28 @@ void CMoisturePage::exchange(vui::DataExchange& dx) {
   dx.number(factorEdit_, expansion_, 1, 1000);
 }
 
-void CMoisturePage::onInitPage() {
+MoistInit* CMoisturePage::record(bool make) {
   ZanTotalModel* model = sheet_->model();
-  init_ = model ? model->GetMoistInit() : nullptr;
-  if (init_) {
-    rh_ = init_->DefaultRh();
-    t_ = init_->DefaultT();
-    firstLay_ = init_->DefaultFirstLay();
-    expansion_ = init_->DefaultExpansion();
+  if (!init_ && model) {
+    init_ = static_cast<MoistInit*>(model->FindFirst(MoistInit::kType));
+    if (init_ || make) init_ = model->GetMoistInit();
   }
+  return init_;
+}
+
+// The four defaults of the model's record, or those a new record gets.
+void CMoisturePage::takeDefaults() {
+  rh_ = 80, t_ = 20, firstLay_ = 25, expansion_ = 1.5;
+  if (MoistInit* init = record(false)) {
+    rh_ = init->DefaultRh();
+    t_ = init->DefaultT();
+    firstLay_ = init->DefaultFirstLay();
+    expansion_ = init->DefaultExpansion();
+  }
+}
+
+void CMoisturePage::onInitPage() {
+  takeDefaults();
   vui::PropertyPage::onInitPage();
 }
 
@@ -165,20 +178,46 @@ bool CMoisturePage::onSetActive() {
     sheet_->sendTo(sheet_->simulationIndex());
     return true;
   }
-  // The model may have been opened again since the page was made.
-  ZanTotalModel* model = sheet_->model();
-  init_ = model ? model->GetMoistInit() : nullptr;
+  refill();
+  updateData(false);
+  return true;
+}
+
+// The constructions and the switch as the model holds them now.
+void CMoisturePage::refill() {
+  init_ = nullptr;
+  current_ = nullptr;
+  record(false);
   const bool L = traced();
   invert_->setEnabled(L);
-  switch_->setChecked(init_ && !init_->Mc());
+  switch_->setChecked(!init_ || !init_->Mc());
   switch_->setText(QString::fromLatin1(kValueKind[switch_->isChecked() ? 1 : 0]));
   fillConstructions();
   fillLayers(nullptr);
   type_->clear();
   hint_->setText(L ? QStringLiteral("Check Constructions to be included in the log file")
                    : QStringLiteral("No Constructions will be saved in the log file"));
-  updateData(false);
-  return true;
+}
+
+void CMoisturePage::dropModel() {
+  init_ = nullptr;
+  current_ = nullptr;
+  filling_ = true;
+  list_->clear();
+  layers_->clear();
+  filling_ = false;
+}
+
+void CMoisturePage::showModel(bool renewed) {
+  if (!wasShown()) return;
+  if (renewed) {
+    init_ = nullptr;
+    takeDefaults();
+    updateData(false);
+  }
+  // The defaults typed and not yet taken stay as they are.
+  if (sheet_->activePage() == this) refill();
+  else dropModel();
 }
 
 bool CMoisturePage::onKillActive() {
@@ -188,14 +227,16 @@ bool CMoisturePage::onKillActive() {
 
 bool CMoisturePage::commit() {
   if (!updateData(true)) return false;
-  if (init_ && (init_->DefaultRh() != rh_ || init_->DefaultT() != t_ || init_->DefaultFirstLay() != firstLay_ ||
-                init_->DefaultExpansion() != expansion_)) {
-    init_->DefaultRh(rh_);
-    init_->DefaultT(t_);
-    init_->DefaultFirstLay(firstLay_);
-    init_->DefaultExpansion(expansion_);
-    sheet_->setModified();
-  }
+  MoistInit* init = record(false);
+  const bool changed = init ? init->DefaultRh() != rh_ || init->DefaultT() != t_ ||
+                                  init->DefaultFirstLay() != firstLay_ || init->DefaultExpansion() != expansion_
+                            : rh_ != 80 || t_ != 20 || firstLay_ != 25 || expansion_ != 1.5;
+  if (!changed || !(init = record(true))) return true;
+  init->DefaultRh(rh_);
+  init->DefaultT(t_);
+  init->DefaultFirstLay(firstLay_);
+  init->DefaultExpansion(expansion_);
+  sheet_->setModified();
   return true;
 }
 
@@ -240,12 +281,12 @@ void CMoisturePage::fillLayers(Construction* c) {
   filling_ = true;
   layers_->setUpdatesEnabled(false);
   layers_->clear();
-  layers_->headerItem()->setText(0, QString::fromLatin1(kValueKind[init_ && !init_->Mc() ? 1 : 0]));
+  layers_->headerItem()->setText(0, QString::fromLatin1(kValueKind[!init_ || !init_->Mc() ? 1 : 0]));
   BuildingElement* type = c ? c->OfType() : nullptr;
   current_ = nullptr;
-  if (type && init_) {
+  if (type) {
     updateData(true);
-    current_ = init_->FindConst(c, false);
+    current_ = init_ ? init_->FindConst(c, false) : nullptr;
     STEPlist* value = current_ && current_->Rh() ? current_->Rh()->First() : nullptr;
     ForEach(type->ComposedOf(), [&](STEPheader* h) {
       auto* layer = static_cast<Layer*>(h);
@@ -270,7 +311,7 @@ void CMoisturePage::fillLayers(Construction* c) {
 void CMoisturePage::selectionChanged() {
   QListWidgetItem* item = list_->currentItem();
   Construction* c = constructionOf(item);
-  if (!c || !init_) return;
+  if (!c || !record(true)) return;
   updateData(true);
   const bool on = item->checkState() == Qt::Checked;
   c->Trace(on);
@@ -285,14 +326,15 @@ void CMoisturePage::selectionChanged() {
 // A mark changed by the user counts at once (the record and the construction agree).
 void CMoisturePage::checkChanged(QListWidgetItem* item) {
   Construction* c = constructionOf(item);
-  if (!c || !init_) return;
+  if (!c || !record(true)) return;
   const bool on = item->checkState() == Qt::Checked;
   c->Trace(on);
   init_->FindConst(c, true)->Trace(on ? 1 : 0);
+  sheet_->setModified();
 }
 
 void CMoisturePage::OnInvertCheck() {
-  if (!init_) return;
+  if (!record(true)) return;
   filling_ = true;
   for (int i = 0; i < list_->count(); ++i) {
     QListWidgetItem* item = list_->item(i);
@@ -303,11 +345,13 @@ void CMoisturePage::OnInvertCheck() {
     init_->FindConst(c, true)->Trace(on ? 1 : 0);
   }
   filling_ = false;
+  if (list_->count() > 0) sheet_->setModified();
 }
 
 void CMoisturePage::OnUseDefault() {
-  if (!init_) return;
+  if (!record(true)) return;
   if (STEPaggr* all = init_->HasConstList()) {
+    if (all->First()) sheet_->setModified();
     for (STEPlist* n = all->First(); n; n = n->next) delete static_cast<ConstList*>(n->value.inst);
     all->Clear();
   }
@@ -316,14 +360,17 @@ void CMoisturePage::OnUseDefault() {
 }
 
 void CMoisturePage::OnSwitch() {
-  if (init_) init_->Mc(!switch_->isChecked());
+  if (record(true)) {
+    init_->Mc(!switch_->isChecked());
+    sheet_->setModified();
+  }
   switch_->setText(QString::fromLatin1(kValueKind[switch_->isChecked() ? 1 : 0]));
   fillLayers(nullptr);
 }
 
 void CMoisturePage::EditLayer(int row, const QString& text) {
   QTreeWidgetItem* item = layers_->topLevelItem(row);
-  if (!item || !init_) return;
+  if (!item || !record(true)) return;
   // Not a number counts as 0; both kinds of value stay within 0..100.
   const double typed = std::clamp(std::strtod(text.trimmed().toLatin1().constData(), nullptr), 0.0, 100.0);
   const float single = static_cast<float>(typed);
@@ -340,6 +387,7 @@ void CMoisturePage::EditLayer(int row, const QString& text) {
   current_->Rh()->Clear();
   for (int i = 0; i < layers_->topLevelItemCount(); ++i)
     current_->Rh()->Append(static_cast<double>(layers_->topLevelItem(i)->data(0, Qt::UserRole).toFloat()));
+  sheet_->setModified();
 }
 
 // ---- Pack calculation ---------------------------------------------------------------------

@@ -232,8 +232,16 @@ COptionsPage::Values COptionsPage::Read(ZanProject* project) {
   return v;
 }
 
-void COptionsPage::onInitPage() {
-  v_ = Read(sheet_->host().project ? sheet_->host().project() : ProjectOf(sheet_->model()));
+void COptionsPage::onInitPage() { load(); }
+
+ZanProject* COptionsPage::record() const {
+  return sheet_->host().project ? sheet_->host().project() : ProjectOf(sheet_->model());
+}
+
+void COptionsPage::load() {
+  initialised_ = false;  // the pickers' changes below are not the user's
+  v_ = Read(record());
+  dbMoisture_ = dbGlazing_ = false;
   ZanDB db;
   if (!sheet_->host().databasePath().isEmpty() &&
       (db.Setup(plat::PathTextFromUtf8(sheet_->host().databasePath().toStdString()), 0, zandb::kHide), db.IsOpen())) {
@@ -248,6 +256,59 @@ void COptionsPage::onInitPage() {
   last_->setDate(SafeDate(v_.endYear, v_.endMonth, v_.endDay));
   initialised_ = true;
   updateEnabling();
+  loaded_ = shown();
+}
+
+namespace {
+bool SameOptions(const COptionsPage::Values& a, const COptionsPage::Values& b) {
+  return a.optimized == b.optimized && a.sundist == b.sundist && a.moisture == b.moisture &&
+         a.longwaveSky == b.longwaveSky && a.longwave == b.longwave && a.latentHeat == b.latentHeat &&
+         a.glazing == b.glazing && a.coldBridge == b.coldBridge && a.mzm == b.mzm && a.regts == b.regts &&
+         a.sunrad == b.sunrad;
+}
+bool SameStart(const COptionsPage::Values& a, const COptionsPage::Values& b) {
+  return a.startYear == b.startYear && a.startMonth == b.startMonth && a.startDay == b.startDay;
+}
+bool SameEnd(const COptionsPage::Values& a, const COptionsPage::Values& b) {
+  return a.endYear == b.endYear && a.endMonth == b.endMonth && a.endDay == b.endDay;
+}
+// The values the project record keeps.
+bool SameRecord(const COptionsPage::Values& a, const COptionsPage::Values& b) {
+  return SameOptions(a, b) && SameStart(a, b) && SameEnd(a, b) && a.timeSteps == b.timeSteps &&
+         a.layerThick == b.layerThick;
+}
+}  // namespace
+
+COptionsPage::Values COptionsPage::shown() const {
+  Values s = v_;
+  auto check = [](const QCheckBox* c) { return c->isChecked(); };
+  s.optimized = check(optimized_);
+  s.sundist = check(sundist_);
+  s.moisture = check(moisture_);
+  s.glazing = check(glazing_);
+  s.mzm = check(mzm_);
+  s.longwaveSky = check(longwaveSky_);
+  s.longwave = check(longwave_);
+  s.latentHeat = check(latentHeat_);
+  s.coldBridge = check(coldBridge_);
+  s.regts = check(regts_);
+  s.sunrad = sunrad_->currentIndex();
+  if (const auto n = vui::ParseNumber(timeSteps_->text())) s.timeSteps = static_cast<int>(*n);
+  if (const auto n = vui::ParseNumber(layerThick_->text())) s.layerThick = *n;
+  const QDate a = first_->date(), b = last_->date();
+  if (a.isValid()) s.startYear = a.year(), s.startMonth = a.month(), s.startDay = a.day();
+  if (b.isValid()) s.endYear = b.year(), s.endMonth = b.month(), s.endDay = b.day();
+  return s;
+}
+
+void COptionsPage::showModel(bool renewed) {
+  if (!initialised_) return;
+  // The same project (a template read into it, an undo): a page the user has not changed shows
+  // the record as it is now; one with changes keeps them.
+  if (!renewed && SameRecord(shown(), loaded_)) renewed = true;
+  if (!renewed) return;
+  load();
+  FillSheet();
 }
 
 void COptionsPage::exchange(vui::DataExchange& dx) {
@@ -302,15 +363,57 @@ bool COptionsPage::onSetActive() {
   return vui::PropertyPage::onSetActive();
 }
 
-bool COptionsPage::onKillActive() { return commit(); }
+bool COptionsPage::onKillActive() { return take(true); }
 
-bool COptionsPage::commit() {
+bool COptionsPage::commit() { return take(false); }
+
+bool COptionsPage::take(bool leaving) {
   if (!initialised_) return true;
   if (!updateData(true)) return false;
   readDates();
   FillSheet();
-  SaveToProject();
+  SaveChanges(leaving);
   return true;
+}
+
+namespace {
+// The record's options as the page's values give them.
+void WriteOptions(ZanProject* project, const COptionsPage::Values& v) {
+  project->Options(v.optimized, v.sundist, v.moisture, v.longwaveSky, v.longwave, v.latentHeat, v.glazing, 1,
+                   v.coldBridge, v.mzm, v.regts, v.sunrad, ReadSetting(Setting::AutoFaceside));
+}
+std::string DateText(int y, int m, int d) {
+  plat::ClassicLocale english;
+  return plat::Format("%d.%d.%d", y, m, d);
+}
+}  // namespace
+
+void COptionsPage::SaveChanges(bool leaving) {
+  ZanProject* project = record();
+  if (!project) return;
+  const Values& v = v_;
+  const Values& was = loaded_;
+  const bool start = !SameStart(v, was), end = !SameEnd(v, was);
+  const bool steps = v.timeSteps != was.timeSteps, thick = v.layerThick != was.layerThick;
+  const bool options = !SameOptions(v, was);
+  const bool edited = start || end || steps || thick || options;
+  // A record without options takes them all when the page is left or one of them changed.
+  const bool whole = project->Tstep() <= 0 && (leaving || edited);
+  if (!edited && !whole) return;
+  const int before = project->Options(), beforeSteps = project->Tstep();
+  const double beforeThick = project->LayerThick();
+  const std::string beforeStart = project->StartTime().c_str(), beforeEnd = project->EndTime().c_str();
+  // Only what the user changed: the rest of the record stays as the project holds it.
+  if (whole || options) WriteOptions(project, v);
+  if (whole || steps) project->Tstep(v.timeSteps);
+  if (whole || thick) project->LayerThick(v.layerThick);
+  if (whole || start) project->StartTime(DateText(v.startYear, v.startMonth, v.startDay).c_str());
+  if (whole || end) project->EndTime(DateText(v.endYear, v.endMonth, v.endDay).c_str());
+  loaded_ = v;
+  if (edited && (before != project->Options() || beforeSteps != project->Tstep() ||
+                 beforeThick != project->LayerThick() || beforeStart != project->StartTime().c_str() ||
+                 beforeEnd != project->EndTime().c_str()))
+    sheet_->setModified();
 }
 
 void COptionsPage::FillSheet() {
@@ -344,40 +447,42 @@ void COptionsPage::FillSheet() {
 void COptionsPage::SaveToProject() {
   if (!updateData(true)) return;
   readDates();
-  ZanProject* project = sheet_->host().project ? sheet_->host().project() : ProjectOf(sheet_->model());
+  ZanProject* project = record();
   if (!project) return;
-  const int autoFs = ReadSetting(Setting::AutoFaceside);
   const int options = project->Options();
   const int steps = project->Tstep();
   const double thick = project->LayerThick();
   const std::string start = project->StartTime().c_str(), end = project->EndTime().c_str();
-  project->Options(v_.optimized, v_.sundist, v_.moisture, v_.longwaveSky, v_.longwave, v_.latentHeat, v_.glazing, 1,
-                   v_.coldBridge, v_.mzm, v_.regts, v_.sunrad, autoFs);
+  WriteOptions(project, v_);
   project->Tstep(v_.timeSteps);
   project->LayerThick(v_.layerThick);
-  plat::ClassicLocale english;
-  project->StartTime(plat::Format("%d.%d.%d", v_.startYear, v_.startMonth, v_.startDay).c_str());
-  project->EndTime(plat::Format("%d.%d.%d", v_.endYear, v_.endMonth, v_.endDay).c_str());
+  project->StartTime(DateText(v_.startYear, v_.startMonth, v_.startDay).c_str());
+  project->EndTime(DateText(v_.endYear, v_.endMonth, v_.endDay).c_str());
+  loaded_ = v_;
   if (options != project->Options() || steps != project->Tstep() || thick != project->LayerThick() ||
       start != project->StartTime().c_str() || end != project->EndTime().c_str())
     sheet_->setModified();
 }
 
 void COptionsPage::TakeTimeSteps(int steps) {
-  if (initialised_) {
-    timeSteps_->setText(QString::number(steps));
-    SaveToProject();
-    FillSheet();
-    return;
-  }
   v_.timeSteps = steps;
   sheet_->settings().timeSteps = steps;
-  ZanProject* project = sheet_->host().project ? sheet_->host().project() : ProjectOf(sheet_->model());
-  // A project without saved options takes them all from the page, not this number alone.
-  if (project && project->Tstep() > 0 && project->Tstep() != steps) {
-    project->Tstep(steps);
-    sheet_->setModified();
+  ZanProject* project = record();
+  if (initialised_) {
+    timeSteps_->setText(QString::number(steps));
+    loaded_.timeSteps = steps;
   }
+  if (!project) return;
+  if (project->Tstep() > 0) {
+    if (project->Tstep() == steps) return;
+    project->Tstep(steps);
+  } else if (initialised_) {
+    // A project without saved options takes them all from the page, not this number alone.
+    SaveToProject();
+  } else {
+    return;
+  }
+  sheet_->setModified();
 }
 
 void COptionsPage::SaveToProfile() {

@@ -129,18 +129,36 @@ bool CParamPage::onSetActive() {
     return vui::PropertyPage::onSetActive();
   }
   active_ = true;
-  ZanTotalModel* model = sheet_->model();
+  fill();
+  return vui::PropertyPage::onSetActive();
+}
+
+void CParamPage::dropModel() {
+  if (active_ && current_) remembered_ = Show(current_->Name().c_str());
+  current_ = nullptr;
   lists_ = nullptr;
-  if (model) {
-    auto* list = static_cast<ParamList*>(model->FindFirst(ParamList::kType));
-    if (!list) {
-      CurrentModel(model);
-      list = new ParamList(model);
-      list->Id(AutoId(ParamList::kType, "ParamList"));
-    }
-    if (!list->HasParams()) list->HasParams(new STEPaggr);
-    lists_ = list->HasParams();
-  }
+  renameIndex_ = -1;
+  filling_ = true;
+  names_->clear();
+  checks_->clear();
+  chosen_->clear();
+  filling_ = false;
+  offered_.Delete();
+  enableControls();
+}
+
+void CParamPage::showModel(bool renewed) {
+  if (!active_) return;  // the page reads the model when it is shown
+  // The same project: the list shown stays the current one, found again by its name.
+  if (!renewed && names_->currentIndex() >= 0) remembered_ = names_->itemText(names_->currentIndex());
+  renameIndex_ = -1;
+  fill();
+}
+
+// The project's lists and the parameters its log (and the logs the lists name) offers.
+void CParamPage::fill() {
+  lists_ = nullptr;
+  takeLists(false);
   current_ = lists_ && lists_->First() ? static_cast<Params*>(lists_->First()->value.inst) : nullptr;
   fillNames(true);
   renameIndex_ = -1;
@@ -165,23 +183,36 @@ bool CParamPage::onSetActive() {
   filling_ = false;
   fillGroups();
   loadCurrent(true);
-  return vui::PropertyPage::onSetActive();
 }
 
+// The project's output lists; the record that holds them is made for a list the user makes.
+STEPaggr* CParamPage::takeLists(bool make) {
+  ZanTotalModel* model = sheet_->model();
+  if (lists_ || !model) return lists_;
+  auto* list = static_cast<ParamList*>(model->FindFirst(ParamList::kType));
+  if (!list && make) {
+    CurrentModel(model);
+    list = new ParamList(model);
+    list->Id(AutoId(ParamList::kType, "ParamList"));
+  }
+  if (list && !list->HasParams() && make) list->HasParams(new STEPaggr);
+  lists_ = list ? list->HasParams() : nullptr;
+  return lists_;
+}
+
+// Every tick and every move of the chosen parameters is in the project already: only a name
+// being typed is left to take.
 bool CParamPage::commit() {
   if (!active_) return true;
   finishRename();
-  StoreCurrent();
   return true;
 }
 
 bool CParamPage::onKillActive() {
   active_ = false;
   finishRename();
-  if (current_) {
-    remembered_ = Show(current_->Name().c_str());
-    StoreCurrent();
-  }
+  if (current_) remembered_ = Show(current_->Name().c_str());
+  current_ = nullptr;
   lists_ = nullptr;
   offered_.Delete();
   return vui::PropertyPage::onKillActive();
@@ -212,7 +243,6 @@ void CParamPage::enableControls() {
 void CParamPage::takeList(int index) {
   if (filling_) return;
   finishRename();
-  StoreCurrent();
   current_ = static_cast<Params*>(names_->itemData(index).value<void*>());
   loadCurrent(true);
 }
@@ -245,6 +275,10 @@ void CParamPage::StoreCurrent() {
     list.Add(text.c_str(), o->Pos());
     texts->Append(text.c_str());
   }
+  // What the logs do not offer (an object renamed since the run, a log gone) cannot be shown,
+  // so the user never took it out: it stays in the list, after what the page shows.
+  for (STEPlist* t = current_->Param() ? current_->Param()->First() : nullptr; t; t = t->next)
+    if (t->value.text && *t->value.text && !offered_.Find(t->value.text)) texts->Append(t->value.text);
   delete current_->Param();
   current_->Param(texts);
 }
@@ -324,9 +358,8 @@ void CParamPage::finishRename() {
 }
 
 void CParamPage::OnNew() {
-  if (!lists_ || !sheet_->model()) return;
+  if (!sheet_->model() || !takeLists(true)) return;
   finishRename();
-  StoreCurrent();
   CurrentModel(sheet_->model());
   auto* p = new Params(sheet_->model());
   p->Id(AutoId(Params::kType, "Param"));
@@ -341,7 +374,6 @@ void CParamPage::OnNew() {
 void CParamPage::OnCopy() {
   if (!current_ || !lists_) return;
   finishRename();
-  StoreCurrent();
   CurrentModel(sheet_->model());
   auto* p = new Params(sheet_->model());
   const std::string name = plat::Format("Copy of %s", current_->Name().c_str());

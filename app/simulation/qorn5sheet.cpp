@@ -98,8 +98,26 @@ int CQorn5PropertySheet::simulationIndex() const { return indexOf(simulation_); 
 int CQorn5PropertySheet::paramIndex() const { return indexOf(params_); }
 
 bool CQorn5PropertySheet::commitActivePage() {
+  if (forgotten_) return true;  // nothing of the project that went goes into the next one
   auto* page = dynamic_cast<ShownValues*>(activePage());
   return !page || page->commit();
+}
+
+void CQorn5PropertySheet::ForgetModel() {
+  forgotten_ = true;
+  simulation_->ForgetRun();
+  for (int i = 0; i < pageCount(); ++i)
+    if (auto* p = dynamic_cast<ShownValues*>(page(i))) p->dropModel();
+}
+
+void CQorn5PropertySheet::TakeModel() {
+  const bool renewed = forgotten_;
+  forgotten_ = false;
+  if (renewed) reopenResults();
+  for (int i = 0; i < pageCount(); ++i)
+    if (auto* p = dynamic_cast<ShownValues*>(page(i))) p->showModel(renewed);
+  // A result page on show reads the results of the project now open.
+  if (renewed && activePage() && !dynamic_cast<ShownValues*>(activePage())) activePage()->onSetActive();
 }
 
 void CQorn5PropertySheet::sendTo(int index) {

@@ -75,6 +75,13 @@ class CQorn5PropertySheet : public vui::PropertySheet {
   // The page on show puts what it shows into the project, as leaving it would, and stays shown.
   // False when it holds a value out of range (it has said so): what was to follow stops.
   bool commitActivePage();
+  // The model's contents go (another project is opened or started): the pages let go of its
+  // objects and put nothing into a project until the frame has taken the next one.
+  void ForgetModel();
+  // The frame took its model: the pages show it. After ForgetModel they read the project and
+  // its results afresh; otherwise (undo, a database import, an insert) they keep what the user
+  // typed and find the model's objects again.
+  void TakeModel();
   // A page that may not be shown now sends the user to another after the current event.
   void sendTo(int index);
   // The log of the project opened again (after a run or a copy).
@@ -98,6 +105,7 @@ class CQorn5PropertySheet : public vui::PropertySheet {
   CParamPage* params_ = nullptr;
   CTablePage* tables_ = nullptr;
   CPackcalcPage* packcalc_ = nullptr;
+  bool forgotten_ = false;
 };
 
 class CQorn5View : public QWidget {

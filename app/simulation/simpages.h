@@ -45,6 +45,11 @@ class ShownValues {
  public:
   virtual ~ShownValues() = default;
   virtual bool commit() = 0;
+  // The project's objects are gone (another project comes): the page touches none of them.
+  virtual void dropModel() {}
+  // The page shows the frame's model: read afresh when `renewed` (another project came),
+  // else the same project, whose objects may have been replaced (undo, a database import).
+  virtual void showModel(bool renewed) = 0;
 };
 
 // ---- Options -----------------------------------------------------------------------------
@@ -59,8 +64,9 @@ class COptionsPage : public vui::PropertyPage, public ShownValues {
   bool onKillActive() override;
   // The controls into the sheet's run settings and the project record.
   bool commit() override;
+  void showModel(bool renewed) override;
 
-  // Writes the options and the period into the project record.
+  // Writes the options and the period into the project record ("Save Options").
   void SaveToProject();
   // Copies the page into the sheet's run settings.
   void FillSheet();
@@ -92,9 +98,19 @@ class COptionsPage : public vui::PropertyPage, public ShownValues {
  private:
   void readDates();
   void updateEnabling();
+  // Reads the project (over the profile) into the page and its controls.
+  void load();
+  // The values as the controls show them, read without messages.
+  Values shown() const;
+  // What the user changed since the page read the project goes into the project record; a
+  // record that holds no options yet takes them all when the page is left.
+  void SaveChanges(bool leaving);
+  bool take(bool leaving);
+  ZanProject* record() const;
 
   CQorn5PropertySheet* sheet_;
   Values v_;
+  Values loaded_;  // as the page showed the project when it read it
   bool dbMoisture_ = false, dbGlazing_ = false, natVent_ = false;
   QDateEdit* first_;
   QDateEdit* last_;
@@ -122,6 +138,8 @@ class CMoisturePage : public vui::PropertyPage, public ShownValues {
   bool onKillActive() override;
   // The four defaults into the model's moisture record.
   bool commit() override;
+  void dropModel() override;
+  void showModel(bool renewed) override;
 
   void OnInvertCheck();
   void OnUseDefault();
@@ -132,7 +150,8 @@ class CMoisturePage : public vui::PropertyPage, public ShownValues {
   QListWidget* constructions() const { return list_; }
   QTreeWidget* layers() const { return layers_; }
   ConstList* current() const { return current_; }
-  MoistInit* record() const { return init_; }
+  // The model's moisture record, made when it has none.
+  MoistInit* record() { return record(true); }
 
  private:
   void fillConstructions();
@@ -141,6 +160,10 @@ class CMoisturePage : public vui::PropertyPage, public ShownValues {
   void checkChanged(QListWidgetItem* item);
   bool traced() const;
   Construction* constructionOf(const QListWidgetItem* item) const;
+  // The model's moisture record; made only for a change the user makes.
+  MoistInit* record(bool make);
+  void takeDefaults();
+  void refill();
 
   CQorn5PropertySheet* sheet_;
   MoistInit* init_ = nullptr;
@@ -237,6 +260,8 @@ class CParamPage : public vui::PropertyPage, public ShownValues {
   void StoreCurrent();
   // While shown: a name being typed and the chosen parameters go into the project.
   bool commit() override;
+  void dropModel() override;
+  void showModel(bool renewed) override;
   Params* current() const { return current_; }
   const QString& rememberedName() const { return remembered_; }
   ParmList& offered() { return offered_; }
@@ -251,6 +276,8 @@ class CParamPage : public vui::PropertyPage, public ShownValues {
   void finishRename();
   void enableControls();
   void takeList(int index);
+  void fill();
+  STEPaggr* takeLists(bool make);
 
   CQorn5PropertySheet* sheet_;
   ParmList offered_;

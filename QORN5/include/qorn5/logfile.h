@@ -36,6 +36,16 @@ struct QORN5_API LogEntry {
 };
 static_assert(sizeof(LogEntry) == 72, "a parameter row is 72 bytes");
 
+// The kinds of object the hourly log names its parameters after.
+enum class LogObject { kZone, kFace, kWindoor };
+// The text a log entry names an object by: a zone's identifier with "(" and ")" as "[" and "]",
+// a face's or a window's (door's, opening's) identifier as it is.
+QORN5_API std::string LogObjectText(LogObject kind, const char* id);
+// An output list entry (a log entry identifier) that names the object `from` of `kind`, for the
+// object renamed `to`: the entry the log will then hold (cut as the log cuts it). Empty when the
+// entry names another object, or a parameter of another project's log ("model@...").
+QORN5_API std::string RenamedLogEntry(const char* entry, LogObject kind, const char* from, const char* to);
+
 // Options block of the header (96 bytes).
 struct QORN5_API SimOptions {
   int32_t year = 0;

@@ -229,7 +229,9 @@ void CHoleProperty::exchange(vui::DataExchange& dx) {
 
 bool CHoleProperty::onOK() {
   if (!updateData(true)) return false;
+  const std::string was = hole_->Id();
   hole_->Id(name_.c_str());
+  if (frame() && was != hole_->Id()) frame()->ObjectRenamed(hole_, was);
   hole_->CdCoeff(cd_);
   hole_->KaCoeff(ka_);
   Face* face = hole_->RepresentedBy();

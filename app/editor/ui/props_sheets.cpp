@@ -501,7 +501,9 @@ void CWindoorSheet::accept() {
   if (vui::PropertyPage* p = activePage(); (p == general_ || p == nv_) && !p->updateData(true)) return;
   if (!general_->wasShown()) general_->onInitPage();
   if (bridges_->wasShown()) bridges_->ApplyGrid();
+  const std::string was = windoor_->Id();
   windoor_->Id(ToModelText(general_->nameEdit()->text()).c_str());
+  if (frame() && was != windoor_->Id()) frame()->ObjectRenamed(windoor_, was);
   windoor_->Offset(ReadLoose(general_->recessEdit()->text()));
   if (chosen) {
     chosen->Sf1(general_->sf[0] * 0.01);

@@ -247,7 +247,9 @@ bool CThermalZoneProperty::onOK() {
                     {}, plat::MB_ICONWARNING | plat::MB_OK);
     return false;
   }
+  const std::string was = zone_->Id();
   zone_->Id(name_.c_str());
+  if (frame() && was != zone_->Id()) frame()->ObjectRenamed(zone_, was);
   host().SetItemText(zone_, zone_->Id());
   ApplySystemList();
   return true;

@@ -1,5 +1,6 @@
 #include "vexoui/grid.h"
 
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -240,9 +241,13 @@ void CGrid::onCurrentChanged(int row, int column, int previousRow, int) {
 
 QLineEdit* CGrid::cellEditor() const { return qobject_cast<QLineEdit*>(indexWidget(currentIndex())); }
 
+// The first row wholly in the viewport: scrolled to the bottom, the row at the top may show
+// only a strip of itself.
 int CGrid::topVisibleRow() const {
-  const int r = rowAt(0);
-  return (r < 0 ? 0 : r) + 2;
+  int r = rowAt(0);
+  if (r < 0) return 2;
+  if (rowViewportPosition(r) < 0 && r + 1 < rowCount()) ++r;
+  return r + 2;
 }
 
 // The last row wholly in the viewport as it is now (a horizontal scroll bar, or a grid made
@@ -258,11 +263,25 @@ int CGrid::lastVisibleRow() const {
 }
 
 bool CGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
+  const auto& table = definition_.table;
+  const bool caretOnly = index.column() >= 0 && index.column() < static_cast<int>(table.size()) &&
+                         table[index.column()].flags == kGridCaretOnly;
+  // A key that opens the editor of a caret-only column is typed after the text, not over it:
+  // the editor opens first, leaves its text unselected, and then takes the key.
+  const bool key = event && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease);
+  if (caretOnly && key && state() != QAbstractItemView::EditingState) {
+    if (!QTableWidget::edit(index, trigger, nullptr)) return false;
+    QLineEdit* line = qobject_cast<QLineEdit*>(indexWidget(index));
+    if (!line) return true;
+    line->deselect();
+    line->end(false);
+    QCoreApplication::sendEvent(line, event);
+    return true;
+  }
   const bool opened = QTableWidget::edit(index, trigger, event);
   // The view selects an opened editor's text; a caret-only column leaves it unselected, so
   // typing adds to the text.
-  const auto& table = definition_.table;
-  if (opened && index.column() < static_cast<int>(table.size()) && table[index.column()].flags == kGridCaretOnly)
+  if (opened && caretOnly)
     if (auto* line = qobject_cast<QLineEdit*>(indexWidget(index)); line && line->hasSelectedText() && !event) {
       line->deselect();
       line->end(false);

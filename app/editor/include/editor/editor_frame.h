@@ -62,6 +62,9 @@ class EditorFrame {
   // Clears what zones, buildings, systems and controls hold of a room, its cell or a zone
   // before it is deleted.
   virtual void RemoveReferences(STEPheader* object);
+  // An object was given another identifier (`was` its old one): what names it by that
+  // identifier (the project's output lists) follows.
+  virtual void ObjectRenamed(STEPheader* /*object*/, const std::string& /*was*/) {}
 
   // Error message (error icon) and Yes/No question (question icon).
   void Error(const std::string& text);

@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QLabel>
@@ -12,6 +13,8 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 
@@ -478,6 +481,61 @@ TEST(ConstructionSheet, BridgesRowsUValueAndInsertEdges) {
   Ok(sheet);
   EXPECT_TRUE(sheet.isNull());
   EXPECT_EQ(wall->HasThermalBridge()->GetMemberCount(), 0);  // the emptied row deleted its bridge
+}
+
+// Scrolled to the bottom by clicks in the scroll bar's trough, the grid may show its top row as a
+// strip a few pixels high. The editor then stands on the first row wholly in view, and a key
+// typed in the caret-only name column goes after that row's name instead of over it.
+TEST(ConstructionSheet, TypingAfterAScrollGoesIntoARowInViewAfterItsName) {
+  Fixture f;
+  CurrentModel(&f.model);
+  Construction* wall = f.w.project.rooms[0].wall_elements[1];
+  for (int i = 1; i <= 14; ++i) {
+    auto* bridge = new ThermalBridge;
+    bridge->Id(("Bridge " + std::to_string(i)).c_str());
+    wall->HasThermalBridge()->Append(bridge);
+  }
+  QPointer<CConstSheet> sheet = static_cast<CConstSheet*>(OpenProperties(wall, f.context()));
+  ASSERT_FALSE(sheet.isNull());
+  QApplication::setActiveWindow(sheet);
+  sheet->tabs()->setCurrentIndex(1);
+  ColdBridgePage* page = sheet->bridgePage();
+  vui::CGrid* grid = page->grid();
+  QTest::mouseClick(Field<QPushButton>(sheet, "insertEdges"), Qt::LeftButton);
+  // A height whose last row shows only a strip once scrolled to the bottom.
+  const int rowHeight = grid->rowHeight(0);
+  int strip = 0;
+  for (int h = 320; h < 320 + 2 * rowHeight; ++h) {
+    sheet->resize(sheet->width(), h);
+    QApplication::processEvents();
+    strip = grid->viewport()->height() % rowHeight;
+    if (grid->verticalScrollBar()->maximum() > 0 && strip >= 3 && strip <= 5) break;
+  }
+  ASSERT_GT(grid->verticalScrollBar()->maximum(), 0);
+  ASSERT_GE(strip, 3);
+  ASSERT_LE(strip, 5);
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(1, 0)).center());
+  ASSERT_EQ(grid->currentGridCell(), (vui::GridCell{3, 1}));
+  QStringList names;
+  for (int r = 2; r < page->dataRows() + 2; ++r) names << grid->textMatrix(r, 1);
+  ASSERT_FALSE(names.contains(QString()));
+
+  QScrollBar* bar = grid->verticalScrollBar();
+  const QPoint trough(bar->width() / 2, bar->height() - bar->width() - 3);  // above the down arrow
+  for (int i = 0; i < 20 && bar->value() < bar->maximum(); ++i) QTest::mouseClick(bar, Qt::LeftButton, {}, trough);
+  ASSERT_EQ(bar->value(), bar->maximum());
+  const QRect cell = grid->visualRect(grid->currentIndex());
+  EXPECT_TRUE(grid->viewport()->rect().contains(cell)) << "row " << grid->currentGridCell().row << " at " << cell.y();
+  QWidget* typed = QApplication::focusWidget();
+  ASSERT_NE(typed, nullptr);
+  QTest::keyClick(typed, 'Q');
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  const int row = grid->currentGridCell().row;
+  for (int r = 2; r < page->dataRows() + 2; ++r) {
+    const QString before = names[r - 2];
+    EXPECT_EQ(grid->textMatrix(r, 1), r == row ? before + "Q" : before) << "row " << r;
+  }
+  Cancel(sheet);
 }
 
 // ---- Windoor sheet --------------------------------------------------------------------------------
