@@ -80,10 +80,18 @@ class EngineListener {
     std::replace(text.begin(), text.end(), '\n', ' ');
     if (first_.empty()) first_ = std::move(text);
   }
-  // Lines beginning with '@' or '#' are log lines ('@' a note the variant's line shows); a line
-  // without an object tells of a step.
+  // What the run decided on its own, where a person would have been asked: shown under the
+  // variant's line (the rest of the log lines list the constructions' layers and the like).
+  static bool IsNote(std::string_view line) {
+    static constexpr std::string_view kLeads[] = {"Recommended time-steps", "Stabilizing is not completed"};
+    for (std::string_view lead : kLeads)
+      if (line.starts_with(lead)) return true;
+    return false;
+  }
+  // Lines beginning with '@' or '#' are log lines (the notes above shown); a line without an
+  // object tells of a step.
   void Line(const char* text, const STEPheader* item) {
-    if (text && *text == '@') notes_.push_back(plat::Cp1252ToUtf8(text + 1));
+    if (text && *text == '@' && IsNote(text + 1)) notes_.push_back(plat::Cp1252ToUtf8(text + 1));
     if (!text || !*text || *text == '@' || *text == '#') return;
     if (!item) {
       lastLine_ = text;

@@ -1162,8 +1162,8 @@ const MessageCase kDamagedCases[] = {
      }},
     // A window without its element, controls no room is held at: named before the period.
     {"WindowWithoutElement",
-     ExampleWith("#86 = WINDOOR('Ground 1 south window',0,0,'',0,0,#513,(),(),0,0,#29,",
-                 "#86 = WINDOOR('Ground 1 south window',0,0,'',0,0,#513,(),(),0,0,$,"),
+     ExampleWith("#90 = WINDOOR('Ground 1 south window',0,0,'',0,0,#607,(),(#608,#609),0,0,#29,",
+                 "#90 = WINDOOR('Ground 1 south window',0,0,'',0,0,#607,(),(#608,#609),0,0,$,"),
      {}, 31,
      [](const fs::path&) {
        return Told("ERROR 31 Model is incomplete (database import, weather file, or simulation parameters): Windoor "

@@ -509,7 +509,7 @@ TEST_F(Window, AnotherProgramsLayersAreToldAndASecondOkWritesTheSheets) {
 }
 
 // A layer that a run would refuse (thinner than 0.01 mm, thicker than 5 m; a window's layer
-// beyond 100) is refused by OK, naming the element, the layer and the runs' range: the sheet
+// beyond its role's range, here a panel's 100 %) is refused by OK, naming the element, the layer and the runs' range: the sheet
 // stays open on that layer, and nothing is written. A thickness inside is written.
 TEST_F(Window, OkRefusesALayerTheRunsRefuseNamingIt) {
   struct Case {
@@ -519,7 +519,7 @@ TEST_F(Window, OkRefusesALayerTheRunsRefuseNamingIt) {
   } cases[] = {
       {"21.10.01", "0", "Layer 5 ('(NoType)') of building element '21.10.01': [thickness] 0 is outside 1e-05 to 5 m; the runs refuse it."},
       {"21.10.01", "6", "Layer 5 ('(NoType)') of building element '21.10.01': [thickness] 6 is outside 1e-05 to 5 m; the runs refuse it."},
-      {"31.10.02", "101", "Layer 3 ('(NoType)') of building element '31.10.02': [thickness] 101 is outside 0 to 100; the runs refuse it."},
+      {"31.10.02", "101", "Layer 3 ('(NoType)') of building element '31.10.02': [thickness] 101 is outside 0 to 100 %; the runs refuse it."},
       {"21.10.01", "0.05", ""},
   };
   for (const Case& c : cases) {
