@@ -443,38 +443,6 @@ const DxfToken* DxfReader::ReadToken() {
 
 namespace {
 
-// Whole UTF-8 with at least one character beyond ASCII.
-bool IsWideUtf8(std::string_view s) {
-  bool wide = false;
-  for (size_t i = 0; i < s.size();) {
-    const unsigned char c = static_cast<unsigned char>(s[i]);
-    if (c < 0x80) {
-      ++i;
-      continue;
-    }
-    const size_t n = c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
-    if (n == 0 || i + n > s.size()) return false;
-    for (size_t k = 1; k < n; ++k)
-      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
-    wide = true;
-    i += n;
-  }
-  return wide;
-}
-
-void AppendUtf8(std::string& out, unsigned cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -525,7 +493,7 @@ std::string_view DxfReader::DecodeText(std::string_view raw) {
   }
   if (!high && !escape) return raw;
   std::string text(raw);
-  if (high && !utf8Drawing_ && !IsWideUtf8(text)) {
+  if (high && !utf8Drawing_ && !plat::IsWideUtf8(text)) {
     if (IsWindows1252(codePage_)) {
       text = plat::Cp1252ToUtf8(raw);
     } else {
@@ -573,7 +541,7 @@ std::string_view DxfReader::DecodeText(std::string_view raw) {
           cp = cp * 16 + static_cast<unsigned>(std::max(d, 0));
         }
         if (hex && cp != 0 && (cp < 0xD800 || cp > 0xDFFF)) {
-          AppendUtf8(out, cp);
+          plat::AppendUtf8(out, cp);
           i += 6;
           continue;
         }

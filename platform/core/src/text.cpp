@@ -20,19 +20,6 @@ constexpr char16_t kHigh1252[32] = {
     0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
-void AppendUtf8(std::string& out, unsigned cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
 int ByteFor(unsigned cp) {
   if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<int>(cp);
   for (int i = 0; i < 32; ++i)
@@ -48,6 +35,19 @@ locale_t CLocale() {
 }
 
 }  // namespace
+
+void AppendUtf8(std::string& out, unsigned cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
 
 unsigned Cp1252CodePoint(unsigned char byte) {
   if (byte < 0x80 || byte >= 0xA0) return byte;
@@ -330,8 +330,6 @@ long ParseLong(const char* text, size_t* used, int base) {
   return v;
 }
 
-namespace {
-
 // Well-formed UTF-8 holding at least one character beyond ASCII. Windows-1252 names almost never
 // are: their accented letters would have to stand in lead-and-continuation pairs.
 bool IsWideUtf8(std::string_view text) {
@@ -358,8 +356,6 @@ bool IsWideUtf8(std::string_view text) {
   }
   return wide;
 }
-
-}  // namespace
 
 size_t TextCutLength(std::string_view text, size_t max) {
   if (text.size() <= max) return text.size();

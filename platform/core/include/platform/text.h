@@ -13,6 +13,10 @@ namespace plat {
 
 // ---- Character sets -------------------------------------------------------------------
 std::string Cp1252ToUtf8(std::string_view text);
+// Appends the UTF-8 bytes of a code point of the Basic Multilingual Plane.
+void AppendUtf8(std::string& out, unsigned cp);
+// Well-formed UTF-8 holding at least one character beyond ASCII.
+bool IsWideUtf8(std::string_view text);
 // The Unicode code point of one Windows-1252 byte; the five unassigned bytes of 0x80-0x9F
 // stand for their C1 code points.
 unsigned Cp1252CodePoint(unsigned char byte);
