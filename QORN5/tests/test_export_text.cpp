@@ -94,7 +94,8 @@ TEST_F(ExportTest, MixingGoesToTheSharedFaceOncePerSide) {
   const std::string qo3 = Qo3();
   bool linked = false;
   for (SimFace* f : facade.building->faceVec) linked = linked || (f->side[0] && f->side[1]);
-  if (!linked) GTEST_SKIP() << "the building set-up links no face to a zone on both sides";
+  // The two rooms share one wall: the set-up gives it a side in each zone.
+  ASSERT_TRUE(linked) << "the building set-up links no face to a zone on both sides";
   CompareGolden("two_zones_mixing.qo3", qo3);
   // The shared wall is the one face between the zones: one line per side; the second
   // mixing system of the west zone finds no free side and is dropped from the surfaces.
