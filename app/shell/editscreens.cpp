@@ -1,4 +1,4 @@
-// Pictures of the editing dialogs and of the main window in the states a reviewer asks about:
+// Pictures of the editing dialogs and of the main window in the states worth checking by eye:
 // the add and split dialogs, the windoor dialog on a wall of the open project, the main window
 // with its tree opened out, and the file dialog made larger than it opens.
 #include "editscreens.h"

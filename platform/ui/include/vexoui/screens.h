@@ -1,6 +1,6 @@
 #pragma once
 // The catalogue of windows that tools/screenshots pictures: every library with windows adds its
-// main windows, sheets, pages and dialogs here, so a reviewer sees all of them without a desktop.
+// main windows, sheets, pages and dialogs here, so all of them can be looked at without a desktop.
 #include <QString>
 
 #include <functional>
