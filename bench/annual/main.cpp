@@ -26,6 +26,8 @@
 #include <string>
 #include <vector>
 
+#include "zanmdl/entities.h"
+
 extern char** environ;
 namespace fs = std::filesystem;
 
@@ -58,6 +60,14 @@ Run Spawn(std::vector<std::string> args, const fs::path& logFile) {
   r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   posix_spawn_file_actions_destroy(&actions);
   return r;
+}
+
+// The steps per hour a project holds.
+int ProjectSteps(const fs::path& model) {
+  ZanTotalModel m;
+  m.Read(true, model.c_str());
+  const auto* project = static_cast<ZanProject*>(m.FindFirst(ZanProject::kType));
+  return project && project->Tstep() > 0 ? project->Tstep() : 1;
 }
 
 // Steps per hour the run used: the accepted recommendation, else the project's own.
@@ -114,7 +124,8 @@ int main(int argc, char** argv) {
     }
     double best = 1e30, sum = 0, cpu = 1e30;
     long peak = 0;
-    int steps = 2;
+    const int own = ProjectSteps(model);
+    int steps = own;
     for (int i = 0; i < runs; ++i) {
       const fs::path log = dir / "run.log";
       std::vector<std::string> args = {cli, "--model", model.string(), "--results", (dir / "r.txt").string(),
@@ -125,7 +136,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "annual_bench: VexoCLI ended with %d on %s (log %s)\n", r.code, p.name, log.c_str());
         return 1;
       }
-      steps = StepsPerHour(log, 2);
+      steps = StepsPerHour(log, own);
       best = std::min(best, r.seconds);
       cpu = std::min(cpu, r.cpu);
       sum += r.seconds;
