@@ -11,6 +11,7 @@
 #include "platform/text.h"
 #include "zandb5/database.h"
 #include "zanmdl/entities.h"
+#include "zanmdl/topology.h"
 
 namespace zandb {
 
@@ -224,7 +225,12 @@ ImportResult ImportDatabase(STEPmodel* model, ZanDB& db, std::string& path, cons
   // The diagnosis moved the shared cursors.
   if (r.undefined > 0 && db.Window()) db.Window()->m_bStale = true;
 
-  for (Construction* c : Instances<Construction>(model)) c->CalcUValue();
+  {
+    // A finish's surface resistance asks which space the cell it faces stands for: one walk of
+    // the model answers every cell, where each question alone would walk it again.
+    zanmdl::LinkLookupScope links(model);
+    for (Construction* c : Instances<Construction>(model)) c->CalcUValue();
+  }
 
   status(kImportingFinishes);
   for (Finish* f : Exact<Finish>(model))
