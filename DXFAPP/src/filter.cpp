@@ -609,9 +609,9 @@ struct Walker {
       }
   }
 
-  void Walk(const DxfBlock& block, const Placement& blockPlacement, const DxfLayerEntry* inherited) {
+  void Walk(const DxfBlock& block, const Placement& blockPlacement, const DxfLayerEntry* inherited, size_t first = 0) {
     const bool main = stack.empty();
-    for (size_t index = 0; index < block.entities.size(); ++index) {
+    for (size_t index = first; index < block.entities.size(); ++index) {
       const DxfEntity& e = block.entities[index];
       const Placement pl = InObjectSystem(e) && !IsPlusZ(e.extrusion) ? blockPlacement.After(ObjectSystem(e.extrusion))
                                                                       : blockPlacement;
@@ -795,11 +795,30 @@ ExtractCounts ExtractEntities(const DxfReader& reader, PlanDocument& doc, const 
   if (!main || !(scale > 0)) return {};
   doc.points.delta = filter.delta;
   Walker w(doc, filter, scale);
-  // Memory running out ends the walk, not the program: the lines drawn so far stay.
-  try {
-    w.Walk(*main, Placement{}, nullptr);
-  } catch (const std::bad_alloc&) {
-    w.counts.outOfMemory = true;
+  // Memory running out ends the walk, not the program: the lines drawn so far stay. While the
+  // model has entities not walked yet, the later half of them goes, their room to the lines of
+  // the others, and the walk goes on with the entity it stopped in (its lines drawn already are
+  // found again, not drawn twice).
+  DxfBlock* model = reader.MainBlock();
+  for (size_t from = 0;;) {
+    try {
+      w.Walk(*main, Placement{}, nullptr, from);
+      break;
+    } catch (const std::bad_alloc&) {
+      w.stack.clear();
+      w.counting = false;
+      w.counted = 0;
+      const size_t left = main->entities.size() - std::min(main->entities.size(), w.top + 1);
+      if (left < 2) {
+        w.counts.outOfMemory = true;
+        break;
+      }
+      const size_t dropped = left - left / 2;
+      model->entities.erase(model->entities.end() - static_cast<std::ptrdiff_t>(dropped), model->entities.end());
+      model->entities.shrink_to_fit();
+      w.counts.entitiesDropped += static_cast<long long>(dropped);
+      from = w.top;
+    }
   }
   w.counts.straightened = std::move(w.straightened);
   w.counts.walkLimit = w.counts.walked >= kMaxWalkedLines;
@@ -1074,7 +1093,9 @@ int ImportDrawing(const std::filesystem::path& path, PlanDocument& doc, const Fi
       const double before = static_cast<double>(doc.drawing.Count());
       const ExtractCounts counts = ExtractEntities(reader, doc, filter, out.scale);
       doc.scale = out.scale;
-      walkRanOut = counts.outOfMemory;
+      walkRanOut = counts.outOfMemory || counts.entitiesDropped > 0;
+      // The boxes of the entities left out go with them.
+      if (measured.size() > main->entities.size()) measured.resize(main->entities.size());
       // The plan is what the program keeps: the room held back goes to the report and the rest.
       if (walkRanOut) reserve.reset();
       if (counts.skippedEdges > 0) {
@@ -1116,6 +1137,13 @@ int ImportDrawing(const std::filesystem::path& path, PlanDocument& doc, const Fi
         out.warn = true;
         note(out.problems, "Out of memory while drawing the plan: the plan keeps its first " + Count(drawn) +
                                (drawn == 1 ? " line" : " lines") + ", the lines after them are left out");
+      } else if (counts.entitiesDropped > 0) {
+        const double n = static_cast<double>(counts.entitiesDropped);
+        out.warn = true;
+        note(out.problems, "Out of memory while drawing the plan: the last " + Count(n) +
+                               (n == 1 ? " entity" : " entities") + " of the model " + (n == 1 ? "is" : "are") +
+                               " left out, to make room for the lines of those before; the plan keeps " + Count(drawn) +
+                               (drawn == 1 ? " line" : " lines"));
       }
       if (counts.paperSpace > 0) {
         out.warn = true;

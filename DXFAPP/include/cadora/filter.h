@@ -112,6 +112,9 @@ struct ExtractCounts {
   bool walkLimit = false;
   long long paperSpace = 0;   // entities of a layout (group 67 = 1)
   bool outOfMemory = false;   // the walk ended when memory ran out
+  // Entities of the model left out unwalked when memory ran out, so that the lines of those
+  // before them had room (the last ones of the model).
+  long long entitiesDropped = 0;
   // Curved (bulged) polyline segments drawn as straight lines, by layer.
   std::map<std::string, long long> straightened;
   // Entities not drawn, by kind and layer: arcs, circles, ellipses, splines, multilines, MESH
