@@ -10,6 +10,8 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "cadora/filter.h"
 #include "cadora/plan.h"
@@ -117,8 +119,11 @@ TEST(Limits, ImportUnderAnAddressSpaceLimitEndsAndSaysWhatThePlanKept) {
   const fs::path array = dir / "array.dxf", million = dir / "million.dxf";
   std::ofstream(array, std::ios::binary) << ArrayDrawing(100, 10000, 100, 300, 300, 20000);
   WriteMillionLines(million);
-  for (const fs::path& path : {array, million})
-    for (const size_t megabytes : {24, 96, 200}) {
+  // The million lines read whole in 560 MB, and the lines of the first of them take the room of
+  // the last.
+  const std::pair<fs::path, std::vector<size_t>> runs[] = {{array, {24, 96, 200}}, {million, {24, 96, 200, 560}}};
+  for (const auto& [path, margins] : runs)
+    for (const size_t megabytes : margins) {
       const std::string name = path.filename().string() + " with " + std::to_string(megabytes) + " MB";
       const cadora_test::ChildRun run = cadora_test::RunWithAddressSpace(size_t{megabytes} << 20, [&] {
         PlanDocument doc;
@@ -136,7 +141,9 @@ TEST(Limits, ImportUnderAnAddressSpaceLimitEndsAndSaysWhatThePlanKept) {
       EXPECT_EQ(kept, plan) << name << ": " << run.text;
       EXPECT_LT(plan, 1000000) << name;
       if (path == million) {
-        EXPECT_NE(run.text.find("Out of memory while reading the drawing: only its first "), std::string::npos)
+        EXPECT_NE(run.text.find(megabytes < 500 ? "Out of memory while reading the drawing: only its first "
+                                                : "Out of memory while drawing the plan: "),
+                  std::string::npos)
             << name << ": " << run.text;
       }
     }
