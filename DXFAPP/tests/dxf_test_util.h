@@ -73,7 +73,7 @@ struct ChildRun {
 
 // Runs `work` in a child process whose address space may grow by `margin` bytes beyond what it
 // holds when the work begins; the text it returns comes back. A failure the work does not
-// catch ends the child abnormally.
+// catch ends the child abnormally, and so does work that has not ended after five minutes.
 inline ChildRun RunWithAddressSpace(size_t margin, const std::function<std::string()>& work) {
   ChildRun run;
   int fds[2];
@@ -82,6 +82,8 @@ inline ChildRun RunWithAddressSpace(size_t margin, const std::function<std::stri
   const pid_t pid = ::fork();
   if (pid == 0) {
     ::close(fds[0]);
+    // A child that hangs ends (by the alarm's signal) instead of holding the test.
+    ::alarm(300);
     const size_t limit = AddressSpace() + margin;
     const rlimit r{limit, limit};
     if (::setrlimit(RLIMIT_AS, &r) != 0) ::_exit(90);

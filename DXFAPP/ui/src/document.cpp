@@ -129,7 +129,16 @@ bool DxfDoc::Open(const QString& path, QWidget* owner) {
       return vui::AskFileName(owner, fd).toStdString();
     };
     STEPmodel* project = CadoraApp::instance() ? CadoraApp::instance()->project() : nullptr;
-    const bool ok = LoadArchive(plan, filter, project, FsPath(path), hooks);
+    bool ok = false;
+    try {
+      ok = LoadArchive(plan, filter, project, FsPath(path), hooks);
+    } catch (const std::bad_alloc&) {
+      // The archive's own records ran out of memory: it does not open, and says why.
+      DeleteContents();
+      path_.clear();
+      openError_ = QStringLiteral("Out of memory while reading the archive");
+      return false;
+    }
     unit_ = QString::fromStdString(unit);
     UpdateExtents();
     emit changed();
