@@ -586,7 +586,15 @@ int DxfReader::ParseAndResolve() {
     Status("Out of memory: the rest of the drawing is not read");
     r = -1;
   }
-  ResolveBlocks();
+  // Without memory for the index of names each reference looks its block up by itself.
+  try {
+    ResolveBlocks();
+  } catch (const std::bad_alloc&) {
+    outOfMemory_ = true;
+    for (const auto& b : blocks_)
+      for (DxfEntity& e : b->entities)
+        if (e.kind == kKwInsert && !e.block && !e.blockName.empty()) e.block = FindBlock(e.blockName);
+  }
   return r;
 }
 
@@ -912,10 +920,11 @@ void DxfReader::FinishEntity(DxfEntity& e) {
 }
 
 int DxfReader::ReadEntity(DxfBlock* block, int keyword) {
-  DxfEntity* e;
+  DxfEntity* e = nullptr;
   try {
     e = &block->entities.emplace_back();
   } catch (const std::bad_alloc&) {
+    outOfMemory_ = true;
     Status("Out of memory for lines");
     return -1;
   }
@@ -1086,15 +1095,28 @@ int DxfReader::ReadDxfFile(const std::filesystem::path& path, const FilterSettin
     return ok;
   };
   SetInput(source);
-  const int written = WriteFilteredCopy(*this, filter, spill, check);
+  int written = 0;
+  // Memory running out while the copy is made leaves nothing read, and says so; the copy goes
+  // in any case.
+  try {
+    written = WriteFilteredCopy(*this, filter, spill, check);
+  } catch (const std::bad_alloc&) {
+    outOfMemory_ = true;
+    Status("Out of memory: the drawing is not read");
+  }
   SetInput(std::string_view());
   ::close(fd);
   int result = 1;
   if (ok && written == 1) {
-    std::ifstream parsed(tmpl, std::ios::binary);
-    // The copy's texts are UTF-8 already.
-    decodeText_ = false;
-    if (parsed) result = ParseSections(parsed);
+    try {
+      std::ifstream parsed(tmpl, std::ios::binary);
+      // The copy's texts are UTF-8 already.
+      decodeText_ = false;
+      if (parsed) result = ParseSections(parsed);
+    } catch (const std::bad_alloc&) {
+      outOfMemory_ = true;
+      result = -1;
+    }
     decodeText_ = true;
     SetInput(std::string_view());
   }

@@ -139,6 +139,9 @@ bool IsStructural(int keyword) {
          keyword == kKwEndBlk || keyword == kKwTable || keyword == kKwEndTab;
 }
 
+// Address space an import holds back for what follows it (see ImportDrawing).
+constexpr size_t kImportHeadroom = size_t{64} << 20;
+
 // Values that are not numbers are listed one by one up to this many, then counted.
 constexpr int kListedBadValues = 20;
 // The same for entities at fault, and for the kinds and layers of what was left out.
@@ -425,8 +428,15 @@ struct Walker {
   };
   std::map<const DxfBlock*, Below> below;
 
+  double measured = 0;  // edges measured
+
   bool Quiet() const { return measureOnly || counting; }
-  bool Full() const { return !measureOnly && doc.drawing.Count() - linesAtStart >= kMaxDrawnLines; }
+  // No more lines are walked: the plan holds its limit of lines, or the walk met its limit.
+  // Measuring stops where the walk will.
+  bool Full() const {
+    if (measureOnly) return measured >= kMaxWalkedLines;
+    return counts.walked >= kMaxWalkedLines || doc.drawing.Count() - linesAtStart >= kMaxDrawnLines;
+  }
 
   bool Rejected(const DxfEntity& e) const {
     return e.layer && !IsLayerZero(e.layer) && !filter.NoFilter() && !LayerPasses(DecodeLayerName(e.layer->name), filter);
@@ -511,6 +521,11 @@ struct Walker {
       counted += 1;
       return;
     }
+    if (Full()) {
+      if (!measureOnly) counts.linesBeyond += 1;
+      return;
+    }
+    (measureOnly ? measured : counts.walked) += 1;
     const DxfPoint3 a = pl.Apply(p), b = pl.Apply(q);
     const double x0 = a.x / scale, y0 = a.y / scale, x1 = b.x / scale, y1 = b.y / scale;
     // An undefined or absurdly distant end is a fault of the drawing: such a line is left out
@@ -524,10 +539,6 @@ struct Walker {
     if (measureOnly) {
       (*boxes)[top].Add(x0, y0);
       (*boxes)[top].Add(x1, y1);
-      return;
-    }
-    if (Full()) {
-      counts.linesBeyond += 1;
       return;
     }
     const int pen = PenOfCategory(DecodeLayerName(layer->name).category);
@@ -598,12 +609,13 @@ struct Walker {
       }
   }
 
-  void Walk(const DxfBlock& block, const Placement& blockPlacement, const DxfLayerEntry* inherited) {
+  void Walk(const DxfBlock& block, const Placement& blockPlacement, const DxfLayerEntry* inherited, size_t first = 0) {
     const bool main = stack.empty();
-    for (const DxfEntity& e : block.entities) {
+    for (size_t index = first; index < block.entities.size(); ++index) {
+      const DxfEntity& e = block.entities[index];
       const Placement pl = InObjectSystem(e) && !IsPlusZ(e.extrusion) ? blockPlacement.After(ObjectSystem(e.extrusion))
                                                                       : blockPlacement;
-      if (main) top = static_cast<size_t>(&e - block.entities.data());
+      if (main) top = index;
       const DxfLayerEntry* layer = LayerOf(e, inherited);
       if (!layer) continue;
       // Inside a block its own named layers meet the filter here (the copy passes block
@@ -723,7 +735,7 @@ struct Walker {
               }
               if (Full()) {
                 // The lines this cell and the ones left would draw.
-                counts.linesBeyond += (cells - done) * Totals(e.block, stack).lines;
+                if (!measureOnly) counts.linesBeyond += (cells - done) * Totals(e.block, stack).lines;
                 row = rows;
                 break;
               }
@@ -783,13 +795,33 @@ ExtractCounts ExtractEntities(const DxfReader& reader, PlanDocument& doc, const 
   if (!main || !(scale > 0)) return {};
   doc.points.delta = filter.delta;
   Walker w(doc, filter, scale);
-  // Memory running out ends the walk, not the program: the lines drawn so far stay.
-  try {
-    w.Walk(*main, Placement{}, nullptr);
-  } catch (const std::bad_alloc&) {
-    w.counts.outOfMemory = true;
+  // Memory running out ends the walk, not the program: the lines drawn so far stay. While the
+  // model has entities not walked yet, the later half of them goes, their room to the lines of
+  // the others, and the walk goes on with the entity it stopped in (its lines drawn already are
+  // found again, not drawn twice).
+  DxfBlock* model = reader.MainBlock();
+  for (size_t from = 0;;) {
+    try {
+      w.Walk(*main, Placement{}, nullptr, from);
+      break;
+    } catch (const std::bad_alloc&) {
+      w.stack.clear();
+      w.counting = false;
+      w.counted = 0;
+      const size_t left = main->entities.size() - std::min(main->entities.size(), w.top + 1);
+      if (left < 2) {
+        w.counts.outOfMemory = true;
+        break;
+      }
+      const size_t dropped = left - left / 2;
+      model->entities.erase(model->entities.end() - static_cast<std::ptrdiff_t>(dropped), model->entities.end());
+      model->entities.shrink_to_fit();
+      w.counts.entitiesDropped += static_cast<long long>(dropped);
+      from = w.top;
+    }
   }
   w.counts.straightened = std::move(w.straightened);
+  w.counts.walkLimit = w.counts.walked >= kMaxWalkedLines;
   return w.counts;
 }
 
@@ -817,9 +849,13 @@ std::vector<EntityBox> WithinLimit(std::vector<EntityBox> boxes, double scale) {
   return boxes;
 }
 
-EntityBox Union(const std::vector<EntityBox>& boxes) {
+// The union of the boxes an extraction at `scale` keeps, without a copy of them.
+EntityBox UnionWithin(const std::vector<EntityBox>& boxes, double scale) {
+  const double limit = kFarLimit * scale;
   EntityBox all;
-  for (const EntityBox& b : boxes) all.Add(b);
+  for (const EntityBox& b : boxes)
+    if (b.Empty() || std::max({std::fabs(b.minX), std::fabs(b.maxX), std::fabs(b.minY), std::fabs(b.maxY)}) <= limit)
+      all.Add(b);
   return all;
 }
 
@@ -919,6 +955,17 @@ std::string StraysText(const Strays& strays, const DxfBlock& main, const Drawing
   return text;
 }
 
+// The same of the boxes an extraction at `scale` keeps, or "" when memory runs out on the way:
+// the size is still told, without its strays.
+std::string StraysOrNone(const std::vector<EntityBox>& measured, double limit, const DxfBlock& main, const DrawingCheck& check,
+                         double scale) {
+  try {
+    return StraysText(FindStrays(WithinLimit(measured, scale), limit), main, check, scale);
+  } catch (const std::bad_alloc&) {
+    return {};
+  }
+}
+
 std::string Count(double n) {
   char text[60];
   if (n < 1e15) std::snprintf(text, sizeof text, "%.0f", n);
@@ -933,212 +980,289 @@ int ImportDrawing(const std::filesystem::path& path, PlanDocument& doc, const Fi
   ImportReport local;
   ImportReport& out = report ? *report : local;
   out = ImportReport{};
+  // Address space held back through the import and given back at its end, or as soon as
+  // memory runs out: the report, and the program showing the plan, find room after a drawing
+  // that took all the rest. Never touched, it costs no memory of the machine.
+  std::unique_ptr<char[]> reserve;
+  for (size_t size = kImportHeadroom; !reserve && size >= (1u << 20); size /= 2)
+    reserve.reset(new (std::nothrow) char[size]);
   DxfReader reader(status);
   reader.FreeLayers();
   reader.ResetBlocks(true);
   DrawingCheck check;
-  const int result = reader.ReadDxfFile(path, filter, &check);
-  out.result = result;
+  const size_t linesBefore = doc.drawing.Count();
   auto note = [&](std::vector<std::string>& list, std::string text) {
-    if (status) status(text);
     list.push_back(std::move(text));
+    if (status) status(list.back());
   };
-  if (check.binary) {
-    out.refused = true;
-    note(out.problems, "This is a binary DXF drawing, which is not read: save the drawing as a DXF text (ASCII) file "
-                       "and open that");
-  } else if (result == 0) {
-    out.refused = true;
-    const std::string why = WhyUnreadable(path);
-    note(out.problems, "The drawing cannot be read" + (why.empty() ? std::string() : ": " + why));
-  } else if (check.lines == 0) {
-    out.refused = true;
-    note(out.problems, "The drawing is empty");
-  } else {
-    for (std::string& p : check.problems) note(out.problems, std::move(p));
-    if (check.sections == 0) out.refused = true;
-  }
-  const DxfBlock* main = reader.MainBlock();
-  if (!out.refused && main) {
-    if (check.skippedEntities > 0) {
+  int result = 0;
+  bool walkRanOut = false;
+  try {
+    result = reader.ReadDxfFile(path, filter, &check);
+    out.result = result;
+    const bool readRanOut = reader.OutOfMemory();
+    size_t readNote = 0;
+    if (readRanOut) {
+      // What the reader kept is still drawn, as far as room for its lines goes: a line of the plan
+      // takes about as much as an entity read, so the plan takes the first two fifths of the
+      // drawing's own entities, and the room of the rest goes to their lines. The report says
+      // where reading stopped, and (below) what the plan kept.
+      size_t kept = 0;
+      for (const auto& b : reader.Blocks()) kept += b->entities.size();
+      std::string text = "Out of memory while reading the drawing: only its first " + Count(static_cast<double>(kept)) +
+                         (kept == 1 ? " entity is" : " entities are") + " read, the rest is left out";
+      if (DxfBlock* model = reader.MainBlock(); model && model->entities.size() >= 10) {
+        auto& list = model->entities;
+        const size_t taken = list.size() * 2 / 5;
+        text += "; to make room for their lines the plan takes the first " + Count(static_cast<double>(taken)) + " of the " +
+                Count(static_cast<double>(list.size())) + " entities of the model";
+        list.erase(list.begin() + static_cast<std::ptrdiff_t>(taken), list.end());
+        list.shrink_to_fit();
+      }
       out.warn = true;
-      note(out.notes, Count(static_cast<double>(check.skippedEntities)) +
-                          (check.skippedEntities == 1 ? " entity skipped" : " entities skipped") +
-                          ": a value or group code in it is not a number, or is out of its range");
+      readNote = out.problems.size();
+      note(out.problems, std::move(text));
     }
-    // The drawing's own unit decides its scale. Where it would give no building's size while
-    // the filter's scale would, the user decides (or, asked by no one, is warned).
-    const std::vector<EntityBox> measured = MeasureEntities(reader, doc, filter);
-    const double forced = doc.scale;
-    const double declared = forced > 0 ? 0 : UnitsPerMetre(check.insunits);
-    out.scale = forced > 0 ? forced : declared > 0 ? declared : filter.scale;
-    out.unit = forced > 0     ? Scale(forced) + " (as the archive was made)"
-               : declared > 0 ? std::string(UnitName(check.insunits)) + " ($INSUNITS " + std::to_string(check.insunits) + ")"
-                              : Scale(filter.scale) + " (no unit in the drawing; the filter's Units/m)";
-    bool sizeTold = false;
-    const std::vector<EntityBox> atDeclared = declared > 0 ? WithinLimit(measured, declared) : std::vector<EntityBox>{};
-    const double sizeAtDeclared = Union(atDeclared).Size(), sizeAtFilter = Union(WithinLimit(measured, filter.scale)).Size();
-    if (declared > 0 && sizeAtDeclared > 0 && !Plausible(sizeAtDeclared / declared) && Plausible(sizeAtFilter / filter.scale)) {
-      const double size = sizeAtDeclared;
-      const std::string strays = StraysText(FindStrays(atDeclared, kLargestPlan * declared), *main, check, declared);
-      const std::string question =
-          "The drawing says its unit is " + std::string(UnitName(check.insunits)) + " ($INSUNITS " +
-          std::to_string(check.insunits) + "): at " + Scale(declared) + " it measures " + Metres(size / declared) +
-          " across. At the filter's scale of " + Scale(filter.scale) + " it would measure " +
-          Metres(sizeAtFilter / filter.scale) + " across." + (strays.empty() ? "" : "\n" + strays);
-      sizeTold = true;
-      if (ask) {
-        if (!ask(question + "\n\nUse the drawing's unit (" + UnitName(check.insunits) + ")? No takes " +
-                 Scale(filter.scale) + ".")) {
-          out.scale = filter.scale;
-          out.unit = Scale(filter.scale) + " (chosen in place of the drawing's " + UnitName(check.insunits) + ")";
+    if (check.binary) {
+      out.refused = true;
+      note(out.problems, "This is a binary DXF drawing, which is not read: save the drawing as a DXF text (ASCII) file "
+                         "and open that");
+    } else if (result == 0) {
+      out.refused = true;
+      const std::string why = WhyUnreadable(path);
+      note(out.problems, "The drawing cannot be read" + (why.empty() ? std::string() : ": " + why));
+    } else if (readRanOut && reader.MainBlock() && reader.MainBlock()->entities.empty()) {
+      out.refused = true;
+    } else if (check.lines == 0) {
+      out.refused = true;
+      note(out.problems, "The drawing is empty");
+    } else {
+      for (std::string& p : check.problems) note(out.problems, std::move(p));
+      if (check.sections == 0) out.refused = true;
+    }
+    const DxfBlock* main = reader.MainBlock();
+    if (!out.refused && main) {
+      if (check.skippedEntities > 0) {
+        out.warn = true;
+        note(out.notes, Count(static_cast<double>(check.skippedEntities)) +
+                            (check.skippedEntities == 1 ? " entity skipped" : " entities skipped") +
+                            ": a value or group code in it is not a number, or is out of its range");
+      }
+      // The drawing's own unit decides its scale. Where it would give no building's size while
+      // the filter's scale would, the user decides (or, asked by no one, is warned).
+      // Without memory for the measure (or after memory ran out while reading, when the plan needs
+      // all there is) the drawing's size goes untold.
+      std::vector<EntityBox> measured;
+      try {
+        if (!readRanOut) measured = MeasureEntities(reader, doc, filter);
+      } catch (const std::bad_alloc&) {
+        std::vector<EntityBox>().swap(measured);
+        out.warn = true;
+        note(out.problems, "Out of memory while measuring the drawing: its size is not checked");
+      }
+      const double forced = doc.scale;
+      const double declared = forced > 0 ? 0 : UnitsPerMetre(check.insunits);
+      out.scale = forced > 0 ? forced : declared > 0 ? declared : filter.scale;
+      out.unit = forced > 0     ? Scale(forced) + " (as the archive was made)"
+                 : declared > 0 ? std::string(UnitName(check.insunits)) + " ($INSUNITS " + std::to_string(check.insunits) + ")"
+                                : Scale(filter.scale) + " (no unit in the drawing; the filter's Units/m)";
+      bool sizeTold = false;
+      const double sizeAtDeclared = declared > 0 ? UnionWithin(measured, declared).Size() : 0;
+      const double sizeAtFilter = UnionWithin(measured, filter.scale).Size();
+      if (declared > 0 && sizeAtDeclared > 0 && !Plausible(sizeAtDeclared / declared) && Plausible(sizeAtFilter / filter.scale)) {
+        const double size = sizeAtDeclared;
+        const std::string strays = StraysOrNone(measured, kLargestPlan * declared, *main, check, declared);
+        const std::string question =
+            "The drawing says its unit is " + std::string(UnitName(check.insunits)) + " ($INSUNITS " +
+            std::to_string(check.insunits) + "): at " + Scale(declared) + " it measures " + Metres(size / declared) +
+            " across. At the filter's scale of " + Scale(filter.scale) + " it would measure " +
+            Metres(sizeAtFilter / filter.scale) + " across." + (strays.empty() ? "" : "\n" + strays);
+        sizeTold = true;
+        if (ask) {
+          if (!ask(question + "\n\nUse the drawing's unit (" + UnitName(check.insunits) + ")? No takes " +
+                   Scale(filter.scale) + ".")) {
+            out.scale = filter.scale;
+            out.unit = Scale(filter.scale) + " (chosen in place of the drawing's " + UnitName(check.insunits) + ")";
+          }
+        } else {
+          out.warn = true;
+          note(out.notes, question + " The drawing's unit is used.");
         }
-      } else {
+      }
+      if (declared > 0 || out.scale != filter.scale) note(out.notes, "Drawing units: " + out.unit);
+      const double before = static_cast<double>(doc.drawing.Count());
+      const ExtractCounts counts = ExtractEntities(reader, doc, filter, out.scale);
+      doc.scale = out.scale;
+      walkRanOut = counts.outOfMemory || counts.entitiesDropped > 0;
+      // The boxes of the entities left out go with them.
+      if (measured.size() > main->entities.size()) measured.resize(main->entities.size());
+      // The plan is what the program keeps: the room held back goes to the report and the rest.
+      if (walkRanOut) reserve.reset();
+      if (counts.skippedEdges > 0) {
         out.warn = true;
-        note(out.notes, question + " The drawing's unit is used.");
+        note(out.notes, Count(static_cast<double>(counts.skippedEdges)) +
+                            (counts.skippedEdges == 1 ? " line skipped" : " lines skipped") +
+                            Format(": a coordinate lies beyond %.0e m or is not finite", kFarLimit));
       }
-    }
-    if (declared > 0 || out.scale != filter.scale) note(out.notes, "Drawing units: " + out.unit);
-    const double before = static_cast<double>(doc.drawing.Count());
-    const ExtractCounts counts = ExtractEntities(reader, doc, filter, out.scale);
-    doc.scale = out.scale;
-    if (counts.skippedEdges > 0) {
-      out.warn = true;
-      note(out.notes, Count(static_cast<double>(counts.skippedEdges)) +
-                          (counts.skippedEdges == 1 ? " line skipped" : " lines skipped") +
-                          Format(": a coordinate lies beyond %.0e m or is not finite", kFarLimit));
-    }
-    const std::pair<double, const char*> inserts[] = {
-        {counts.inLoop, "in a loop: a block reached again inside itself"},
-        {counts.tooDeep, "nested more than 64 deep"},
-        {counts.beyondLimit, "beyond the limit of 1000000 expanded references"},
-    };
-    for (const auto& [n, why] : inserts)
-      if (n > 0) {
+      const std::pair<double, const char*> inserts[] = {
+          {counts.inLoop, "in a loop: a block reached again inside itself"},
+          {counts.tooDeep, "nested more than 64 deep"},
+          {counts.beyondLimit, "beyond the limit of 1000000 expanded references"},
+      };
+      for (const auto& [n, why] : inserts)
+        if (n > 0) {
+          out.warn = true;
+          note(out.notes, Count(n) + (n == 1 ? " block reference skipped: " : " block references skipped: ") + why);
+        }
+      const double drawn = static_cast<double>(doc.drawing.Count()) - before;
+      if (readRanOut && readNote < out.problems.size())
+        out.problems[readNote] += "; the plan keeps " + Count(drawn) + (drawn == 1 ? " line" : " lines");
+      if (counts.linesBeyond > 0 && counts.walkLimit) {
+        // Lines that fall on one another cost the walk as much as any: the bound is on the walk.
+        const double idle = counts.walked - drawn;
         out.warn = true;
-        note(out.notes, Count(n) + (n == 1 ? " block reference skipped: " : " block references skipped: ") + why);
+        note(out.notes, Count(counts.linesBeyond) + (counts.linesBeyond == 1 ? " line" : " lines") +
+                            " left out: the drawing expands to more than the limit of " + Count(kMaxWalkedLines) +
+                            " lines walked (" + Count(idle) + " of those walked " + (idle == 1 ? "adds" : "add") +
+                            " nothing to the plan: " + (idle == 1 ? "it lies" : "they lie") +
+                            " on a line already drawn or " + (idle == 1 ? "is" : "are") +
+                            " shorter than the point tolerance)");
+      } else if (counts.linesBeyond > 0) {
+        out.warn = true;
+        note(out.notes, Count(counts.linesBeyond) + (counts.linesBeyond == 1 ? " line" : " lines") +
+                            " left out: the drawing expands to more than the limit of " +
+                            Count(static_cast<double>(kMaxDrawnLines)) + " plan lines");
       }
-    if (counts.linesBeyond > 0) {
-      out.warn = true;
-      note(out.notes, Count(counts.linesBeyond) + (counts.linesBeyond == 1 ? " line" : " lines") +
-                          " left out: the drawing expands to more than the limit of " +
-                          Count(static_cast<double>(kMaxDrawnLines)) + " plan lines");
-    }
-    if (counts.outOfMemory) {
-      out.warn = true;
-      note(out.problems, "Out of memory while drawing the plan: the lines after the first " +
-                             Count(static_cast<double>(doc.drawing.Count() - static_cast<size_t>(before))) +
-                             " are left out");
-    }
-    if (counts.paperSpace > 0) {
-      out.warn = true;
-      note(out.notes, Count(static_cast<double>(counts.paperSpace)) +
-                          (counts.paperSpace == 1 ? " paper-space entity is" : " paper-space entities are") +
-                          " left out of the plan: they belong to a layout, not to the model");
-    }
-    if (!counts.straightened.empty()) {
-      long long n = 0;
-      std::string layers;
-      for (const auto& [layer, k] : counts.straightened) {
-        n += k;
-        layers += (layers.empty() ? "'" : ", '") + layer + "'";
+      if (counts.outOfMemory) {
+        out.warn = true;
+        note(out.problems, "Out of memory while drawing the plan: the plan keeps its first " + Count(drawn) +
+                               (drawn == 1 ? " line" : " lines") + ", the lines after them are left out");
+      } else if (counts.entitiesDropped > 0) {
+        const double n = static_cast<double>(counts.entitiesDropped);
+        out.warn = true;
+        note(out.problems, "Out of memory while drawing the plan: the last " + Count(n) +
+                               (n == 1 ? " entity" : " entities") + " of the model " + (n == 1 ? "is" : "are") +
+                               " left out, to make room for the lines of those before; the plan keeps " + Count(drawn) +
+                               (drawn == 1 ? " line" : " lines"));
       }
-      out.warn = true;
-      note(out.notes, Count(static_cast<double>(n)) +
-                          (n == 1 ? " curved polyline segment is drawn as a straight line between its ends ("
-                                  : " curved polyline segments are drawn as straight lines between their ends (") +
-                          (counts.straightened.size() == 1 ? "layer " : "layers ") + layers + ")");
-    }
-    if (!counts.leftOut.empty()) {
-      long long n = 0;
-      std::string list;
-      bool curves = false, meshes = false, external = false;
-      size_t listed = 0;
-      for (const auto& [key, k] : counts.leftOut) {
-        n += k;
-        for (int kind : {kKwArc, kKwCircle, kKwEllipse, kKwSpline, kKwMLine}) curves = curves || key.first == KeywordName(kind);
-        meshes = meshes || key.first == KeywordName(kKwMesh);
-        external = external || key.first.rfind("external reference", 0) == 0;
-        if (++listed <= kListedFaults)
-          list += (list.empty() ? "" : ", ") + Count(static_cast<double>(k)) + " " + key.first + " on layer '" + key.second + "'";
+      if (counts.paperSpace > 0) {
+        out.warn = true;
+        note(out.notes, Count(static_cast<double>(counts.paperSpace)) +
+                            (counts.paperSpace == 1 ? " paper-space entity is" : " paper-space entities are") +
+                            " left out of the plan: they belong to a layout, not to the model");
       }
-      if (listed > kListedFaults) list += " and " + std::to_string(listed - kListedFaults) + " more kinds and layers";
-      out.warn = true;
-      note(out.notes, Count(static_cast<double>(n)) + (n == 1 ? " entity is" : " entities are") +
-                          " left out of the plan: " + list + "." +
-                          (curves ? " Arcs, circles, ellipses, splines and multilines are not read: to import them, "
-                                    "draw them as lines or polylines." : "") +
-                          (meshes ? " MESH entities are not read: to import them, explode them into 3D faces." : "") +
-                          (external ? " External references are not read: bind them into the drawing, or open the "
-                                      "drawing they name." : ""));
+      if (!counts.straightened.empty()) {
+        long long n = 0;
+        std::string layers;
+        for (const auto& [layer, k] : counts.straightened) {
+          n += k;
+          layers += (layers.empty() ? "'" : ", '") + layer + "'";
+        }
+        out.warn = true;
+        note(out.notes, Count(static_cast<double>(n)) +
+                            (n == 1 ? " curved polyline segment is drawn as a straight line between its ends ("
+                                    : " curved polyline segments are drawn as straight lines between their ends (") +
+                            (counts.straightened.size() == 1 ? "layer " : "layers ") + layers + ")");
+      }
+      if (!counts.leftOut.empty()) {
+        long long n = 0;
+        std::string list;
+        bool curves = false, meshes = false, external = false;
+        size_t listed = 0;
+        for (const auto& [key, k] : counts.leftOut) {
+          n += k;
+          for (int kind : {kKwArc, kKwCircle, kKwEllipse, kKwSpline, kKwMLine}) curves = curves || key.first == KeywordName(kind);
+          meshes = meshes || key.first == KeywordName(kKwMesh);
+          external = external || key.first.rfind("external reference", 0) == 0;
+          if (++listed <= kListedFaults)
+            list += (list.empty() ? "" : ", ") + Count(static_cast<double>(k)) + " " + key.first + " on layer '" + key.second + "'";
+        }
+        if (listed > kListedFaults) list += " and " + std::to_string(listed - kListedFaults) + " more kinds and layers";
+        out.warn = true;
+        note(out.notes, Count(static_cast<double>(n)) + (n == 1 ? " entity is" : " entities are") +
+                            " left out of the plan: " + list + "." +
+                            (curves ? " Arcs, circles, ellipses, splines and multilines are not read: to import them, "
+                                      "draw them as lines or polylines." : "") +
+                            (meshes ? " MESH entities are not read: to import them, explode them into 3D faces." : "") +
+                            (external ? " External references are not read: bind them into the drawing, or open the "
+                                        "drawing they name." : ""));
+      }
+      // Records at fault, each with its line.
+      auto faults = [&](const std::vector<const DxfEntity*>& list, const auto& says) {
+        std::vector<std::pair<int, std::string>> lines;
+        for (const DxfEntity* e : list) lines.emplace_back(check.LineOf(e->keywordIndex), says(*e));
+        std::stable_sort(lines.begin(), lines.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (size_t i = 0; i < lines.size() && i < kListedFaults; ++i)
+          note(out.problems, (lines[i].first ? "Line " + std::to_string(lines[i].first) + ": " : std::string()) + lines[i].second);
+        if (lines.size() > kListedFaults)
+          note(out.problems, "... and " + std::to_string(lines.size() - kListedFaults) + " more such entities");
+      };
+      auto what = [](const DxfEntity& e) {
+        std::string text = KeywordName(e.kind);
+        if (e.layer) text += " on layer '" + e.layer->name + "'";
+        return text;
+      };
+      // Polylines without SEQEND end at the next keyword; each is told with its line.
+      const auto& unended = reader.UnendedPolylines();
+      for (size_t i = 0; i < unended.size() && i < kListedFaults; ++i) {
+        const DxfUnendedPolyline& u = unended[i];
+        const int line = check.LineOf(u.keywordIndex), end = check.LineOf(u.endKeywordIndex);
+        note(out.problems, (line ? "Line " + std::to_string(line) + ": " : std::string()) + "POLYLINE" +
+                               (u.layer.empty() ? std::string() : " on layer '" + u.layer + "'") +
+                               " has no SEQEND: it ends at the " + u.endKeyword +
+                               (end ? " of line " + std::to_string(end) : std::string()));
+      }
+      if (unended.size() > kListedFaults)
+        note(out.problems, "... and " + std::to_string(unended.size() - kListedFaults) + " more polylines without SEQEND");
+      if (!unended.empty()) out.warn = true;
+      faults(counts.undefinedBlocks, [&](const DxfEntity& e) {
+        return e.blockName.empty() ? what(e) + " names no block: left out"
+                                   : what(e) + " inserts block '" + e.blockName + "', which the drawing does not define: left out";
+      });
+      if (!counts.undefinedBlocks.empty()) out.warn = true;
+      faults(counts.countsDisagree, [&](const DxfEntity& e) {
+        const std::string held = std::to_string(e.vertices.size()) + (e.vertices.size() == 1 ? " vertex" : " vertices");
+        return e.count <= 0 ? what(e) + " has no vertex count (group 90): the " + held + " it holds " +
+                                  (e.vertices.size() == 1 ? "is" : "are") + " taken"
+                            : what(e) + " gives its vertex count (group 90) as " + std::to_string(e.count) + " and holds " +
+                                  held + ": all of them are taken";
+      });
+      faults(counts.extrusionsOfNoLength, [&](const DxfEntity& e) {
+        return what(e) + " has an extrusion direction of no length (groups 210, 220, 230): it is taken as +Z";
+      });
+      const double size = UnionWithin(measured, out.scale).Size();
+      const double metres = size / out.scale;
+      if (static_cast<double>(doc.drawing.Count()) == before) {
+        // Nothing to work with: the document opens empty, and says why.
+        out.warn = true;
+        std::string found;
+        for (const auto& [kind, n] : reader.EntityKinds()) found += (found.empty() ? "" : ", ") + std::to_string(n) + " " + kind;
+        note(out.notes, "Nothing in the drawing can be imported: it has no line, polyline, 3D face, solid or block "
+                        "reference with lines" + std::string(filter.NoFilter() ? "" : " on the layers the filter lets through") +
+                            (found.empty() ? "" : " (the drawing holds: " + found + ")"));
+      } else if (size > 0 && metres < kSmallestPlan) {
+        out.warn = true;
+        note(out.notes, Format("The drawing measures only %.3g m across: check its scale (", metres) + Scale(out.scale) +
+                            "; set it at Units/m in View > DXF Filter)");
+      } else if (metres > kLargestPlan && !sizeTold) {
+        const std::string strays = StraysOrNone(measured, kLargestPlan * out.scale, *main, check, out.scale);
+        out.warn = true;
+        note(out.notes, "The drawing measures " + Metres(metres) + " across, more than a building. " +
+                            (strays.empty() ? "Check its scale (" + Scale(out.scale) + ")." : strays));
+      }
     }
-    // Records at fault, each with its line.
-    auto faults = [&](const std::vector<const DxfEntity*>& list, const auto& says) {
-      std::vector<std::pair<int, std::string>> lines;
-      for (const DxfEntity* e : list) lines.emplace_back(check.LineOf(e->keywordIndex), says(*e));
-      std::stable_sort(lines.begin(), lines.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-      for (size_t i = 0; i < lines.size() && i < kListedFaults; ++i)
-        note(out.problems, (lines[i].first ? "Line " + std::to_string(lines[i].first) + ": " : std::string()) + lines[i].second);
-      if (lines.size() > kListedFaults)
-        note(out.problems, "... and " + std::to_string(lines.size() - kListedFaults) + " more such entities");
-    };
-    auto what = [](const DxfEntity& e) {
-      std::string text = KeywordName(e.kind);
-      if (e.layer) text += " on layer '" + e.layer->name + "'";
-      return text;
-    };
-    // Polylines without SEQEND end at the next keyword; each is told with its line.
-    const auto& unended = reader.UnendedPolylines();
-    for (size_t i = 0; i < unended.size() && i < kListedFaults; ++i) {
-      const DxfUnendedPolyline& u = unended[i];
-      const int line = check.LineOf(u.keywordIndex), end = check.LineOf(u.endKeywordIndex);
-      note(out.problems, (line ? "Line " + std::to_string(line) + ": " : std::string()) + "POLYLINE" +
-                             (u.layer.empty() ? std::string() : " on layer '" + u.layer + "'") +
-                             " has no SEQEND: it ends at the " + u.endKeyword +
-                             (end ? " of line " + std::to_string(end) : std::string()));
-    }
-    if (unended.size() > kListedFaults)
-      note(out.problems, "... and " + std::to_string(unended.size() - kListedFaults) + " more polylines without SEQEND");
-    if (!unended.empty()) out.warn = true;
-    if (reader.OutOfMemory()) {
-      out.warn = true;
-      note(out.problems, "Out of memory while reading the drawing: the rest of it after what was read is left out");
-    }
-    faults(counts.undefinedBlocks, [&](const DxfEntity& e) {
-      return e.blockName.empty() ? what(e) + " names no block: left out"
-                                 : what(e) + " inserts block '" + e.blockName + "', which the drawing does not define: left out";
-    });
-    if (!counts.undefinedBlocks.empty()) out.warn = true;
-    faults(counts.countsDisagree, [&](const DxfEntity& e) {
-      const std::string held = std::to_string(e.vertices.size()) + (e.vertices.size() == 1 ? " vertex" : " vertices");
-      return e.count <= 0 ? what(e) + " has no vertex count (group 90): the " + held + " it holds " +
-                                (e.vertices.size() == 1 ? "is" : "are") + " taken"
-                          : what(e) + " gives its vertex count (group 90) as " + std::to_string(e.count) + " and holds " +
-                                held + ": all of them are taken";
-    });
-    faults(counts.extrusionsOfNoLength, [&](const DxfEntity& e) {
-      return what(e) + " has an extrusion direction of no length (groups 210, 220, 230): it is taken as +Z";
-    });
-    const std::vector<EntityBox> boxes = WithinLimit(measured, out.scale);
-    const double size = Union(boxes).Size();
-    const double metres = size / out.scale;
-    if (static_cast<double>(doc.drawing.Count()) == before) {
-      // Nothing to work with: the document opens empty, and says why.
-      out.warn = true;
-      std::string found;
-      for (const auto& [kind, n] : reader.EntityKinds()) found += (found.empty() ? "" : ", ") + std::to_string(n) + " " + kind;
-      note(out.notes, "Nothing in the drawing can be imported: it has no line, polyline, 3D face, solid or block "
-                      "reference with lines" + std::string(filter.NoFilter() ? "" : " on the layers the filter lets through") +
-                          (found.empty() ? "" : " (the drawing holds: " + found + ")"));
-    } else if (size > 0 && metres < kSmallestPlan) {
-      out.warn = true;
-      note(out.notes, Format("The drawing measures only %.3g m across: check its scale (", metres) + Scale(out.scale) +
-                          "; set it at Units/m in View > DXF Filter)");
-    } else if (metres > kLargestPlan && !sizeTold) {
-      const std::string strays = StraysText(FindStrays(boxes, kLargestPlan * out.scale), *main, check, out.scale);
-      out.warn = true;
-      note(out.notes, "The drawing measures " + Metres(metres) + " across, more than a building. " +
-                          (strays.empty() ? "Check its scale (" + Scale(out.scale) + ")." : strays));
+  } catch (const std::bad_alloc&) {
+    // What the reader holds goes first: it makes the room to say so.
+    reserve.reset();
+    reader.FreeLayers();
+    reader.ResetBlocks(false);
+    out.warn = true;
+    const double drawn = static_cast<double>(doc.drawing.Count()) - static_cast<double>(linesBefore);
+    try {
+      note(out.problems, "Out of memory while making the report: what it would say after this is left out; the plan "
+                         "keeps " + Count(drawn) + (drawn == 1 ? " line" : " lines") +
+                         (walkRanOut ? ", the lines after them are left out" : ""));
+    } catch (const std::bad_alloc&) {
     }
   }
   reader.FreeLayers();

@@ -3,7 +3,12 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_set>
 
 namespace cadora {
 
@@ -31,24 +36,98 @@ unsigned long long GridKey(int bucket, long long ix, long long iy) {
   unsigned long long h = static_cast<unsigned long long>(bucket);
   h = h * 0x9E3779B97F4A7C15ull ^ static_cast<unsigned long long>(ix);
   h = h * 0x9E3779B97F4A7C15ull ^ static_cast<unsigned long long>(iy);
+  // Two squares sharing a key share a chain: the look-up measures every point it meets.
   return h;
 }
 
-}  // namespace
-
-void PlanPointTable::Reindex() {
-  grid_.clear();
-  unindexed_.clear();
-  cell_ = delta > 1e-9 ? delta : 1e-9;
-  for (PlanPoint& p : points_) Index(&p);
+size_t SlotOf(unsigned long long key, size_t slots) {
+  return static_cast<size_t>((key ^ (key >> 29)) * 0xBF58476D1CE4E5B9ull >> 7) & (slots - 1);
 }
 
-void PlanPointTable::Index(PlanPoint* p) {
+// A slot whose square lost its last point: the squares after it in the probe stay found.
+PlanPoint* const kEmptied = reinterpret_cast<PlanPoint*>(alignof(PlanPoint));
+
+}  // namespace
+
+bool PlanPointTable::KeyOf(const PlanPoint& p, unsigned long long& key) const {
   long long ix, iy;
-  if (GridCell(p->x, cell_, ix) && GridCell(p->y, cell_, iy))
-    grid_[GridKey(Bucket(p->x, p->y), ix, iy)].push_back(p);
-  else
+  if (!GridCell(p.x, cell_, ix) || !GridCell(p.y, cell_, iy)) return false;
+  key = GridKey(Bucket(p.x, p.y), ix, iy);
+  return true;
+}
+
+void PlanPointTable::Reindex() {
+  cell_ = delta > 1e-9 ? delta : 1e-9;
+  std::vector<PlanPoint*> fresh(std::max<size_t>(64, squares_.size()), nullptr);
+  std::vector<PlanPoint*> far;
+  squares_.swap(fresh);
+  squaresUsed_ = 0;
+  unindexed_.swap(far);
+  unindexed_.reserve(far.size());
+  for (PlanPoint& p : points_) {
+    RoomForOneMore();
+    Index(&p);
+  }
+}
+
+void PlanPointTable::RoomForOneMore() {
+  if (!squares_.empty() && (squaresUsed_ + 1) * 2 <= squares_.size()) return;
+  // Made again from the squares that hold points: the emptied slots go.
+  size_t held = 0;
+  for (PlanPoint* head : squares_) held += head && head != kEmptied;
+  size_t size = 64;
+  while (size < (held + 1) * 3) size *= 2;
+  std::vector<PlanPoint*> grown(size, nullptr);
+  for (PlanPoint* head : squares_) {
+    if (!head || head == kEmptied) continue;
+    unsigned long long key = 0;
+    KeyOf(*head, key);
+    size_t i = SlotOf(key, size);
+    while (grown[i]) i = (i + 1) & (size - 1);
+    grown[i] = head;
+  }
+  squares_.swap(grown);
+  squaresUsed_ = held;
+}
+
+PlanPoint* PlanPointTable::NearHead(unsigned long long key) const {
+  if (squares_.empty()) return nullptr;
+  for (size_t i = SlotOf(key, squares_.size());; i = (i + 1) & (squares_.size() - 1)) {
+    PlanPoint* head = squares_[i];
+    if (!head) return nullptr;
+    unsigned long long k = 0;
+    if (head != kEmptied && KeyOf(*head, k) && k == key) return head;
+  }
+}
+
+// After RoomForOneMore (a point too far for the squares needs room in unindexed_ instead).
+void PlanPointTable::Index(PlanPoint* p) {
+  unsigned long long key = 0;
+  if (!KeyOf(*p, key)) {
     unindexed_.push_back(p);
+    return;
+  }
+  PlanPoint** vacant = nullptr;
+  for (size_t i = SlotOf(key, squares_.size());; i = (i + 1) & (squares_.size() - 1)) {
+    PlanPoint*& head = squares_[i];
+    unsigned long long k = 0;
+    if (!head) {
+      if (!vacant) {
+        vacant = &head;
+        ++squaresUsed_;
+      }
+      break;
+    }
+    if (head == kEmptied) {
+      if (!vacant) vacant = &head;
+    } else if (KeyOf(*head, k) && k == key) {
+      p->nearNext = head;
+      head = p;
+      return;
+    }
+  }
+  p->nearNext = nullptr;
+  *vacant = p;
 }
 
 PlanPoint* PlanPointTable::FindOrAdd(double x, double y) {
@@ -65,16 +144,17 @@ PlanPoint* PlanPointTable::FindOrAdd(double x, double y) {
   long long ix = 0, iy = 0;
   if (GridCell(x, cell_, ix) && GridCell(y, cell_, iy)) {
     for (long long i = ix - 1; i <= ix + 1; ++i)
-      for (long long j = iy - 1; j <= iy + 1; ++j) {
-        auto it = grid_.find(GridKey(b, i, j));
-        if (it == grid_.end()) continue;
-        for (PlanPoint* p : it->second) consider(p);
-      }
+      for (long long j = iy - 1; j <= iy + 1; ++j)
+        for (PlanPoint* p = NearHead(GridKey(b, i, j)); p; p = p->nearNext) consider(p);
   }
   // Points too far out (or undefined) for the grid: only they are compared one by one, so a
   // few of them never slow the look-up of all the others.
   for (PlanPoint* p : unindexed_) consider(p);
   if (found) return found;
+  // Every allocation before the point joins the table: memory running out leaves it as it was.
+  RoomForOneMore();
+  long long fx, fy;
+  if (!GridCell(x, cell_, fx) || !GridCell(y, cell_, fy)) unindexed_.reserve(unindexed_.size() + 1);
   PlanPoint& p = points_.emplace_back();
   p.number = nextNumber_++;
   p.x = x;
@@ -84,6 +164,24 @@ PlanPoint* PlanPointTable::FindOrAdd(double x, double y) {
   Index(&p);
   if (doc_) doc_->SetModified();
   return &p;
+}
+
+void PlanPointTable::RemoveNewest(PlanPoint* p) {
+  if (!p || points_.empty() || p != &points_.back()) return;
+  PlanPoint*& first = buckets_[static_cast<size_t>(Bucket(p->x, p->y))];
+  if (first == p) first = p->next;
+  unsigned long long key = 0;
+  if (KeyOf(*p, key)) {
+    for (size_t i = SlotOf(key, squares_.size()); squares_[i]; i = (i + 1) & (squares_.size() - 1))
+      if (squares_[i] == p) {
+        squares_[i] = p->nearNext ? p->nearNext : kEmptied;
+        break;
+      }
+  } else if (!unindexed_.empty() && unindexed_.back() == p) {
+    unindexed_.pop_back();
+  }
+  points_.pop_back();
+  --nextNumber_;
 }
 
 void PlanPointTable::Extents(double& minX, double& minY, double& maxX, double& maxY) const {
@@ -100,8 +198,9 @@ void PlanPointTable::Extents(double& minX, double& minY, double& maxX, double& m
 void PlanPointTable::Clear() {
   buckets_.fill(nullptr);
   points_.clear();
-  grid_.clear();
-  unindexed_.clear();
+  std::vector<PlanPoint*>().swap(squares_);
+  squaresUsed_ = 0;
+  std::vector<PlanPoint*>().swap(unindexed_);
   nextNumber_ = 0;
 }
 
@@ -139,7 +238,29 @@ bool PlanLine::Intersect(const PlanPoint& P, const PlanPoint& Q, double* s, doub
   return ss > 0 && ss < 1 && tt >= 0 && tt <= 1;
 }
 
-void PlanLine::SetName(std::string_view text) { name.assign(text.substr(0, 31)); }
+namespace {
+
+// Every name a line was given, once: a few layers, and the faces, windows and doors made.
+const std::string* Interned(std::string_view text) {
+  static std::mutex guard;
+  static auto* names = new std::unordered_set<std::string>;  // never freed: lines point into it
+  const std::lock_guard<std::mutex> hold(guard);
+  return &*names->emplace(text).first;
+}
+
+}  // namespace
+
+PlanName::PlanName() {
+  static const std::string* const none = Interned({});
+  text_ = none;
+}
+
+PlanName& PlanName::operator=(std::string_view text) {
+  if (*text_ != text) text_ = Interned(text);
+  return *this;
+}
+
+void PlanLine::SetName(std::string_view text) { name = text.substr(0, 31); }
 void PlanFace::SetCid(std::string_view text) { cid.assign(text.substr(0, 31)); }
 
 PlanPoint* CrossPoint(PlanPointTable& table, const PlanLine& l1, const PlanLine& l2) {
@@ -158,24 +279,68 @@ void PlanLineList::Modified() {
   if (doc_) doc_->SetModified();
 }
 
-void PlanLineList::Index(PlanLine* l) { byEnds_.emplace(KeyOf(l->p0, l->p1), l); }
+namespace {
+
+// A slot of the lines' index whose line was taken out.
+PlanLine* const kTakenBack = reinterpret_cast<PlanLine*>(alignof(PlanLine));
+
+size_t EndsSlot(const PlanPoint* a, const PlanPoint* b, size_t slots) {
+  if (b < a) std::swap(a, b);
+  const unsigned long long h = reinterpret_cast<uintptr_t>(a) * 0x9E3779B97F4A7C15ull ^
+                               (reinterpret_cast<uintptr_t>(b) + 0x632BE59BD9B4E019ull) * 0xBF58476D1CE4E5B9ull;
+  return static_cast<size_t>(h ^ (h >> 31)) & (slots - 1);
+}
+
+bool Joins(const PlanLine* l, const PlanPoint* a, const PlanPoint* b) {
+  return (l->p0 == a && l->p1 == b) || (l->p0 == b && l->p1 == a);
+}
+
+}  // namespace
+
+void PlanLineList::RoomForOneMore() {
+  if (!byEnds_.empty() && (byEndsUsed_ + 1) * 2 <= byEnds_.size()) return;
+  // Rebuilt from the lines held: the slots taken back go.
+  size_t held = 0;
+  for (PlanLine* l : byEnds_) held += l && l != kTakenBack;
+  size_t size = 64;
+  while (size < (held + 1) * 4) size *= 2;
+  std::vector<PlanLine*> fresh(size, nullptr);
+  for (PlanLine* l : byEnds_) {
+    if (!l || l == kTakenBack) continue;
+    size_t i = EndsSlot(l->p0, l->p1, size);
+    while (fresh[i]) i = (i + 1) & (size - 1);
+    fresh[i] = l;
+  }
+  byEnds_.swap(fresh);
+  byEndsUsed_ = held;
+}
+
+void PlanLineList::Index(PlanLine* l) {
+  size_t i = EndsSlot(l->p0, l->p1, byEnds_.size());
+  while (byEnds_[i] && byEnds_[i] != kTakenBack) i = (i + 1) & (byEnds_.size() - 1);
+  if (!byEnds_[i]) ++byEndsUsed_;
+  byEnds_[i] = l;
+}
 
 void PlanLineList::Unindex(PlanLine* l) {
-  auto range = byEnds_.equal_range(KeyOf(l->p0, l->p1));
-  for (auto it = range.first; it != range.second; ++it)
-    if (it->second == l) {
-      byEnds_.erase(it);
+  if (byEnds_.empty()) return;
+  for (size_t i = EndsSlot(l->p0, l->p1, byEnds_.size()); byEnds_[i]; i = (i + 1) & (byEnds_.size() - 1))
+    if (byEnds_[i] == l) {
+      byEnds_[i] = kTakenBack;
       return;
     }
 }
 
 PlanLine* PlanLineList::FindLine(const PlanPoint* a, const PlanPoint* b) const {
-  auto range = byEnds_.equal_range(KeyOf(a, b));
-  if (range.first == range.second) return nullptr;
-  if (std::next(range.first) == range.second) return range.first->second;
+  if (byEnds_.empty()) return nullptr;
+  PlanLine* found = nullptr;
+  int n = 0;
+  for (size_t i = EndsSlot(a, b, byEnds_.size()); byEnds_[i]; i = (i + 1) & (byEnds_.size() - 1))
+    if (byEnds_[i] != kTakenBack && Joins(byEnds_[i], a, b)) found = byEnds_[i], ++n;
+  if (n <= 1) return found;
   // Several lines join the points: the first in list order answers.
   for (PlanLine* l : lines_)
-    if ((l->p0 == a && l->p1 == b) || (l->p0 == b && l->p1 == a)) return l;
+    if (Joins(l, a, b)) return l;
   return nullptr;
 }
 
@@ -199,22 +364,40 @@ PlanFace* PlanLineList::FindFaceThrough(const PlanPoint& a, const PlanPoint& b) 
 }
 
 PlanLine* PlanLineList::AddLine(double x0, double y0, double x1, double y1, std::string_view name, int pen) {
-  PlanPoint* a = points_.FindOrAdd(x0, y0);
-  PlanPoint* b = points_.FindOrAdd(x1, y1);
-  if (!a || !b || a == b) return nullptr;
-  if (PlanLine* found = FindLine(a, b)) return found;
-  auto* l = new PlanLine;
-  l->kind = kDrawingLine;
-  l->pen = pen;
-  l->p0 = a;
-  l->p1 = b;
-  l->UpdateEquation();
-  l->SetName(name);
-  l->number = counter_++;
-  lines_.push_front(l);
-  Index(l);
-  Modified();
-  return l;
+  const size_t pointsBefore = points_.Count();
+  PlanPoint* a = nullptr;
+  PlanPoint* b = nullptr;
+  // The points this call added go again when no line joins them: neither a line shorter than
+  // the tolerance nor memory running out midway leaves a point of its own behind.
+  auto takeBack = [&] {
+    if (b && points_.Count() > pointsBefore) points_.RemoveNewest(b);
+    if (a && points_.Count() > pointsBefore) points_.RemoveNewest(a);
+  };
+  try {
+    a = points_.FindOrAdd(x0, y0);
+    b = points_.FindOrAdd(x1, y1);
+    if (!a || !b || a == b) {
+      takeBack();
+      return nullptr;
+    }
+    if (PlanLine* found = FindLine(a, b)) return found;
+    RoomForOneMore();
+    std::unique_ptr<PlanLine> l(new PlanLine);
+    l->kind = kDrawingLine;
+    l->pen = pen;
+    l->p0 = a;
+    l->p1 = b;
+    l->UpdateEquation();
+    l->SetName(name);
+    lines_.push_front(l.get());
+    l->number = counter_++;
+    Index(l.get());
+    Modified();
+    return l.release();
+  } catch (...) {
+    takeBack();
+    throw;
+  }
 }
 
 PlanLine* PlanLineList::AddCenterLine(double x0, double y0, double x1, double y1, double thickness, int pen) {
@@ -228,6 +411,7 @@ PlanLine* PlanLineList::AddCenterLine(double x0, double y0, double x1, double y1
 
 PlanFace* PlanLineList::AddFace(PlanPoint* a, PlanPoint* b, double thickness, int pen) {
   if (!a || !b || a == b || FindLine(a, b)) return nullptr;
+  RoomForOneMore();
   auto* f = new PlanFace;
   f->kind = kFace;
   f->value = thickness;
@@ -248,6 +432,7 @@ PlanWinDoor* PlanLineList::AddWinDoor(PlanPoint* a, PlanPoint* b, int pen, int w
   if (!a || !b || a == b) return nullptr;
   if (PlanLine* l = FindLine(a, b); l && l->kind == kWinDoor)
     if (!ask || !ask("Windoor exist already, add a new Windoor")) return nullptr;
+  RoomForOneMore();
   auto* w = new PlanWinDoor;
   w->kind = kWinDoor;
   w->window = window;
@@ -269,6 +454,7 @@ bool PlanLineList::ReplacePoint(PlanPoint* oldPoint, PlanPoint* newPoint) {
   bool changed = false;
   for (PlanLine* l : lines_) {
     if (l->p0 != oldPoint && l->p1 != oldPoint) continue;
+    RoomForOneMore();
     Unindex(l);
     if (l->p0 == oldPoint) l->p0 = newPoint;
     if (l->p1 == oldPoint) l->p1 = newPoint;
@@ -306,7 +492,8 @@ void PlanLineList::RemoveWinDoorsOf(const PlanFace* face) {
 void PlanLineList::Clear() {
   for (PlanLine* l : lines_) delete l;
   lines_.clear();
-  byEnds_.clear();
+  std::vector<PlanLine*>().swap(byEnds_);
+  byEndsUsed_ = 0;
   counter_ = 0;
 }
 

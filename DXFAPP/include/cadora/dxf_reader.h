@@ -2,6 +2,7 @@
 // Reader of ASCII DXF drawings: blocks, layers and the entity records the plan import uses.
 // One reader reads one drawing at a time; its blocks and layers live until the next reset.
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <iosfwd>
@@ -153,7 +154,8 @@ struct DxfBlock {
   bool External() const { return (flags & (4 | 8)) != 0; }
   DxfPoint3 base;
   double elevation = 0;
-  std::vector<DxfEntity> entities;
+  // In pieces: a drawing of a million entities never needs its list twice over to grow it.
+  std::deque<DxfEntity> entities;
 };
 
 // A POLYLINE that the drawing does not end with SEQEND: it ends at the next keyword.

@@ -103,11 +103,18 @@ struct ExtractCounts {
   double tooDeep = 0;         // nested deeper than the limit
   double inLoop = 0;          // a block reached again inside itself
   double beyondLimit = 0;     // past the limit of expanded references
-  // Lines that would have been drawn past kMaxDrawnLines (each edge of an entity, however often
-  // references place it).
+  // Lines that would have been drawn past kMaxDrawnLines or walked past kMaxWalkedLines (each
+  // edge of an entity, however often references place it).
   double linesBeyond = 0;
+  // The lines the walk met, drawn or not (a line over one already drawn, or shorter than the
+  // point tolerance, adds nothing), and whether the walk stopped at kMaxWalkedLines.
+  double walked = 0;
+  bool walkLimit = false;
   long long paperSpace = 0;   // entities of a layout (group 67 = 1)
   bool outOfMemory = false;   // the walk ended when memory ran out
+  // Entities of the model left out unwalked when memory ran out, so that the lines of those
+  // before them had room (the last ones of the model).
+  long long entitiesDropped = 0;
   // Curved (bulged) polyline segments drawn as straight lines, by layer.
   std::map<std::string, long long> straightened;
   // Entities not drawn, by kind and layer: arcs, circles, ellipses, splines, multilines, MESH
@@ -123,6 +130,9 @@ inline constexpr int kMaxBlockDepth = 64;
 inline constexpr long long kMaxBlockInserts = 1000000;
 // The plan lines one drawing may add: a few kilobytes of block arrays can describe billions.
 inline constexpr size_t kMaxDrawnLines = 1000000;
+// The lines one drawing's walk may meet, drawn or not: what a drawing costs to open is bounded
+// even when its lines fall on one another or shrink to points.
+inline constexpr double kMaxWalkedLines = 4000000;
 
 // Walks the main block (and through INSERTs the other blocks, each placed through all its
 // parents) into the drawing list. `scale` is the drawing units per metre.

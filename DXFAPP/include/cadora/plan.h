@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <deque>
 #include <list>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -20,6 +21,7 @@ struct PlanPoint {
   PlanPoint* next = nullptr;  // in its bucket
   int number = 0;
   double x = 0, y = 0;
+  PlanPoint* nearNext = nullptr;  // in its square of the tolerance's size (the table's index)
 };
 
 class PlanPointTable {
@@ -30,6 +32,9 @@ class PlanPointTable {
 
   static int Bucket(double x, double y);
   PlanPoint* FindOrAdd(double x, double y);
+  // Takes back the point FindOrAdd added last (one that no line uses): a line that turns out
+  // to join a point to itself leaves no point behind.
+  void RemoveNewest(PlanPoint* p);
   void Extents(double& minX, double& minY, double& maxX, double& maxY) const;
   void Clear();
   PlanPoint* First(int bucket) const { return buckets_[static_cast<size_t>(bucket)]; }
@@ -40,19 +45,49 @@ class PlanPointTable {
  private:
   void Reindex();
   void Index(PlanPoint* p);
+  void RoomForOneMore();
+  PlanPoint* NearHead(unsigned long long key) const;
 
   PlanDocument* doc_;
   std::array<PlanPoint*, 256> buckets_;
   std::deque<PlanPoint> points_;
   int nextNumber_ = 0;
   // Points by bucket and by a square of the tolerance's size, so that a lookup tests only
-  // the points near the position; the answer is the one the bucket's walk would find.
+  // the points near the position; the answer is the one the bucket's walk would find. An
+  // open table of squares, each slot the newest point of its square (the square's key follows
+  // from it) at the head of a chain through the points' `nearNext`: a few bytes a point, as a
+  // plan may hold a million lines.
   double cell_ = 0;
-  std::unordered_map<unsigned long long, std::vector<PlanPoint*>> grid_;
+  std::vector<PlanPoint*> squares_;
+  size_t squaresUsed_ = 0;  // slots taken, by a square or by one emptied
+  bool KeyOf(const PlanPoint& p, unsigned long long& key) const;
   std::vector<PlanPoint*> unindexed_;
 };
 
 enum PlanLineKind { kDrawingLine = 0, kCenterLine = 1, kFace = 2, kWinDoor = 3 };
+
+// The name of a plan line: one shared copy of each text, as the lines of a drawing share the
+// names of a few layers.
+class PlanName {
+ public:
+  PlanName();
+  PlanName& operator=(std::string_view text);
+  const std::string& str() const { return *text_; }
+  operator const std::string&() const { return *text_; }
+  const char* c_str() const { return text_->c_str(); }
+  bool empty() const { return text_->empty(); }
+  size_t size() const { return text_->size(); }
+  friend bool operator==(const PlanName& a, std::string_view b) { return *a.text_ == b; }
+  friend std::string operator+(const PlanName& a, std::string_view b) {
+    std::string out = *a.text_;
+    out += b;
+    return out;
+  }
+  friend std::ostream& operator<<(std::ostream& out, const PlanName& n) { return out << *n.text_; }
+
+ private:
+  const std::string* text_;
+};
 
 class PlanLine {
  public:
@@ -68,7 +103,7 @@ class PlanLine {
   int kind = kDrawingLine;
   double value = 0;
   int pen = 0;
-  std::string name;
+  PlanName name;
   PlanPoint* p0 = nullptr;
   PlanPoint* p1 = nullptr;
   double dx = 0, dy = 0, a = 0, b = 0, c = 0, length = 0;
@@ -124,21 +159,19 @@ class PlanLineList {
   int Counter() const { return counter_; }
 
  private:
-  using Key = std::pair<const PlanPoint*, const PlanPoint*>;
-  struct KeyHash {
-    size_t operator()(const Key& k) const {
-      return std::hash<const void*>()(k.first) * 31u ^ std::hash<const void*>()(k.second);
-    }
-  };
-  static Key KeyOf(const PlanPoint* a, const PlanPoint* b) { return a < b ? Key{a, b} : Key{b, a}; }
-  void Index(PlanLine* l);
+  // Room in the index for one more line (may throw; nothing changes then).
+  void RoomForOneMore();
+  void Index(PlanLine* l);  // after RoomForOneMore: never fails
   void Unindex(PlanLine* l);
   void Modified();
 
   PlanPointTable& points_;
   PlanDocument* doc_;
   std::list<PlanLine*> lines_;  // owned
-  std::unordered_multimap<Key, PlanLine*, KeyHash> byEnds_;
+  // Lines by their two ends: an open table of the lines themselves (the ends are the key), a
+  // slot taken back marked as such.
+  std::vector<PlanLine*> byEnds_;
+  size_t byEndsUsed_ = 0;  // slots holding a line or marked taken back
   int counter_ = 0;
 };
 

@@ -385,7 +385,7 @@ void DxfView::MakeFaces() {
     std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (size_t i = 1; i < order.size(); ++i)
       if (PlanFace* f = plan.faces.AddFace(order[i - 1].second->point, order[i].second->point, line->value, plan.spaces.normalPen)) {
-        f->SetCid(line->name);
+        f->SetCid(line->name.str());
         made = true;
       }
   }

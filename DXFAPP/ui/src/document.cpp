@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cfloat>
 #include <filesystem>
+#include <new>
+#include <string>
 
 #include "app.h"
 #include "cadora/archive.h"
@@ -127,7 +129,16 @@ bool DxfDoc::Open(const QString& path, QWidget* owner) {
       return vui::AskFileName(owner, fd).toStdString();
     };
     STEPmodel* project = CadoraApp::instance() ? CadoraApp::instance()->project() : nullptr;
-    const bool ok = LoadArchive(plan, filter, project, FsPath(path), hooks);
+    bool ok = false;
+    try {
+      ok = LoadArchive(plan, filter, project, FsPath(path), hooks);
+    } catch (const std::bad_alloc&) {
+      // The archive's own records ran out of memory: it does not open, and says why.
+      DeleteContents();
+      path_.clear();
+      openError_ = QStringLiteral("Out of memory while reading the archive");
+      return false;
+    }
     unit_ = QString::fromStdString(unit);
     UpdateExtents();
     emit changed();
@@ -139,13 +150,28 @@ bool DxfDoc::Open(const QString& path, QWidget* owner) {
     return vui::MessageBox(owner, QString::fromStdString(question), {}, plat::MB_YESNO | plat::MB_ICONQUESTION) ==
            plat::IDYES;
   };
-  ImportDrawing(FsPath(path), plan, filter, sink, &report, ask);
-  unit_ = QString::fromStdString(report.unit);
-  // What is wrong with the drawing, line by line, and what was left out of it.
+  // The import says itself when memory ran out and what the plan kept; what it cannot say,
+  // the open does.
+  try {
+    ImportDrawing(FsPath(path), plan, filter, sink, &report, ask);
+  } catch (const std::bad_alloc&) {
+    report.warn = true;
+    try {
+      report.problems.emplace_back("Out of memory while reading the drawing: the plan keeps " +
+                                   std::to_string(plan.drawing.Count()) + " lines");
+    } catch (const std::bad_alloc&) {
+    }
+  }
   QString details;
-  for (const std::string& p : report.problems) details += QString::fromStdString(p) + QLatin1Char('\n');
-  if (report.warn)
-    for (const std::string& n : report.notes) details += QString::fromStdString(n) + QLatin1Char('\n');
+  try {
+    unit_ = QString::fromStdString(report.unit);
+    // What is wrong with the drawing, line by line, and what was left out of it.
+    for (const std::string& p : report.problems) details += QString::fromStdString(p) + QLatin1Char('\n');
+    if (report.warn)
+      for (const std::string& n : report.notes) details += QString::fromStdString(n) + QLatin1Char('\n');
+  } catch (const std::bad_alloc&) {
+    details = QStringLiteral("Out of memory");
+  }
   if (report.refused) {
     // An empty or unreadable file, or one without anything of a drawing, does not open (the
     // caller says so, with these reasons).
@@ -154,8 +180,13 @@ bool DxfDoc::Open(const QString& path, QWidget* owner) {
     openError_ = details.trimmed();
     return false;
   }
-  if (!details.isEmpty())
-    vui::MessageBox(owner, path + QLatin1Char('\n') + details.trimmed(), {}, plat::MB_OK | plat::MB_ICONWARNING);
+  if (!details.isEmpty()) {
+    try {
+      vui::MessageBox(owner, path + QLatin1Char('\n') + details.trimmed(), {}, plat::MB_OK | plat::MB_ICONWARNING);
+    } catch (const std::bad_alloc&) {
+      // No room for the box: the status bar has the report's last text.
+    }
+  }
   UpdateExtents();
   plan.modified = false;
   emit changed();

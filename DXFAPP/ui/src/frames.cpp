@@ -3,6 +3,7 @@
 #include <QAction>
 
 #include <algorithm>
+#include <new>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
@@ -645,7 +646,13 @@ ChildFrame* MainFrame::OpenFile(const QString& path) {
   }
   // The reader's progress texts end with the load; the unit stays in its pane.
   statusBar()->showMessage(QStringLiteral("For Help, press F1"));
-  return OpenDocumentWindow(std::move(doc));
+  try {
+    return OpenDocumentWindow(std::move(doc));
+  } catch (const std::bad_alloc&) {
+    // The plan took the memory its window needs: the document goes, the program stays.
+    ShowStatusText(QStringLiteral("Out of memory: the drawing's window cannot be opened"));
+    return nullptr;
+  }
 }
 
 void MainFrame::OpenFiles(const QStringList& paths) {

@@ -3,6 +3,10 @@
 #include <QApplication>
 #include <QCommandLineParser>
 
+#include <pthread.h>
+
+#include <cstddef>
+
 #include "app.h"
 #include "frames.h"
 #include "platform/version.h"
@@ -14,6 +18,14 @@
 #include "zandb5ui/window.h"
 
 int main(int argc, char** argv) {
+  // The toolkit paints with threads of its own, started and ended as it goes: each takes its
+  // stack from the address space, which a large drawing may have nearly filled. Small stacks
+  // leave those threads room to start.
+  pthread_attr_t threads;
+  if (pthread_attr_init(&threads) == 0) {
+    if (pthread_attr_setstacksize(&threads, size_t{2} << 20) == 0) pthread_setattr_default_np(&threads);
+    pthread_attr_destroy(&threads);
+  }
   QApplication::setApplicationName(QStringLiteral("Cadora"));
   QApplication::setOrganizationName(QStringLiteral("Kelvara"));
   QApplication::setApplicationVersion(QString::fromLatin1(plat::kVersionText));

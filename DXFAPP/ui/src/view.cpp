@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <new>
 
 #include "app.h"
 #include "cadora/filter.h"
@@ -293,9 +294,14 @@ void DxfView::NorthArrow(QPainter& p, double a, double b) {
 }
 
 void DxfView::paintEvent(QPaintEvent*) {
-  QPainter p(viewport());
-  const vui::Mapping m = mapping(*viewport());
-  Draw(p, m, m.toLogical(QRectF(viewport()->rect())));
+  // Without memory for the painter the view stays as it was until the next paint: the program
+  // goes on.
+  try {
+    QPainter p(viewport());
+    const vui::Mapping m = mapping(*viewport());
+    Draw(p, m, m.toLogical(QRectF(viewport()->rect())));
+  } catch (const std::bad_alloc&) {
+  }
 }
 
 void DxfView::resizeEvent(QResizeEvent* e) {
@@ -322,7 +328,7 @@ PlanLine* DxfView::NearestLine(const PlanLineList& lines, double px, double py) 
 
 QString DxfView::StatusTextOf(const PlanLine& l) const {
   // Layer names of a drawing are UTF-8; names typed here are Windows-1252.
-  const QString name = QString::fromStdString(plat::Utf8FromPathText(l.name));
+  const QString name = QString::fromStdString(plat::Utf8FromPathText(l.name.str()));
   auto num = [](double v) { return QString::number(v, 'g', 6); };
   QString t = QStringLiteral("Layer [%1] L=%2 m").arg(name, num(l.length));
   if (l.kind == kDrawingLine) return t;

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
+#include <QImage>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMdiArea>
@@ -160,6 +161,49 @@ TEST(Program, OpeningSaysWhatTheDrawingLeftOut) {
   EXPECT_TRUE(told.contains(QStringLiteral("Line 38: INSERT on layer 'A21' inserts block 'Stair', which the drawing does not define")))
       << told.toStdString();
   EXPECT_EQ(script.asked()[0].type, static_cast<unsigned>(plat::MB_OK | plat::MB_ICONWARNING));
+}
+
+// In an address space that a drawing fills (the program's own and a little more): a block of
+// 100 lines under an array of 300 x 300, 9 000 000 lines, opens cut with a warning that memory ran
+// out and how many lines the plan kept, its view paints, and the program goes on: another
+// drawing opens after it. Run in a child process, whose end tells whether the program ended.
+TEST(Program, OpensADrawingLargerThanItsMemoryAndGoesOn) {
+  if (!cadora_test::kAddressSpaceLimits) GTEST_SKIP() << "the address sanitizer's shadow memory takes any limit of the address space";
+  Program p;
+  std::string array = "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n8\n0\n2\nCell\n70\n0\n10\n0\n20\n0\n";
+  for (int i = 0; i < 100; ++i)
+    array += "0\nLINE\n8\nA21-X\n10\n0\n20\n" + std::to_string(i * 100) + "\n11\n10000\n21\n" + std::to_string(i * 100) + "\n";
+  array += "0\nENDBLK\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nINSERT\n8\nA21-X\n2\nCell\n10\n0\n20\n0\n70\n300\n71\n"
+           "300\n44\n20000\n45\n20000\n0\nENDSEC\n0\nEOF\n";
+  const QString drawing = p.write("array.dxf", array.c_str()), plan = p.plan();
+  QApplication::processEvents();
+  for (const size_t megabytes : {48, 160}) {
+    const cadora_test::ChildRun run = cadora_test::RunWithAddressSpace(size_t{megabytes} << 20, [&] {
+      vui::ScriptedQuestions script;
+      std::string text;
+      ChildFrame* child = p.frame.OpenFile(drawing);
+      if (!child) return std::string("not opened");
+      text += "lines " + std::to_string(child->document()->plan.drawing.Count()) + "\n";
+      // The view paints the plan it kept.
+      const QImage shot = child->view(0)->viewport()->grab().toImage();
+      text += shot.isNull() ? "no picture\n" : "painted\n";
+      for (const auto& a : script.asked()) text += a.text.toStdString() + "\n";
+      ChildFrame* next = p.frame.OpenFile(plan);
+      text += next && next->document()->plan.drawing.Count() > 0 ? "next opened\n" : "next not opened\n";
+      return text;
+    });
+    const std::string name = std::to_string(megabytes) + " MB";
+    ASSERT_TRUE(run.EndedNormally()) << name << ": " << run.How();
+    EXPECT_NE(run.text.find("painted"), std::string::npos) << name << ": " << run.text;
+    EXPECT_NE(run.text.find("next opened"), std::string::npos) << name << ": " << run.text;
+    // The warning says memory ran out, with the plan's count of lines.
+    const size_t lines = run.text.find("lines ");
+    ASSERT_NE(lines, std::string::npos) << name << ": " << run.text;
+    const std::string count = run.text.substr(lines + 6, run.text.find('\n', lines) - lines - 6);
+    EXPECT_NE(run.text.find("Out of memory while drawing the plan: the plan keeps its first " + count + " lines"),
+              std::string::npos)
+        << name << ": " << run.text;
+  }
 }
 
 TEST(Program, OpensAnEzdxfPlanWithBaseAndView) {
