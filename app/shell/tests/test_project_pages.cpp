@@ -226,7 +226,7 @@ TEST(ProjectPages, AnInsertedProjectShowsOnThePagesAndOnlyTheUsersValuesAreWritt
   ASSERT_EQ(fs::path(app.document()->path().toStdString()), savedB);
   Trigger(f, "View > Show qorn5");
   sheet->tabs()->setCurrentIndex(moistureTab);
-  EXPECT_EQ(temperature->text(), "20");
+  EXPECT_EQ(temperature->text().toStdString(), "20");
   sheet->tabs()->setCurrentIndex(optionsTab);
   app.document()->SetModifiedFlag(false);
   vexo::SetInsertDialog([&](QWidget*, vexo::InsertRequest& asked) {
@@ -242,7 +242,7 @@ TEST(ProjectPages, AnInsertedProjectShowsOnThePagesAndOnlyTheUsersValuesAreWritt
 
   // The pages show the inserted record; clicking between them changes nothing.
   sheet->tabs()->setCurrentIndex(moistureTab);
-  EXPECT_EQ(temperature->text(), "15");
+  EXPECT_EQ(temperature->text().toStdString(), "15");
   sheet->tabs()->setCurrentIndex(optionsTab);
   EXPECT_FALSE(modified()) << f.windowTitle().toStdString();
   ShowEveryPage(sheet);
@@ -250,7 +250,7 @@ TEST(ProjectPages, AnInsertedProjectShowsOnThePagesAndOnlyTheUsersValuesAreWritt
   const std::string inserted = WithoutHeader(savedB);
   Trigger(f, "File > Save");
   EXPECT_EQ(MoistureTemperatures(savedB), "<default_t>15;");
-  EXPECT_EQ(WithoutHeader(savedB), inserted);
+  EXPECT_TRUE(WithoutHeader(savedB) == inserted) << "a save without changes writes the project as it was";
 
   // Undo takes the insert back: the page shows B's own defaults again and writes none of them;
   // Redo brings the inserted record back to the page.
@@ -260,7 +260,7 @@ TEST(ProjectPages, AnInsertedProjectShowsOnThePagesAndOnlyTheUsersValuesAreWritt
   Trigger(f, "View > Show qorn5");
   sheet->tabs()->setCurrentIndex(optionsTab);
   sheet->tabs()->setCurrentIndex(moistureTab);
-  EXPECT_EQ(temperature->text(), "20");
+  EXPECT_EQ(temperature->text().toStdString(), "20");
   sheet->tabs()->setCurrentIndex(optionsTab);
   Trigger(f, "File > Save");
   EXPECT_EQ(MoistureTemperatures(savedB), "");
@@ -268,7 +268,7 @@ TEST(ProjectPages, AnInsertedProjectShowsOnThePagesAndOnlyTheUsersValuesAreWritt
   ASSERT_TRUE(Command(app, vexo::ID_EDIT_REDO));
   Trigger(f, "View > Show qorn5");
   sheet->tabs()->setCurrentIndex(moistureTab);
-  EXPECT_EQ(temperature->text(), "15");
+  EXPECT_EQ(temperature->text().toStdString(), "15");
   sheet->tabs()->setCurrentIndex(optionsTab);
   Trigger(f, "File > Save");
   EXPECT_EQ(MoistureTemperatures(savedB), "<default_t>15;");
