@@ -182,8 +182,8 @@ std::string MoistureTemperatures(const fs::path& saved) {
 }
 
 // A project inserted into the one open brings its moisture record: the pages show the project as
-// it stands after Insert, Undo and Redo, and showing them or clicking between them marks nothing
-// and writes nothing; a save holds the inserted record as it came.
+// it stands after Insert, Undo, Redo and Recover, and showing them or clicking between them marks
+// nothing and writes nothing; a save holds the inserted record as it came.
 TEST(ProjectPages, AnInsertedProjectShowsOnThePagesAndOnlyTheUsersValuesAreWritten) {
   const fs::path dir = Folder("insertpages");
   fs::create_directories(dir / "a");
@@ -280,6 +280,24 @@ TEST(ProjectPages, AnInsertedProjectShowsOnThePagesAndOnlyTheUsersValuesAreWritt
   EXPECT_TRUE(modified());
   Trigger(f, "File > Save");
   EXPECT_EQ(MoistureTemperatures(savedB), "<default_t>17;");
+
+  // File > Recover of the snapshot kept before the insert: the pages read that project.
+  fs::path before;
+  for (const auto& e : fs::directory_iterator(savedB.parent_path()))
+    if (e.path().filename().string().front() == '$' && Content(e.path()).find("MOIST_INIT") == std::string::npos)
+      before = e.path();
+  ASSERT_FALSE(before.empty());
+  const fs::path kept = savedB.parent_path() / ("kept$0$" + savedB.filename().string());
+  fs::copy_file(before, kept);  // the ring goes when another project is opened
+  q.answerFile(Q(kept));
+  Trigger(f, "File > Recover...");
+  const fs::path recovered = app.document()->path().toStdString();
+  ASSERT_EQ(recovered, savedB.parent_path() / ("kept" + savedB.filename().string()));
+  sheet->tabs()->setCurrentIndex(moistureTab);
+  EXPECT_EQ(temperature->text().toStdString(), "20");
+  sheet->tabs()->setCurrentIndex(optionsTab);
+  Trigger(f, "File > Save");
+  EXPECT_EQ(MoistureTemperatures(recovered), "");
 }
 
 // The Tables page's time filter is a time definition of the project as it stands: after an undo
