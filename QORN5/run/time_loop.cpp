@@ -531,6 +531,9 @@ bool SimBuilding::Stabilize(int firstDay, int maxDays, Qorn5Progress* progress, 
   Clock().stepsPerHour = static_cast<int16_t>(stepsPerHour);
 
   double previous = 1e38, c = 1e38, delta = 0;
+  // The decrease compares two days' changes: after the first day there is none to tell.
+  bool compared = false;
+  int measured = 0;
   dayCount = 0;
   runTicks = 0;
   lastTicks = Ticks();
@@ -546,6 +549,7 @@ bool SimBuilding::Stabilize(int firstDay, int maxDays, Qorn5Progress* progress, 
           c = MaxZoneTempChange();
           delta = previous - c;
           previous = c;
+          compared = ++measured > 1;
         }
       }
       ++dayCount;
@@ -556,12 +560,14 @@ bool SimBuilding::Stabilize(int firstDay, int maxDays, Qorn5Progress* progress, 
     }
     // A host without questions (a runner) stops here: its line says so and names the setting of
     // the days (the host's own engine settings), since no one can be asked to go on.
+    const std::string decrease =
+        compared ? plat::Format(", delta = %2.2lf \xB0" "C", delta) : std::string(", no delta: no earlier day to compare");
     if (HasLogCallback() || unattended) {
       const std::string line = plat::Format(
-          "Stabilizing is not completed: stopped after %d days, dt = %2.2lf \xB0" "C, delta = %2.2lf \xB0" "C; "
+          "Stabilizing is not completed: stopped after %d days, dt = %2.2lf \xB0" "C%s; "
           "the run starts from there. More days: \"MaxIter\" under Software\\Kelvara\\%s\\Qorn5Default "
           "in the settings.",
-          dayCount, c, delta, Qorn5ProfileApplication().c_str());
+          dayCount, c, decrease.c_str(), Qorn5ProfileApplication().c_str());
       if (HasLogCallback())
         CallLogCallback(line.c_str());
       else
@@ -569,9 +575,9 @@ bool SimBuilding::Stabilize(int firstDay, int maxDays, Qorn5Progress* progress, 
       return true;
     }
     const std::string text = plat::Format(
-        "Stabilizing is not completed.\nCalculating %d days, dt = %2.2lf \xB0" "C, delta = %2.2lf \xB0" "C.\n"
+        "Stabilizing is not completed.\nCalculating %d days, dt = %2.2lf \xB0" "C%s.\n"
         "Continue to stabilize.",
-        m, c, delta);
+        m, c, decrease.c_str());
     // No is the default: a host without a window never loops here.
     const int answer = plat::MessageBox(EngineMainWindow(), text, "",
                                         plat::MB_YESNO | plat::MB_ICONQUESTION | plat::MB_DEFBUTTON2);

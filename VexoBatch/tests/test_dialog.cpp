@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -670,10 +671,18 @@ TEST(BatchDialog, StabilisingStopsAfterItsDaysAndTheVariantSaysSo) {
   ASSERT_NE(note, reports[0].notes.end()) << ::testing::PrintToString(reports[0].notes);
   EXPECT_NE(note->find("More days: \"MaxIter\" under Software\\Kelvara\\VexoBatch\\Qorn5Default"), std::string::npos)
       << *note;
+  // One day has no earlier day to compare with: the note gives that day's change alone.
+  EXPECT_NE(note->find(", no delta: no earlier day to compare; the run starts from there."), std::string::npos) << *note;
+  EXPECT_EQ(note->find("delta ="), std::string::npos) << *note;
+  const double dt = std::strtod(note->c_str() + said.size(), nullptr);
+  EXPECT_TRUE(dt >= 0 && dt < 50) << *note;
   auto* list = d.get<QListWidget>("variants");
-  bool shown = false;
-  for (int i = 1; i < list->count(); ++i) shown = shown || list->item(i)->text().trimmed().startsWith(QString::fromStdString(said));
-  EXPECT_TRUE(shown) << "the note under the variant's line";
+  QString shown;
+  for (int i = 1; i < list->count(); ++i)
+    if (list->item(i)->text().trimmed().startsWith(QString::fromStdString(said))) shown = list->item(i)->text().trimmed();
+  EXPECT_FALSE(shown.isEmpty()) << "the note under the variant's line";
+  EXPECT_TRUE(shown.contains(QStringLiteral("no earlier day to compare"))) << shown.toStdString();
+  EXPECT_FALSE(shown.contains(QStringLiteral("delta ="))) << shown.toStdString();
   profile.DeleteProfileSection("Qorn5Default");
   Qorn5SetProfile("Kelvara", application);
 }

@@ -1330,6 +1330,10 @@ void CSplitterFrame::ModelChanged() {
 void CSplitterFrame::ClearModel() {
   // The simulation pages hold the project that goes: they show the next one when it is set.
   if (auto* view = qobject_cast<CQorn5View*>(workArea(2))) view->sheet()->ForgetModel();
+  LetGoOfObjects();
+}
+
+void CSplitterFrame::LetGoOfObjects() {
   CloseModelList();
   tree_->clear();
   current_ = nullptr;
@@ -1410,9 +1414,18 @@ void CSplitterFrame::ResetUndo(const std::string& projectPath) {
   commands_.updateAll();
 }
 
+// A snapshot replaces every object of the model: what holds them lets go first. The last run's
+// building links the zones; the plans, the tree and the model list show the buildings, and the
+// window may paint while the snapshot's elements are completed from the database.
+void CSplitterFrame::ForgetObjectsBeforeUndo() {
+  if (auto* view = qobject_cast<CQorn5View*>(workArea(2))) view->sheet()->simulationPage()->ForgetRun();
+  LetGoOfObjects();
+}
+
 void CSplitterFrame::OnEditUndo() {
   if (!model_ || !undo_.CanUndo()) return;
   QApplication::setOverrideCursor(Qt::WaitCursor);
+  ForgetObjectsBeforeUndo();
   undo_.Undo(model_);
   SetModel(model_, true);
   QApplication::restoreOverrideCursor();
@@ -1422,6 +1435,7 @@ void CSplitterFrame::OnEditUndo() {
 void CSplitterFrame::OnEditRedo() {
   if (!model_ || !undo_.CanRedo()) return;
   QApplication::setOverrideCursor(Qt::WaitCursor);
+  ForgetObjectsBeforeUndo();
   undo_.Redo(model_);
   SetModel(model_, true);
   QApplication::restoreOverrideCursor();

@@ -206,6 +206,9 @@ class CSplitterFrame : public QMainWindow, public EditorFrame, public vui::Comma
   void dropEvent(QDropEvent* event) override;
 
  private:
+  void ForgetObjectsBeforeUndo();
+  // The frame's own hold of the model's objects (tree, current object, buildings, selections).
+  void LetGoOfObjects();
   void setCommandIcons();
   void buildMenus();
   void buildToolBar();

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <set>
 
 #include "koda/stepaggr.h"
@@ -160,6 +161,24 @@ void CMoisturePage::takeDefaults() {
     firstLay_ = init->DefaultFirstLay();
     expansion_ = init->DefaultExpansion();
   }
+  taken_ = {rh_, t_, firstLay_, expansion_};
+}
+
+std::array<QLineEdit*, 4> CMoisturePage::defaultEdits() const { return {rhEdit_, tEdit_, firstEdit_, factorEdit_}; }
+
+// Whether the user typed over the default `i` the model gave: a text that reads as another
+// number (the text shown for the model's value, or that value written otherwise, is not typed).
+bool CMoisturePage::typed(std::size_t i) const {
+  const QString text = defaultEdits()[i]->text();
+  if (text == vui::FormatNumber(taken_[i])) return false;
+  const std::optional<double> v = vui::ParseNumber(text);
+  return !v || *v != taken_[i];
+}
+
+bool CMoisturePage::typed() const {
+  for (std::size_t i = 0; i < taken_.size(); ++i)
+    if (typed(i)) return true;
+  return false;
 }
 
 void CMoisturePage::onInitPage() {
@@ -210,12 +229,14 @@ void CMoisturePage::dropModel() {
 
 void CMoisturePage::showModel(bool renewed) {
   if (!wasShown()) return;
-  if (renewed) {
+  // Another project, or the same one changed (an inserted project's record, an undo): the
+  // defaults show the model as it stands now, unless the user typed over them on the page on
+  // show; those stay, to be taken when the page is left.
+  if (renewed || !typed()) {
     init_ = nullptr;
     takeDefaults();
     updateData(false);
   }
-  // The defaults typed and not yet taken stay as they are.
   if (sheet_->activePage() == this) refill();
   else dropModel();
 }
@@ -227,6 +248,11 @@ bool CMoisturePage::onKillActive() {
 
 bool CMoisturePage::commit() {
   if (!updateData(true)) return false;
+  // A default not typed over is the model's own value, to the last digit.
+  double* values[4] = {&rh_, &t_, &firstLay_, &expansion_};
+  for (std::size_t i = 0; i < taken_.size(); ++i)
+    if (!typed(i)) *values[i] = taken_[i];
+  taken_ = {rh_, t_, firstLay_, expansion_};
   MoistInit* init = record(false);
   const bool changed = init ? init->DefaultRh() != rh_ || init->DefaultT() != t_ ||
                                   init->DefaultFirstLay() != firstLay_ || init->DefaultExpansion() != expansion_

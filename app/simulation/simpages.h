@@ -2,6 +2,8 @@
 // The pages of the simulation sheet.
 #include <QString>
 
+#include <array>
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -164,11 +166,16 @@ class CMoisturePage : public vui::PropertyPage, public ShownValues {
   MoistInit* record(bool make);
   void takeDefaults();
   void refill();
+  std::array<QLineEdit*, 4> defaultEdits() const;
+  bool typed(std::size_t i) const;
+  bool typed() const;
 
   CQorn5PropertySheet* sheet_;
   MoistInit* init_ = nullptr;
   ConstList* current_ = nullptr;
   double rh_ = 80, t_ = 20, firstLay_ = 25, expansion_ = 1.5;
+  // The four defaults as the model holds them (read from it, or written into it by the page).
+  std::array<double, 4> taken_{80, 20, 25, 1.5};
   bool filling_ = false;
   QLabel *hint_, *type_;
   QListWidget* list_;
@@ -293,7 +300,7 @@ class CParamPage : public vui::PropertyPage, public ShownValues {
 };
 
 // ---- Hourly tables -----------------------------------------------------------------------
-class CTablePage : public vui::PropertyPage {
+class CTablePage : public vui::PropertyPage, public ShownValues {
   Q_OBJECT
  public:
   explicit CTablePage(CQorn5PropertySheet* sheet);
@@ -301,6 +308,9 @@ class CTablePage : public vui::PropertyPage {
 
   bool onSetActive() override;
   bool onKillActive() override;
+  bool commit() override { return true; }  // nothing of the page goes into the project
+  void dropModel() override;
+  void showModel(bool renewed) override;
 
   void Show(bool forced);
   void Step(bool next);
@@ -310,7 +320,7 @@ class CTablePage : public vui::PropertyPage {
   void Export(std::ostream& out);
 
   qorn5ui::CResGrid* grid() const { return grid_; }
-  TimeDefinition* timeFilter() const { return filter_; }
+  TimeDefinition* timeFilter() const;
   bool autoUpdate = true;
 
  private:
@@ -319,7 +329,7 @@ class CTablePage : public vui::PropertyPage {
   void dateChosen();
 
   CQorn5PropertySheet* sheet_;
-  TimeDefinition* filter_ = nullptr;
+  std::string filterName_;  // the time filter's name (model text); empty: none
   int period_ = 0, type_ = 0;
   QComboBox *periodBox_, *typeBox_, *filterBox_;
   QPushButton *previous_, *next_, *graphButton_, *apply_;

@@ -161,22 +161,32 @@ bool CTablePage::onKillActive() {
   return vui::PropertyPage::onKillActive();
 }
 
+// The time definition chosen as the filter, found by its name in the model as it is now (an
+// undo or another project replaces the objects; a definition deleted or renamed is no filter).
+TimeDefinition* CTablePage::timeFilter() const {
+  ZanTotalModel* m = sheet_->model();
+  if (filterName_.empty() || !m) return nullptr;
+  for (STEPheader* h = m->Inst(); h; h = h->NextHead())
+    if (h->Type() == TimeDefinition::kType && filterName_ == h->Id()) return static_cast<TimeDefinition*>(h);
+  return nullptr;
+}
+
 void CTablePage::fillFilters() {
   filling_ = true;
   filterBox_->clear();
-  filterBox_->addItem(QStringLiteral("(EditTime)"), QVariant::fromValue<void*>(nullptr));
+  filterBox_->addItem(QStringLiteral("(EditTime)"), false);
   if (ZanTotalModel* m = sheet_->model()) {
     STEPaggr* defs = m->GetSTEPaggr(TimeDefinition::kType, 1);
     for (STEPlist* n = defs->First(); n; n = n->next)
-      if (n->value.inst)
-        filterBox_->addItem(QString::fromStdString(plat::Utf8FromPathText(n->value.inst->Id())),
-                            QVariant::fromValue<void*>(n->value.inst));
+      if (n->value.inst) filterBox_->addItem(QString::fromStdString(plat::Utf8FromPathText(n->value.inst->Id())), true);
     defs->Clear();
     delete defs;
   }
-  filterBox_->addItem(QStringLiteral("(None)"), QVariant::fromValue<void*>(nullptr));
+  filterBox_->addItem(QStringLiteral("(None)"), false);
   filterBox_->model()->sort(0);
-  const QString current = filter_ ? QString::fromStdString(plat::Utf8FromPathText(filter_->Id())) : QStringLiteral("(None)");
+  const TimeDefinition* filter = timeFilter();
+  if (!filter) filterName_.clear();
+  const QString current = filter ? QString::fromStdString(plat::Utf8FromPathText(filter->Id())) : QStringLiteral("(None)");
   filterBox_->setCurrentIndex(filterBox_->findText(current));
   filterBox_->setToolTip(QStringLiteral("Time Filter '%1'").arg(filterBox_->currentText()));
   filling_ = false;
@@ -185,13 +195,28 @@ void CTablePage::fillFilters() {
 void CTablePage::filterChosen() {
   if (filterBox_->currentText() == QStringLiteral("(EditTime)")) {
     // The time definitions' sheet; new definitions and names show in the list afterwards.
-    if (ZanTotalModel* m = sheet_->model()) m->TimeDialog(filter_);
+    if (ZanTotalModel* m = sheet_->model()) {
+      TimeDefinition* filter = timeFilter();
+      m->TimeDialog(filter);
+      // The filter keeps its definition under a new name; one deleted there is gone.
+      bool kept = false;
+      for (STEPheader* h = m->Inst(); h && filter && !kept; h = h->NextHead()) kept = h == filter;
+      filterName_ = kept ? filter->Id() : "";
+    }
     fillFilters();
   } else {
-    filter_ = static_cast<TimeDefinition*>(filterBox_->currentData().value<void*>());
+    filterName_ = filterBox_->currentData().toBool() ? plat::PathTextFromUtf8(filterBox_->currentText().toStdString())
+                                                    : std::string();
   }
   filterBox_->setToolTip(QStringLiteral("Time Filter '%1'").arg(filterBox_->currentText()));
   Show(false);
+}
+
+void CTablePage::dropModel() { filterName_.clear(); }
+
+void CTablePage::showModel(bool) {
+  // The page on show reads the project as it is now: its results, its time definitions.
+  if (sheet_->activePage() == this) onSetActive();
 }
 
 void CTablePage::dateChosen() {
@@ -211,7 +236,8 @@ void CTablePage::Show(bool forced) {
   HourTable& table = sheet_->hourTable();
   if (list.Count() > 0 && table.Log()->IsOpen()) {
     plat::WaitCursor wait;
-    if (filter_) filter_->InitTc();
+    TimeDefinition* const filter = timeFilter();
+    if (filter) filter->InitTc();
     ResultGrid& g = grid_->table();
     g.Redraw(false);
     g.Rows(0);
@@ -223,20 +249,20 @@ void CTablePage::Show(bool forced) {
     g.Cols(cols);
     switch (period_) {
       case 0:
-        if (type_) table.ShowDayCumulated(g, list, filter_, percent);
-        else table.ShowDayTable(g, list, filter_);
+        if (type_) table.ShowDayCumulated(g, list, filter, percent);
+        else table.ShowDayTable(g, list, filter);
         break;
       case 1:
-        if (type_) table.ShowMonthCumulated(g, list, filter_, percent, above);
-        else table.ShowMonthTable(g, list, filter_);
+        if (type_) table.ShowMonthCumulated(g, list, filter, percent, above);
+        else table.ShowMonthTable(g, list, filter);
         break;
       case 2:
-        if (type_) table.ShowWeekCumulated(g, list, filter_, percent, above);
-        else table.ShowWeekTable(g, list, filter_);
+        if (type_) table.ShowWeekCumulated(g, list, filter, percent, above);
+        else table.ShowWeekTable(g, list, filter);
         break;
       default:
-        if (type_) table.ShowYearCumulated(g, list, filter_, percent, above);
-        else table.ShowYearTable(g, list, filter_);
+        if (type_) table.ShowYearCumulated(g, list, filter, percent, above);
+        else table.ShowYearTable(g, list, filter);
         break;
     }
     g.Redraw(true);
@@ -265,8 +291,8 @@ void CTablePage::refreshGraph() {
   source.cumulation = type_;
   source.hours = &sheet_->hourTable();
   source.list = &sheet_->parameters();
-  source.filter = filter_;
-  if (filter_) source.filterName = QString::fromStdString(plat::Utf8FromPathText(filter_->Id()));
+  source.filter = timeFilter();
+  if (source.filter) source.filterName = QString::fromStdString(plat::Utf8FromPathText(source.filter->Id()));
   source.step = [this](bool next) { Step(next); };
   graph_->DrawTable(source);
 }
@@ -277,23 +303,24 @@ void CTablePage::Step(bool forward) {
   if (list.Count() == 0 || !table.Log()->IsOpen()) return;
   ResultGrid& g = grid_->table();
   const bool percent = type_ % 2 == 1, above = type_ > 2;
+  TimeDefinition* const filter = timeFilter();
   switch (period_) {
     case 0: {
       const int day = forward ? table.NextDn() : table.PrevDn();
-      if (type_) table.ShowDayCumulated(g, list, day, filter_, percent);
-      else table.ShowDayTable(g, list, day, filter_);
+      if (type_) table.ShowDayCumulated(g, list, day, filter, percent);
+      else table.ShowDayTable(g, list, day, filter);
       break;
     }
     case 1: {
       const int month = forward ? table.NextMn() : table.PrevMn();
-      if (type_) table.ShowMonthCumulated(g, list, month, filter_, percent, above);
-      else table.ShowMonthTable(g, list, month, filter_);
+      if (type_) table.ShowMonthCumulated(g, list, month, filter, percent, above);
+      else table.ShowMonthTable(g, list, month, filter);
       break;
     }
     case 2: {
       const int week = forward ? table.NextWk() : table.PrevWk();
-      if (type_) table.ShowWeekCumulated(g, list, week, filter_, percent, above);
-      else table.ShowWeekTable(g, list, week, filter_);
+      if (type_) table.ShowWeekCumulated(g, list, week, filter, percent, above);
+      else table.ShowWeekTable(g, list, week, filter);
       break;
     }
     default:
@@ -306,19 +333,20 @@ void CTablePage::Export(std::ostream& out) {
   ParameterList& list = sheet_->parameters();
   if (list.Count() == 0) return;
   HourTable& table = sheet_->hourTable();
-  if (filter_) filter_->InitTc();
+  TimeDefinition* const filter = timeFilter();
+  if (filter) filter->InitTc();
   switch (periodBox_->currentIndex()) {
     case 0:
-      table.DumpDayTable(out, list, filter_);
+      table.DumpDayTable(out, list, filter);
       break;
     case 1:
-      table.DumpMonthTable(out, list, filter_);
+      table.DumpMonthTable(out, list, filter);
       break;
     case 2:
-      table.DumpWeekTable(out, list, filter_);
+      table.DumpWeekTable(out, list, filter);
       break;
     default:
-      table.DumpYearTable(out, list, filter_, nullptr);
+      table.DumpYearTable(out, list, filter, nullptr);
       break;
   }
 }

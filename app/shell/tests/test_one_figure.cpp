@@ -156,6 +156,31 @@ std::vector<double> FirstDayTop(const fs::path& model) {
   return values;
 }
 
+// The line of `log` that holds `text`.
+std::string LineOf(const std::string& log, const std::string& text) {
+  const std::size_t at = log.find(text);
+  if (at == std::string::npos) return {};
+  const std::size_t start = log.rfind('\n', at);
+  const std::size_t from = start == std::string::npos ? 0 : start + 1;
+  return log.substr(from, log.find('\n', at) - from);
+}
+
+// The figure written after `label` in `text` (NaN when the label is not there).
+double FigureAfter(const std::string& text, const std::string& label) {
+  const std::size_t at = text.find(label);
+  return at == std::string::npos ? std::nan("") : std::strtod(text.c_str() + at + label.size(), nullptr);
+}
+
+// A line of stabilising stopped after one day: its change, and no decrease, since no earlier
+// day was there to compare with (never the figure the comparison starts from).
+void SaysOneDay(const std::string& line) {
+  EXPECT_NE(line.find("no earlier day to compare"), std::string::npos) << line;
+  EXPECT_EQ(line.find("delta ="), std::string::npos) << line;
+  EXPECT_EQ(line.find("99999"), std::string::npos) << line;
+  const double dt = FigureAfter(line, "dt = ");
+  EXPECT_TRUE(dt >= 0 && dt < 50) << line;
+}
+
 void StabilizingDays(const char* application, int days) {
   ASSERT_TRUE(plat::Profile("Kelvara", application).WriteProfileInt("Qorn5Default", "MaxIter", days));
 }
@@ -168,6 +193,7 @@ TEST(Stabilizing, TheRunnerSaysWhereItStoppedAndMoreDaysGiveTheProgramsStart) {
   const fs::path project = Example(dir);
   StabilizingDays("ZanView", 1);
   int asked = 0;
+  std::vector<std::string> questions;
   fs::path saved;
   {
     vui::ScriptedQuestions q;
@@ -178,9 +204,21 @@ TEST(Stabilizing, TheRunnerSaysWhereItStoppedAndMoreDaysGiveTheProgramsStart) {
     ASSERT_NE(sheet, nullptr);
     Press(sheet, "start");
     ASSERT_TRUE(sheet->simulationPage()->lastRunComplete());
-    for (const vui::Asked& a : q.asked()) asked += a.text.contains(QStringLiteral("Continue to stabilize")) ? 1 : 0;
+    for (const vui::Asked& a : q.asked()) {
+      if (!a.text.contains(QStringLiteral("Continue to stabilize"))) continue;
+      questions.push_back(a.text.toStdString());
+      ++asked;
+    }
     ASSERT_GE(asked, 1) << "the first day settled the example";
     ASSERT_EQ(q.asked().front().text.contains(QStringLiteral("Continue to stabilize")), true);
+    // After the first day the question gives that day's change alone; after the second, the
+    // decrease is the first day's change less the second's (each shown to 0.01 K).
+    SaysOneDay(questions[0]);
+    if (asked == 2) {
+      EXPECT_NEAR(FigureAfter(questions[1], "delta = "),
+                  FigureAfter(questions[0], "dt = ") - FigureAfter(questions[1], "dt = "), 0.0101)
+          << questions[1];
+    }
     ASSERT_TRUE(Command(*app, vexo::ID_FILE_SAVE));
     saved = app->document()->path().toStdString();
     EXPECT_TRUE(app->mainFrame()->close());
@@ -201,6 +239,10 @@ TEST(Stabilizing, TheRunnerSaysWhereItStoppedAndMoreDaysGiveTheProgramsStart) {
   EXPECT_NE(log.find("More days: \"MaxIter\" under Software\\Kelvara\\VexoCLIBatch\\Qorn5Default"), std::string::npos)
       << log;
   EXPECT_EQ(log.find("Continue to stabilize"), std::string::npos) << log;
+  const std::string oneDayLine = LineOf(log, "Stabilizing is not completed");
+  SaysOneDay(oneDayLine);
+  // The runner's first day is the program's.
+  EXPECT_EQ(FigureAfter(oneDayLine, "dt = "), FigureAfter(questions[0], "dt = ")) << oneDayLine;
   const std::vector<double> oneDay = FirstDayTop(copy);
   ASSERT_EQ(oneDay.size(), program.size());
   EXPECT_NE(oneDay, program) << "one day of stabilising starts where the program's two days do";
@@ -209,6 +251,13 @@ TEST(Stabilizing, TheRunnerSaysWhereItStoppedAndMoreDaysGiveTheProgramsStart) {
   RunCli(copy, nullptr, &log);
   // The second day settles it, or the program asked again and was told No.
   EXPECT_EQ(log.find("Stabilizing is not completed: stopped after 2 days") != std::string::npos, asked == 2) << log;
+  if (asked == 2) {
+    const std::string twoDayLine = LineOf(log, "Stabilizing is not completed");
+    EXPECT_EQ(twoDayLine.find("no earlier day"), std::string::npos) << twoDayLine;
+    EXPECT_NEAR(FigureAfter(twoDayLine, "delta = "),
+                FigureAfter(oneDayLine, "dt = ") - FigureAfter(twoDayLine, "dt = "), 0.0101)
+        << twoDayLine;
+  }
   const std::vector<double> twoDays = FirstDayTop(copy);
   ASSERT_EQ(twoDays.size(), program.size());
   for (std::size_t i = 0; i < program.size(); ++i) EXPECT_NEAR(twoDays[i], program[i], 1e-9) << i;
