@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <vector>
 
 #include "qorn5/cpfactor.h"
 #include "qorn5/options.h"
@@ -516,11 +517,6 @@ void SimZone::NatVentPlugInProcess(SimSystem* /*s*/, bool /*commit*/) {
 
 namespace {
 
-struct Regulation {
-  SimWindoor* w;
-  bool marked;
-};
-
 SimSystem* NatVentSystem(SimZone* z) {
   for (SimNode* n : Nodes(z->systems)) {
     auto* s = static_cast<SimSystem*>(n->obj);
@@ -531,67 +527,130 @@ SimSystem* NatVentSystem(SimZone* z) {
   return nullptr;
 }
 
-// Regulation of one zone's openings against its venting control; true when a fraction changed.
-bool RegulateZone(SimZone& z) {
-  SimSystem* s = NatVentSystem(&z);
-  if (!s) return false;
-  const double step = 1.0 / std::max(1, Options().openFraction);
-  auto* v = zsys::As<Venting>(s->component);
-  auto* vc = zsys::As<VentingCtrl>(s->control);
-  SimZone* sensor = v->SensorZone() ? v->SensorZone() : &z;
-  const double lastChange = z.volume > 0 && z.rhoCp > 0 ? z.airChangeStep * 3600.0 / z.volume : 0.0;
-  const bool tooMuchAir = v->max_air_change > 0 && v->max_air_change < lastChange;
-  Weather* w = WeatherOf(z);
-  const bool tooMuchWind = v->max_wind > 0.001 && w && w->Wv(0.0) >= v->max_wind;
-  const double co2 = sensor->air.air.Ppm();
-  const double top = sensor->air.Top;
-  bool changed = false;
-  for (SimNode* n : Nodes(z.sides)) {
-    auto* side = static_cast<SimFaceSide*>(n->obj);
-    if (!side) continue;
-    for (SimFaceSide* c : side->children) {
-      SimWindoor* o = c ? c->windoor : nullptr;
-      if (!o || o->nv.A < 1e-5 || PermanentHole(o)) continue;
-      double h = o->nv.state;
-      if (tooMuchWind) {
-        h = 0;
-      } else if (vc->set_point_co2 >= 1e-5 && co2 > vc->set_point_co2 + 0.1) {
-        if (o->nv.canOpen) {
-          h = tooMuchAir ? h - step : h + step;
-          o->nv.canOpen = false;
-        }
-      } else if (std::fabs(top - vc->set_point) <= 0.1) {
-        o->nv.canOpen = false;
-      } else if (!o->nv.canOpen) {
-        // moved already in this pass (an opening between two regulating zones)
-      } else if (top > vc->set_point) {
-        h = tooMuchAir ? h - step : h + step;
-        o->nv.canOpen = false;
-      } else {
-        h -= step;
-        o->nv.canOpen = false;
-      }
-      h = std::clamp(h, 0.0, 1.0);
-      const int move = h > o->nv.state ? 1 : h < o->nv.state ? -1 : 0;
-      // An opening closed in this step while its sensor was below the set point is not opened
-      // again in the step: it rests at the widest opening that leaves the sensor above.
-      if (move > 0 && o->nv.moved < 0) continue;
-      if (move != 0) {
-        o->nv.state = h;
-        o->nv.moved = move;
-        changed = true;
-      }
-    }
-  }
-  return changed;
+// The regulation of one zone's openings within a step: the opening fraction that holds its
+// sensor at the airing set point. The zone air follows the openings at once (it holds no heat
+// of its own over a step), so that fraction is where the air stands in every step, whatever
+// the step: the regulation searches it in each step from the last step's, keeping it between
+// the widest fraction found too shut (the sensor above the set point, the air wanted) and the
+// narrowest found too open (the sensor below it).
+struct ZoneRegulation {
+  SimZone* zone = nullptr;
+  SimZone* sensor = nullptr;
+  VentingCtrl* control = nullptr;
+  std::vector<SimWindoor*> openings;  // those it moves (a window between two aired zones: the first's)
+  bool done = false;
+  double f = 0;                // the fraction of the pass
+  double lo = 0, hi = 1;       // the bracket: too shut at lo, too open at hi
+  double sLo = 0, sHi = 0;     // the sensor's offset measured there
+  int modeLo = 0, modeHi = 0;  // what was measured there: 0 nothing, 1 temperature, 2 carbon dioxide
+  int side = 0;                // the side of the last move: +1 opened, -1 closed
+  double reach = 0;            // the last move while only one side is known
+};
+
+// The openings hold the sensor a tenth of a kelvin above its set point, to within half of
+// that: the trials take the surfaces of the last step and the step's own cool or warm it a
+// few hundredths, and airing is not to take it below.
+constexpr double kTopAim = 0.1;    // K above the set point
+constexpr double kTopBand = 0.05;  // K either way
+constexpr double kCo2Tolerance = 0.1;   // ppm
+constexpr double kFractionTolerance = 1e-3;
+
+void SetFraction(ZoneRegulation& r, double f) {
+  r.f = std::clamp(f, 0.0, 1.0);
+  for (SimWindoor* o : r.openings) o->nv.state = r.f;
 }
 
-// One regulation pass over every zone; true when any fraction changed.
-bool RegulationPass(SimBuilding& b) {
-  for (SimWindoor* w : b.windoorVec) w->nv.canOpen = true;  // the mark
-  bool changed = false;
-  for (SimZone* z : b.zoneVec) changed = RegulateZone(*z) || changed;
-  return changed;
+// The regulating zones of the building, the openings each moves, set to the zone's fraction
+// of its last step (shut in a strong wind or with the zone's air change reached).
+std::vector<ZoneRegulation> Regulations(SimBuilding& b) {
+  std::vector<ZoneRegulation> out;
+  std::vector<SimWindoor*> taken;
+  for (SimZone* z : b.zoneVec) {
+    SimSystem* s = NatVentSystem(z);
+    if (!s) continue;
+    ZoneRegulation r;
+    r.zone = z;
+    auto* v = zsys::As<Venting>(s->component);
+    r.control = zsys::As<VentingCtrl>(s->control);
+    r.sensor = v->SensorZone() ? v->SensorZone() : z;
+    const double lastChange = z->volume > 0 && z->rhoCp > 0 ? z->airChangeStep * 3600.0 / z->volume : 0.0;
+    const bool tooMuchAir = v->max_air_change > 0 && v->max_air_change < lastChange;
+    Weather* w = WeatherOf(*z);
+    const bool tooMuchWind = v->max_wind > 0.001 && w && w->Wv(0.0) >= v->max_wind;
+    for (SimNode* n : Nodes(z->sides)) {
+      auto* side = static_cast<SimFaceSide*>(n->obj);
+      if (!side) continue;
+      for (SimFaceSide* c : side->children) {
+        SimWindoor* o = c ? c->windoor : nullptr;
+        if (!o || o->nv.A < 1e-5 || PermanentHole(o)) continue;
+        if (std::find(taken.begin(), taken.end(), o) != taken.end()) continue;
+        taken.push_back(o);
+        r.openings.push_back(o);
+      }
+    }
+    const bool shut = tooMuchAir || tooMuchWind;
+    SetFraction(r, shut ? 0.0 : z->nvOpenFrac);
+    r.done = shut || r.openings.empty();
+    out.push_back(std::move(r));
+  }
+  return out;
+}
+
+// One move of a zone's fraction on its sensor after the last trial; false when it rests
+// where it stands.
+bool MoveFraction(ZoneRegulation& r, double step) {
+  if (r.done) return false;
+  const double co2Point = r.control->set_point_co2;
+  const double co2 = r.sensor->air.air.Ppm();
+  // Carbon dioxide above its set point wants the air; else the temperature decides.
+  int mode = 1;
+  double s = r.sensor->air.Top - r.control->set_point - kTopAim;
+  if (co2Point >= 1e-5 && co2 > co2Point + kCo2Tolerance) {
+    mode = 2;
+    s = co2 - co2Point;
+  } else if (std::fabs(s) <= kTopBand) {
+    r.done = true;
+    return false;
+  }
+  const int side = s > 0 ? 1 : -1;
+  if (side > 0)
+    r.lo = r.f, r.sLo = s, r.modeLo = mode;
+  else
+    r.hi = r.f, r.sHi = s, r.modeHi = mode;
+  if ((side > 0 && r.f >= 1) || (side < 0 && r.f <= 0)) {
+    r.done = true;
+    return false;
+  }
+  double next;
+  if (r.modeLo != 0 && r.modeHi != 0) {
+    // Both sides known: where the line through the two offsets crosses the set point (of the
+    // temperature; else halfway), off the ends so the bracket keeps shrinking.
+    next = 0.5 * (r.lo + r.hi);
+    if (r.modeLo == 1 && r.modeHi == 1) {
+      // An end that stays for a second move counts half, so that the other end moves too.
+      if (side == r.side) (side > 0 ? r.sHi : r.sLo) *= 0.5;
+      const double margin = 0.05 * (r.hi - r.lo);
+      next = std::clamp(r.lo + (r.hi - r.lo) * r.sLo / (r.sLo - r.sHi), r.lo + margin, r.hi - margin);
+    }
+  } else {
+    // One side known: out from it by an opening step, twice as far at each further move.
+    r.reach = side == r.side && r.reach > 0 ? 2 * r.reach : step;
+    next = r.f + side * r.reach;
+  }
+  r.side = side;
+  next = std::clamp(next, 0.0, 1.0);
+  if (std::fabs(next - r.f) < kFractionTolerance) {
+    // No finer move: shut or wide open when that is where it goes; else, too open, it rests
+    // at the widest fraction found too shut.
+    r.done = true;
+    if (next > 0 && next < 1) {
+      if (side > 0 || r.modeLo == 0) return false;
+      next = r.lo;
+    }
+    if (next == r.f) return false;
+  }
+  SetFraction(r, next);
+  return true;
 }
 
 void SolveAll(SimBuilding& b, double sph, bool update, bool commit) {
@@ -602,12 +661,6 @@ void SolveAll(SimBuilding& b, double sph, bool update, bool commit) {
 }
 
 }  // namespace
-
-void SimZone::RegulateOpenings(int /*pass*/) {
-  for (SimWindoor* o : nvOpenings)
-    if (o) o->nv.canOpen = true;
-  RegulateZone(*this);
-}
 
 void SimBuilding::ResetNatVentCounters() {
   nvHours = 0;
@@ -655,21 +708,24 @@ void SimBuilding::SolveNatVent(double sph, bool update, bool commit) {
     SolveAll(*this, sph, update, commit);
     return;
   }
-  // 1. The zone air holds no heat of its own over a step: it follows each move of the openings
-  // at once, so the openings settle within every step (each moves one opening step a pass),
-  // wherever the step falls in the hour and however many steps the hour has.
+  // 1.-3. Regulation: each zone's openings start from the fraction of its last step; in each
+  // pass the network carries the flows of the openings as they stand (none when it cannot be
+  // solved: all shut), the zones' air follows on them in a trial, and each zone moves its
+  // fraction toward the one that holds its sensor at the set point, until all rest.
   const int passes = std::max(1, opt.additionalReg + opt.openFraction);
-  // 2. The flows of the openings as they stand, and the zones' air on them.
-  // 3. Regulation: each pass moves the openings on the zones' air of the last trial, and the
-  // network carries the flows of the openings as moved (none when it cannot be solved: all
-  // shut); the air follows on them.
+  const double step = 1.0 / std::max(1, opt.openFraction);
+  std::vector<ZoneRegulation> regulations = Regulations(*this);
   bool ok = nv->Calculate() == 0;
   for (int i = 0;; ++i) {
     for (SimZone* z : zoneVec) z->nvPrevTemp = z->air.air.T();
     SolveAll(*this, sph, false, false);
-    if (i >= passes || !RegulationPass(*this)) break;
+    bool moved = false;
+    if (i < passes)
+      for (ZoneRegulation& r : regulations) moved = MoveFraction(r, step) || moved;
+    if (!moved) break;
     ok = nv->Calculate() == 0;
   }
+  for (ZoneRegulation& r : regulations) r.zone->nvOpenFrac = r.f;
   // 4. Coupling of the network and the zone air: the change of the air over its last trial
   // solve (on the network's latest flows) decides whether the flows are worked out again.
   if (ok) {

@@ -316,7 +316,6 @@ void SimBuilding::SubStep(int halfHour) {
   // The openings' state, flow and open area of the step, for the hour's means; the next step
   // regulates them afresh.
   for (SimWindoor* w : windoorVec) {
-    w->nv.moved = 0;
     w->nv.hourState += w->nv.state;
     w->nv.hourFlow += w->nv.flow;
     w->nv.hourArea += w->nv.flowArea;

@@ -187,7 +187,7 @@ TEST_F(AiredZone, ThrottledWindowsKeepTheOrificeSpeed) {
   ASSERT_TRUE(Simulate(*p, 20, 29)) << Said();
   const double Ti = Mean(*p, "Ti", "West", 25, 29);
   const double top = Mean(*p, "Top", "West", 25, 29);
-  EXPECT_GT(top, 22.0);  // the windows open only above 22 degC, in steps of a tenth
+  EXPECT_GT(top, 22.0);  // the windows open only above 22 degC
   EXPECT_LT(top, 24.0);
   const std::vector<double> open = Column(*p, "VentOfrac", "Low window", 25, 29);
   const std::vector<double> speed = Column(*p, "VentSpeed", "Low window", 25, 29);
@@ -207,8 +207,9 @@ TEST_F(AiredZone, ThrottledWindowsKeepTheOrificeSpeed) {
 }
 
 // The same throttled box at 6 and at 20 steps an hour: the air follows the openings within a
-// step, so the openings settle on one level whatever the step; the hour's opening, inflow and
-// speed in the low window (the air's way in) are means of one hour: inflow = opening x area x speed.
+// step, so the openings settle on the opening that holds the zone, whatever the step; the
+// hour's opening, inflow and speed in the low window (the air's way in) are means of one hour:
+// inflow = opening x area x speed.
 TEST_F(AiredZone, ThrottledWindowsHoldTheZoneAtAnyStepCount) {
   double top[2], in[2];
   for (int run = 0; run < 2; ++run) {
@@ -228,12 +229,12 @@ TEST_F(AiredZone, ThrottledWindowsHoldTheZoneAtAnyStepCount) {
     in[run] = Mean(*p, "VentIn", "West", 25, 29);
     for (double t : tops) {
       EXPECT_GT(t, 22.0);  // the windows let no air in below 22 degC
-      EXPECT_LT(t, 23.0);  // and hold the zone within a step of their opening
+      EXPECT_LT(t, 22.3);  // and hold the zone there
     }
     for (std::size_t h = 0; h < inflow.size(); ++h)
       EXPECT_NEAR(inflow[h], open[h] * kArea * speed[h], 0.01 * inflow[h] + 1e-4) << h;
   }
-  EXPECT_NEAR(top[0], top[1], 0.2);
+  EXPECT_NEAR(top[0], top[1], 0.05);
   EXPECT_NEAR(in[0], in[1], 0.03 * in[1]);
   // 16 kW of gains and the walls' loss taken out by outdoor air at 0 degC warmed to Ti.
   EXPECT_GT(in[1], 0.1 * OrificeFlow(top[1], kOutdoor, 1));

@@ -36,8 +36,6 @@ struct NvOpening {
   double sumDp = 0;
   double cpNow = 0;
   double state = 1.0;  // fraction open
-  bool canOpen = true;
-  int moved = 0;  // the regulation's last move in this step: +1 opened, -1 closed
   double hourState = 0, hourFlow = 0, hourArea = 0;  // sums over the hour's steps
   double upper = 0.5, lower = 0.5;
 };

@@ -195,7 +195,6 @@ class QORN5_API SimZone : public SimObject {
   double OpeningConductance(double dT);
   void NatVentProcess(SimSystem* system, bool commit);
   void NatVentPlugInProcess(SimSystem* system, bool commit);
-  void RegulateOpenings(int pass);
 
   // air-handling unit
   // One chain from a start state; `reset` clears the power terms first, `band` (xmin, xmax)
@@ -451,6 +450,7 @@ class QORN5_API SimZone : public SimObject {
   // (m3/s kg/kg).
   double nvIn = 0, nvOut = 0, nvG = 0, nvHeat = 0, nvMoist = 0;
   double nvPrevTemp = 0;   // air temperature before a coupled trial solve
+  double nvOpenFrac = 0;   // the fraction the regulation holds the zone's openings at, step to step
   std::vector<SimWindoor*> nvOpenings;
 
   // heat pump of the hour
