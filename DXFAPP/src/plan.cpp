@@ -9,6 +9,7 @@
 #include <mutex>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 namespace cadora {
 
@@ -47,6 +48,26 @@ size_t SlotOf(unsigned long long key, size_t slots) {
 // A slot whose square lost its last point: the squares after it in the probe stay found.
 PlanPoint* const kEmptied = reinterpret_cast<PlanPoint*>(alignof(PlanPoint));
 
+// An index of pointers probed slot by slot, made again with at least `spread` slots for each
+// entry it holds and one more (a power of two, 64 at least), without its emptied slots. Gives
+// the number of entries it holds.
+template <class T, class SlotFn>
+size_t Remake(std::vector<T*>& table, T* emptied, size_t spread, SlotFn slot) {
+  size_t held = 0;
+  for (T* e : table) held += e && e != emptied;
+  size_t size = 64;
+  while (size < (held + 1) * spread) size *= 2;
+  std::vector<T*> grown(size, nullptr);
+  for (T* e : table) {
+    if (!e || e == emptied) continue;
+    size_t i = slot(e, size);
+    while (grown[i]) i = (i + 1) & (size - 1);
+    grown[i] = e;
+  }
+  table.swap(grown);
+  return held;
+}
+
 }  // namespace
 
 bool PlanPointTable::KeyOf(const PlanPoint& p, unsigned long long& key) const {
@@ -73,21 +94,11 @@ void PlanPointTable::Reindex() {
 void PlanPointTable::RoomForOneMore() {
   if (!squares_.empty() && (squaresUsed_ + 1) * 2 <= squares_.size()) return;
   // Made again from the squares that hold points: the emptied slots go.
-  size_t held = 0;
-  for (PlanPoint* head : squares_) held += head && head != kEmptied;
-  size_t size = 64;
-  while (size < (held + 1) * 3) size *= 2;
-  std::vector<PlanPoint*> grown(size, nullptr);
-  for (PlanPoint* head : squares_) {
-    if (!head || head == kEmptied) continue;
+  squaresUsed_ = Remake(squares_, kEmptied, 3, [this](const PlanPoint* head, size_t size) {
     unsigned long long key = 0;
     KeyOf(*head, key);
-    size_t i = SlotOf(key, size);
-    while (grown[i]) i = (i + 1) & (size - 1);
-    grown[i] = head;
-  }
-  squares_.swap(grown);
-  squaresUsed_ = held;
+    return SlotOf(key, size);
+  });
 }
 
 PlanPoint* PlanPointTable::NearHead(unsigned long long key) const {
@@ -300,19 +311,8 @@ bool Joins(const PlanLine* l, const PlanPoint* a, const PlanPoint* b) {
 void PlanLineList::RoomForOneMore() {
   if (!byEnds_.empty() && (byEndsUsed_ + 1) * 2 <= byEnds_.size()) return;
   // Rebuilt from the lines held: the slots taken back go.
-  size_t held = 0;
-  for (PlanLine* l : byEnds_) held += l && l != kTakenBack;
-  size_t size = 64;
-  while (size < (held + 1) * 4) size *= 2;
-  std::vector<PlanLine*> fresh(size, nullptr);
-  for (PlanLine* l : byEnds_) {
-    if (!l || l == kTakenBack) continue;
-    size_t i = EndsSlot(l->p0, l->p1, size);
-    while (fresh[i]) i = (i + 1) & (size - 1);
-    fresh[i] = l;
-  }
-  byEnds_.swap(fresh);
-  byEndsUsed_ = held;
+  byEndsUsed_ = Remake(byEnds_, kTakenBack, 4,
+                       [](const PlanLine* l, size_t size) { return EndsSlot(l->p0, l->p1, size); });
 }
 
 void PlanLineList::Index(PlanLine* l) {
