@@ -531,7 +531,6 @@ bool SimBuilding::Stabilize(int firstDay, int maxDays, Qorn5Progress* progress, 
 
   double previous = 1e38, c = 1e38, delta = 0;
   // The decrease compares two days' changes: after the first day there is none to tell.
-  bool compared = false;
   int measured = 0;
   dayCount = 0;
   runTicks = 0;
@@ -548,7 +547,7 @@ bool SimBuilding::Stabilize(int firstDay, int maxDays, Qorn5Progress* progress, 
           c = MaxZoneTempChange();
           delta = previous - c;
           previous = c;
-          compared = ++measured > 1;
+          ++measured;
         }
       }
       ++dayCount;
@@ -560,7 +559,7 @@ bool SimBuilding::Stabilize(int firstDay, int maxDays, Qorn5Progress* progress, 
     // A host without questions (a runner) stops here: its line says so and names the setting of
     // the days (the host's own engine settings), since no one can be asked to go on.
     const std::string decrease =
-        compared ? plat::Format(", delta = %2.2lf \xB0" "C", delta) : std::string(", no delta: no earlier day to compare");
+        measured > 1 ? plat::Format(", delta = %2.2lf \xB0" "C", delta) : std::string(", no delta: no earlier day to compare");
     if (HasLogCallback() || unattended) {
       const std::string line = plat::Format(
           "Stabilizing is not completed: stopped after %d days, dt = %2.2lf \xB0" "C%s; "
